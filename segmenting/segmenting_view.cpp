@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "channel_views/channel_labels.h"
 #include "forms/forms_pictures.h"
 #include "segmenting/segmenting.h"
 #include "server_link/id_conversations.h"
@@ -149,7 +150,9 @@ void frmPgmSeg::timeStart_Timer() {
         lblMarkIn.Show(h.SubClipSOM);
         lblMarkOut.Show(h.SubClipEOM);
         const SegmentChannelFacts cf = seg_.Channel(c);
-        const std::string parent = cf.long_ids ? cf.loaded_id32 : cf.loaded_id;
+        // The rows hold the text the operator reads (a long ID is that already); a ClipID8 is the
+        // server's bytes, shown as the ID label shows it.
+        const std::string parent = cf.long_ids ? cf.loaded_id32 : ShownLoadedID(cf.loaded_id);
         if (!CleanIDText(parent).empty()) {
             modified_ = true;
             std::string& next = seg_.SegmentNextID[static_cast<size_t>(n)];

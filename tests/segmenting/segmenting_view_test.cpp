@@ -90,6 +90,75 @@ TEST(SegmentingView, ALayoutRestoreSwitchesAnOpenViewToTheStoredChannel) {
               f.t.st->link().Channel(13)->ChannelTimecode.Text());
 }
 
+// A clip whose ID holds an accented letter, loaded on channel 1 and handed over by a channel
+// panel's marks: the new row counts on from the ID the operator sees. An 8-byte domain's server
+// keeps its ClipID8 in Windows-1252 (0xC9 for "É"); a long-ID domain names it in text.
+TEST(SegmentingView, TheRowHandedOverCountsOnFromAnAccentedParentInLetters) {
+    struct Case {
+        bool long_ids;
+        std::string id8;       // as the server keeps it
+        std::string long_id;   // the long-ID domain's name of the clip
+    };
+    const Case cases[] = {{false, "CAF\xC9", ""}, {true, "00000042", "CAF\xC3\x89"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.long_ids ? "long-ID domain" : "8-byte domain");
+        SegFixture f(c.long_ids);
+        SimClip clip;
+        clip.som_frames = kTenHours;
+        clip.duration_frames = 1800;
+        clip.long_id = c.long_id;
+        f.sim->options().AddClip(Id8(c.id8), clip);
+        frmPgmSeg* w = f.Open();
+        ASSERT_NE(w, nullptr);
+        f.sim->Channel(1)->LoadId(Id8(c.id8));
+        for (int i = 0; i < 100 && w->lblID.Caption() != "CAF\xC3\x89"; ++i) f.t.Advance(100);
+        ASSERT_EQ(w->lblID.Caption(), "CAF\xC3\x89");
+        f.t.Advance(500);
+
+        ViewHandOver& h = f.t.st->views().handover();
+        h.SegmentingStartChannel = 1;
+        h.SubClipSOM = Timecode::FromText(VideoStandard::Ntsc, "10:00:10;00");
+        h.SubClipEOM = Timecode::FromText(VideoStandard::Ntsc, "10:00:20;00");
+        f.t.st->roles().Find<SegmentingViewWindows>()->OpenSegmentingView(2);
+        f.t.Advance(20);
+        frmPgmSeg* v = f.seg->View(2);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->Row(1)[1], "CAF\xC3\x89" "1");
+        EXPECT_EQ(f.seg->SegmentNextID[2], "CAF\xC3\x89" "1") << "the next row counts on from the same text";
+
+        f.sim->Channel(1)->ClearReceived();
+        f.t.services.QueueAnswer(c.long_ids ? MsgAnswer::Yes : MsgAnswer::OK);
+        f.Pill(*v, 1);
+        for (int i = 0; i < 100 && v->BatchRunning(); ++i) f.t.Advance(100);
+        const V sent = f.Blocks();
+        if (c.long_ids) {
+            // The long ID goes as the domain's UTF-16LE text, and the server names the sub clip by it.
+            const std::string utf16("C\0A\0F\0\xC9\0" "1\0", 10);
+            EXPECT_TRUE(std::find(sent.begin(), sent.end(), "CF C4 0A " + Hex(utf16) + " /6") != sent.end())
+                << testing::PrintToString(sent);
+            EXPECT_NE(f.sim->options().FindLongId("CAF\xC3\x89" "1"), "");
+        } else {
+            // An 8-byte ID takes only the letters an operator can type: the row is refused before
+            // the server is asked, and the refusal names the ID as the operator reads it.
+            EXPECT_EQ(f.Box(), "The ID holds characters that cannot be used in an ID. (CAF\xC3\x89" "1)");
+            EXPECT_TRUE(sent.empty()) << testing::PrintToString(sent);
+            EXPECT_EQ(f.sim->options().clips.count(Id8("CAF\xC9" "1")), 0u);
+        }
+        // The saved list keeps the row's ID in its letters (byte-coded, as the list writes any
+        // text beyond ASCII).
+        const std::string path = (f.folder / "accented.vsc").string();
+        f.Menu(*v, 5);   // File
+        f.t.services.QueueSaveFile(path);
+        f.Menu(*v, 4);   // Save
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const VscContents saved =
+            ReadVirtualSubclipFile(bytes, VscReader::Segmenting, SystemTimeZoneBiasMinutes(), VideoStandard::Ntsc);
+        ASSERT_EQ(saved.rows.size(), 1u) << testing::PrintToString(bytes);
+        EXPECT_EQ(saved.rows[0][segment_col::ID], "CAF\xC3\x89" "1");
+    }
+}
+
 TEST(SegmentingView, ALeftClickCuesToTheRowsStartOrEnd) {
     SegFixture f;
     frmPgmSeg* w = f.Open();
