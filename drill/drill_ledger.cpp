@@ -283,7 +283,8 @@ std::string StartLedger::Explain(const Entry& e, double from, double to, std::op
     // the servers puts it right within half a minute): a start on time by that clock, within a
     // frame, is explained by the step. The clock set itself keeps the clock within a frame of the
     // servers', so an offset with no step behind it explains nothing.
-    const DrillFault* step = ClockStepReaching(from, to);
+    // A start run early (received before its due) looks back from its due to its receipt.
+    const DrillFault* step = ClockStepReaching(std::min(from, to), std::max(from, to));
     for (const double off : {OffsetAt(from), OffsetAt(to)}) {
         if (std::fabs(off) <= 5.0 || std::fabs(*late_ms + off) > kDrillLateMs) continue;
         char b[48];

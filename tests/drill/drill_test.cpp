@@ -429,7 +429,11 @@ TEST_F(LedgerCase, AClockSteppedOnRunsTheStartsItCarriesOverAtOnceAndNothingElse
         double restart;                        // the master started again (run seconds), -1 none
         int rerun;
         const char* finding;                   // "" when the run holds
+        double set_right = 1830;               // the clock set right from the servers (run seconds)
+        double step_at = 1800;                 // the step (run seconds)
     };
+    DrillFault forward_late = forward;
+    forward_late.at_ms = 3590 * 1000;   // 10:59:50
     const std::vector<Case> cases = {
         {"at the step", {forward}, {{3, 1, 1800.001}, {4, 2, 7200.002}}, -1, 0, ""},
         {"a frame and more after the step", {forward}, {{3, 1, 1800.3}, {4, 2, 7200.002}}, -1, 0,
@@ -442,14 +446,18 @@ TEST_F(LedgerCase, AClockSteppedOnRunsTheStartsItCarriesOverAtOnceAndNothingElse
          ""},
         {"early by the step, again with no restart", {forward}, {{3, 1, 1800.001}, {3, 1, 3600.002}, {4, 2, 7200.002}}, -1, 0,
          "event 1 on SV3 due 2026-03-04 10:00:00.000: received 2 times"},
+        // Due after the step's landing: run on time by the stepped clock ten seconds on, before the
+        // clock was set right, and again at its time by the master restarted meanwhile.
+        {"on time by the stepped clock, again after a restart", {forward_late}, {{3, 1, 3590.001}, {4, 2, 3600.002}, {4, 2, 7200.002}}, 5000, 1,
+         "", 3620, 3590},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartLedger l(s, w);
         l.SetFaults(c.faults);
         l.ClockOffset(0, 0);
-        l.ClockOffset(1800, 3600 * 1000.0);   // the step, told in its millisecond
-        l.ClockOffset(1830, 0);                // set right from the servers half a minute on
+        l.ClockOffset(c.step_at, 3600 * 1000.0);   // the step, told in its millisecond
+        l.ClockOffset(c.set_right, 0);         // set right from the servers (half a minute on)
         if (c.restart >= 0) l.Restarted(1, c.restart);
         for (const ServerReceipt& r : c.received) l.Received(r);
         EXPECT_EQ(l.Holds(), !*c.finding);
