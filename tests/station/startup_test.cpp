@@ -273,6 +273,25 @@ TEST(Startup, BannerAndBackupLook) {
     EXPECT_EQ(t.w().BackColor(), platform::Rgb(255, 0, 0));
 }
 
+TEST(Startup, TheStationAddressIsOneCharacterOrElseOne) {
+    struct Row { const char* file; const char* setting; char header; };
+    const Row rows[] = {
+        {"7", "7", '7'},
+        {"12", "1", '1'},
+        {"", "1", '1'},
+        {"\xE9", "\xC3\xA9", '\xE9'},   // one accented character of the file: its own byte
+        {"\xE9\xE9", "1", '1'},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.file);
+        TestStation t;
+        t.extra_ini = std::string("[General_Settings]\r\nSV_UDP_Address=") + r.file + "\r\n";
+        t.Start();
+        EXPECT_EQ(t.st->settings().general.SVUDPAddress, r.setting);
+        EXPECT_EQ(t.st->link().StationAddress(), r.header);
+    }
+}
+
 TEST(Startup, AControllerPortThatCannotOpenIsOffForThisRunOnly) {
     TestStation t;
     t.extra_ini = "[General_Settings]\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Com_Port=7\r\n";
