@@ -203,7 +203,8 @@ void UserTable::Load(const std::string& user_ini_path) {
 }
 
 void UserTable::LoadFrom(const platform::IniFile& file) {
-    const bool unicode = Val(file.Get(kUsersSection, "Unicode", "0")) != 0;
+    // The key is a whole number: "0.4" is 0, the older form.
+    const bool unicode = RoundHalfEven(Val(file.Get(kUsersSection, "Unicode", "0"))) != 0;
     for (int slot = 1; slot <= kUserCount; ++slot) {
         const std::string key = UserKey(slot);
         if (!file.Find(kUsersSection, key)) {

@@ -11,8 +11,10 @@ std::string_view TrimBlankEnds(std::string_view s) {
 }
 
 char NormaliseStationAddress(std::string_view setting) {
-    const std::string_view t = TrimBlankEnds(setting);
-    return t.size() == 1 ? t[0] : '1';
+    // One character, not one byte: settings hold UTF-8, and an accented letter of QVX.INI is
+    // the single header byte it was in the file.
+    const std::optional<std::string> bytes = Utf8ToWindows1252Exact(TrimBlankEnds(setting));
+    return bytes && bytes->size() == 1 ? (*bytes)[0] : '1';
 }
 
 std::string BuildChannelHeader(char station_address, int channel, uint8_t tag, int& sequence) {

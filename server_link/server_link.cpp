@@ -49,10 +49,12 @@ void ServerLink::Start(const LinkConfig& config) {
     }
     // Both channels of a pair whose main channel's protect partner chases its recordings are
     // polled while idle, shown or not.
-    for (int ch = 0; ch <= kMaxChannel; ++ch) {
+    // Pairs are set up on the server channels 1..96; a channel named as its own partner is
+    // still polled as one.
+    for (int ch = 1; ch <= kMaxChannel; ++ch) {
         const LinkChannelConfig& cc = cfg.channels[ch];
         const int partner = cc.protect_server;
-        if (cc.protect_play == 2 && partner >= 1 && partner <= kMaxChannel && partner != ch) {
+        if (cc.protect_play == 2 && partner >= 1 && partner <= kMaxChannel) {
             tables_.channels[ch].ChannelProtectPair = true;
             tables_.channels[partner].ChannelProtectPair = true;
         }

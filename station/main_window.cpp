@@ -367,7 +367,8 @@ void MDIMain::menuSBSearchItem_Click(int index) {
 }
 
 void MDIMain::menuFileExit_Click() {
-    st_.trace().CloseAll();
+    // The station's files close with the main window, once the exit is confirmed: a No to the
+    // exit question leaves the automation's running protocol traces open and written.
     Unload(platform::UnloadMode::Code);
 }
 

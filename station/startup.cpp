@@ -144,7 +144,9 @@ void RunStartup(Station& st) {
     w.SetCaption(banner.empty() ? st.Text(674) : g.Banner);
 
     // Station address, channel paths and protect pairs: the server link takes them all.
-    if (g.SVUDPAddress.size() != 1) g.SVUDPAddress = "1";
+    // One character of QVX.INI, an accented one too (two bytes here, one in the file).
+    const std::optional<std::string> udp = Utf8ToWindows1252Exact(g.SVUDPAddress);
+    if (!udp || udp->size() != 1) g.SVUDPAddress = "1";
     st.link().Start(st.MakeLinkConfig());
     st.ApplyReplySettings();
     for (int d = 1; d <= 8; ++d) {

@@ -191,6 +191,12 @@ TEST_F(UserFile, UnicodeKeyChoosesTheForm) {
         {"0", "Müller"},
         {nullptr, "Müller"},   // absent: the older form
         {"1", ""},             // the same numbers as UTF-16LE: an odd count, other characters
+        // The key is read as a whole number: a fraction rounds, halves to the even neighbour.
+        {"0.4", "Müller"},
+        {"0.5", "Müller"},
+        {"-0.5", "Müller"},
+        {"0.6", ""},
+        {"2.5", ""},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.unicode ? r.unicode : "(absent)");

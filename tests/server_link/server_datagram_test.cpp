@@ -26,7 +26,10 @@ TEST(BuildChannelHeader, CarriesStationAddressTagAndChannel) {
 
 TEST(NormaliseStationAddress, OnlyOneCharacterIsAnAddress) {
     struct Row { const char* setting; char want; };
-    const Row rows[] = {{"7", '7'}, {" 7 ", '7'}, {"12", '1'}, {"", '1'}, {"   ", '1'}, {"A", 'A'}};
+    const Row rows[] = {{"7", '7'}, {" 7 ", '7'}, {"12", '1'}, {"", '1'}, {"   ", '1'}, {"A", 'A'},
+                       // One character of the file's code page, however many bytes it takes here.
+                       {"\xC3\xA9", '\xE9'}, {"\xE2\x82\xAC", '\x80'}, {"\xC3\xA9\xC3\xA9", '1'},
+                       {"\xD0\x96", '1'}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.setting);
         EXPECT_EQ(NormaliseStationAddress(r.setting), r.want);

@@ -84,6 +84,9 @@ TEST(Shutdown, NoToTheExitQuestionKeepsTheStationRunning) {
     int saved_eb = 0;
     FakeEventBaseCommands eventbase(*t.st);
     eventbase.file_save_as = [&] { ++saved_eb; };
+    // A recording's protocol trace is being written.
+    t.st->trace().OpenTraceFile(5);
+    ASSERT_TRUE(t.st->trace().IsOpen(5));
     t.services.QueueAnswer(MsgAnswer::Yes);   // save the EventBase
     t.services.QueueAnswer(MsgAnswer::No);    // but do not exit
     t.w().menuFileExit.Click();
@@ -91,6 +94,14 @@ TEST(Shutdown, NoToTheExitQuestionKeepsTheStationRunning) {
     EXPECT_TRUE(t.w().Loaded());
     EXPECT_EQ(t.st->run.ProgramClosing, false);
     EXPECT_EQ(t.Log().find("Program Closing"), std::string::npos);
+    // The trace goes on; the confirmed exit closes it.
+    EXPECT_TRUE(t.st->trace().IsOpen(5));
+    t.services.QueueAnswer(MsgAnswer::Yes);   // save the EventBase
+    t.services.QueueAnswer(MsgAnswer::Yes);   // exit
+    t.services.QueueAnswer(MsgAnswer::No);    // no layout
+    t.w().menuFileExit.Click();
+    EXPECT_FALSE(t.w().Loaded());
+    EXPECT_FALSE(t.st->trace().IsOpen(5));
 }
 
 TEST(Shutdown, CancellingTheExitDuringTheFirstSecondsStillStartsTheLinkWork) {

@@ -292,6 +292,48 @@ TEST(Startup, BannerAndBackupLook) {
     EXPECT_EQ(t.w().BackColor(), platform::Rgb(255, 0, 0));
 }
 
+TEST(Startup, TheStationAddressIsOneCharacterOrElseOne) {
+    struct Row { const char* file; const char* setting; char header; };
+    const Row rows[] = {
+        {"7", "7", '7'},
+        {"12", "1", '1'},
+        {"", "1", '1'},
+        {"\xE9", "\xC3\xA9", '\xE9'},   // one accented character of the file: its own byte
+        {"\xE9\xE9", "1", '1'},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.file);
+        TestStation t;
+        t.extra_ini = std::string("[General_Settings]\r\nSV_UDP_Address=") + r.file + "\r\n";
+        t.Start();
+        EXPECT_EQ(t.st->settings().general.SVUDPAddress, r.setting);
+        EXPECT_EQ(t.st->link().StationAddress(), r.header);
+    }
+}
+
+TEST(Startup, ProtectPairsAreTheServerChannelsWhosePartnerChasesThePlay) {
+    struct Row { int channel; int server; int play; std::vector<int> flagged; };
+    const Row rows[] = {
+        {5, 6, 2, {5, 6}},
+        {5, 6, 1, {}},
+        {5, 0, 2, {}},
+        {0, 6, 2, {}},   // channel 0 is no server channel of a pair
+        {7, 7, 2, {7}},  // named as its own partner: still one of a pair
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.channel);
+        TestStation t;
+        t.extra_ini = "[SV " + std::to_string(r.channel) + "]\r\nSV_IP_Address=\r\nSV_IP_Address_2=\r\n" +
+                      "SV_Protect_Server=" + std::to_string(r.server) +
+                      "\r\nSV_Protect_Play=" + std::to_string(r.play) + "\r\n";
+        t.Start();
+        std::vector<int> flagged;
+        for (int ch = 0; ch <= 96; ++ch)
+            if (t.st->link().Channel(ch)->ChannelProtectPair) flagged.push_back(ch);
+        EXPECT_EQ(flagged, r.flagged);
+    }
+}
+
 TEST(Startup, AControllerPortThatCannotOpenIsOffForThisRunOnly) {
     TestStation t;
     t.extra_ini = "[General_Settings]\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Com_Port=7\r\n";
