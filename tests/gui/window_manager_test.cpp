@@ -341,8 +341,9 @@ TEST_F(WindowManager, MessageBoxesOpenCentredOnTheMainWindow) {
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
-            // Framed by the window manager first (a loaded machine's may take its time).
-            EXPECT_TRUE(WaitFor([&] { return box->isVisible() && box->frameGeometry() != box->geometry(); }, 10000));
+            // Framed by the window manager first: under a load of 20 (the suite's GUI tests and the
+            // drill's seeds at once) openbox took more than 10 s to frame a box.
+            EXPECT_TRUE(WaitFor([&] { return box->isVisible() && box->frameGeometry() != box->geometry(); }, 30000));
             Linger(300);
             boxes.push_back(box->frameGeometry());
             if (boxes.size() == 1) SaveScreen("wm_message_box.png");
