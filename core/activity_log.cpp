@@ -48,30 +48,6 @@ bool AppendBytes(int fd, std::string_view bytes) {
     return true;
 }
 
-// The bytes of a line in the station's code page. A line is display text, but an ID quoted as it
-// stands in a record (a ClipID8, the clip store's key) is already the server's Windows-1252 bytes:
-// a byte that begins no UTF-8 character is kept as the code-page byte it is, so such an ID reads
-// as its letters ("CAFÉ", not "CAF?"). A character the code page lacks is "?".
-namespace {
-
-std::string LineBytes(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t at = i;
-        const std::optional<char32_t> c = NextUtf8(text, i);
-        if (!c) {
-            out += text[at];
-            continue;
-        }
-        const std::optional<uint8_t> b = Windows1252Byte(*c);
-        out += b ? static_cast<char>(*b) : '?';
-    }
-    return out;
-}
-
-}  // namespace
-
 ActivityLog::ActivityLog(const platform::Clock& clock, std::string folder)
     : clock_(clock), folder_(std::move(folder)) {}
 
@@ -97,7 +73,10 @@ void ActivityLog::WriteLog(std::string_view text) const {
     // reader's tools would take the file for binary), so they are left out here, for every caller.
     std::string shown(text);
     std::erase(shown, '\0');
-    line += LineBytes(shown);
+    // A line is display text, but an ID quoted as it stands in a record (a ClipID8, the clip
+    // store's key) is already the server's Windows-1252 bytes: it reads as its letters ("CAFÉ",
+    // not "CAF?").
+    line += Utf8ToWindows1252KeepingStrayBytes(shown);
     line += "\r\n";
     // A line the disk had no room for is taken back whole: a piece of it left at the end would
     // join the next line, and the file would no longer read a line at a time.

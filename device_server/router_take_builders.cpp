@@ -1,6 +1,5 @@
 #include "device_server/router_take_builders.h"
 
-#include <array>
 #include <cstdio>
 
 #include "core/device_link_protocol.h"
@@ -39,21 +38,6 @@ std::string TrimBlanks(std::string_view s) {
     while (b < e && s[b] == ' ') ++b;
     while (e > b && s[e - 1] == ' ') --e;
     return std::string(s.substr(b, e - b));
-}
-
-// The capital of a label's letter as the take carries it (one Windows-1252 byte a character):
-// the router matches labels as it shows them, so "é" goes as "É" and "š" as "Š", not only a..z.
-uint8_t UpperWindows1252Byte(uint8_t byte) {
-    static const std::array<uint8_t, 256> upper = [] {
-        std::array<uint8_t, 256> u{};
-        for (int b = 0; b < 256; ++b) u[static_cast<size_t>(b)] = static_cast<uint8_t>(b);
-        for (int b = 0; b < 256; ++b) {
-            const uint8_t small = qvx::FoldWindows1252Byte(static_cast<uint8_t>(b));
-            if (small != b) u[small] = static_cast<uint8_t>(b);
-        }
-        return u;
-    }();
-    return upper[byte];
 }
 
 // A number of a one-byte field.
@@ -253,7 +237,8 @@ std::string BuildImageTake(std::string_view take, std::string* why) {
     if (s.size() > 7 || d.size() > 7) return Refused(why, "a label longer than 7 characters");
     const auto fit = [](std::string l) {
         l.resize(7, ' ');
-        for (char& c : l) c = static_cast<char>(UpperWindows1252Byte(static_cast<uint8_t>(c)));
+        // The router matches labels as it shows them: "é" goes as "É", not only a..z.
+        for (char& c : l) c = static_cast<char>(qvx::UpperWindows1252Byte(static_cast<uint8_t>(c)));
         return l;
     };
     s = fit(s);

@@ -70,6 +70,22 @@ std::string Utf8ToWindows1252(std::string_view text) {
     return out;
 }
 
+std::string Utf8ToWindows1252KeepingStrayBytes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t at = i;
+        const auto c = NextUtf8(text, i);
+        if (!c) {
+            out += text[at];
+            continue;
+        }
+        const int b = ByteOf(*c);
+        out += b < 0 ? '?' : static_cast<char>(b);
+    }
+    return out;
+}
+
 std::optional<std::string> Utf8ToWindows1252Exact(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -83,6 +99,17 @@ std::optional<std::string> Utf8ToWindows1252Exact(std::string_view text) {
 }
 
 uint8_t FoldWindows1252Byte(uint8_t byte) { return kFold[byte]; }
+
+uint8_t UpperWindows1252Byte(uint8_t byte) {
+    static const std::array<uint8_t, 256> upper = [] {
+        std::array<uint8_t, 256> u{};
+        for (int b = 0; b < 256; ++b) u[static_cast<size_t>(b)] = static_cast<uint8_t>(b);
+        for (int b = 0; b < 256; ++b)
+            if (kFold[static_cast<size_t>(b)] != b) u[kFold[static_cast<size_t>(b)]] = static_cast<uint8_t>(b);
+        return u;
+    }();
+    return upper[byte];
+}
 
 std::string FoldWindows1252(std::string_view bytes) {
     std::string out(bytes);

@@ -26,6 +26,9 @@ std::string Utf8ToWindows1252(std::string_view text);
 // character must not silently become "?" (a text sent to a server, a name in a settings file),
 // the caller refuses instead.
 std::optional<std::string> Utf8ToWindows1252Exact(std::string_view text);
+// As Utf8ToWindows1252, but a byte that begins no UTF-8 character is kept as the code-page byte it
+// already is: for a line that quotes bytes a server keeps in the code page (a ClipID8) among text.
+std::string Utf8ToWindows1252KeepingStrayBytes(std::string_view text);
 
 // A byte with its letter case folded the way FoldCase folds the character it stands for
 // (capitals to small letters: "É" to "é", "Š" to "š", "Ÿ" to "ÿ"), so that names in the
@@ -33,5 +36,8 @@ std::optional<std::string> Utf8ToWindows1252Exact(std::string_view text);
 uint8_t FoldWindows1252Byte(uint8_t byte);
 // Every byte of a text in the code page folded so.
 std::string FoldWindows1252(std::string_view bytes);
+// The capital of a byte's letter, the inverse of that fold ("é" to "É", "š" to "Š"); other bytes
+// stand as they are.
+uint8_t UpperWindows1252Byte(uint8_t byte);
 
 }  // namespace qvx
