@@ -17,8 +17,11 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,24 @@ void DragCorner(QWidget* w, int dx, int dy) {
     Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.2 mousemove " +
             std::to_string(x + dx / 2) + " " + std::to_string(y + dy / 2) + " sleep 0.2 mousemove " +
             std::to_string(x + dx) + " " + std::to_string(y + dy) + " sleep 0.2 mouseup 1");
+}
+
+// The frame the window manager put around the window, read from the X server: the window's
+// _NET_FRAME_EXTENTS (left, right, top, bottom) around its inside. Qt's frameGeometry() keeps the
+// margins it read first: a box it asked about before the window manager framed it can stay
+// "unframed" in Qt's eyes though it sits framed on the screen. Empty while the window is not framed.
+std::optional<QRect> FrameOnScreen(QWidget* w) {
+    const std::string cmd = "xprop -id " + std::to_string(w->winId()) + " _NET_FRAME_EXTENTS 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return std::nullopt;
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, p) != nullptr;
+    pclose(p);
+    int left = 0, right = 0, top = 0, bottom = 0;
+    const char* values = read ? std::strchr(line, '=') : nullptr;
+    if (!values || std::sscanf(values + 1, "%d , %d , %d , %d", &left, &right, &top, &bottom) != 4) return std::nullopt;
+    if (left + right + top + bottom == 0) return std::nullopt;
+    return w->geometry().marginsAdded(QMargins(left, top, right, bottom));
 }
 
 void SaveScreen(const std::string& name) {
@@ -341,11 +362,10 @@ TEST_F(WindowManager, MessageBoxesOpenCentredOnTheMainWindow) {
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
-            // Framed by the window manager first: under a load of 20 (the suite's GUI tests and the
-            // drill's seeds at once) openbox took more than 10 s to frame a box.
-            EXPECT_TRUE(WaitFor([&] { return box->isVisible() && box->frameGeometry() != box->geometry(); }, 30000));
+            // Framed by the window manager first (it answers in its own time under the suite's load).
+            EXPECT_TRUE(WaitFor([&] { return box->isVisible() && FrameOnScreen(box).has_value(); }, 30000));
             Linger(300);
-            boxes.push_back(box->frameGeometry());
+            boxes.push_back(FrameOnScreen(box).value_or(QRect()));
             if (boxes.size() == 1) SaveScreen("wm_message_box.png");
             box->done(0);
         });
@@ -357,7 +377,7 @@ TEST_F(WindowManager, MessageBoxesOpenCentredOnTheMainWindow) {
         platform::MsgButtons::YesNoCancel);
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0], boxes[1]);
-    const QPoint want = main->frameGeometry().center();
+    const QPoint want = FrameOnScreen(main).value_or(main->frameGeometry()).center();
     for (const QRect& b : boxes) {
         EXPECT_LE(std::abs(b.center().x() - want.x()), 2) << b.center().x() << " against " << want.x();
         EXPECT_LE(std::abs(b.center().y() - want.y()), 2) << b.center().y() << " against " << want.y();
