@@ -44,6 +44,7 @@ std::string TrimRight(std::string s) {
 
 std::string ClockText(double seconds) {
     long long ms = std::llround(seconds * 1000.0);
+    if (ms < 0) ms += 86400000;   // due on the day before (a start worked at a step over midnight)
     if (ms < 0) ms = 0;
     char b[32];
     std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
