@@ -77,7 +77,9 @@ ServerActionExecutor::ServerActionExecutor(StationContacts& contacts, Executors&
 void ServerActionExecutor::RefreshServerJob(Tick& t) {
     ServerJob& j = *t.job;
     const ServerPart& s = *t.part;
-    const int weekday = c_.LocalNow().weekday;
+    // The ID of the run's own day: a start made the moment after midnight (a step of the clock
+    // over it) belongs to the evening before.
+    const int weekday = DayOf(t.slot->RunDate).Weekday();
     t.today_id = s.DayIDs[static_cast<size_t>(weekday >= 0 && weekday <= 6 ? weekday : 0)];
     j.MainCreatedRef.clear();
     j.ProtectCreatedRef.clear();

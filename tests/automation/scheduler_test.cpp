@@ -181,6 +181,27 @@ TEST(Scheduler, AClockSteppedOverMidnightRunsWhatTheDayStillHeld) {
     }
 }
 
+// A recording of Wednesday evening made at a step into Thursday is Wednesday's run: it asks for
+// Wednesday's ID, and its start's lateness counts from Wednesday's moment.
+TEST(Scheduler, ARecordWorkedAtAStepOverMidnightTakesTheIDOfItsOwnDay) {
+    AutomationStation t;
+    t.clock.SetLocal({2026, 1, 7, 23, 59, 50, 0, 3});
+    t.Start();
+    qvx::EventRecord e = t.ServerEvent(Seconds(23, 59, 55), 60, 3, 2, "NEWS");
+    e.server[0].DayIDs[3] = "WEDNEWS";
+    e.server[0].DayIDs[4] = "THUNEWS";
+    t.Add(e);
+    t.Advance(1000);
+    t.clock.SetLocal({2026, 1, 8, 0, 0, 2, 0, 4});
+    t.Advance(20);
+    const Rows first = t.Received(3);
+    ASSERT_GE(first.size(), 1u);
+    EXPECT_EQ(first[0], Row(3, Bytes({0xC8, 0x4A}) + Id8("WEDNEWS"), 11));
+    const auto& late = t.automation->server().Lateness();
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_NEAR(late[0].late_ms, 7000, 25);
+}
+
 TEST(Scheduler, StationThatIsNotTheMasterChangesNothing) {
     AutomationStation t;
     t.Start();
