@@ -105,7 +105,15 @@ bool EventScheduler::StartRan(int index, const EventRecord& e, int16_t code, Dat
 
 bool EventScheduler::Load(int index, EventRecord& e, const SlotRef& s, int16_t phase, double due) {
     revisit_ = true;
-    if (executors_.LoadExecutor(s.kind, index, s.slot, phase, due) > 0) return true;
+    if (catching_up_) {
+        // Worked at the step into the next day: the action is due by the new day's clock (its
+        // lateness counts from there) and belongs to the day left behind.
+        const int n = executors_.LoadExecutor(s.kind, index, s.slot, phase, due - kWholeDay);
+        if (ExecutorSlot* x = n > 0 ? executors_.Slot(s.kind, n) : nullptr) x->RunDate = x->RunDate - kOneDay;
+        if (n > 0) return true;
+    } else if (executors_.LoadExecutor(s.kind, index, s.slot, phase, due) > 0) {
+        return true;
+    }
     // Not stamped: the slot stays due and is tried again on the next tick. Told once.
     const auto key = std::make_tuple(static_cast<int>(s.kind), index, s.slot, static_cast<int>(phase), today_);
     if (refused_.insert(key).second) {
@@ -305,11 +313,36 @@ void EventScheduler::timeMain_Timer() {
         return;
     }
     const DateValue today = DateOf(t);
-    if (today != today_) refused_.clear();
-    today_ = today;
-    weekday_ = t.weekday >= 0 && t.weekday <= 6 ? t.weekday : 0;
+    const int weekday = t.weekday >= 0 && t.weekday <= 6 ? t.weekday : 0;
     changed_ = false;
     changed_rows_.clear();
+    // The last tick, as master, was on the day before and left moments of it unpassed (the
+    // computer's clock was stepped over midnight, or the loop was held up across it): the day's
+    // last tick is worked first, at its very end, so its starts and ends still run, late, as a
+    // step within the day runs what it passes. A gap of more than a day runs nothing left behind.
+    if (memo_valid_ && today == memo_today_ + kOneDay && memo_now_ < kWholeDay) {
+        const double now = now_;
+        now_ = kWholeDay;
+        catching_up_ = true;
+        Pass(memo_today_, (weekday + 6) % 7);
+        catching_up_ = false;
+        now_ = now;
+        pending_ = std::numeric_limits<double>::infinity();
+    }
+    if (today != today_) refused_.clear();
+    Pass(today, weekday);
+    if (changed_) {
+        c_.MarkEventBaseChanged();
+        // The rows of the events changed are redrawn after the actions loaded in this tick have
+        // sent their first blocks: redrawing the list must not make a start late.
+        c_.EventRowsChanged(changed_rows_);
+    }
+    ScheduleNextTick();
+}
+
+void EventScheduler::Pass(DateValue today, int weekday) {
+    today_ = today;
+    weekday_ = weekday;
     EventTable* table = c_.Events();
     const bool quiet = QuietTick(table);
     // After an edit only the events it reached (and those appended) lose their memos: the rest
@@ -343,13 +376,6 @@ void EventScheduler::timeMain_Timer() {
     memo_today_ = today_;
     memo_now_ = now_;
     memo_eject_ = c_.EjectStart();
-    if (changed_) {
-        c_.MarkEventBaseChanged();
-        // The rows of the events changed are redrawn after the actions loaded in this tick have
-        // sent their first blocks: redrawing the list must not make a start late.
-        c_.EventRowsChanged(changed_rows_);
-    }
-    ScheduleNextTick();
 }
 
 void EventScheduler::ScheduleNextTick() {

@@ -104,6 +104,8 @@ private:
         std::array<double, kServerSlots> next_start{};    // the server slots that count for their
         std::array<int16_t, kServerSlots> next_channel{}; // channel's next event (0: none)
     };
+    // One walk of the table for the day and weekday given, at now_.
+    void Pass(DateValue today, int weekday);
     void VisitEvent(int index, EventRecord& e, EventMemo& memo);
     bool QuietTick(const EventTable* table) const;
     void TakeNextEvents(const EventTable* table, bool full);
@@ -137,6 +139,8 @@ private:
     // list are redrawn after the tick (once the actions it loaded have had their first ticks), not
     // the whole list.
     bool changed_ = false;
+    // The pass under way works the last moment of the day before (see timeMain_Timer).
+    bool catching_up_ = false;
     bool visit_changed_ = false;
     std::vector<int> changed_rows_;
     DateValue today_;

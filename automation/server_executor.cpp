@@ -44,6 +44,7 @@ std::string TrimRight(std::string s) {
 
 std::string ClockText(double seconds) {
     long long ms = std::llround(seconds * 1000.0);
+    if (ms < 0) ms += 86400000;   // due on the day before (a start worked at a step over midnight)
     if (ms < 0) ms = 0;
     char b[32];
     std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
@@ -76,7 +77,9 @@ ServerActionExecutor::ServerActionExecutor(StationContacts& contacts, Executors&
 void ServerActionExecutor::RefreshServerJob(Tick& t) {
     ServerJob& j = *t.job;
     const ServerPart& s = *t.part;
-    const int weekday = c_.LocalNow().weekday;
+    // The ID of the run's own day: a start made the moment after midnight (a step of the clock
+    // over it) belongs to the evening before.
+    const int weekday = DayOf(t.slot->RunDate).Weekday();
     t.today_id = s.DayIDs[static_cast<size_t>(weekday >= 0 && weekday <= 6 ? weekday : 0)];
     j.MainCreatedRef.clear();
     j.ProtectCreatedRef.clear();

@@ -73,7 +73,11 @@ int StartLedger::CommandOf(const Entry& e) const {
     return it == plans_.end() ? 0 : it->second.command;
 }
 
-void StartLedger::Started(const ObservedStart& start) {
+void StartLedger::Started(const ObservedStart& observed) {
+    ObservedStart start = observed;
+    // A start the automation worked at a step of its clock over midnight belongs to the day it
+    // left behind: the station counts its due back from the new day's midnight.
+    if (start.due_seconds < 0) start.due_seconds += 86400.0;
     const double at = RunSecondsOf(window_, start.date, start.started_seconds);
     Entry* best = nullptr;
     double best_gap = 0;

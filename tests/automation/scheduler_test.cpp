@@ -137,6 +137,71 @@ TEST(Scheduler, AClockSetBackOverMidnightRunsNoStartAgain) {
     EXPECT_EQ(starts(), 2u);
 }
 
+// A step of the computer's clock over midnight (from a time server, or the servers' clock) skips
+// the last moments of the day: the starts and ends the day still held when the clock left it run
+// at the step, late, as a step within the day runs what it passed; the day after is then worked
+// as ever, once. A step of more than a day runs nothing of the days left behind.
+TEST(Scheduler, AClockSteppedOverMidnightRunsWhatTheDayStillHeld) {
+    struct Case {
+        const char* what;
+        platform::LocalDateTime to;
+        bool day_runs;
+    };
+    const Case cases[] = {
+        {"a few seconds on", {2026, 1, 8, 0, 0, 2, 0, 4}, true},
+        {"twenty minutes on", {2026, 1, 8, 0, 20, 0, 0, 4}, true},
+        {"more than a day on", {2026, 1, 9, 0, 0, 2, 0, 5}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutomationStation t;
+        t.clock.SetLocal({2026, 1, 7, 23, 59, 50, 0, 3});
+        t.Start();
+        VtrSpy spy;
+        spy.Attach(t);
+        const int evening = t.Add(VtrEvent(t, Seconds(23, 59, 55), 2));     // 23:59:55 to 23:59:57
+        const int overnight = t.Add(VtrEvent(t, Seconds(23, 59, 58), 3));   // 23:59:58 to 00:00:01
+        t.Advance(1000);
+        ASSERT_TRUE(spy.calls.empty());
+        t.clock.SetLocal(c.to);
+        t.Advance(20);
+        using Calls = std::vector<std::pair<int, int>>;
+        if (c.day_runs) {
+            EXPECT_EQ(spy.calls, (Calls{{evening, qvx::kPhaseStart}, {evening, qvx::kPhaseEnd},
+                                        {overnight, qvx::kPhaseStart}, {overnight, qvx::kPhaseEnd}}));
+            EXPECT_EQ(t.table().Event(evening)->vtr[0].head.LastStartDate, t.Today() - qvx::kOneDay);
+        } else {
+            for (const auto& call : spy.calls) EXPECT_NE(call.second, qvx::kPhaseStart) << "event " << call.first;
+            EXPECT_EQ(t.table().Event(evening)->vtr[0].head.LastStartDate, qvx::NeverDate());
+        }
+        // Once only.
+        spy.calls.clear();
+        t.Advance(2000);
+        EXPECT_TRUE(spy.calls.empty());
+    }
+}
+
+// A recording of Wednesday evening made at a step into Thursday is Wednesday's run: it asks for
+// Wednesday's ID, and its start's lateness counts from Wednesday's moment.
+TEST(Scheduler, ARecordWorkedAtAStepOverMidnightTakesTheIDOfItsOwnDay) {
+    AutomationStation t;
+    t.clock.SetLocal({2026, 1, 7, 23, 59, 50, 0, 3});
+    t.Start();
+    qvx::EventRecord e = t.ServerEvent(Seconds(23, 59, 55), 60, 3, 2, "NEWS");
+    e.server[0].DayIDs[3] = "WEDNEWS";
+    e.server[0].DayIDs[4] = "THUNEWS";
+    t.Add(e);
+    t.Advance(1000);
+    t.clock.SetLocal({2026, 1, 8, 0, 0, 2, 0, 4});
+    t.Advance(20);
+    const Rows first = t.Received(3);
+    ASSERT_GE(first.size(), 1u);
+    EXPECT_EQ(first[0], Row(3, Bytes({0xC8, 0x4A}) + Id8("WEDNEWS"), 11));
+    const auto& late = t.automation->server().Lateness();
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_NEAR(late[0].late_ms, 7000, 25);
+}
+
 TEST(Scheduler, StationThatIsNotTheMasterChangesNothing) {
     AutomationStation t;
     t.Start();

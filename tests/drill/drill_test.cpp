@@ -472,6 +472,39 @@ TEST_F(LedgerCase, AClockSteppedOnRunsTheStartsItCarriesOverAtOnceAndNothingElse
     }
 }
 
+// A step of the automation's clock over midnight: the station works the day it left behind at
+// the step, and gives the due of a start it then runs counted back from the new day's midnight
+// (23:45:30 as -00:14:30 on the new date). The start is the evening's, carried over by the step.
+TEST_F(LedgerCase, AStartCarriedOverMidnightByAStepBelongsToTheEveningLeftBehind) {
+    w.start_seconds = 22 * 3600.0;
+    s.events.clear();
+    s.events.push_back(Event(1, 3, 23 * 3600.0 + 45 * 60 + 30, false));
+    s.events.push_back(Event(2, 4, 3600.0, false));
+    DrillFault forward;
+    forward.kind = DrillFaultKind::ClockForward;
+    forward.at_ms = 6000 * 1000;   // 23:40
+    forward.step_ms = 3600 * 1000;
+    StartLedger l(s, w);
+    l.SetFaults({forward});
+    l.ClockOffset(0, 0);
+    l.ClockOffset(6000, 3600 * 1000.0);
+    l.ClockOffset(6030, 0);
+    ObservedStart carried = Start(1, 3, 85530 - 86400.0, 2400);
+    carried.date = w.first_date + DateValue::Days{1};
+    carried.late_ms = 3270 * 1000.0;
+    l.Started(carried);
+    l.Received({3, 1, 6000.001});
+    ObservedStart next = Start(1, 4, 3600, 3600.002);
+    next.date = w.first_date + DateValue::Days{1};
+    l.Started(next);
+    l.Received({4, 2, 10800.002});
+    const std::vector<std::string> f = l.Findings();
+    EXPECT_TRUE(f.empty()) << f.front();
+    EXPECT_TRUE(l.Holds());
+    EXPECT_EQ(l.Tally().unexpected, 0);
+    EXPECT_EQ(l.Tally().received, 2);
+}
+
 // A drawn step of tens of milliseconds just before a start: the station starts by its stepped
 // clock. A start on time by the run's clock but late by the automation's by more than a frame
 // came by the clock as it read before the step: the station's loop missed the step.
