@@ -67,9 +67,12 @@ public:
     void chkTC_Click(int i);
     void Pill_Click(int pill);
 
-    // The soft menu and the pills (SegmentListOwner).
+    // The soft menu and the pills (SegmentListOwner). The pending presses are this view's own: a
+    // press in another view, or of the other kind, never runs here.
     void RunMenuButton(int button) override;
     void RunPill(int pill) override;
+    PressedButton& Pressed() override { return DigitizePressedButton; }
+    PressedButton DigitizePressedButton;
     void RunDigitizeMenuCommand(int button);
     int MenuPage() const override;
     int VTRListStart() const { return source_list_start_; }
