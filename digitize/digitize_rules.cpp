@@ -24,6 +24,27 @@ Timecode CellFields(std::string_view text) { return Timecode::FromTextFields(Vid
 
 std::string CutLongId(std::string_view id) { return CutToChars(id, kLongIdChars); }
 
+DigitizeRow DigitizeRowFromCells(VideoStandard standard, const std::vector<std::string>& cells) {
+    const auto cell = [&](int col) -> std::string_view {
+        return col < static_cast<int>(cells.size()) ? std::string_view(cells[static_cast<size_t>(col)])
+                                                    : std::string_view();
+    };
+    DigitizeRow row;
+    row.selected = CellNumber(cell(seg_col::kSelected)) == 1;
+    row.id = cell(seg_col::kId);
+    row.description = cell(seg_col::kDescription);
+    row.som = CellOperand(standard, cell(seg_col::kSom));
+    row.eom = CellTimecode(standard, cell(seg_col::kEom));
+    row.duration = CellTimecode(standard, cell(seg_col::kDuration));
+    row.kill_date = cell(seg_col::kKillDate);
+    row.agency = cell(seg_col::kAgency);
+    row.type = cell(seg_col::kType);
+    row.state = CellNumber(cell(seg_col::kStatus));
+    return row;
+}
+
+std::string DigitizeStateText(int state) { return std::to_string(state); }
+
 RowCheck CheckDigitizeRowCells(const RowCells& row, const Timecode& preroll, VideoStandard standard,
                                bool typed_only) {
     const std::string id = DigTrim(row.id);

@@ -44,6 +44,29 @@ inline constexpr int kRecordStartLimitMs = 10000;     // recording flag after th
 // The record command follows the deck's PLAY by this much, whatever the pre-roll.
 inline constexpr int kRecordDelayMs = 4833;
 
+// A row of the digitize list as a run reckons with it: the choice, the ID and the texts as they
+// stand, the time codes as values and the row's state (the Status column). The list's grid keeps
+// what the operator typed or a file brought; a run reads its rows as these values and hands back
+// a row it changed (its state, and on a failure the reason in its description) for the grid to
+// draw.
+struct DigitizeRow {
+    bool selected = false;   // the Selected column holds 1: the row is digitized
+    std::string id;          // as it stands: an 8-byte ID keeps its trailing blanks
+    std::string description;
+    // The start as an operand of the time-code arithmetic: blank unless the cell holds a whole
+    // (eleven-character) time code.
+    Timecode som;
+    // The end and the duration with their fields as they stand; blank for an empty cell.
+    Timecode eom;
+    Timecode duration;
+    std::string kill_date, agency, type;
+    int state = 0;           // DigitizeState (dig_state)
+};
+// The row of a digitize list's cells (columns seg_col; a missing column reads empty).
+DigitizeRow DigitizeRowFromCells(VideoStandard standard, const std::vector<std::string>& cells);
+// The Status cell that shows a row's state.
+std::string DigitizeStateText(int state);
+
 // Outcome of CheckDigitizeRow.
 enum class RowCheck { Good, NoId, ZeroDuration, SomAfterEom, SomBelowPreroll, UntypeableId, UntypeableDescription };
 

@@ -53,15 +53,17 @@ int DigitizeRun::ProtectTakingPart(int channel) const {
     return p;
 }
 
-int DigitizeRun::State(int row) const { return CellNumber(rows_.Cell(row, seg_col::kStatus)); }
-
-void DigitizeRun::SetState(int row, int state) { rows_.SetCell(row, seg_col::kStatus, std::to_string(state)); }
-
-std::string DigitizeRun::IdOf(int row) const { return DigTrimRight(rows_.Cell(row, seg_col::kId)); }
+void DigitizeRun::SetState(int row, int state) {
+    DigitizeRow r = rows_.RowValues(row);
+    r.state = state;
+    rows_.DrawRow(row, r);
+}
 
 void DigitizeRun::Fail(int row, const std::string& why) {
-    SetState(row, dig_state::kFailed);
-    rows_.SetCell(row, seg_col::kDescription, why);
+    DigitizeRow r = rows_.RowValues(row);
+    r.state = dig_state::kFailed;
+    r.description = why;
+    rows_.DrawRow(row, r);
 }
 
 // --- Start and Stop All ------------------------------------------------------------------------------
@@ -108,7 +110,7 @@ void DigitizeRun::RestoreModes() {
     saved_main_ = saved_protect_ = 0;
 }
 
-void DigitizeRun::StopAll(bool send_stops) {
+void DigitizeRun::StopAll(bool send_stops, End end) {
     const int ch = view_.Channel();
     if (send_stops) {
         const int p = ProtectTakingPart(ch);
@@ -116,22 +118,12 @@ void DigitizeRun::StopAll(bool send_stops) {
         if (p > 0) site_.SendChannelCommand(p, sc::kStop, 0, false);
         site_.SendDeckCommand(view_.Deck(), vtr_block::kStop, 0);
     }
-    view_.ShowStatus("");
-    running_ = false;
-    timeTIMEOUT.SetEnabled(false);
-    timeDIG.SetEnabled(false);
-    timeRECORD.SetEnabled(false);
-    record_deadline_.SetEnabled(false);
-    record_pending_ = false;
-    timeID.SetEnabled(false);
-    RestoreModes();
-    Unwatch();
-    view_.RunningChanged(false);
-}
-
-void DigitizeRun::EndRun() {
-    view_.ShowStatus("Digitizing Complete");
-    view_.ShowCueTime("");
+    if (end == End::Complete) {
+        view_.ShowStatus("Digitizing Complete");
+        view_.ShowCueTime("");
+    } else {
+        view_.ShowStatus("");
+    }
     running_ = false;
     timeTIMEOUT.SetEnabled(false);
     timeDIG.SetEnabled(false);
@@ -153,25 +145,25 @@ void DigitizeRun::PrepareDigitizeID(int row, int channel, bool protect) {
     const DigitizeChannelFacts t = site_.Channel(target);
     ChannelConversation* cv = site_.Conversation(target);
     if (!cv) return;
-    const std::string cell = rows_.Cell(row, seg_col::kId);
+    const DigitizeRow r = rows_.RowValues(row);
     std::string id;
     if (protect)
-        id = site_.ProtectChannelID(main.domain, t.domain, DigTrimRight(cell));
+        id = site_.ProtectChannelID(main.domain, t.domain, DigTrimRight(r.id));
     else
-        id = main.long_ids ? DigTrimRight(cell) : cell;
+        id = main.long_ids ? DigTrimRight(r.id) : r.id;
     if (t.long_ids) cv->AddIDNewID32 = CutLongId(id);
     else cv->AddIDNewID = PadID8(id);
     for (const TaggedBlock& b : CreateIdBlocks(t.long_ids ? cv->AddIDNewID32 : id, t.long_ids, t.unicode))
         site_.SendChannelCommand(target, b.block, b.tag, false);
     const bool use_tc = view_.TimecodeDF() || view_.TimecodeNDF();
-    cv->AddIDStartTimecode = use_tc ? DigTrim(rows_.Cell(row, seg_col::kSom)) : std::string();
-    cv->AddIDDescription = DigTrim(rows_.Cell(row, seg_col::kDescription));
-    cv->AddIDAgency = DigTrim(rows_.Cell(row, seg_col::kAgency));
-    cv->AddIDType = DigTrim(rows_.Cell(row, seg_col::kType));
-    cv->AddIDKillDate = DigTrim(rows_.Cell(row, seg_col::kKillDate));
-    cv->AddIDDuration = TimecodeText(DigTrim(rows_.Cell(row, seg_col::kDuration)));
+    cv->AddIDStartTimecode = use_tc ? r.som.Text() : std::string();
+    cv->AddIDDescription = DigTrim(r.description);
+    cv->AddIDAgency = DigTrim(r.agency);
+    cv->AddIDType = DigTrim(r.type);
+    cv->AddIDKillDate = DigTrim(r.kill_date);
+    cv->AddIDDuration = r.duration.Text();
     cv->AddIDAspect169 = view_.Wide();
-    site_.SetRecordDuration(target, DigTrim(rows_.Cell(row, seg_col::kDuration)));
+    site_.SetRecordDuration(target, r.duration.Text());
     for (auto& f : cv->AddIDUserFields) f.clear();
     cv->AddIDDepartment.clear();
     cv->AddIDTitle.clear();
@@ -200,7 +192,7 @@ void DigitizeRun::timeID_Timer() {
         }
         return;
     }
-    if (row_ > 0 && row_ < rows_.RowCount() && State(row_) != dig_state::kFailed) {
+    if (row_ > 0 && row_ < rows_.RowCount() && rows_.RowValues(row_).state != dig_state::kFailed) {
         // Ready only when every channel asked has accepted the ID.
         const bool accepted = (!mc || mc->ChannelIdAccepted) && (!pc || pc->ChannelIdAccepted);
         SetState(row_, accepted ? dig_state::kReady : dig_state::kIdle);
@@ -209,27 +201,28 @@ void DigitizeRun::timeID_Timer() {
     for (;;) {
         ++row_;
         if (row_ >= rows_.RowCount()) break;
-        if (CellNumber(rows_.Cell(row_, seg_col::kSelected)) != 1) continue;
+        const DigitizeRow r = rows_.RowValues(row_);
+        if (!r.selected) continue;
         if (p > 0) {
             const DigitizeChannelFacts main = site_.Channel(ch);
             const DigitizeChannelFacts pf = site_.Channel(p);
             if (main.domain == pf.domain) {
                 // In one domain the partner's ID must differ, or both channels would record into
                 // one clip; a suffix cut off again by the domain's length does not.
-                const std::string id = DigTrimRight(rows_.Cell(row_, seg_col::kId));
+                const std::string id = DigTrimRight(r.id);
                 const std::string pid = site_.ProtectChannelID(main.domain, pf.domain, id);
                 const auto shape = [&](const std::string& s) -> std::string {
                     const std::string t = DigTrimRight(s);
                     return pf.long_ids ? CutLongId(t) : PadID8(s);
                 };
-                if (shape(pid) == shape(main.long_ids ? id : rows_.Cell(row_, seg_col::kId))) {
+                if (shape(pid) == shape(main.long_ids ? id : r.id)) {
                     Fail(row_, dig_text::kProtectIdClash);
                     continue;
                 }
             }
         }
         PrepareDigitizeID(row_, ch, false);
-        view_.ShowStatus("Adding ID to VozavIvav. " + DigTrimRight(rows_.Cell(row_, seg_col::kId)));
+        view_.ShowStatus("Adding ID to VozavIvav. " + DigTrimRight(r.id));
         if (mc) {
             mc->ChannelIdReplyReceived = false;
             mc->ChannelIdAccepted = false;
@@ -246,7 +239,8 @@ void DigitizeRun::timeID_Timer() {
     }
     timeID.SetEnabled(false);
     for (int r = 1; r < rows_.RowCount(); ++r) {
-        if (CellNumber(rows_.Cell(r, seg_col::kSelected)) == 1 && State(r) == dig_state::kReady) {
+        const DigitizeRow values = rows_.RowValues(r);
+        if (values.selected && values.state == dig_state::kReady) {
             row_ = 1;
             timeDIG.SetEnabled(true);
             return;
@@ -254,11 +248,7 @@ void DigitizeRun::timeID_Timer() {
     }
     // No row was accepted: the run ends without a word, and the status line no longer says that an
     // ID is being added.
-    view_.ShowStatus("");
-    running_ = false;
-    RestoreModes();
-    Unwatch();
-    view_.RunningChanged(false);
+    StopAll(false);
 }
 
 // --- The state machine -------------------------------------------------------------------------------
@@ -272,18 +262,18 @@ void DigitizeRun::timeDIG_Timer() {
     if (running_) FollowSources();
     if (row_ < 1) row_ = 1;
     if (row_ >= rows_.RowCount()) {
-        EndRun();
+        StopAll(false, End::Complete);
         return;
     }
-    const bool selected = CellNumber(rows_.Cell(row_, seg_col::kSelected)) == 1;
-    const int state = State(row_);
-    if (!selected || state == 0 || state > 24) {
+    const DigitizeRow row = rows_.RowValues(row_);
+    const int state = row.state;
+    if (!row.selected || state == 0 || state > 24) {
         ++row_;
         channel_cue_since_ = handshake_since_ = record_sent_at_ = -1;
-        if (row_ >= rows_.RowCount()) EndRun();
+        if (row_ >= rows_.RowCount()) StopAll(false, End::Complete);
         return;
     }
-    const std::string id = IdOf(row_);
+    const std::string id = DigTrimRight(row.id);
     const DigitizeChannelFacts cf = site_.Channel(ch);
     const DigitizeDeckFacts deck = site_.Deck(vtr);
     ChannelConversation* mc = site_.Conversation(ch);
@@ -295,8 +285,7 @@ void DigitizeRun::timeDIG_Timer() {
     const VideoStandard standard = site_.Standard();
     const auto cue_deck = [&] {
         // The pre-roll before the row's start: where the tape is cued.
-        const Timecode cue = CalcTimecode(standard, CellOperand(standard, rows_.Cell(row_, seg_col::kSom)),
-                                          deck.preroll, TimecodeOp::Subtract);
+        const Timecode cue = CalcTimecode(standard, row.som, deck.preroll, TimecodeOp::Subtract);
         site_.SendDeckCommand(vtr, DeckCueBlock(cue), 0);
         view_.ShowCueTime(kCueTimeStart);
         cue_timeout_count_ = 0;
@@ -319,7 +308,7 @@ void DigitizeRun::timeDIG_Timer() {
 
     switch (state) {
         case dig_state::kReady:
-            prepare(ch, cf.long_ids ? id : rows_.Cell(row_, seg_col::kId));
+            prepare(ch, cf.long_ids ? id : row.id);
             view_.ShowStatus("Preparing ID: " + id);
             SetState(row_, dig_state::kPrepared);
             if (p > 0) prepare(p, site_.ProtectChannelID(cf.domain, site_.Channel(p).domain, id));
@@ -340,13 +329,12 @@ void DigitizeRun::timeDIG_Timer() {
             return;
         case dig_state::kOutPoint: {
             // The recording stops at the tape's end point, or after the row's duration.
-            const Timecode out = tape_tc ? Timecode::FromTextFields(standard, rows_.Cell(row_, seg_col::kEom))
-                                         : CellTimecode(standard, rows_.Cell(row_, seg_col::kDuration));
+            const Timecode out = tape_tc ? row.eom : row.duration;
             for (int c : {ch, p}) {
                 if (c <= 0) continue;
                 site_.SendChannelCommand(c, sc::OutPointBlock(out), 0, false);
                 site_.SendChannelCommand(c, sc::kStatusSense, 0, false);
-                site_.SetRecordDuration(c, rows_.Cell(row_, seg_col::kDuration));
+                site_.SetRecordDuration(c, row.duration.Text());
             }
             cue_deck();
             SetState(row_, dig_state::kWaitCue);
@@ -512,14 +500,15 @@ void DigitizeRun::Watch() {
     // Only a row the state machine is on, while the run goes on; the polls and the sends that keep
     // the server's and the deck's cadence stay with the tick.
     if (!running_ || !timeDIG.Enabled() || row_ < 1 || row_ >= rows_.RowCount()) return;
-    if (CellNumber(rows_.Cell(row_, seg_col::kSelected)) != 1) return;
+    const DigitizeRow row = rows_.RowValues(row_);
+    if (!row.selected) return;
     const int ch = view_.Channel();
     const int p = ProtectTakingPart(ch);
     const int vtr = view_.Deck();
-    switch (State(row_)) {
+    switch (row.state) {
         case dig_state::kWaitCue: {
             if (!site_.Deck(vtr).cue_complete) return;
-            DeckCued(IdOf(row_));
+            DeckCued(DigTrimRight(row.id));
             if (site_.Channel(ch).cued && (p <= 0 || site_.Channel(p).cued)) {
                 channel_cue_since_ = -1;
                 SetState(row_, dig_state::kPollFirst);
@@ -528,7 +517,7 @@ void DigitizeRun::Watch() {
         }
         case dig_state::kRecordStart:
             if (record_pending_ || !site_.Channel(ch).recording) return;
-            view_.ShowStatus("Digitizing ID: " + IdOf(row_));
+            view_.ShowStatus("Digitizing ID: " + DigTrimRight(row.id));
             RecordingSeen(p, view_.TimecodeDF() || view_.TimecodeNDF());
             return;
         case dig_state::kRecording: {
@@ -587,7 +576,7 @@ void DigitizeRun::timeStripe_Timer() {
     timeStripe.SetEnabled(false);
     if (row_ < 1 || row_ >= rows_.RowCount()) return;
     // The row's start as the tape's time code, stamped only when the cell holds a whole one.
-    const Timecode som = CellOperand(site_.Standard(), rows_.Cell(row_, seg_col::kSom));
+    const Timecode som = rows_.RowValues(row_).som;
     const DigitizeChannelFacts cf = site_.Channel(ch);
     bool df = cf.rate_code == 1;
     if (view_.TimecodeDF()) df = true;

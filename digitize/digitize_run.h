@@ -109,12 +109,14 @@ protected:
     ~DigitizeSite() = default;
 };
 
-// The view's list rows (grid rows; row 0 the header).
+// The view's list as the run's rows (row 0 the header). The run reads a row's values afresh each
+// time it looks (the operator may edit the list while it runs) and hands back each row it changed:
+// the list draws that row's state and description from the values.
 class DigitizeRows {
 public:
     virtual int RowCount() const = 0;
-    virtual std::string Cell(int row, int col) const = 0;
-    virtual void SetCell(int row, int col, const std::string& text) = 0;
+    virtual DigitizeRow RowValues(int row) const = 0;
+    virtual void DrawRow(int row, const DigitizeRow& values) = 0;
 
 protected:
     ~DigitizeRows() = default;
@@ -150,9 +152,13 @@ public:
 
     // The start of a run once every check has passed.
     void Start();
-    // Stop All: with `send_stops` the channel (and its taking-part partner) get 20 00 and the deck
-    // 20 00 20; the run's timers stop wherever it stood, the saved Add-ID modes come back.
-    void StopAll(bool send_stops);
+    // How a run ends: stopped (Stop All, the view closed, or no row's ID accepted: the status line
+    // emptied) or complete (every row taken: "Digitizing Complete", the cue time emptied).
+    enum class End { Stopped, Complete };
+    // The end of a run, however it comes: with `send_stops` the channel (and its taking-part
+    // partner) get 20 00 and the deck 20 00 20; the run's timers stop wherever it stood, the saved
+    // Add-ID modes come back, nothing is watched any more and the view shows the run idle.
+    void StopAll(bool send_stops, End end = End::Stopped);
 
     bool Running() const { return running_; }
     int Row() const { return row_; }
@@ -178,16 +184,12 @@ public:
     platform::Timer timeTIMEOUT;
 
 private:
-    struct Tick;
-    void EndRun();
     void RestoreModes();
     void Fail(int row, const std::string& why);
     void SendRecord();
     void ArmRecordDeadline();
-    int State(int row) const;
     void SetState(int row, int state);
     void PrepareDigitizeID(int row, int channel, bool protect);
-    std::string IdOf(int row) const;
     // The run's channel, its partner and its deck watched (again, when the view's choice moved);
     // no longer watched.
     void FollowSources();

@@ -277,6 +277,17 @@ void frmVTRDIG::Route() {
     if (p > 0) (void)AskRoute(p, true);
 }
 
+DigitizeRow frmVTRDIG::RowValues(int row) const {
+    std::vector<std::string> cells(static_cast<size_t>(seg_col::kDigitizeColumns));
+    for (int c = 0; c < seg_col::kDigitizeColumns; ++c) cells[static_cast<size_t>(c)] = Cell(row, c);
+    return DigitizeRowFromCells(Standard(), cells);
+}
+
+void frmVTRDIG::DrawRow(int row, const DigitizeRow& values) {
+    SetCell(row, seg_col::kStatus, DigitizeStateText(values.state));
+    SetCell(row, seg_col::kDescription, values.description);
+}
+
 bool frmVTRDIG::CheckDigitizeRow(int row) {
     const DigitizeChannelFacts cf = dig_.Channel(Channel());
     const RowCells cells{Cell(row, seg_col::kId), Cell(row, seg_col::kSom), Cell(row, seg_col::kEom),
@@ -305,12 +316,13 @@ void frmVTRDIG::DigitizeOrStop() {
     Timecode total(standard, 0);
     bool any = false;
     for (int r = 1; r < RowCount(); ++r) {
-        if (CellNumber(Cell(r, seg_col::kSelected)) != 1) continue;
+        const DigitizeRow row = RowValues(r);
+        if (!row.selected) continue;
         if (!CheckDigitizeRow(r)) return;
         any = true;
         // The durations' sum as a count of frames: a day-bounded sum fell back to 00:00:00;00 once the
         // list reached 24 hours, and a list far beyond the server's time left then passed the check.
-        total = total + CellTimecode(standard, Cell(r, seg_col::kDuration));
+        total = total + row.duration;
     }
     if (!any) {
         sv.MsgBox("There are no valid ID's selected for digitizing.", platform::MsgButtons::OK,

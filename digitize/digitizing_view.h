@@ -67,9 +67,12 @@ public:
     void chkTC_Click(int i);
     void Pill_Click(int pill);
 
-    // The soft menu and the pills (SegmentListOwner).
+    // The soft menu and the pills (SegmentListOwner). The pending presses are this view's own: a
+    // press in another view, or of the other kind, never runs here.
     void RunMenuButton(int button) override;
     void RunPill(int pill) override;
+    PressedButton& Pressed() override { return DigitizePressedButton; }
+    PressedButton DigitizePressedButton;
     void RunDigitizeMenuCommand(int button);
     int MenuPage() const override;
     int VTRListStart() const { return source_list_start_; }
@@ -113,10 +116,10 @@ private:
     bool MarksTake(const Timecode& deck_tc) const override;
     std::array<std::string, 7> MenuCaptions(int page) const override;
 
-    // DigitizeRows.
+    // DigitizeRows: the grid's cells read as a row's values, a row the run changed drawn.
     int RowCount() const override { return list.Grid.Rows(); }
-    std::string Cell(int row, int col) const override { return list.Grid.TextMatrix(row, col); }
-    void SetCell(int row, int col, const std::string& text) override { list.Grid.SetTextMatrix(row, col, text); }
+    DigitizeRow RowValues(int row) const override;
+    void DrawRow(int row, const DigitizeRow& values) override;
     // DigitizeRunView.
     bool TimecodeDF() const override { return const_cast<frmVTRDIG*>(this)->chkTC(0).Value() == 1; }
     bool TimecodeNDF() const override { return const_cast<frmVTRDIG*>(this)->chkTC(1).Value() == 1; }

@@ -46,14 +46,14 @@ SegmentListView::SegmentListView(platform::Form& form, platform::EventLoop& loop
         timeMenuBut.SetEnabled(false);
         txtHIDE.SetFocus();
         for (int k = 1; k <= 6; ++k) btMenu(k).SetFillColor(platform::Rgb(70, 74, 82));
-        const int b = pending_menu_;
-        pending_menu_ = 0;
+        const int b = owner_.Pressed().menu;
+        owner_.Pressed().menu = 0;
         if (b >= 1) owner_.RunMenuButton(b);
     };
     timeBUT.OnTimer = [this] {
         timeBUT.SetEnabled(false);
-        const int p = pending_pill_;
-        pending_pill_ = -1;
+        const int p = owner_.Pressed().pill;
+        owner_.Pressed().pill = -1;
         if (p >= 0) owner_.RunPill(p);
     };
 }
@@ -199,13 +199,13 @@ void SegmentListView::FillRows(const std::vector<SegmentFields>& rows, bool sort
 void SegmentListView::MenuPressed(int button) {
     if (button < 1 || button > 6) return;
     btMenu(button).SetFillColor(platform::Rgb(170, 172, 182));
-    pending_menu_ = button;
+    owner_.Pressed().menu = button;
     timeMenuBut.SetEnabled(false);
     timeMenuBut.SetEnabled(true);
 }
 
 void SegmentListView::PillPressed(int pill) {
-    pending_pill_ = pill;
+    owner_.Pressed().pill = pill;
     timeBUT.SetEnabled(false);
     timeBUT.SetEnabled(true);
 }

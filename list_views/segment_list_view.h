@@ -21,12 +21,21 @@
 
 namespace qvx {
 
+// A view's pending presses, each read by its own timer's tick: the soft-menu button (1..6; 0
+// none) and the pill (-1 none) pressed last.
+struct PressedButton {
+    int menu = 0;
+    int pill = -1;
+};
+
 // What the window that holds the list does with its presses and keys.
 class SegmentListOwner {
 public:
     virtual void RunMenuButton(int button) = 0;   // 1..6, after the soft-menu press's 150 ms
     virtual void RunPill(int pill) = 0;           // after the pill press's 250 ms
     virtual void HiddenKeyPress(int& key_ascii) = 0;
+    // Where the view keeps its pending presses (a view kind keeps them under its own name).
+    virtual PressedButton& Pressed() = 0;
 
 protected:
     ~SegmentListOwner() = default;
@@ -94,8 +103,8 @@ public:
     // The presses (pictures: pressed look until the timer runs the command).
     void MenuPressed(int button);
     void PillPressed(int pill);
-    int PendingMenu() const { return pending_menu_; }
-    int PendingPill() const { return pending_pill_; }
+    int PendingMenu() const { return owner_.Pressed().menu; }
+    int PendingPill() const { return owner_.Pressed().pill; }
 
     // The width toggle: narrow when wider than the threshold, else `wide_width`.
     void ToggleWidth(int wide_width = kListWideWidth);
@@ -109,8 +118,6 @@ private:
     SegmentListOwner& owner_;
     int columns_;
     ListOrder order_;
-    int pending_menu_ = 0;
-    int pending_pill_ = -1;
 };
 
 }  // namespace qvx

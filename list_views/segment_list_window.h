@@ -57,6 +57,8 @@ public:
     void SetListModified(bool modified) { modified_ = modified; }
     // SegmentInfoHost: the segment information dialog edits a row of this list.
     SegmentListView& SegmentInfoList() override { return list; }
+    // The view's pending presses, unless its kind keeps them under a name of its own.
+    PressedButton& Pressed() override { return pressed_; }
 
     // --- Controls --------------------------------------------------------------------------------
     platform::Image imgSIZE{picFORM, "imgSIZE"};
@@ -174,6 +176,7 @@ private:
     void RunMarkMenuButton(int button);
 
     SegmentListWindowShape shape_;
+    PressedButton pressed_;
 };
 
 }  // namespace qvx

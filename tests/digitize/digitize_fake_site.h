@@ -98,11 +98,19 @@ struct FakeSite : qvx::DigitizeSite {
 struct FakeRows : qvx::DigitizeRows {
     std::vector<std::vector<std::string>> cells{std::vector<std::string>(13)};
     int RowCount() const override { return static_cast<int>(cells.size()); }
-    std::string Cell(int row, int col) const override {
+    qvx::DigitizeRow RowValues(int row) const override {
+        if (row < 0 || row >= RowCount()) return {};
+        return qvx::DigitizeRowFromCells(qvx::VideoStandard::Pal, cells[static_cast<size_t>(row)]);
+    }
+    void DrawRow(int row, const qvx::DigitizeRow& values) override {
+        SetCell(row, qvx::seg_col::kStatus, qvx::DigitizeStateText(values.state));
+        SetCell(row, qvx::seg_col::kDescription, values.description);
+    }
+    std::string Cell(int row, int col) const {
         if (row < 0 || row >= RowCount() || col < 0 || col >= 13) return {};
         return cells[static_cast<size_t>(row)][static_cast<size_t>(col)];
     }
-    void SetCell(int row, int col, const std::string& text) override {
+    void SetCell(int row, int col, const std::string& text) {
         if (row < 0 || row >= RowCount() || col < 0 || col >= 13) return;
         cells[static_cast<size_t>(row)][static_cast<size_t>(col)] = text;
     }

@@ -48,6 +48,51 @@ TEST(CheckDigitizeRow, RefusesInTheOrderTheOperatorReadsTheReasons) {
     }
 }
 
+// A row of the list as the run reckons with it: the cells the grid holds become the choice, the ID
+// as it stands, the time codes as values (their fields kept, a blank cell blank, a start that is
+// no whole time code no cue point) and the state.
+TEST(DigitizeRowValues, TheCellsBecomeTheValuesTheRunReckonsWith) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> cells;
+        bool selected;
+        const char* id;
+        const char* som;   // the values' texts ("" for blank)
+        const char* eom;
+        const char* duration;
+        int state;
+    };
+    const Case cases[] = {
+        {"a ready row", {"1", "AB  ", "Desc", "10:00:10;00", "10:00:20;00", "00:00:10;00", "01/31/2027", "AG", "TY", "1"},
+         true, "AB  ", "10:00:10;00", "10:00:20;00", "00:00:10;00", 1},
+        {"fields kept as they stand", {"1", "AB", "", "10:00:10;27", "10:00:20;27", "00:00:10;00", "", "", "", "15"},
+         true, "AB", "10:00:10;27", "10:00:20;27", "00:00:10;00", 15},
+        {"blank time cells", {"1", "AB", "", "", "", "", "", "", "", ""}, true, "AB", "", "", "", 0},
+        {"a start of another length is no cue point", {"1", "AB", "", "0:00:10;00", "", "", "", "", "", "99"},
+         true, "AB", "", "", "", 99},
+        {"a number read with blanks around", {" 1 ", "AB", "", "", "", "", "", "", "", " 16 "}, true, "AB", "", "", "", 16},
+        {"not selected", {"2", "AB", "", "", "", "", "", "", "", "1"}, false, "AB", "", "", "", 1},
+        {"columns missing", {"1"}, true, "", "", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qvx::DigitizeRow r = qvx::DigitizeRowFromCells(qvx::VideoStandard::Pal, c.cells);
+        EXPECT_EQ(r.selected, c.selected);
+        EXPECT_EQ(r.id, c.id);
+        EXPECT_EQ(r.som.Text(), c.som);
+        EXPECT_EQ(r.eom.Text(), c.eom);
+        EXPECT_EQ(r.duration.Text(), c.duration);
+        EXPECT_EQ(r.state, c.state);
+        EXPECT_EQ(qvx::DigitizeStateText(r.state), std::to_string(c.state));
+    }
+    const qvx::DigitizeRow r = qvx::DigitizeRowFromCells(
+        qvx::VideoStandard::Pal, {"1", "AB", "Desc", "", "", "", "01/31/2027", "AG", "TY", "0", "T1", "S1", "B1"});
+    EXPECT_EQ(r.description, "Desc");
+    EXPECT_EQ(r.kill_date, "01/31/2027");
+    EXPECT_EQ(r.agency, "AG");
+    EXPECT_EQ(r.type, "TY");
+}
+
 TEST(DigitizeStorage, RefusesOnlyAKnownRemainingTimeBelowTheTotal) {
     struct Row { const char* remaining; const char* total; bool short_; };
     const Row rows[] = {
