@@ -92,9 +92,9 @@ qvx_layer_case(procamp_cannot_include_converter procamp devices/converter/conver
 qvx_layer_case(controller_cannot_include_deck controller devices/deck/vtr_panels.h REFUSED)
 qvx_layer_case(controller_cannot_include_joining_subsystem controller devices/device_link_subsystem.h REFUSED)
 qvx_layer_case(device_link_cannot_include_controller device_link devices/controller/search_knob.h REFUSED)
-qvx_layer_case(controller_sees_controller_roles controller devices/link/controller_roles.h SEEN)
+qvx_layer_case(controller_sees_controller_roles controller device_link/controller_roles.h SEEN)
 qvx_layer_case(automation_cannot_include_deck_through_devices automation devices/deck/vtr_panel.h REFUSED)
-qvx_layer_case(deck_sees_device_link deck devices/link/device_link.h SEEN)
+qvx_layer_case(deck_sees_device_link deck device_link/device_link.h SEEN)
 qvx_layer_case(devices_sees_deck devices devices/deck/vtr_panels.h SEEN)
 # The device wire stands below the station: it sees neither the station nor a window of the panel
 # kit. The panel kit (every panel's window, parts and time-code label) stands on the station and
@@ -102,7 +102,7 @@ qvx_layer_case(devices_sees_deck devices devices/deck/vtr_panels.h SEEN)
 # kinds' windows share see no kind.
 qvx_layer_case(device_link_cannot_include_station device_link station/station.h REFUSED)
 qvx_layer_case(device_link_cannot_include_panel_kit device_link panel_kit/panel_window.h REFUSED)
-qvx_layer_case(panel_kit_cannot_include_device_link panel_kit devices/link/device_link.h REFUSED)
+qvx_layer_case(panel_kit_cannot_include_device_link panel_kit device_link/device_link.h REFUSED)
 qvx_layer_case(panel_kit_cannot_include_device_parts panel_kit devices/parts/unit_panel_window.h REFUSED)
 qvx_layer_case(panel_kit_cannot_include_panels panel_kit panels/channel_panel.h REFUSED)
 qvx_layer_case(device_parts_cannot_include_deck device_parts devices/deck/vtr_panels.h REFUSED)
@@ -138,7 +138,7 @@ qvx_layer_case(editor_sees_eventbase event_editor eventbase/event_record.h SEEN)
 qvx_layer_case(server_link_cannot_include_digitize server_link digitize/digitizing.h REFUSED)
 qvx_layer_case(devices_cannot_include_digitize devices digitize/digitizing.h REFUSED)
 qvx_layer_case(deck_cannot_include_digitize deck digitize/digitizing_view.h REFUSED)
-qvx_layer_case(digitize_sees_device_link digitize devices/link/device_link.h SEEN)
+qvx_layer_case(digitize_sees_device_link digitize device_link/device_link.h SEEN)
 # The segment list files are pure reading and writing on core/: they see no window, link or
 # station, so both list views can share them.
 qvx_layer_case(segment_lists_cannot_include_station segment_lists station/station.h REFUSED)

@@ -26,7 +26,7 @@
 #include <string>
 
 #include "core/timecode.h"
-#include "devices/link/device_events.h"
+#include "device_link/device_events.h"
 #include "panel_kit/panel_parts.h"
 #include "panel_kit/panel_window.h"
 #include "panel_kit/timecode_label.h"

@@ -1,4 +1,4 @@
-#include "devices/link/device_link.h"
+#include "device_link/device_link.h"
 
 #include <cmath>
 

@@ -33,8 +33,8 @@
 #include "core/device_link_protocol.h"
 #include "core/timecode.h"
 #include "core/station_limits.h"
-#include "devices/link/device_events.h"
-#include "devices/link/vtr_status.h"
+#include "device_link/device_events.h"
+#include "device_link/vtr_status.h"
 #include "platform/net_address.h"
 
 namespace platform {
