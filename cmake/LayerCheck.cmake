@@ -177,3 +177,30 @@ qvx_layer_case(panels_cannot_include_qc panels qc/qc_view.h REFUSED)
 qvx_layer_case(channel_views_cannot_include_qc channel_views qc/qc_views.h REFUSED)
 qvx_layer_case(server_link_cannot_include_qc server_link qc/qc_views.h REFUSED)
 qvx_layer_case(qc_sees_panel_face qc panels/panel_face.h SEEN)
+
+# The folders' floors: beside the cases above, which prove the libraries' include roots, the
+# checker (tests/rules/folder_floors.cpp) reads the include graph of every top folder, tests and
+# tools too, against the floors of cmake/folder_floors.txt: a folder includes only the folders of
+# the floors below its own, so no two folders include each other and none reaches up. The planted
+# tree (tests/rules/planted/floors/) holds one upward include that is also a pair including each
+# other and one include beside its floor; its misplaced list a folder on no floor and one not there.
+add_executable(folder_floors ${PROJECT_SOURCE_DIR}/tests/rules/folder_floors.cpp)
+target_compile_options(folder_floors PRIVATE ${QVX_WARNINGS})
+if(QVX_IS_CLANG OR CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(folder_floors PRIVATE -O2 -fno-sanitize=all)
+    target_link_options(folder_floors PRIVATE -fno-sanitize=all)
+endif()
+set(planted_floors ${PROJECT_SOURCE_DIR}/tests/rules/planted)
+add_test(NAME layers.folder_floors
+    COMMAND folder_floors --root ${PROJECT_SOURCE_DIR} --floors ${PROJECT_SOURCE_DIR}/cmake/folder_floors.txt)
+set_tests_properties(layers.folder_floors PROPERTIES
+    PASS_REGULAR_EXPRESSION "folder-floors: [0-9]+ folder\\(s\\), [0-9]+ edge\\(s\\), 0 include\\(s\\) not downward, 0 pair\\(s\\)"
+    FAIL_REGULAR_EXPRESSION "has no floor|is not there|malformed|two floors")
+add_test(NAME layers.planted.folder_floors
+    COMMAND folder_floors --root ${planted_floors}/floors --floors ${planted_floors}/floors.txt)
+set_tests_properties(layers.planted.folder_floors PROPERTIES
+    PASS_REGULAR_EXPRESSION "low/low_part.h:3: low/ \\(floor 0\\) includes mid/, which stands above it \\(floor 1\\)[^\n]*\nlow/ and mid/ include each other: low/low_part.h:3 and mid/mid_part.h:3\nmid/mid_part.cpp:3: mid/ \\(floor 1\\) includes side/, which stands beside it \\(floor 1\\), 2 time\\(s\\)\n.*folder-floors: 4 folder\\(s\\), 6 edge\\(s\\), 2 include\\(s\\) not downward, 1 pair\\(s\\) including each other")
+add_test(NAME layers.planted.folder_floors_misplaced
+    COMMAND folder_floors --root ${planted_floors}/floors --floors ${planted_floors}/floors_misplaced.txt)
+set_tests_properties(layers.planted.folder_floors_misplaced PROPERTIES
+    PASS_REGULAR_EXPRESSION "side/ has no floor[^\n]*\n[^\n]*gone/ is not there")
