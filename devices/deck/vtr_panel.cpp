@@ -332,7 +332,7 @@ void frmVTR::Form_Unload() {
     for (platform::Timer* t : {&timeStart, &timeWARNING, &timeContBut, &timeJOG, &timeSearch, &timeMenuBut})
         t->SetEnabled(false);
     if (panels_.VTRRecordLeftHeld == Slot()) panels_.VTRRecordLeftHeld = 0;
-    menu_slot_ = 0;
+    VTRMenuSlot = 0;
     st_.dialogs().RemoveSettingsListener(this);
     ReleaseSearchKnob();
 }

@@ -269,7 +269,7 @@ private:
     std::array<int, 7> menu_picture_{};
     int size_picture_ = vtr_picture::kSizeSmaller;
     int knob_picture_ = 1;
-    int menu_slot_ = 0;          // the menu button pressed on this panel, waiting for timeMenuBut
+    int VTRMenuSlot = 0;          // the menu button pressed on this panel, waiting for timeMenuBut
     bool started_ = false;
     bool filling_combo_ = false;
     std::string shown_timecode_;
