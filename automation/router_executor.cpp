@@ -3,7 +3,7 @@
 #include "automation/executors.h"
 #include "automation/station_contacts.h"
 #include "core/text_utils.h"
-#include "devices/link/router_takes.h"
+#include "device_link/router_takes.h"
 #include "eventbase/detail_texts.h"
 
 namespace qvx {

@@ -5,8 +5,8 @@
 
 #include "core/text_utils.h"
 #include "devices/converter/converter_roles.h"
-#include "devices/link/device_events.h"
-#include "devices/link/device_roles.h"
+#include "device_link/device_events.h"
+#include "device_link/device_roles.h"
 #include "devices/procamp/procamp_roles.h"
 #include "eventbase/eventbase_roles.h"
 #include "platform/event_loop.h"

@@ -92,9 +92,9 @@ qvx_layer_case(procamp_cannot_include_converter procamp devices/converter/conver
 qvx_layer_case(controller_cannot_include_deck controller devices/deck/vtr_panels.h REFUSED)
 qvx_layer_case(controller_cannot_include_joining_subsystem controller devices/device_link_subsystem.h REFUSED)
 qvx_layer_case(device_link_cannot_include_controller device_link devices/controller/search_knob.h REFUSED)
-qvx_layer_case(controller_sees_controller_roles controller devices/link/controller_roles.h SEEN)
+qvx_layer_case(controller_sees_controller_roles controller device_link/controller_roles.h SEEN)
 qvx_layer_case(automation_cannot_include_deck_through_devices automation devices/deck/vtr_panel.h REFUSED)
-qvx_layer_case(deck_sees_device_link deck devices/link/device_link.h SEEN)
+qvx_layer_case(deck_sees_device_link deck device_link/device_link.h SEEN)
 qvx_layer_case(devices_sees_deck devices devices/deck/vtr_panels.h SEEN)
 # The device wire stands below the station: it sees neither the station nor a window of the panel
 # kit. The panel kit (every panel's window, parts and time-code label) stands on the station and
@@ -102,7 +102,7 @@ qvx_layer_case(devices_sees_deck devices devices/deck/vtr_panels.h SEEN)
 # kinds' windows share see no kind.
 qvx_layer_case(device_link_cannot_include_station device_link station/station.h REFUSED)
 qvx_layer_case(device_link_cannot_include_panel_kit device_link panel_kit/panel_window.h REFUSED)
-qvx_layer_case(panel_kit_cannot_include_device_link panel_kit devices/link/device_link.h REFUSED)
+qvx_layer_case(panel_kit_cannot_include_device_link panel_kit device_link/device_link.h REFUSED)
 qvx_layer_case(panel_kit_cannot_include_device_parts panel_kit devices/parts/unit_panel_window.h REFUSED)
 qvx_layer_case(panel_kit_cannot_include_panels panel_kit panels/channel_panel.h REFUSED)
 qvx_layer_case(device_parts_cannot_include_deck device_parts devices/deck/vtr_panels.h REFUSED)
@@ -138,7 +138,7 @@ qvx_layer_case(editor_sees_eventbase event_editor eventbase/event_record.h SEEN)
 qvx_layer_case(server_link_cannot_include_digitize server_link digitize/digitizing.h REFUSED)
 qvx_layer_case(devices_cannot_include_digitize devices digitize/digitizing.h REFUSED)
 qvx_layer_case(deck_cannot_include_digitize deck digitize/digitizing_view.h REFUSED)
-qvx_layer_case(digitize_sees_device_link digitize devices/link/device_link.h SEEN)
+qvx_layer_case(digitize_sees_device_link digitize device_link/device_link.h SEEN)
 # The segment list files are pure reading and writing on core/: they see no window, link or
 # station, so both list views can share them.
 qvx_layer_case(segment_lists_cannot_include_station segment_lists station/station.h REFUSED)
@@ -177,3 +177,30 @@ qvx_layer_case(panels_cannot_include_qc panels qc/qc_view.h REFUSED)
 qvx_layer_case(channel_views_cannot_include_qc channel_views qc/qc_views.h REFUSED)
 qvx_layer_case(server_link_cannot_include_qc server_link qc/qc_views.h REFUSED)
 qvx_layer_case(qc_sees_panel_face qc panels/panel_face.h SEEN)
+
+# The folders' floors: beside the cases above, which prove the libraries' include roots, the
+# checker (tests/rules/folder_floors.cpp) reads the include graph of every top folder, tests and
+# tools too, against the floors of cmake/folder_floors.txt: a folder includes only the folders of
+# the floors below its own, so no two folders include each other and none reaches up. The planted
+# tree (tests/rules/planted/floors/) holds one upward include that is also a pair including each
+# other and one include beside its floor; its misplaced list a folder on no floor and one not there.
+add_executable(folder_floors ${PROJECT_SOURCE_DIR}/tests/rules/folder_floors.cpp)
+target_compile_options(folder_floors PRIVATE ${QVX_WARNINGS})
+if(QVX_IS_CLANG OR CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(folder_floors PRIVATE -O2 -fno-sanitize=all)
+    target_link_options(folder_floors PRIVATE -fno-sanitize=all)
+endif()
+set(planted_floors ${PROJECT_SOURCE_DIR}/tests/rules/planted)
+add_test(NAME layers.folder_floors
+    COMMAND folder_floors --root ${PROJECT_SOURCE_DIR} --floors ${PROJECT_SOURCE_DIR}/cmake/folder_floors.txt)
+set_tests_properties(layers.folder_floors PROPERTIES
+    PASS_REGULAR_EXPRESSION "folder-floors: [0-9]+ folder\\(s\\), [0-9]+ edge\\(s\\), 0 include\\(s\\) not downward, 0 pair\\(s\\)"
+    FAIL_REGULAR_EXPRESSION "has no floor|is not there|malformed|two floors")
+add_test(NAME layers.planted.folder_floors
+    COMMAND folder_floors --root ${planted_floors}/floors --floors ${planted_floors}/floors.txt)
+set_tests_properties(layers.planted.folder_floors PROPERTIES
+    PASS_REGULAR_EXPRESSION "low/low_part.h:3: low/ \\(floor 0\\) includes mid/, which stands above it \\(floor 1\\)[^\n]*\nlow/ and mid/ include each other: low/low_part.h:3 and mid/mid_part.h:3\nmid/mid_part.cpp:3: mid/ \\(floor 1\\) includes side/, which stands beside it \\(floor 1\\), 2 time\\(s\\)\n.*folder-floors: 4 folder\\(s\\), 6 edge\\(s\\), 2 include\\(s\\) not downward, 1 pair\\(s\\) including each other")
+add_test(NAME layers.planted.folder_floors_misplaced
+    COMMAND folder_floors --root ${planted_floors}/floors --floors ${planted_floors}/floors_misplaced.txt)
+set_tests_properties(layers.planted.folder_floors_misplaced PROPERTIES
+    PASS_REGULAR_EXPRESSION "side/ has no floor[^\n]*\n[^\n]*gone/ is not there")

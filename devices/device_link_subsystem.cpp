@@ -7,7 +7,7 @@
 #include "devices/deck/vtr_panel_blocks.h"
 #include "devices/deck/vtr_knob_routines.h"
 #include "devices/deck/vtr_panels.h"
-#include "devices/link/controller_roles.h"
+#include "device_link/controller_roles.h"
 #include "devices/device_settings_dialogs.h"
 #include "devices/router/router_knob_routines.h"
 #include "devices/router/router_take_panel.h"

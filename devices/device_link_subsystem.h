@@ -7,7 +7,7 @@
 // VtrSettingsFollowers; windows that show decks subscribe to link().Events().
 // It is the link's site (the station's sockets, the decks its windows show, the log, the send
 // pump), the active device's (the test-centre take) and the deck and router windows'
-// (DeviceWindowSite). It joins the link (devices/link/) with the tape decks' windows
+// (DeviceWindowSite). It joins the link (device_link/) with the tape decks' windows
 // (devices/deck/) and the routers' (devices/router/), which see only the link's folder.
 #pragma once
 
@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/link/active_device.h"
-#include "devices/link/device_link.h"
-#include "devices/link/device_roles.h"
-#include "devices/link/device_window_site.h"
-#include "devices/link/router_takes.h"
+#include "device_link/active_device.h"
+#include "device_link/device_link.h"
+#include "device_link/device_roles.h"
+#include "device_link/device_window_site.h"
+#include "device_link/router_takes.h"
 #include "server_link/link_roles.h"
 #include "station/station_subsystem.h"
 

@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "core/timecode.h"
-#include "devices/link/device_events.h"
+#include "device_link/device_events.h"
 #include "digitize/digitize_rules.h"
 #include "list_views/list_channel_facts.h"
 #include "platform/timer.h"

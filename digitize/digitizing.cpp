@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "core/protocol_trace.h"
-#include "devices/link/device_roles.h"
-#include "devices/link/device_link.h"
+#include "device_link/device_roles.h"
+#include "device_link/device_link.h"
 #include "digitize/digitizing_view.h"
 #include "server_link/channel_view.h"
 #include "server_link/id_conversations.h"

@@ -5,8 +5,8 @@
 
 #include "core/device_link_protocol.h"
 #include "devices/deck/vtr_panel_blocks.h"
-#include "devices/link/device_link.h"
-#include "devices/link/device_roles.h"
+#include "device_link/device_link.h"
+#include "device_link/device_roles.h"
 #include "digitize/digitizing.h"
 #include "forms/forms_pictures.h"
 #include "server_link/id_utilities.h"

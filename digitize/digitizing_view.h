@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/link/device_events.h"
+#include "device_link/device_events.h"
 #include "digitize/digitize_run.h"
 #include "list_views/segment_list_window.h"
 

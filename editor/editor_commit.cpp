@@ -6,7 +6,7 @@
 
 #include "core/number_reading.h"
 #include "core/settings.h"
-#include "devices/link/router_takes.h"
+#include "device_link/router_takes.h"
 #include "editor/event_editor_window.h"
 #include "eventbase/eventbase_roles.h"
 #include "router_labels/router_label_lists.h"

@@ -445,7 +445,7 @@ void EventBaseStore::timeEBNext_Timer() {
 
 void EventBaseStore::HandEventToEditor(int index) {
     edit_event_index_ = static_cast<int16_t>(index);
-    editor_reload_ = true;
+    EditorReload = true;
 }
 
 void EventBaseStore::ShowEditorAsItStands(int index) { edit_event_index_ = static_cast<int16_t>(index); }
@@ -455,7 +455,7 @@ void EventBaseStore::HandCsvRowToEditor(const EventCsvRow& row) {
     csv_row_pending_ = true;
     // The editor takes the row at its next activation, whatever it was showing: the row is always
     // stored as a new event.
-    editor_reload_ = true;
+    EditorReload = true;
 }
 
 void EventBaseStore::EditorStoredEvent(int bound) {
@@ -463,7 +463,7 @@ void EventBaseStore::EditorStoredEvent(int bound) {
     FillEventGrid();
     SetModified(true);
     EventBaseChanged = true;
-    editor_reload_ = true;
+    EditorReload = true;
 }
 
 void EventBaseStore::MarkRunFailed(int index, DateValue run_date) {

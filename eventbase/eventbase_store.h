@@ -146,11 +146,11 @@ public:
     // The editor shows the CSV row as a new One Time event at its next activation.
     void HandCsvRowToEditor(const EventCsvRow& row);
     int EditEventIndex() const override { return edit_event_index_; }
-    bool EditorReloadPending() const override { return editor_reload_; }
+    bool EditorReloadPending() const override { return EditorReload; }
     bool CsvRowPending() const override { return csv_row_pending_; }
     const EventCsvRow& PendingCsvRow() const override { return pending_csv_row_; }
-    void EditorMustReload() override { editor_reload_ = true; }
-    void EditorReloaded() override { editor_reload_ = false; }
+    void EditorMustReload() override { EditorReload = true; }
+    void EditorReloaded() override { EditorReload = false; }
     void CsvRowTaken() override { csv_row_pending_ = false; }
 
     // The local date and the seconds since midnight of the station's clock.
@@ -185,7 +185,7 @@ private:
     std::unique_ptr<platform::Timer> timeEBNext_;
     // The editor's hand-over.
     int16_t edit_event_index_ = 0;
-    bool editor_reload_ = false;
+    bool EditorReload = false;
     bool csv_row_pending_ = false;
     EventCsvRow pending_csv_row_;
     std::unique_ptr<RedundancyLink> redundancy_;

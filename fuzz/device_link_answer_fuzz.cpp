@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/settings.h"
-#include "devices/link/device_link.h"
+#include "device_link/device_link.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/udp_socket.h"

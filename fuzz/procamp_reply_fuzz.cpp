@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "devices/link/device_frame.h"
+#include "device_link/device_frame.h"
 #include "devices/procamp/procamp_link.h"
 #include "devices/procamp/procamp_protocol.h"
 #include "devices/procamp/procamp_replies.h"

@@ -340,7 +340,7 @@ void frmGang::Form_Load() {
     for (int c = 1; c <= kMaxChannel; ++c) MembershipChanged(c);
     add_picture_ = kPicturePillOff;
     imgAdd.SetPicture(platform::kPicPillOff);
-    countdown_step_ = blink_phase_ = delete_step_ = 0;
+    GangCountdownStep = GangBlinkPhase = GangDeleteStep = 0;
     left_held_ = false;
     poll_.Restart();
     timeMAIN.SetEnabled(true);
@@ -567,17 +567,17 @@ void frmGang::DrawRow(int channel) {
 }
 
 void frmGang::timeBlink_Timer() {
-    if (blink_phase_ == 1) {
+    if (GangBlinkPhase == 1) {
         SetButtonPicture(GangButton::PlRec0, kG_PicturePlayLit);
         SetButtonPicture(GangButton::PlRec1, kG_PictureRecordLit);
         SetButtonPicture(GangButton::PlRec2, kG_PictureRecordLit);
-        blink_phase_ = 2;
+        GangBlinkPhase = 2;
         return;
     }
     SetButtonPicture(GangButton::PlRec0, kG_PicturePlayIdle);
     SetButtonPicture(GangButton::PlRec1, kG_PictureRecordIdle);
     SetButtonPicture(GangButton::PlRec2, kG_PictureRecordIdle);
-    if (blink_phase_ == 2) blink_phase_ = 1;
+    if (GangBlinkPhase == 2) GangBlinkPhase = 1;
     else timeBlink.SetEnabled(false);
 }
 
@@ -712,7 +712,7 @@ void frmGang::StartAll(int index) {
 }
 
 void frmGang::StartCountdown() {
-    countdown_step_ = 0;
+    GangCountdownStep = 0;
     timeGangStart.SetEnabled(false);
     timeGangStart.SetEnabled(true);
 }
@@ -728,7 +728,7 @@ void frmGang::ClearPending() {
 }
 
 void frmGang::timeGangStart_Timer() {
-    const int step = countdown_step_;
+    const int step = GangCountdownStep;
     if (step == 0) poll_.Restart();
     if (step == 3 && AnyPending()) {
         // The server time never came: nothing started, and a late answer must not start the
@@ -742,7 +742,7 @@ void frmGang::timeGangStart_Timer() {
     if (t.changes) lblText.SetCaption(std::string(t.text));
     if (step == 6) ReStripe();
     if (step >= 7) timeGangStart.SetEnabled(false);
-    countdown_step_ = step + 1;
+    GangCountdownStep = step + 1;
 }
 
 void frmGang::ReStripe() {
@@ -767,7 +767,7 @@ void frmGang::ReStripe() {
     if (!found) return;
     timeAlarm.SetEnabled(false);
     timeAlarm.SetEnabled(true);
-    blink_phase_ = 1;
+    GangBlinkPhase = 1;
     timeBlink.SetEnabled(true);
 }
 
@@ -869,7 +869,7 @@ void frmGang::btStop_Click(int index) {
             continue;
         }
         timeAlarm.SetEnabled(false);
-        blink_phase_ = 0;
+        GangBlinkPhase = 0;
         lblSOM.SetCaption("");
         if (Recording(c)) {
             Send(c, sc::kEject, kG_RecorderSet);
@@ -967,23 +967,23 @@ void frmGang::imgAbort_Click() {
         GangText(kG_TextAbortQuestion), GangText(kG_TextWarning), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, 2});
     if (a != platform::MsgAnswer::Yes) return;
     timeAlarm.SetEnabled(false);
-    blink_phase_ = 0;
+    GangBlinkPhase = 0;
     int stopped = 0;
     for (int c = 1; c <= kMaxChannel; ++c) {
         const size_t i = static_cast<size_t>(c);
-        abort_ids_[i].clear();
+        GangAbortIDs[i].clear();
         abort_long_[i] = false;
         if (!g.IsRecorder(c) || !Recording(c)) continue;
         // A key-locked channel is left alone: neither stopped nor deleted.
         if (!link.CheckChannelCommand(c, CommandCheck::Limited | CommandCheck::Quiet)) continue;
-        abort_ids_[i] = LoadedID(c);
+        GangAbortIDs[i] = LoadedID(c);
         if (const LinkChannelConfig* cfg = link.ChannelConfig(c))
             if (const ServerDomain* d = link.Domain(cfg->domain)) abort_long_[i] = d->ExtendedIDs;
         Send(c, sc::kEject, kG_RecorderSet);
         ++stopped;
     }
     if (stopped == 0) return;
-    delete_step_ = 0;
+    GangDeleteStep = 0;
     timeDelete.SetEnabled(false);
     timeDelete.SetEnabled(true);
     lblText.SetCaption(kG_Deleting);
@@ -992,15 +992,15 @@ void frmGang::imgAbort_Click() {
 
 const std::string& frmGang::AbortID(int channel) const {
     static const std::string none;
-    return channel >= 1 && channel <= kMaxChannel ? abort_ids_[static_cast<size_t>(channel)] : none;
+    return channel >= 1 && channel <= kMaxChannel ? GangAbortIDs[static_cast<size_t>(channel)] : none;
 }
 
 void frmGang::timeDelete_Timer() {
-    const int step = delete_step_;
+    const int step = GangDeleteStep;
     lblText.SetCaption(step == 6 ? "" : step % 2 == 0 ? kG_PleaseWait : kG_Deleting);
     for (int c = 1; c <= kMaxChannel; ++c) {
         const size_t i = static_cast<size_t>(c);
-        const std::string& id = abort_ids_[i];
+        const std::string& id = GangAbortIDs[i];
         if (id.size() != 8) continue;
         if (step == 0) {
             Send(c, sc::kInPointReset, kG_BothSet);
@@ -1013,10 +1013,10 @@ void frmGang::timeDelete_Timer() {
         }
     }
     if (step == 5) {
-        for (std::string& id : abort_ids_) id.clear();
+        for (std::string& id : GangAbortIDs) id.clear();
     }
     if (step >= 6) timeDelete.SetEnabled(false);
-    delete_step_ = step + 1;
+    GangDeleteStep = step + 1;
 }
 
 void frmGang::RestartRecordWatch() {
@@ -1042,7 +1042,7 @@ void frmGang::timeAlarm_Timer() {
     }
     if (!any) {
         timeAlarm.SetEnabled(false);
-        blink_phase_ = 0;
+        GangBlinkPhase = 0;
         return;
     }
     if (listed == 0) return;

@@ -145,9 +145,9 @@ public:
     int PlayPillPicture(int channel) const;
     int RecPillPicture(int channel) const;
     int AddPicture() const { return add_picture_; }
-    int CountdownStep() const { return countdown_step_; }
-    int BlinkPhase() const { return blink_phase_; }
-    int DeleteStep() const { return delete_step_; }
+    int CountdownStep() const { return GangCountdownStep; }
+    int BlinkPhase() const { return GangBlinkPhase; }
+    int DeleteStep() const { return GangDeleteStep; }
     bool LeftButtonHeld() const { return left_held_; }
     const std::string& AbortID(int channel) const;
     const GangPoll& poll() const { return poll_; }
@@ -209,12 +209,13 @@ private:
     std::array<Timecode, kChannelCount> row_tc_;
     int add_picture_ = kPicturePillOff;
     int rows_shown_ = kMaxChannel;
-    int countdown_step_ = 0;
-    int blink_phase_ = 0;
-    int delete_step_ = 0;
+    int GangCountdownStep = 0;   // the Start All countdown's step, one a tick of timeGangStart
+    int GangBlinkPhase = 0;      // 0 the Start All buttons steady; 1 and 2 the two phases of their blink
+    int GangDeleteStep = 0;      // the abort's delete sequence, one step a tick of timeDelete
     std::string cue_accepted_;   // the cue box's last text the key filter let through
     bool left_held_ = false;   // LeftButtonHeld: the left button is held on a Start All button
-    std::array<std::string, kChannelCount> abort_ids_;
+    // The ID each recorder member was recording when Abort was confirmed; empty for the others.
+    std::array<std::string, kChannelCount> GangAbortIDs;
     std::array<bool, kChannelCount> abort_long_{};
 };
 

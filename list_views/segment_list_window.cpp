@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "devices/link/device_roles.h"
+#include "device_link/device_roles.h"
 #include "forms/forms_pictures.h"
 #include "server_link/id_utilities.h"
 #include "station/station.h"

@@ -42,18 +42,18 @@ int Round(double v) { return static_cast<int>(std::nearbyint(v)); }   // halves 
 
 // --- The tables ---------------------------------------------------------------------------------
 
-int FaderTables::Bank(int slot) const { return ValidSlot(slot) ? bank_[static_cast<size_t>(slot)] : 0; }
+int FaderTables::Bank(int slot) const { return ValidSlot(slot) ? FaderBank[static_cast<size_t>(slot)] : 0; }
 
 void FaderTables::SetBank(int slot, int bank) {
-    if (ValidSlot(slot)) bank_[static_cast<size_t>(slot)] = static_cast<int16_t>(bank);
+    if (ValidSlot(slot)) FaderBank[static_cast<size_t>(slot)] = static_cast<int16_t>(bank);
 }
 
 bool FaderTables::Ganged(int slot, int k) const {
-    return ValidSlot(slot) && ValidAudio(k) && ganged_[static_cast<size_t>(slot)][static_cast<size_t>(k)];
+    return ValidSlot(slot) && ValidAudio(k) && FaderGanged[static_cast<size_t>(slot)][static_cast<size_t>(k)];
 }
 
 void FaderTables::SetGanged(int slot, int k, bool on) {
-    if (ValidSlot(slot) && ValidAudio(k)) ganged_[static_cast<size_t>(slot)][static_cast<size_t>(k)] = on;
+    if (ValidSlot(slot) && ValidAudio(k)) FaderGanged[static_cast<size_t>(slot)][static_cast<size_t>(k)] = on;
 }
 
 int FaderTables::UnityLevel(int channel, int k) const {

@@ -72,8 +72,8 @@ public:
 private:
     void Prime(int channel) const;
     const ServerChannelSettings* settings_;
-    std::array<int16_t, kFaderSlots + 1> bank_{};
-    std::array<std::array<bool, kAudioChannels + 1>, kFaderSlots + 1> ganged_{};
+    std::array<int16_t, kFaderSlots + 1> FaderBank{};
+    std::array<std::array<bool, kAudioChannels + 1>, kFaderSlots + 1> FaderGanged{};
     mutable std::array<std::array<double, kAudioChannels + 1>, kServerChannelCount> levels_{};
     mutable std::array<bool, kServerChannelCount> primed_{};
 };

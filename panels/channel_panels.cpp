@@ -2,7 +2,7 @@
 
 #include "channel_views/channel_menu.h"
 #include "core/users.h"
-#include "devices/link/active_device.h"
+#include "device_link/active_device.h"
 #include "panels/channel_panel.h"
 #include "panels/fast_cue_dialog.h"
 #include "panels/fast_subclip_settings.h"

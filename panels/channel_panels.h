@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "channel_views/channel_menu_roles.h"
-#include "devices/link/device_roles.h"
+#include "device_link/device_roles.h"
 #include "forms/forms.h"
 
 #include "panels/audio_faders.h"

@@ -6,7 +6,7 @@
 #include "core/text_utils.h"
 #include "core/timecode.h"
 #include "core/users.h"
-#include "devices/link/device_roles.h"
+#include "device_link/device_roles.h"
 #include "panel_kit/panel_parts.h"
 #include "panels/channel_panels.h"
 #include "server_link/server_command.h"

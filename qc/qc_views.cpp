@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "channel_views/channel_menu.h"
-#include "devices/link/active_device.h"
-#include "devices/link/device_roles.h"
+#include "device_link/active_device.h"
+#include "device_link/device_roles.h"
 #include "panels/channel_panel_shares.h"
 #include "qc/qc_view.h"
 #include "server_link/server_link.h"

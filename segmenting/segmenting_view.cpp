@@ -354,7 +354,7 @@ void frmPgmSeg::StartBatch() {
         Warn("Another segmenting view is creating its subclips.  Please try again when it is done.");
         return;
     }
-    batch_row_ = 0;
+    SubclipBatchRow = 0;
     awaiting_answer_ = false;
     timeSUBCLIP.SetInterval(1);
     timeSUBCLIP.SetEnabled(false);
@@ -373,16 +373,16 @@ void frmPgmSeg::timeSUBCLIP_Timer() {
     // The list may have changed under the batch: it never looks past the last row there is now.
     const int rows = list.Grid.Rows();
     while (true) {
-        ++batch_row_;
-        if (batch_row_ >= rows) {
+        ++SubclipBatchRow;
+        if (SubclipBatchRow >= rows) {
             timeSUBCLIP.SetEnabled(false);
             seg_.ReleaseBatch(Slot());
             return;
         }
-        if (CellNumber(Cell(batch_row_, seg_col::kSelected)) != 0) break;
+        if (CellNumber(Cell(SubclipBatchRow, seg_col::kSelected)) != 0) break;
     }
-    if (MakeSubclip(batch_row_)) awaiting_answer_ = true;
-    else --batch_row_;   // the road was taken in between: the same row on the next tick
+    if (MakeSubclip(SubclipBatchRow)) awaiting_answer_ = true;
+    else --SubclipBatchRow;   // the road was taken in between: the same row on the next tick
 }
 
 void frmPgmSeg::timeWARNING_Timer() {

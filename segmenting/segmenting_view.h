@@ -31,7 +31,7 @@ public:
     void SegmentInfoAccepted(const std::string& id, const std::string& description,
                              const std::string& kill_date) override;
     bool BatchRunning() const { return timeSUBCLIP.Enabled(); }
-    int BatchRow() const { return batch_row_; }
+    int BatchRow() const { return SubclipBatchRow; }
 
     // --- Controls (the shared ones: segment_list_window.h) --------------------------------------
     platform::Label lblSVCap{*this, "lblSVCap", "SV:"};
@@ -117,7 +117,7 @@ private:
 
     Segmenting& seg_;
     SegmentingViewPresenter presenter_;
-    int batch_row_ = 0;            // SubclipBatchRow of this view's batch
+    int SubclipBatchRow = 0;       // the grid row this view's batch handled last
     bool awaiting_answer_ = false; // this view's request is on the sub-clip road
 };
 

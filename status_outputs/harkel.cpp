@@ -83,17 +83,17 @@ std::string HarkelExport::FilePath(int file) const {
 void HarkelExport::timeHarkel_Timer() {
     const int count = HarkelChannelCount(settings_.HarkelChannelCode);
     if (!settings_.HarkelEnabled) return;
-    if (phase_ == 0) {
-        phase_ = 1;
+    if (HarkelPhase == 0) {
+        HarkelPhase = 1;
         for (int n = 1; n <= count; ++n) sources_.AskLoadedId(n);
         return;
     }
-    if (phase_ == 1) {
-        phase_ = 2;
+    if (HarkelPhase == 1) {
+        HarkelPhase = 2;
         for (int n = 1; n <= count; ++n) sources_.AskStatus(n);
         return;
     }
-    phase_ = 0;
+    HarkelPhase = 0;
     std::vector<ChannelView> channels(static_cast<size_t>(count));
     std::vector<std::optional<HarkelEvent>> events(static_cast<size_t>(count));
     for (int n = 1; n <= count; ++n) {

@@ -69,7 +69,7 @@ public:
     void Stop() { timer_.SetEnabled(false); }
     void timeHarkel_Timer();
 
-    int Phase() const { return phase_; }
+    int Phase() const { return HarkelPhase; }
     // Where file 1 or 2 goes ("" when its path is blank).
     std::string FilePath(int file) const;
     platform::Timer& timeHarkel() { return timer_; }
@@ -82,7 +82,7 @@ private:
     HarkelSources& sources_;
     const ActivityLog& log_;
     std::string drive_c_;
-    int phase_ = 0;
+    int HarkelPhase = 0;
     std::array<std::optional<std::string>, 3> written_;   // what each file holds, once written
     std::array<bool, 3> failure_logged_{};
     platform::Timer timer_;

@@ -49,11 +49,11 @@ void UmdOutput::Stop() {
 }
 
 UmdMessageEntry& UmdOutput::Entry(int channel, int display) {
-    return messages_[static_cast<size_t>(channel)][static_cast<size_t>(display)];
+    return UmdMessages[static_cast<size_t>(channel)][static_cast<size_t>(display)];
 }
 
 const UmdMessageEntry& UmdOutput::Messages(int channel, int display) const {
-    return messages_[static_cast<size_t>(channel)][static_cast<size_t>(display)];
+    return UmdMessages[static_cast<size_t>(channel)][static_cast<size_t>(display)];
 }
 
 namespace {

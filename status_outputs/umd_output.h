@@ -74,7 +74,7 @@ private:
 
     const UmdSettings& settings_;
     const ChannelReadout& channels_;
-    std::array<std::array<UmdMessageEntry, kUmdDisplays + 1>, kServerChannelCount> messages_;
+    std::array<std::array<UmdMessageEntry, kUmdDisplays + 1>, kServerChannelCount> UmdMessages;
     std::array<int, kUmdSlots + 1> last_channel_{};
     std::array<std::unique_ptr<platform::TcpSocket>, kUmdSlots + 1> sockets_;
     std::array<std::unique_ptr<platform::Timer>, kUmdSlots + 1> timers_;

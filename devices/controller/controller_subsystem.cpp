@@ -3,7 +3,7 @@
 #include "core/settings.h"
 #include "core/station_limits.h"
 #include "devices/controller/jlc_settings_dialog.h"
-#include "devices/link/device_roles.h"
+#include "device_link/device_roles.h"
 #include "server_link/server_link.h"
 #include "station/dialog_windows.h"
 #include "station/station.h"

@@ -2,7 +2,7 @@
 // (SearchKnobController), the shared state the device kinds' routines read and change
 // (SearchKnobControl), the start-up's and the general settings dialog's role (SearchKnob), and
 // the key assignment dialog frmSetJLC. Added once to the station (apps/station_subsystems.cpp).
-// A key or a wheel movement goes to the routines of the driven kind (devices/link/
+// A key or a wheel movement goes to the routines of the driven kind (device_link/
 // controller_roles.h), found on the station's roles when it arrives; a kind nobody plays does
 // nothing.
 #pragma once
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "devices/controller/search_knob.h"
-#include "devices/link/controller_roles.h"
+#include "device_link/controller_roles.h"
 #include "station/station_roles.h"
 #include "station/station_subsystem.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/link/active_device.h"
+#include "device_link/active_device.h"
 #include "platform/timer.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 // converters.
 #pragma once
 
-#include "devices/link/controller_roles.h"
+#include "device_link/controller_roles.h"
 #include "devices/parts/unit_knob_page.h"
 
 namespace qvx {

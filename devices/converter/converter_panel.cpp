@@ -5,7 +5,7 @@
 
 #include "core/users.h"
 #include "devices/converter/converter_subsystem.h"
-#include "devices/link/device_roles.h"
+#include "device_link/device_roles.h"
 #include "forms/forms_pictures.h"
 #include "panel_kit/panel_parts.h"
 #include "station/station.h"

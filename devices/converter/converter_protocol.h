@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "devices/link/device_frame.h"
+#include "device_link/device_frame.h"
 
 namespace qvx {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "devices/converter/converter_protocol.h"
-#include "devices/link/device_events.h"
+#include "device_link/device_events.h"
 #include "platform/event_loop.h"
 #include "platform/tcp_socket.h"
 #include "platform/timer.h"

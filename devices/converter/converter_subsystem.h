@@ -12,7 +12,7 @@
 #include "devices/converter/converter_link.h"
 #include "devices/converter/converter_roles.h"
 #include "devices/converter/converter_stream.h"
-#include "devices/link/device_events.h"
+#include "device_link/device_events.h"
 #include "platform/udp_socket.h"
 #include "station/station_subsystem.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/device_link_protocol.h"
 #include "core/settings.h"
-#include "devices/link/device_link.h"
-#include "devices/link/device_window_site.h"
-#include "devices/link/vtr_status.h"
+#include "device_link/device_link.h"
+#include "device_link/device_window_site.h"
+#include "device_link/vtr_status.h"
 #include "panel_kit/panel_parts.h"
 #include "station/station.h"
 #include "station/station_sockets.h"

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "core/station_limits.h"
-#include "devices/link/device_events.h"
+#include "device_link/device_events.h"
 #include "panel_kit/panel_parts.h"
 #include "platform/timer.h"
 #include "station/view_windows.h"

@@ -6,7 +6,7 @@
 #include "devices/deck/vtr_panel.h"
 #include "devices/deck/vtr_panel_blocks.h"
 #include "devices/deck/vtr_panels.h"
-#include "devices/link/active_device.h"
+#include "device_link/active_device.h"
 #include "station/station.h"
 #include "station/view_windows.h"
 

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "devices/link/controller_roles.h"
+#include "device_link/controller_roles.h"
 
 namespace qvx {
 

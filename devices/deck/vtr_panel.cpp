@@ -6,9 +6,9 @@
 #include "core/string_table.h"
 #include "devices/deck/vtr_panel_blocks.h"
 #include "devices/deck/vtr_panels.h"
-#include "devices/link/active_device.h"
-#include "devices/link/device_link.h"
-#include "devices/link/device_window_site.h"
+#include "device_link/active_device.h"
+#include "device_link/device_link.h"
+#include "device_link/device_window_site.h"
 #include "forms/forms_pictures.h"
 #include "station/station.h"
 #include "station/station_roles.h"
@@ -332,7 +332,7 @@ void frmVTR::Form_Unload() {
     for (platform::Timer* t : {&timeStart, &timeWARNING, &timeContBut, &timeJOG, &timeSearch, &timeMenuBut})
         t->SetEnabled(false);
     if (panels_.VTRRecordLeftHeld == Slot()) panels_.VTRRecordLeftHeld = 0;
-    menu_slot_ = 0;
+    VTRMenuSlot = 0;
     st_.dialogs().RemoveSettingsListener(this);
     ReleaseSearchKnob();
 }

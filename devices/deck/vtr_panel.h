@@ -26,7 +26,7 @@
 #include <string>
 
 #include "core/timecode.h"
-#include "devices/link/device_events.h"
+#include "device_link/device_events.h"
 #include "panel_kit/panel_parts.h"
 #include "panel_kit/panel_window.h"
 #include "panel_kit/timecode_label.h"
@@ -269,7 +269,7 @@ private:
     std::array<int, 7> menu_picture_{};
     int size_picture_ = vtr_picture::kSizeSmaller;
     int knob_picture_ = 1;
-    int menu_slot_ = 0;          // the menu button pressed on this panel, waiting for timeMenuBut
+    int VTRMenuSlot = 0;          // the menu button pressed on this panel, waiting for timeMenuBut
     bool started_ = false;
     bool filling_combo_ = false;
     std::string shown_timecode_;

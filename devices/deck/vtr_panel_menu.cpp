@@ -35,14 +35,14 @@ void frmVTR::btMenu_Click(int button) {
     if (st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return;
     SetMenuPicture(button, vp::kMenuPressed);
     // The press belongs to this panel: a press on another panel meanwhile runs there.
-    menu_slot_ = button;
+    VTRMenuSlot = button;
     timeMenuBut.Restart();
 }
 
 void frmVTR::timeMenuBut_Timer() {
     timeMenuBut.SetEnabled(false);
-    const int command = menu_slot_;
-    menu_slot_ = 0;
+    const int command = VTRMenuSlot;
+    VTRMenuSlot = 0;
     for (int k = 1; k <= 6; ++k) SetMenuPicture(k, vp::kMenuRest);
     RunVTRMenuCommand(command);
 }

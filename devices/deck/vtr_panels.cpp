@@ -5,8 +5,8 @@
 #include "core/settings.h"
 #include "devices/deck/vtr_panel_blocks.h"
 #include "devices/deck/vtr_panel.h"
-#include "devices/link/device_link.h"
-#include "devices/link/device_window_site.h"
+#include "device_link/device_link.h"
+#include "device_link/device_window_site.h"
 #include "station/station.h"
 #include "station/view_windows.h"
 

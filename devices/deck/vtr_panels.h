@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "core/timecode.h"
-#include "devices/link/device_link.h"
-#include "devices/link/device_roles.h"
+#include "device_link/device_link.h"
+#include "device_link/device_roles.h"
 
 namespace qvx {
 

@@ -4,9 +4,9 @@
 
 #include "core/settings.h"
 #include "core/text_utils.h"
-#include "devices/link/device_link.h"
-#include "devices/link/device_roles.h"
-#include "devices/link/device_window_site.h"
+#include "device_link/device_link.h"
+#include "device_link/device_roles.h"
+#include "device_link/device_window_site.h"
 #include "devices/parts/device_settings_parts.h"
 #include "station/station.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/settings.h"
 #include "core/users.h"
-#include "devices/link/active_device.h"
-#include "devices/link/controller_roles.h"
+#include "device_link/active_device.h"
+#include "device_link/controller_roles.h"
 #include "devices/parts/unit_panel_window.h"
 #include "station/station.h"
 #include "station/view_windows.h"

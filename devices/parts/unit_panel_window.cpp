@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/users.h"
-#include "devices/link/device_roles.h"
+#include "device_link/device_roles.h"
 #include "station/station.h"
 
 namespace qvx {

@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "devices/link/device_frame.h"
+#include "device_link/device_frame.h"
 #include "panel_kit/panel_parts.h"
 #include "panel_kit/panel_window.h"
 #include "platform/timer.h"

@@ -20,8 +20,8 @@
 #include <string_view>
 
 #include "core/settings.h"
-#include "devices/link/device_frame.h"
-#include "devices/link/device_queue.h"
+#include "device_link/device_frame.h"
+#include "device_link/device_queue.h"
 #include "platform/timer.h"
 #include "platform/udp_socket.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/number_reading.h"
 #include "core/users.h"
-#include "devices/link/device_roles.h"
+#include "device_link/device_roles.h"
 #include "devices/procamp/procamp_subsystem.h"
 #include "forms/forms_pictures.h"
 #include "panel_kit/panel_parts.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/link/device_frame.h"
+#include "device_link/device_frame.h"
 
 namespace qvx {
 

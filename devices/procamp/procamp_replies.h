@@ -15,8 +15,8 @@
 #include <string>
 
 #include "core/settings.h"
-#include "devices/link/device_events.h"
-#include "devices/link/device_frame.h"
+#include "device_link/device_events.h"
+#include "device_link/device_frame.h"
 #include "devices/procamp/procamp_link.h"
 #include "devices/procamp/procamp_protocol.h"
 

@@ -9,7 +9,7 @@
 // Played by the device link subsystem, which owns the router take panel.
 #pragma once
 
-#include "devices/link/controller_roles.h"
+#include "device_link/controller_roles.h"
 
 namespace qvx {
 

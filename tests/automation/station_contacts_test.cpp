@@ -10,8 +10,8 @@
 
 #include "automation/station_contacts.h"
 #include "devices/converter/converter_roles.h"
-#include "devices/link/device_events.h"
-#include "devices/link/device_roles.h"
+#include "device_link/device_events.h"
+#include "device_link/device_roles.h"
 #include "devices/procamp/procamp_roles.h"
 #include "tests/automation/automation_station.h"
 #include "tests/station/fake_roles.h"

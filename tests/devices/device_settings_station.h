@@ -14,7 +14,7 @@
 #include "devices/deck/vtr_settings_dialog.h"
 #include "devices/controller/controller_subsystem.h"
 #include "devices/device_link_subsystem.h"
-#include "devices/link/device_roles.h"
+#include "device_link/device_roles.h"
 #include "devices/router/router_settings_dialog.h"
 #include "platform/udp_socket.h"
 #include "station/dialog_windows.h"

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "devices/link/active_device.h"
-#include "devices/link/controller_roles.h"
+#include "device_link/active_device.h"
+#include "device_link/controller_roles.h"
 #include "station/station.h"
 
 namespace knob_test {

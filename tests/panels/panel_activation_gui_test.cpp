@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "devices/device_link_subsystem.h"
-#include "devices/link/active_device.h"
-#include "devices/link/controller_roles.h"
+#include "device_link/active_device.h"
+#include "device_link/controller_roles.h"
 #include "gui/application.h"
 #include "gui/renderer.h"
 #include "tests/panels/panel_fixture.h"

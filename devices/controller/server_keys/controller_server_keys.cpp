@@ -9,7 +9,7 @@
 #include "core/settings.h"
 #include "core/timecode.h"
 #include "core/users.h"
-#include "devices/link/active_device.h"
+#include "device_link/active_device.h"
 #include "panels/channel_panel.h"
 #include "panels/channel_panels.h"
 #include "panels/dialog_parts.h"

@@ -24,7 +24,7 @@
 
 #include <string_view>
 
-#include "devices/link/controller_roles.h"
+#include "device_link/controller_roles.h"
 #include "station/station_subsystem.h"
 
 namespace qvx {

@@ -11,7 +11,7 @@
 #include "devices/controller/controller_subsystem.h"
 #include "devices/controller/search_knob_messages.h"
 #include "devices/device_link_subsystem.h"
-#include "devices/link/controller_roles.h"
+#include "device_link/controller_roles.h"
 #include "tests/station/test_station.h"
 #include "tools/search_knob_sim.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "devices/converter/converter_knob_routines.h"
-#include "devices/link/device_frame.h"
+#include "device_link/device_frame.h"
 #include "tests/devices/converter/converter_fixture.h"
 #include "tests/devices/knob_control_fixture.h"
 

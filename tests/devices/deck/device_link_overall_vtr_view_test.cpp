@@ -12,7 +12,7 @@
 #include "core/device_link_protocol.h"
 #include "devices/deck/overall_vtr_view.h"
 #include "devices/device_link_subsystem.h"
-#include "devices/link/vtr_status.h"
+#include "device_link/vtr_status.h"
 #include "devices/router/router_take_panel.h"
 #include "platform/udp_socket.h"
 #include "station/view_windows.h"

@@ -1,6 +1,6 @@
 // The change notifications of the devices the link drives: who hears of a change, in which order,
 // and what happens when an observer comes, goes or throws while it is told.
-#include "devices/link/device_events.h"
+#include "device_link/device_events.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "devices/link/device_frame.h"
+#include "device_link/device_frame.h"
 #include "devices/procamp/procamp_protocol.h"
 #include "tests/support/byte_text.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/device_link_protocol.h"
 #include "core/settings.h"
-#include "devices/link/device_link.h"
+#include "device_link/device_link.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/udp_socket.h"

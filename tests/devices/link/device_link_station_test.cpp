@@ -9,8 +9,8 @@
 
 #include "devices/controller/controller_subsystem.h"
 #include "devices/device_link_subsystem.h"
-#include "devices/link/active_device.h"
-#include "devices/link/device_roles.h"
+#include "device_link/active_device.h"
+#include "device_link/device_roles.h"
 #include "devices/procamp/procamp_subsystem.h"
 #include "platform/udp_socket.h"
 #include "router_labels/router_label_lists.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/settings.h"
-#include "devices/link/active_device.h"
-#include "devices/link/router_takes.h"
-#include "devices/link/vtr_status.h"
+#include "device_link/active_device.h"
+#include "device_link/router_takes.h"
+#include "device_link/vtr_status.h"
 #include "router_labels/router_label_lists.h"
 
 using namespace qvx;

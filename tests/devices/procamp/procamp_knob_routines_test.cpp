@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/link/device_frame.h"
+#include "device_link/device_frame.h"
 #include "devices/procamp/procamp_knob_routines.h"
 #include "tests/devices/knob_control_fixture.h"
 #include "tests/devices/procamp/procamp_fixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/link/device_frame.h"
+#include "device_link/device_frame.h"
 #include "devices/procamp/procamp_link.h"
 #include "devices/procamp/procamp_protocol.h"
 #include "platform/clock.h"

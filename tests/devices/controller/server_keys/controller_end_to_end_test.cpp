@@ -14,7 +14,7 @@
 #include "devices/controller/server_keys/controller_server_keys.h"
 #include "devices/controller/search_knob_messages.h"
 #include "devices/device_link_subsystem.h"
-#include "devices/link/controller_roles.h"
+#include "device_link/controller_roles.h"
 #include "panels/channel_panel.h"
 #include "panels/channel_panels.h"
 #include "server_link/jog_shuttle.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "core/subsystem_roles.h"
-#include "devices/link/device_events.h"
-#include "devices/link/vtr_status.h"
+#include "device_link/device_events.h"
+#include "device_link/vtr_status.h"
 
 namespace qvx {
 

@@ -1,4 +1,4 @@
-#include "devices/link/device_events.h"
+#include "device_link/device_events.h"
 
 namespace qvx {
 

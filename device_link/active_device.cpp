@@ -1,9 +1,9 @@
-#include "devices/link/active_device.h"
+#include "device_link/active_device.h"
 
 #include "core/settings.h"
 #include "core/station_limits.h"
 #include "core/text_utils.h"
-#include "devices/link/router_takes.h"
+#include "device_link/router_takes.h"
 #include "text/code_page.h"
 
 namespace qvx {

@@ -1,4 +1,4 @@
-#include "devices/link/vtr_status.h"
+#include "device_link/vtr_status.h"
 
 #include "core/string_table.h"
 

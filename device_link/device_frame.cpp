@@ -1,4 +1,4 @@
-#include "devices/link/device_frame.h"
+#include "device_link/device_frame.h"
 
 #include "core/text_utils.h"
 

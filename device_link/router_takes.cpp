@@ -1,4 +1,4 @@
-#include "devices/link/router_takes.h"
+#include "device_link/router_takes.h"
 
 #include "core/text_utils.h"
 #include "router_labels/router_label_lists.h"

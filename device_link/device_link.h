@@ -33,8 +33,8 @@
 #include "core/device_link_protocol.h"
 #include "core/timecode.h"
 #include "core/station_limits.h"
-#include "devices/link/device_events.h"
-#include "devices/link/vtr_status.h"
+#include "device_link/device_events.h"
+#include "device_link/vtr_status.h"
 #include "platform/net_address.h"
 
 namespace platform {
@@ -147,7 +147,7 @@ public:
     int Retries(int card) const;
     const std::string& LastSent(int card) const;
     int PollCursor(int card) const;
-    int Sequence() const { return sequence_; }
+    int Sequence() const { return DeviceServerSequence; }
     bool PollToggle(int vtr) const;
     // VTRTimecode: the deck's last time, its fields as the deck sent them; blank (showing "") when
     // the device server has none or the deck stopped answering.
@@ -219,8 +219,8 @@ private:
     DeviceLinkSite& site_;
     DeviceLinkSockets* sockets_;
     std::array<Card, kDeviceLinkCards + 1> cards_;
-    int sequence_ = 0;
-    std::array<bool, kVtrCount + 1> poll_toggle_{};
+    int DeviceServerSequence = 0;
+    std::array<bool, kVtrCount + 1> VTRPollToggle{};
     std::array<Timecode, kVtrCount + 1> timecode_;
     std::array<bool, kVtrCount + 1> not_responding_{};
     std::array<bool, kVtrCount + 1> answered_{};         // a status or time came since the start

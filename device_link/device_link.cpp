@@ -1,4 +1,4 @@
-#include "devices/link/device_link.h"
+#include "device_link/device_link.h"
 
 #include <cmath>
 
@@ -103,13 +103,13 @@ const DeviceLink::Card* DeviceLink::CardAt(int card) const {
 }
 
 std::string DeviceLink::BuildDeviceServerHeader(int device, int tag) {
-    if (++sequence_ > 9) sequence_ = 0;
+    if (++DeviceServerSequence > 9) DeviceServerSequence = 0;
     // The first 4 header bytes; the equipment type and the device ID follow when the message is
     // put together.
     DeviceServerHeader h;
     h.request_tag = static_cast<uint8_t>(tag);
     h.station_device = static_cast<uint8_t>(device);
-    h.sequence = static_cast<uint8_t>('0' + sequence_);
+    h.sequence = static_cast<uint8_t>('0' + DeviceServerSequence);
     return qvx::BuildDeviceServerHeader(h).substr(0, 4);
 }
 
@@ -254,11 +254,11 @@ void DeviceLink::IdlePoll(int card) {
     if (!taken) return;
     c.poll_cursor = taken;
     std::string_view block;
-    if (poll_toggle_[taken]) {
-        poll_toggle_[taken] = false;
+    if (VTRPollToggle[taken]) {
+        VTRPollToggle[taken] = false;
         block = kTimeSenseRequest;
     } else {
-        poll_toggle_[taken] = true;
+        VTRPollToggle[taken] = true;
         block = kStatusSenseRequest;
     }
     std::string message = BuildDeviceServerHeader(taken, kRequestTagOrdinary);
@@ -493,7 +493,7 @@ int DeviceLink::PollCursor(int card) const {
     return c ? c->poll_cursor : 0;
 }
 
-bool DeviceLink::PollToggle(int vtr) const { return vtr >= 1 && vtr <= kVtrCount && poll_toggle_[vtr]; }
+bool DeviceLink::PollToggle(int vtr) const { return vtr >= 1 && vtr <= kVtrCount && VTRPollToggle[vtr]; }
 
 const Timecode& DeviceLink::VTRTimecode(int vtr) const {
     return (vtr >= 1 && vtr <= kVtrCount) ? timecode_[vtr] : kNoDeckTime;

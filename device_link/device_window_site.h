@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/link/router_takes.h"
+#include "device_link/router_takes.h"
 
 namespace platform {
 class UdpSocket;
