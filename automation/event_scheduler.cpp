@@ -29,9 +29,12 @@ bool ValidChannel(int channel) { return channel >= 1 && channel < kServerChannel
 }  // namespace
 
 EventScheduler::EventScheduler(StationContacts& contacts, Executors& executors, PreRecordEject& eject)
-    : c_(contacts), executors_(executors), eject_(eject) {
+    : c_(contacts),
+      executors_(executors),
+      eject_(eject),
+      timeMain_(std::make_unique<platform::Timer>(c_.loop(), kSchedulerTickMs, false)),
+      ticker_(*timeMain_, *this) {
     next_start_.fill(kWholeDay);
-    timeMain_ = std::make_unique<platform::Timer>(c_.loop(), kSchedulerTickMs, false);
     timeMain_->OnTimer = [this] {
         try {
             timeMain_Timer();
@@ -400,42 +403,15 @@ void EventScheduler::ScheduleNextTick() {
                          static_cast<int64_t>(delay + kSchedulerRestMs - kSchedulerTickMs)});
         rest = std::max<int64_t>(rest, delay);
     }
-    timeMain_->SetInterval(static_cast<int>(rest));
     if (rest == delay) {
-        loop.UnwatchActivity(*timeMain_);
+        timeMain_->SetInterval(static_cast<int>(delay));
+        ticker_.StopResting();
         return;
     }
+    // The rest's grid is the local time's 10 ms steps, in the loop's clock: its first step is the
+    // one this tick was armed for, and the ticks it reaches by then are taken when something ran.
     const int64_t at = loop.NowMs();
-    rest_ = {at + delay, now_ms - at, at + rest};
-    loop.WatchActivity(*timeMain_, [this] { WakeForActivity(); });
-}
-
-void EventScheduler::WakeForActivity() {
-    platform::EventLoop& loop = c_.loop();
-    const int64_t now = loop.NowMs();
-    // The step of the local time's 10 ms grid the ticks have reached (not yet taken when it is
-    // this millisecond's: its tick comes after what runs now, as a timer armed long ago would).
-    int64_t step = rest_.first_step;
-    if (now > step) {
-        const int64_t local = now + rest_.local_offset;
-        step = (local + kSchedulerTickMs - 1) / kSchedulerTickMs * kSchedulerTickMs - rest_.local_offset;
-    }
-    if (step >= rest_.ends) return;   // the rest ends with a tick by then anyway
-    if (step <= now) {
-        loop.FireThisMillisecond(*timeMain_);
-    } else {
-        timeMain_->SetInterval(static_cast<int>(step - now));
-    }
-    loop.WhenIdle(*timeMain_, [this] { RestIfNothingToDo(); });
-}
-
-void EventScheduler::RestIfNothingToDo() {
-    if (!TickChangesNothing()) return;
-    platform::EventLoop& loop = c_.loop();
-    const int64_t now = loop.NowMs();
-    if (rest_.ends <= now) return;
-    timeMain_->SetInterval(static_cast<int>(rest_.ends - now));
-    loop.WatchActivity(*timeMain_, [this] { WakeForActivity(); });
+    ticker_.Rest(platform::TickGrid{at + delay, kSchedulerTickMs, at}, at + rest);
 }
 
 bool EventScheduler::TickChangesNothing() const {

@@ -19,7 +19,9 @@
 // clock may drift apart), and anything the loop runs arms it again for the 10 ms step it would
 // have reached by then. That step is let go again, before the loop waits, when it could change
 // nothing: the station is not the master, or the table holds no event. Behind an outer loop that
-// runs handlers the loop does not see (the windows), the scheduler ticks every 10 ms.
+// runs handlers the loop does not see (the windows), the scheduler ticks every 10 ms. The rest and
+// the wake are platform::RestingTicker's; the steps, the moments and what a tick could change are
+// the scheduler's.
 //
 // Quiet events. A visit of an event whose next moment has not come, in a table nobody changed,
 // on the same day, changes nothing and finds what the last visit found. So each event's visit
@@ -58,6 +60,7 @@
 #include "core/dates.h"
 #include "core/station_limits.h"
 #include "eventbase/event_record.h"
+#include "platform/resting_ticker.h"
 #include "platform/timer.h"
 
 namespace qvx {
@@ -71,7 +74,7 @@ inline constexpr int kSchedulerTickMs = 10;
 // The longest the scheduler rests without reading the local time.
 inline constexpr int kSchedulerRestMs = 1000;
 
-class EventScheduler {
+class EventScheduler final : private platform::RestingTicker::Owner {
 public:
     EventScheduler(StationContacts& contacts, Executors& executors, PreRecordEject& eject);
     ~EventScheduler();
@@ -119,16 +122,16 @@ private:
     bool StartRan(int index, const EventRecord& e, int16_t code, DateValue day) const;
     void Pending(double moment);
     void ScheduleNextTick();
-    // Rest: something ran while resting (arms the 10 ms step the ticks have reached by now), and
-    // the loop is about to wait (that step is let go when it could change nothing).
-    void WakeForActivity();
-    void RestIfNothingToDo();
-    bool TickChangesNothing() const;
+    // Woken from a rest by something that ran, the 10 ms step the ticks have reached by then is let
+    // go again, before the loop waits, when it could change nothing.
+    bool TickChangesNothing() const override;
 
     StationContacts& c_;
     Executors& executors_;
     PreRecordEject& eject_;
     std::unique_ptr<platform::Timer> timeMain_;
+    // timeMain's rests between ticks (see Rest above).
+    platform::RestingTicker ticker_;
 
     std::array<std::string, kServerChannelCount> next_event_;
     std::array<double, kServerChannelCount> next_start_;
@@ -162,14 +165,6 @@ private:
     bool revisit_ = false;
     // No channel's next event is set: the last tick as master found no event in the table.
     bool next_events_clear_ = true;
-
-    // The rest after the last tick, in the loop's clock: its first 10 ms step, the local time's
-    // offset to the loop's clock, and the tick the rest ends with.
-    struct Rest {
-        int64_t first_step = 0;
-        int64_t local_offset = 0;
-        int64_t ends = 0;
-    } rest_;
 
     // (event index, slot code) -> the day its start action was loaded and the event's Sort key.
     std::map<std::pair<int, int>, std::pair<DateValue, std::string>> started_;

@@ -42,6 +42,7 @@ SendQueue::SendQueue(platform::EventLoop& loop, LinkTables& tables, LinkViews& v
       services_(services),
       roles_(roles),
       timeBuffer_(std::make_unique<platform::Timer>(loop, 1, false)),
+      ticker_(*timeBuffer_, *this),
       timeSVCTS_(loop),
       time50ms_(loop) {
     timeBuffer_->OnTimer = [this] { RunGuarded(services_, "timeBuffer", [&] { timeBuffer_Timer(); }); };
@@ -65,6 +66,7 @@ void SendQueue::OpenSockets(std::function<void(int channel, const platform::Data
 
 void SendQueue::StartPump() {
     pump_resting_ = false;
+    ticker_.StopResting();
     timeBuffer_->SetInterval(1);
     timeBuffer_->SetEnabled(true);
 }
@@ -72,6 +74,7 @@ void SendQueue::StartPump() {
 void SendQueue::Stop() {
     timeBuffer_->SetEnabled(false);
     pump_resting_ = false;
+    ticker_.StopResting();
     timeBuffer_->SetInterval(1);
     for (int ch = 0; ch <= kMaxChannel; ++ch) {
         if (auto* t = timeSVCTS_.Get(ch)) t->SetEnabled(false);
@@ -425,46 +428,29 @@ void SendQueue::Wake() {
 void SendQueue::WakePump(bool turn_now) {
     if (!pump_resting_ || !timeBuffer_->Enabled()) return;
     pump_resting_ = false;
+    ticker_.StopResting();
     const int64_t missed = loop_.NowMs() - pump_rest_since_ - (turn_now ? 1 : 0);
     if (missed > 0) views_.PumpStart = static_cast<int>((views_.PumpStart - 1 + missed % kMaxChannel + kMaxChannel) % kMaxChannel) + 1;
     timeBuffer_->SetInterval(1);
 }
 
-int64_t SendQueue::NextLook(int64_t now) const {
-    // Not the look made in this millisecond already.
-    const int64_t from = std::max({now, pump_rest_since_ + 1, last_look_ms_ + 1});
-    const int64_t looks = (from - pump_rest_since_ + kPumpRestMs - 1) / kPumpRestMs;
-    return pump_rest_since_ + looks * kPumpRestMs;
+platform::TickGrid SendQueue::Looks() const {
+    return {pump_rest_since_, kPumpRestMs, std::max(pump_rest_since_, last_look_ms_)};
 }
 
+// Armed for the look that ends the deep rest, the pump waits for anything to run in the loop: it
+// is then armed for the look it would have made next (this millisecond's, when it has not been
+// made yet), and rests deeply again before the loop waits if that look could find nothing.
 void SendQueue::RestDeeply() {
-    if (!loop_.ActivityWatched()) return;
-    const int64_t now = loop_.NowMs();
-    timeBuffer_->SetInterval(static_cast<int>(NextLook(now + kPumpDeepRestMs) - now));
-    loop_.WatchActivity(*timeBuffer_, [this] { LookAfterActivity(); });
-}
-
-// Something ran while the pump rested deeply: it is armed for the look it would have made next
-// (this millisecond's, when it has not been made yet), and rests deeply again before the loop
-// waits if that look could find nothing.
-void SendQueue::LookAfterActivity() {
-    if (!pump_resting_ || !timeBuffer_->Enabled()) return;
-    const int64_t now = loop_.NowMs();
-    const int64_t look = NextLook(now);
-    if (look <= now) {
-        loop_.FireThisMillisecond(*timeBuffer_);
-    } else {
-        timeBuffer_->SetInterval(static_cast<int>(look - now));
-    }
-    loop_.WhenIdle(*timeBuffer_, [this] {
-        if (pump_resting_ && timeBuffer_->Enabled() && !PumpNeeded()) RestDeeply();
-    });
+    const platform::TickGrid looks = Looks();
+    ticker_.Rest(looks, looks.StepFrom(loop_.NowMs() + kPumpDeepRestMs), kPumpDeepRestMs);
 }
 
 void SendQueue::timeBuffer_Timer() {
     const bool running = timeBuffer_->Enabled();   // not a turn made by hand
     if (running && pump_resting_) {
         last_look_ms_ = loop_.NowMs();
+        ticker_.StopResting();
         if (!PumpNeeded()) {
             RestDeeply();
             return;

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "platform/event_loop.h"
+#include "platform/resting_ticker.h"
 #include "platform/timer.h"
 #include "platform/udp_socket.h"
 #include "server_link/link_roles.h"
@@ -28,7 +29,7 @@
 
 namespace qvx {
 
-class SendQueue {
+class SendQueue final : private platform::RestingTicker::Owner {
 public:
     SendQueue(platform::EventLoop& loop, LinkTables& tables, LinkViews& views, const LinkServices& services,
               const SubsystemRoles& roles);
@@ -106,11 +107,13 @@ private:
     // The channel's datagram in flight was answered or ran out of resends: a resting pump takes
     // this millisecond's turn, after the events already due.
     void CameClear(int channel);
-    // The resting pump's looks: the next one due at or after now (on the grid of kPumpRestMs
-    // from the start of the rest), and the deep rest between looks nothing could change.
-    int64_t NextLook(int64_t now) const;
+    // The resting pump's looks, on the grid of kPumpRestMs from the start of the rest (not the
+    // look made last again), and the deep rest between looks nothing could change.
+    platform::TickGrid Looks() const;
     void RestDeeply();
-    void LookAfterActivity();
+    // Woken from the deep rest by something that ran, the pump rests deeply again, before the
+    // loop waits, unless the look it is armed for finds work.
+    bool TickChangesNothing() const override { return !PumpNeeded(); }
 
     platform::EventLoop& loop_;
     LinkTables& t_;
@@ -123,6 +126,8 @@ private:
     std::array<std::string, kChannelCount> bound_for_;
     std::array<bool, 5> card_failure_told_{};
     std::unique_ptr<platform::Timer> timeBuffer_;
+    // timeBuffer's deep rest between looks.
+    platform::RestingTicker ticker_;
     platform::TimerArray timeSVCTS_;
     // timeSVCTS_'s elements, loaded for good: a resend looks at every channel's timer twice.
     std::array<platform::Timer*, kChannelCount> resend_timers_{};
@@ -139,8 +144,9 @@ private:
     // A look finds work only when something ran since the last one (a window opened, a device
     // queued a message): while the loop shows that nothing ran, the resting pump skips its looks,
     // and the first thing that runs arms it again for the look it would have made next. Without
-    // anything running it still looks once in a while. Behind an outer loop whose handlers the
-    // loop does not see (the windows), it looks every kPumpRestMs.
+    // anything running it still looks once in a while (that while counted again from each wake
+    // that found nothing). Behind an outer loop whose handlers the loop does not see (the
+    // windows), it looks every kPumpRestMs.
     static constexpr int kPumpDeepRestMs = 240 * kPumpRestMs;
     bool pump_resting_ = false;
     int64_t pump_rest_since_ = 0;   // the clock time of the last turn before the rest

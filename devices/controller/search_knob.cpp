@@ -20,7 +20,8 @@ bool OnlyBlanks(const std::string& s) { return s.find_first_not_of(' ') == std::
 
 SearchKnobController::SearchKnobController(platform::EventLoop& loop, platform::SerialPort& port,
                                            const GeneralSettings& general, SearchKnobSite& site)
-    : port_(port), general_(general), site_(site), loop_(loop), poll_(loop, kPollIntervalMs), debounce_(loop, kDebounceMs) {
+    : port_(port), general_(general), site_(site), loop_(loop), poll_(loop, kPollIntervalMs), debounce_(loop, kDebounceMs),
+      ticker_(poll_, *this) {
     poll_.OnTimer = [this] { Tick(); };
     debounce_.OnTimer = [this] { debounce_.SetEnabled(false); };
 }
@@ -30,36 +31,25 @@ bool SearchKnobController::InUse() const { return SearchKnobInUse(general_); }
 void SearchKnobController::StartPoll() {
     if (poll_.Enabled()) return;
     grid_ms_ = loop_.NowMs();
-    armed_for_ms_ = grid_ms_ + kPollIntervalMs;
-    poll_.SetInterval(kPollIntervalMs);
+    ticker_.ArmFor(grid_ms_ + kPollIntervalMs);
     poll_.SetEnabled(true);
-}
-
-int64_t SearchKnobController::GridStepFrom(int64_t from) const {
-    const int64_t behind = from - grid_ms_;
-    const int64_t ticks = behind <= 0 ? 0 : (behind + kPollIntervalMs - 1) / kPollIntervalMs;
-    return grid_ms_ + ticks * kPollIntervalMs;
-}
-
-void SearchKnobController::ArmFor(int64_t step) {
-    armed_for_ms_ = step;
-    poll_.SetInterval(static_cast<int>(step - loop_.NowMs()));
 }
 
 void SearchKnobController::Tick() {
     const int64_t now = loop_.NowMs();
     // A tick that came a whole interval late (a stalled program) starts the grid afresh, as a
     // periodic timer skips the ticks it missed.
-    grid_ms_ = now - armed_for_ms_ >= kPollIntervalMs ? now : armed_for_ms_;
-    last_tick_ms_ = now;
-    if (resting_) {
-        resting_ = false;
-        loop_.UnwatchActivity(poll_);
-    }
+    grid_ms_ = now - ticker_.ArmedFor() >= kPollIntervalMs ? now : ticker_.ArmedFor();
+    ticker_.StopResting();
     // The next tick of the grid, unless this one leaves nothing to do.
-    ArmFor(grid_ms_ + kPollIntervalMs);
+    ticker_.ArmFor(grid_ms_ + kPollIntervalMs);
     Poll();
-    if (poll_.Enabled() && loop_.ActivityWatched() && TickChangesNothing()) Rest();
+    // Then the poll rests, armed for the tick that ends the rest, and is woken for the tick of
+    // its grid it would have taken by anything that runs in the loop.
+    if (poll_.Enabled() && ticker_.CanRest() && TickChangesNothing()) {
+        const platform::TickGrid grid{grid_ms_, kPollIntervalMs, now};
+        ticker_.Rest(grid, grid.StepFrom(loop_.NowMs() + kPollRestMs));
+    }
 }
 
 bool SearchKnobController::TickChangesNothing() const {
@@ -69,37 +59,6 @@ bool SearchKnobController::TickChangesNothing() const {
         if (!OnlyBlanks(line)) return false;
     const std::string text = RefreshText();
     return text.empty() || SearchKnobDisplayLine(text) == state_.LastDisplay;
-}
-
-// Armed for the tick that ends the rest, the poll waits for anything to run in the loop.
-void SearchKnobController::Rest() {
-    resting_ = true;
-    rest_ends_ms_ = GridStepFrom(loop_.NowMs() + kPollRestMs);
-    ArmFor(rest_ends_ms_);
-    loop_.WatchActivity(poll_, [this] { WakeForActivity(); });
-}
-
-// Something is about to run: the poll is armed for the tick of its grid it would have taken next
-// (this millisecond's, when that has not been taken yet, after what runs now), and rests again
-// once the loop is idle if that tick would change nothing.
-void SearchKnobController::WakeForActivity() {
-    const int64_t now = loop_.NowMs();
-    int64_t step = GridStepFrom(now);
-    if (step == last_tick_ms_) step += kPollIntervalMs;
-    if (step >= rest_ends_ms_) return;   // the rest ends with that tick anyway
-    if (step <= now) {
-        armed_for_ms_ = step;
-        loop_.FireThisMillisecond(poll_);
-    } else {
-        ArmFor(step);
-    }
-    loop_.WhenIdle(poll_, [this] { RestIfNothingToDo(); });
-}
-
-void SearchKnobController::RestIfNothingToDo() {
-    if (!resting_ || !poll_.Enabled() || !TickChangesNothing()) return;
-    ArmFor(rest_ends_ms_);
-    loop_.WatchActivity(poll_, [this] { WakeForActivity(); });
 }
 
 void SearchKnobController::Send(const std::string& bytes) {

@@ -11,7 +11,8 @@
 // read changes nothing, and between two moments something runs in the loop (bytes from the
 // controller, an answer that moves a time code, a line queued) nothing it looks at changes; so,
 // where the loop sees all that runs, the poll rests on the loop's activity watch and, woken, takes
-// the tick of its grid it would have taken: the same bytes reach the controller on the same tick.
+// the tick of its grid it would have taken: the same bytes reach the controller on the same tick
+// (platform::RestingTicker keeps the rest).
 #pragma once
 
 #include <array>
@@ -20,6 +21,7 @@
 #include <string_view>
 
 #include "device_link/active_device.h"
+#include "platform/resting_ticker.h"
 #include "platform/timer.h"
 
 namespace platform {
@@ -48,7 +50,7 @@ protected:
     ~SearchKnobSite() = default;
 };
 
-class SearchKnobController {
+class SearchKnobController final : private platform::RestingTicker::Owner {
 public:
     SearchKnobController(platform::EventLoop& loop, platform::SerialPort& port, const GeneralSettings& general,
                          SearchKnobSite& site);
@@ -69,20 +71,14 @@ public:
     const SearchKnobState& state() const { return state_; }
     bool PollRunning() const { return poll_.Enabled(); }
     // Resting on the loop's activity watch: no tick until something runs or the rest ends.
-    bool PollResting() const { return resting_; }
+    bool PollResting() const { return ticker_.Resting(); }
     bool DebounceRunning() const { return debounce_.Enabled(); }
 
 private:
     bool InUse() const;
     // timeSK_JLC's tick on its grid, then a rest when the next tick would change nothing.
     void Tick();
-    bool TickChangesNothing() const;
-    // The first step of the grid at `from` or later.
-    int64_t GridStepFrom(int64_t from) const;
-    void ArmFor(int64_t step);
-    void Rest();
-    void WakeForActivity();
-    void RestIfNothingToDo();
+    bool TickChangesNothing() const override;
     void HandleMessage(uint8_t marker, int data);
     void HandleKey(int code);
     std::string RefreshText() const;
@@ -96,11 +92,8 @@ private:
     platform::EventLoop& loop_;
     platform::Timer poll_;       // timeSK_JLC
     platform::Timer debounce_;   // timeDBounce
+    platform::RestingTicker ticker_;   // timeSK_JLC's ticks and rests
     int64_t grid_ms_ = 0;        // a moment of the poll's 50 ms grid
-    int64_t armed_for_ms_ = 0;   // the tick the poll is armed for
-    int64_t last_tick_ms_ = -1;
-    int64_t rest_ends_ms_ = 0;   // while resting: the tick that ends the rest
-    bool resting_ = false;
 };
 
 }  // namespace qvx
