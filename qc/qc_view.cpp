@@ -59,6 +59,25 @@ constexpr platform::Color kPageOther = Rgb(60, 62, 68);
 // The rings of the transport buttons, in the order of their array.
 enum Ring { kLoop = 1, kStart, kFrRev, kFrFw, kEnd, kEject, kRew, kPlRev, kPause, kPlay, kFF, kStop, kRec, kIn, kOut };
 
+// The transport strip: the upper row (loop, start, frame back, record, frame forward, end) with
+// the two mark buttons after it, over the lower row (eject, rewind, reverse play, pause, play,
+// fast forward, stop).
+constexpr int kUpperRow = 2160, kLowerRow = 2880;
+TransportStripLayout QcTransportLayout() {
+    TransportStripLayout at;
+    at.rings = frmQC::kButtons;
+    at.ring = {0, kLoop, kStart, kFrRev, kRec, kFrFw, kEnd, kEject, kRew, kPlRev, kPause, kPlay, kFF, kStop};
+    for (int k = 1; k <= kTransportKeys; ++k) {
+        const bool upper = k <= 6;
+        at.left[static_cast<size_t>(k)] = 120 + (upper ? k - 1 : k - 7) * 570;
+        at.top[static_cast<size_t>(k)] = upper ? kUpperRow : kLowerRow;
+    }
+    at.ring_width = 480, at.ring_height = 480;
+    at.button_left = 60, at.button_top = 60, at.button_width = 360, at.button_height = 360;
+    at.caption_left = -60, at.caption_top = -210, at.caption_width = 600, at.caption_height = 195;
+    return at;
+}
+
 std::string QcText(int number) { return std::string(StringTable::Station().Text(number)); }
 
 // The lit colour of a ring, by the picture its button shows: the IN and OUT buttons' rings show
@@ -112,6 +131,7 @@ QcPicon::QcPicon(platform::Form& form, int i)
 
 frmQC::frmQC(Station& station, QcViews& views)
     : ViewForm(station, ViewKindId::QcView, "frmQC"),
+      TransportStrip(*this, QcTransportLayout(), true),
       timePrint(station.loop(), 1, false),
       timeMain(station.loop(), 500, false),
       timeAutoRotate(station.loop(), 15000, false),
@@ -185,7 +205,6 @@ frmQC::frmQC(Station& station, QcViews& views)
     timeSearch.OnTimer = [this] { timeSearch_Timer(); };
     timeMenuBut.OnTimer = [this] { timeMenuBut_Timer(); };
 
-    WirePanelTransport(*this);
     const auto click = [](platform::Control& c, std::function<void()> f) { c.OnClick = std::move(f); };
     click(btENIN, [this] { btENIN_Click(); });
     click(btENOUT, [this] { btENOUT_Click(); });
@@ -198,8 +217,6 @@ frmQC::frmQC(Station& station, QcViews& views)
         click(shMode(k), [this, mode] { btMode_Click(mode); });
         click(Label15(k), [this, mode] { btMode_Click(mode); });
     }
-    click(lblStartSym, [this] { btStart_Click(); });
-    click(lblPlRevSym, [this] { btPlRev_Click(); });
     for (int k = 1; k <= 6; ++k) {
         click(btMenu(k), [this, k] { MenuPress(k); });
         btMenu(k).OnDblClick = [this, k] { MenuPress(k); };
@@ -321,50 +338,31 @@ void frmQC::StyleControls() {
     lblCRASH.Move(120, 3990, 4300, 285);
     lblCRASH.SetVisible(false);
 
-    // Transport: an upper row (loop, start, frame back, record, frame forward, end, then IN and
-    // OUT) and a lower row (eject, rewind, reverse play, pause, play, fast forward, stop), each
-    // button on its ring under its own caption.
-    struct Place {
+    // Transport: the strip, and the two mark buttons after its upper row, each on its ring under
+    // its caption.
+    StyleTransportStrip({{TransportKey::Start, nullptr, "Cue to the start"},
+                         {TransportKey::End, nullptr, "Cue near the end and play (double click: cue to the end)"},
+                         {TransportKey::Rec, "", nullptr}});
+    struct Mark {
         platform::Image* button;
-        int picture;
-        int left, top;
-        platform::Label* caption;
+        int ring, picture, left;
         const char* text;
         const char* tip;
     };
-    constexpr int kUpper = 2160, kLower = 2880;
-    const Place places[kButtons + 1] = {
-        {nullptr, 0, 0, 0, nullptr, "", ""},
-        {&btLoop, platform::kPicLoop, 120, kUpper, &lbTop(1), "LOOP", "Loop"},
-        {&btStart, platform::kPicNone, 690, kUpper, &lbTop(2), "START", "Cue to the start"},
-        {&btFrRev, platform::kPicStepBack, 1260, kUpper, &lbTop(3), "FRAME", "Frame back"},
-        {&btFrFw, platform::kPicStepForward, 2400, kUpper, &lbTop(5), "FRAME", "Frame forward"},
-        {&btEnd, platform::kPicCue, 2970, kUpper, &lbTop(6), "END",
-         "Cue near the end and play (double click: cue to the end)"},
-        {&btEject, platform::kPicEject, 120, kLower, &lbBot(1), "EJECT", "Eject"},
-        {&btRew, platform::kPicRewind, 690, kLower, &lbBot(2), "REW", "Rewind"},
-        {&btPlRev, platform::kPicNone, 1260, kLower, &lbBot(3), "PLAY", "Reverse play"},
-        {&btPause, platform::kPicPause, 1830, kLower, &lbBot(4), "PAUSE", "Pause"},
-        {&btPlay, platform::kPicPlay, 2400, kLower, &lbBot(5), "PLAY", "Play"},
-        {&btFF, platform::kPicFastForward, 2970, kLower, &lbBot(6), "F FWD", "Fast forward"},
-        {&btStop, platform::kPicStop, 3540, kLower, &lbBot(7), "STOP", "Stop"},
-        {&btRec, platform::kPicRecord, 1830, kUpper, &lbTop(4), "", "Record (hold the left button, press the right)"},
-        {&btENIN, platform::kPicStepBack, 3540, kUpper, &lbINOUT(1), "IN", "Mark In"},
-        {&btENOUT, platform::kPicStepForward, 4110, kUpper, &lbINOUT(2), "OUT", "Mark Out"},
-    };
-    for (int k = 1; k <= kButtons; ++k) {
-        const Place& at = places[k];
-        face(shBT(k), kRingDark);
-        shBT(k).SetShape(platform::ShapeKind::RoundedRectangle);
-        shBT(k).Move(at.left, at.top, 480, 480);
-        at.button->Move(at.left + 60, at.top + 60, 360, 360);
-        at.button->SetStretch(true);
-        at.button->SetPicture(at.picture);
-        at.button->SetMousePointer(platform::kPointerHand);
-        at.button->SetToolTipText(at.tip);
-        StylePanelText(*at.caption, 6, kCaptionGrey, true, platform::Alignment::Center);
-        at.caption->SetCaption(at.text);
-        at.caption->Move(at.left - 60, at.top - 210, 600, 195);
+    for (const Mark& m : {Mark{&btENIN, kIn, platform::kPicStepBack, 3540, "IN", "Mark In"},
+                          Mark{&btENOUT, kOut, platform::kPicStepForward, 4110, "OUT", "Mark Out"}}) {
+        face(shBT(m.ring), kRingDark);
+        shBT(m.ring).SetShape(platform::ShapeKind::RoundedRectangle);
+        shBT(m.ring).Move(m.left, kUpperRow, 480, 480);
+        m.button->Move(m.left + 60, kUpperRow + 60, 360, 360);
+        m.button->SetStretch(true);
+        m.button->SetPicture(m.picture);
+        m.button->SetMousePointer(platform::kPointerHand);
+        m.button->SetToolTipText(m.tip);
+        platform::Label& caption = lbINOUT(m.ring - kIn + 1);
+        StylePanelText(caption, 6, kCaptionGrey, true, platform::Alignment::Center);
+        caption.SetCaption(m.text);
+        caption.Move(m.left - 60, kUpperRow - 210, 600, 195);
     }
     // Their keys: the symbol on a dark face where the other buttons have their pictures.
     StylePanelText(lblStartSym, 9, Rgb(230, 230, 230), true, platform::Alignment::Center, "DejaVu Sans");
@@ -372,7 +370,7 @@ void frmQC::StyleControls() {
     StylePanelText(lblPlRevSym, 12, Rgb(40, 200, 60), true, platform::Alignment::Center, "DejaVu Sans");
     lblPlRevSym.SetCaption("\u25C0");
     struct Key { platform::Shape* face; platform::Label* symbol; platform::Image* button; };
-    for (const Key& k : {Key{&shStartFace, &lblStartSym, &btStart}, Key{&shPlRevFace, &lblPlRevSym, &btPlRev}}) {
+    for (const Key& k : {Key{StartFace(), &lblStartSym, &btStart}, Key{PlRevFace(), &lblPlRevSym, &btPlRev}}) {
         face(*k.face, Rgb(52, 52, 58));
         k.face->Move(k.button->Left(), k.button->Top(), k.button->Width(), k.button->Height());
         k.symbol->Move(k.button->Left(), k.button->Top() + (k.button->Height() - 300) / 2, k.button->Width(), 300);
@@ -849,69 +847,14 @@ void frmQC::Press(int ring, int picture, bool momentary) {
     if (momentary) timeContBut.SetEnabled(true);
 }
 
-void frmQC::btPlay_Click() {
-    if (!Admit()) return;
-    Send(server_command::kEeOff);
-    Send(server_command::kPlay);
-    SetPicture(ViewControl::btPlay, 0, panel_picture::kPlayPressed);
+void frmQC::PressMomentary(TransportKey key, int picture) {
+    KeyRing(key).SetFillColor(QcRingColour(picture));
+    timeContBut.SetEnabled(true);
 }
 
-void frmQC::btPause_Click() {
-    if (!Admit()) return;
-    switch (server_.link.jog_shuttle().SearchMode(kQc)) {
-        case kSearchModeJog: Send(server_command::kJogStill); break;
-        case kSearchModeShuttle: Send(server_command::kShuttleStill); break;
-        case kSearchModeVar: Send(server_command::kVarStill); break;
-        default: break;
-    }
-    SetPicture(ViewControl::btPause, 0, panel_picture::kPausePressed);
-}
+const ChannelState* frmQC::TransportState() const { return server_.decoders.View(kQc).state; }
 
-void frmQC::btStop_Click() {
-    if (!Admit()) return;
-    const ChannelState* s = server_.decoders.View(kQc).state;
-    Send(s && (s->Recording || s->Stopped) ? server_command::kEject : server_command::kStop);
-    SetPicture(ViewControl::btStop, 0, panel_picture::kStopPressed);
-}
-
-void frmQC::btFF_Click() {
-    if (!Admit()) return;
-    Send(server_command::kFastForward);
-    SetPicture(ViewControl::btFF, 0, panel_picture::kFFPressed);
-}
-
-void frmQC::btRew_Click() {
-    if (!Admit()) return;
-    Send(server_command::kRewind);
-    SetPicture(ViewControl::btRew, 0, panel_picture::kRewPressed);
-}
-
-void frmQC::btPlRev_Click() {
-    if (!Admit()) return;
-    Send(server_command::kReversePlay);
-    SetPicture(ViewControl::btPlRev, 0, qc_picture::kPlRevLit);
-    timePLREV.SetEnabled(true);
-}
-
-void frmQC::btStart_Click() {
-    if (!Admit()) return;
-    Send(server_command::kCueToStart);
-    Press(kStart, panel_picture::kStartPressed, true);
-}
-
-void frmQC::btFrFw_Click() {
-    if (!Admit()) return;
-    Send(server_command::kFrameForward);
-    Send(server_command::kFrameForward);
-    Press(kFrFw, panel_picture::kFrFwPressed, true);
-}
-
-void frmQC::btFrRev_Click() {
-    if (!Admit()) return;
-    Send(server_command::kFrameReverse);
-    Send(server_command::kFrameReverse);
-    Press(kFrRev, panel_picture::kFrRevPressed, true);
-}
+int frmQC::TransportSearchMode() const { return server_.link.jog_shuttle().SearchMode(kQc); }
 
 void frmQC::btEject_Click() {
     if (!Admit()) return;
@@ -1381,15 +1324,8 @@ void frmQC::SetPicture(ViewControl control, int index, int picture) {
     if (index != 0) return;
     pictures_.Set(control, index, picture);
     if (PaintDirectionLamp(control, picture, imgSLL, imgSLM, imgSLR)) return;
+    if (PaintTransportRing(control, QcRingColour(picture))) return;
     switch (control) {
-        case ViewControl::btRew: PaintRing(kRew, picture); break;
-        case ViewControl::btPlRev: PaintRing(kPlRev, picture); break;
-        case ViewControl::btStop: PaintRing(kStop, picture); break;
-        case ViewControl::btPlay: PaintRing(kPlay, picture); break;
-        case ViewControl::btPause: PaintRing(kPause, picture); break;
-        case ViewControl::btFF: PaintRing(kFF, picture); break;
-        case ViewControl::btRec: PaintRing(kRec, picture); break;
-        case ViewControl::btLoop: PaintRing(kLoop, picture); break;
         case ViewControl::btSH: shMode(1).SetFillColor(PanelModeColour(picture)); break;
         case ViewControl::btJog: shMode(2).SetFillColor(PanelModeColour(picture)); break;
         case ViewControl::btVar: shMode(3).SetFillColor(PanelModeColour(picture)); break;

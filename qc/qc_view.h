@@ -31,6 +31,7 @@
 #include "panels/clip_drop.h"
 #include "panels/panel_face.h"
 #include "panels/panel_link.h"
+#include "panels/transport_strip.h"
 #include "qc/qc_layout.h"
 #include "platform/timer.h"
 #include "server_link/channel_events.h"
@@ -71,7 +72,11 @@ struct QcPicon {
     platform::Color colour = kQcPiconGrey;
 };
 
-class frmQC : public ViewForm, public ViewControls, public SettingsListener, public ChannelObserver {
+class frmQC : public ViewForm,
+              public TransportStrip,
+              public ViewControls,
+              public SettingsListener,
+              public ChannelObserver {
 public:
     frmQC(Station& station, QcViews& views);
     ~frmQC() override;
@@ -148,36 +153,18 @@ public:
     platform::Label lblWARNING{*this, "lblWARNING"};
     platform::Label lblCRASH{*this, "lblCRASH"};
 
-    // Transport: each button a picture on a tally ring.
+    // Transport (TransportStrip): each button a picture on a tally ring, numbered here loop,
+    // start, frame back, frame forward, end, eject, rewind, reverse play, pause, play, fast
+    // forward, stop, record, then the two mark buttons' rings. The captions stand over the buttons:
+    // the upper row (loop, start, frame back, record, frame forward, end), the lower row (eject,
+    // rewind, reverse play, pause, play, fast forward, stop) and the two mark buttons. The record
+    // button has none.
     static constexpr int kButtons = 15;
-    platform::ControlArray<platform::Shape> shBT{*this, "shBT", 1, kButtons};
-    platform::Image btLoop{*this, "btLoop"};
-    platform::Image btStart{*this, "btStart"};
-    platform::Image btFrRev{*this, "btFrRev"};
-    platform::Image btFrFw{*this, "btFrFw"};
-    platform::Image btEnd{*this, "btEnd"};
-    platform::Image btEject{*this, "btEject"};
-    platform::Image btRew{*this, "btRew"};
-    platform::Image btPlRev{*this, "btPlRev"};
-    platform::Image btPause{*this, "btPause"};
-    platform::Image btPlay{*this, "btPlay"};
-    platform::Image btFF{*this, "btFF"};
-    platform::Image btStop{*this, "btStop"};
-    platform::Image btRec{*this, "btRec"};
+    platform::Label& lbTop(int k) { return lblBT(k); }
+    platform::Label& lbBot(int k) { return lblBT(k + 6); }
     platform::Image btENIN{*this, "btENIN"};
     platform::Image btENOUT{*this, "btENOUT"};
-    // The buttons' captions, one over each button: the upper row (loop, start, frame back,
-    // record, frame forward, end), the lower row (eject, rewind, reverse play, pause, play, fast
-    // forward, stop) and the two mark buttons. The record button has none.
-    platform::ControlArray<platform::Label> lbTop{*this, "lbTop", 1, 6};
-    platform::ControlArray<platform::Label> lbBot{*this, "lbBot", 1, 7};
     platform::ControlArray<platform::Label> lbINOUT{*this, "lbINOUT", 1, 2};
-    // The symbols the picture list has no drawing for, drawn as text on a key face of their own:
-    // cue to the start and reverse play.
-    platform::Shape shStartFace{*this, "shStartFace", platform::ShapeKind::RoundedRectangle};
-    platform::Shape shPlRevFace{*this, "shPlRevFace", platform::ShapeKind::RoundedRectangle};
-    platform::Label lblStartSym{*this, "lblStartSym"};
-    platform::Label lblPlRevSym{*this, "lblPlRevSym"};
     platform::Shape imgSLL{*this, "imgSLL", platform::ShapeKind::Circle};
     platform::Shape imgSLM{*this, "imgSLM", platform::ShapeKind::Circle};
     platform::Shape imgSLR{*this, "imgSLR", platform::ShapeKind::Circle};
@@ -225,24 +212,15 @@ public:
     void timeAutoRotate_Timer();
     void timeCuePlay_Timer();
     void timeChase_Timer();
-    // Transport.
-    void btPlay_Click();
-    void btPause_Click();
-    void btStop_Click();
-    void btFF_Click();
-    void btRew_Click();
-    void btPlRev_Click();
-    void btStart_Click();
-    void btFrFw_Click();
-    void btFrRev_Click();
-    void btEject_Click();
-    void btEnd_Click();
-    void btEnd_DblClick();
+    // Transport: the strip's own handlers and these, which act as the QC panel's.
+    void btEject_Click() override;
+    void btEnd_Click() override;
+    void btEnd_DblClick() override;
     void btENIN_Click();
     void btENOUT_Click();
-    void btLoop_Click();
-    void btRec_MouseDown(int button);
-    void btRec_MouseUp(int button);
+    void btLoop_Click() override;
+    void btRec_MouseDown(int button) override;
+    void btRec_MouseUp(int button) override;
     void timeStart_Timer();
     void timeWARNING_Timer();
     void timeContBut_Timer();
@@ -286,6 +264,14 @@ private:
     // the operator's level without asking.
     void Pick(int picon, bool by_rotation);
     bool Admit();   // key lock off, privilege 1, on line (the transport guard)
+    // TransportStrip: the transport guard, and every block to the QC channel alone.
+    bool MayRunTransport() override { return Admit(); }
+    void SendTransport(std::string_view block, ProtectCopy) override { Send(block); }
+    const ChannelState* TransportState() const override;
+    int TransportSearchMode() const override;
+    void ShowTransportPicture(ViewControl control, int picture) override { SetPicture(control, 0, picture); }
+    void PressMomentary(TransportKey key, int picture) override;
+    void StartReversePlayPoll() override { timePLREV.SetEnabled(true); }
     bool KeyLocked() const;
     bool Online() const;
     bool HasLoadedID() const;
