@@ -31,8 +31,8 @@
 #include "panels/clip_drop.h"
 #include "panels/panel_face.h"
 #include "panels/panel_link.h"
-#include "panels/transport_strip.h"
 #include "qc/qc_layout.h"
+#include "qc/qc_panel.h"
 #include "platform/timer.h"
 #include "server_link/channel_events.h"
 #include "station/dialog_windows.h"
@@ -42,13 +42,6 @@ namespace qvx {
 
 class QcViews;
 struct KnobShared;
-
-// The pictures of the main window's button list the QC panel shows beside the status lamps and
-// the pressed and resting buttons it shares with the channel panel (panel_picture).
-namespace qc_picture {
-inline constexpr int kPlRevLit = 40, kPlRevOff = 39;
-inline constexpr int kMarkPressed = 4, kMarkRest = 3;
-}  // namespace qc_picture
 
 // The QC view's texts.
 inline constexpr std::string_view kQcNoComm = "NO COMM.";
@@ -73,7 +66,7 @@ struct QcPicon {
 };
 
 class frmQC : public ViewForm,
-              public TransportStrip,
+              public QcPanel,
               public ViewControls,
               public SettingsListener,
               public ChannelObserver {
@@ -92,13 +85,8 @@ public:
     int Page() const { return page_; }
     bool Vertical() const { return vertical_; }
     QcPicon& Picon(int picon) { return *picons_[static_cast<size_t>(picon)]; }
-    int LitProgressSegments() const { return progress_lit_; }
-    int MenuPage() const { return menu_page_; }
-    int MenuPicture(int button) const { return button >= 1 && button <= 6 ? menu_picture_[static_cast<size_t>(button)] : 0; }
     int WatchedChannel() const { return watched_channel_; }
     int RotatePosition() const { return rotate_position_; }
-    int KnobPicture() const { return knob_picture_; }
-    bool LeftButtonHeld() const { return left_button_held_; }
 
     // --- ViewControls -------------------------------------------------------------------------------
     using platform::Form::SetVisible;
@@ -131,58 +119,6 @@ public:
     platform::Label lblFORM{picFORM, "lblFORM"};
     platform::Image imgEXIT{picFORM, "imgEXIT"};
 
-    platform::Shape shTCBack{*this, "shTCBack", platform::ShapeKind::RoundedRectangle};
-    platform::ControlArray<platform::Label> lblTC{*this, "lblTC", 1, 4};
-    platform::Label lblID{*this, "lblID"};
-    platform::Label lblDes{*this, "lblDes"};
-    platform::Label lblDur{*this, "lblDur"};
-    platform::Label lblDurRem{*this, "lblDurRem"};
-    platform::Label lblRemCap{*this, "lblRemCap", "Remaining:"};   // the caption of lblDurRem
-    TimecodeLabel lblSom{*this, "lblSom"};
-    TimecodeLabel lblEom{*this, "lblEom"};
-    TimecodeLabel lblMarkIn{*this, "lblMarkIn"};
-    TimecodeLabel lblMarkOut{*this, "lblMarkOut"};
-    platform::Label lblDF{*this, "lblDF"};
-    platform::Label lblEE{*this, "lblEE"};
-    platform::ControlArray<platform::Label> lblGeneral{*this, "lblGeneral", 0, 16};
-
-    platform::Shape shKey{*this, "shKey", platform::ShapeKind::Circle};
-    platform::Label lblKEY{*this, "Label2", "KEY LOCK"};
-    platform::Shape shProtect{*this, "shProtect", platform::ShapeKind::Circle};
-    platform::Label lblPROTECT{*this, "lblPROTECT", "PROTECT"};
-    platform::Label lblWARNING{*this, "lblWARNING"};
-    platform::Label lblCRASH{*this, "lblCRASH"};
-
-    // Transport (TransportStrip): each button a picture on a tally ring, numbered here loop,
-    // start, frame back, frame forward, end, eject, rewind, reverse play, pause, play, fast
-    // forward, stop, record, then the two mark buttons' rings. The captions stand over the buttons:
-    // the upper row (loop, start, frame back, record, frame forward, end), the lower row (eject,
-    // rewind, reverse play, pause, play, fast forward, stop) and the two mark buttons. The record
-    // button has none.
-    static constexpr int kButtons = 15;
-    platform::Label& lbTop(int k) { return lblBT(k); }
-    platform::Label& lbBot(int k) { return lblBT(k + 6); }
-    platform::Image btENIN{*this, "btENIN"};
-    platform::Image btENOUT{*this, "btENOUT"};
-    platform::ControlArray<platform::Label> lbINOUT{*this, "lbINOUT", 1, 2};
-    platform::Shape imgSLL{*this, "imgSLL", platform::ShapeKind::Circle};
-    platform::Shape imgSLM{*this, "imgSLM", platform::ShapeKind::Circle};
-    platform::Shape imgSLR{*this, "imgSLR", platform::ShapeKind::Circle};
-
-    // Knob.
-    platform::Image Knob{*this, "Knob"};
-    platform::ControlArray<platform::Shape> shMode{*this, "shMode", 1, 3};   // shuttle, jog, var
-    // The mode buttons' captions, on the buttons (a click on one is a click on its button).
-    platform::ControlArray<platform::Label> Label15{*this, "Label15", 1, 3};
-
-    // Soft menu.
-    platform::ControlArray<platform::Shape> btMenu{*this, "btMenu", 1, 6};
-    platform::ControlArray<platform::Label> lblMenu{*this, "lblMenu", 0, 6};
-
-    // Meters and progress.
-    platform::PictureBox picMeter{*this, "picMeter"};
-    platform::PictureBox picPROG{*this, "picPROG"};
-
     // Rotation and pages.
     platform::CheckBox chkAuto0{*this, "chkAuto"};
     platform::Label lblAutoRotate{*this, "lblAutoRotate", "Auto Rotate Rec. Channels"};
@@ -193,14 +129,7 @@ public:
     platform::Timer timeMain;
     platform::Timer timeAutoRotate;
     platform::Timer timeCuePlay;
-    platform::Timer timeChase;
     platform::Timer timeStart;
-    platform::Timer timeWARNING;
-    platform::Timer timeContBut;
-    platform::Timer timePLREV;
-    platform::Timer timeJOG;
-    platform::Timer timeSearch;
-    platform::Timer timeMenuBut;
 
     // --- Handlers (public so that tests drive them as the operator and the timers would) ----------
     void lblPiconSV_Click(int picon);   // choose a picon (every picon control's click)
@@ -211,36 +140,7 @@ public:
     void timeMain_Timer();
     void timeAutoRotate_Timer();
     void timeCuePlay_Timer();
-    void timeChase_Timer();
-    // Transport: the strip's own handlers and these, which act as the QC panel's.
-    void btEject_Click() override;
-    void btEnd_Click() override;
-    void btEnd_DblClick() override;
-    void btENIN_Click();
-    void btENOUT_Click();
-    void btLoop_Click() override;
-    void btRec_MouseDown(int button) override;
-    void btRec_MouseUp(int button) override;
     void timeStart_Timer();
-    void timeWARNING_Timer();
-    void timeContBut_Timer();
-    void timePLREV_Timer();
-    // Knob.
-    void Knob_MouseMove(int button, int x, int y);
-    void Knob_MouseUp(int button);
-    void btMode_Click(int mode);   // 1 jog, 2 shuttle, 3 variable speed
-    void timeJOG_Timer();
-    void timeSearch_Timer();
-    // Keys.
-    void Form_KeyDown(int key_code);
-    void Form_KeyPress(int key_ascii);
-    // Soft menu.
-    void MenuPress(int button);
-    void timeMenuBut_Timer();
-    void RunQCMenuCommand(int button);
-    void ShowQCMenuPage(int page);
-    void ToggleQCClipProtect();
-    void TrimQCClip(bool front);
 
 private:
     void Form_Load();
@@ -257,54 +157,27 @@ private:
     // The back colour of picon i's label: yellow while its channel holds the QC channel's clip.
     void ShowHeldMark(int picon);
     void ShowHeldMarks();
-    // The progress bar of the QC channel, drawn again when its lit segments change.
-    void ShowProgress();
     void ShowTitleAndKeyLamp();
     // Loads the picon's clip on the QC channel and starts the cue-play; the rotation's picks read
     // the operator's level without asking.
     void Pick(int picon, bool by_rotation);
-    bool Admit();   // key lock off, privilege 1, on line (the transport guard)
-    // TransportStrip: the transport guard, and every block to the QC channel alone.
-    bool MayRunTransport() override { return Admit(); }
-    void SendTransport(std::string_view block, ProtectCopy) override { Send(block); }
-    const ChannelState* TransportState() const override;
-    int TransportSearchMode() const override;
+    // TransportStrip: the pictures the strip's buttons ask for, through ViewControls.
     void ShowTransportPicture(ViewControl control, int picture) override { SetPicture(control, 0, picture); }
-    void PressMomentary(TransportKey key, int picture) override;
-    void StartReversePlayPoll() override { timePLREV.SetEnabled(true); }
-    bool KeyLocked() const;
-    bool Online() const;
-    bool HasLoadedID() const;
-    void Send(std::string_view block, int tag = 0);
-    void CueTo(const Timecode& target);
-    void Press(int ring, int picture, bool momentary);
-    void PaintRing(int ring, int picture);
-    void ShowMessage(std::string text, std::string title, int icon);
     platform::Label* LabelOf(ViewControl control, int index);
     TimecodeLabel* TimecodeLabelOf(ViewControl control);
-    VideoStandard Standard() const;
     const std::string& ChannelLabel(int channel) const;
     std::string QcTitle() const;
 
-    QcViews& views_;
-    const PanelLink& server_;
-    KnobShared& knob_;
     std::array<std::unique_ptr<QcPicon>, kQcPiconCount + 1> picons_{};
     std::unique_ptr<QCViewPresenter> presenter_;
     PanelPictures pictures_;   // the button list's picture each control shows
-    std::array<int, 7> menu_picture_{};
     bool vertical_ = true;
     int picon_count_ = 32;
     int page_ = 1;
-    int progress_lit_ = -1;
-    int menu_page_ = 1;
-    int menu_slot_ = 0;
     int watched_channel_ = 0;
     int cue_play_step_ = 0;
     int rotate_position_ = 0;
-    int knob_picture_ = 1;
     int picon_pressed_ = 0;   // the picon the mouse went down on, until its click chooses it
-    bool left_button_held_ = false;
 };
 
 }  // namespace qvx
