@@ -46,62 +46,19 @@ constexpr int kTitleHeight = 345;
 constexpr int kQcTextNoCommunication = 396;
 constexpr int kQcTextStartingCrashRecord = 677;
 
-constexpr const char* kPageCaptions[4] = {"", "1-32", "33-64", "65-96"};
-constexpr const char* kPageTips[4] = {"", "QC Channels 1-32", "QC Channels 33-64", "QC Channels 65-96"};
-constexpr platform::Color kPageChosen = Rgb(250, 170, 20);
-constexpr platform::Color kPageOther = Rgb(60, 62, 68);
-
 std::string QcText(int number) { return std::string(StringTable::Station().Text(number)); }
 
 }  // namespace
-
-// --- A picon -------------------------------------------------------------------------------------------
-
-QcPicon::QcPicon(platform::Form& form, int i)
-    : picPicon(form, "picPicon(" + std::to_string(i) + ")"),
-      lblPiconSV(picPicon, "lblPiconSV(" + std::to_string(i) + ")", "SV " + std::to_string(i)),
-      lblPiconID(picPicon, "lblPiconID(" + std::to_string(i) + ")", "ID"),
-      lblPiconStat(picPicon, "lblPiconStat(" + std::to_string(i) + ")", std::string(kQcDisabled)),
-      lblPiconTC(picPicon, "lblPiconTC(" + std::to_string(i) + ")", "00:00:00:00"),
-      lblPiconEB(picPicon, "lblPiconEB(" + std::to_string(i) + ")", "00:00:00:00"),
-      picPiconMeter(picPicon, "picPiconMeter(" + std::to_string(i) + ")"),
-      chkAuto(picPicon, "chkAuto(" + std::to_string(i) + ")") {
-    picPicon.SetBorderStyle(1);
-    picPicon.SetBackColor(kQcPiconGrey);
-    lblPiconSV.Move(0, 0, 1725, 285);
-    lblPiconSV.SetBackColor(kQcPiconGrey);
-    lblPiconSV.SetAlignment(platform::Alignment::Center);
-    lblPiconSV.SetFont(PanelFont(8, true));
-    lblPiconID.Move(30, 330, 1395, 195);
-    lblPiconID.SetToolTipText("Currently Loaded ID");
-    lblPiconStat.Move(30, 540, 1335, 195);
-    lblPiconTC.Move(30, 780, 1335, 195);
-    lblPiconTC.SetToolTipText("Current Time Code");
-    lblPiconEB.Move(30, 990, 1335, 195);
-    lblPiconEB.SetToolTipText("Next EventBase Recording.");
-    for (platform::Label* l : {&lblPiconID, &lblPiconStat, &lblPiconTC, &lblPiconEB}) {
-        l->SetTransparent(true);
-        l->SetFont(PanelFont(7, false));
-        l->SetWordWrap(false);
-    }
-    lblPiconEB.SetCaption("");
-    picPiconMeter.Move(1470, 330, 225, 915);
-    picPiconMeter.SetBorderStyle(0);
-    picPiconMeter.SetBackColor(platform::kBlack);
-    chkAuto.Move(1260, 780, 195, 195);
-}
 
 // --- The window ----------------------------------------------------------------------------------------
 
 frmQC::frmQC(Station& station, QcViews& views)
     : ViewForm(station, ViewKindId::QcView, "frmQC"),
       QcPanel(*this, station, views),
-      timePrint(station.loop(), 1, false),
-      timeMain(station.loop(), 500, false),
+      picons_(*this, station, views, *this),
       timeAutoRotate(station.loop(), 15000, false),
       timeCuePlay(station.loop(), kQcCuePlayMs, false),
       timeStart(station.loop(), 1, false) {
-    for (int i = 1; i <= kQcPiconCount; ++i) picons_[static_cast<size_t>(i)] = std::make_unique<QcPicon>(*this, i);
     const GeneralSettings& g = st_.settings().general;
     vertical_ = g.QCVertical;
     picon_count_ = QcPiconCount(g.QCChannels);
@@ -122,32 +79,7 @@ frmQC::frmQC(Station& station, QcViews& views)
         ReleaseSearchKnob();
         Unload();
     };
-    for (int i = 1; i <= kQcPiconCount; ++i) {
-        QcPicon& p = Picon(i);
-        for (platform::Control* c : {static_cast<platform::Control*>(&p.picPicon), static_cast<platform::Control*>(&p.picPiconMeter),
-                                     static_cast<platform::Control*>(&p.lblPiconSV), static_cast<platform::Control*>(&p.lblPiconID),
-                                     static_cast<platform::Control*>(&p.lblPiconStat), static_cast<platform::Control*>(&p.lblPiconTC),
-                                     static_cast<platform::Control*>(&p.lblPiconEB)}) {
-            c->OnMouseDown = [this, i](int, int, int, int) {
-                picon_pressed_ = i;
-                Picon_MouseDown(i);
-            };
-            // A click on a label of the picon reaches the tile beneath it too: the first control
-            // that reports the click chooses, once per press.
-            c->OnClick = [this, i] {
-                if (picon_pressed_ != i) return;
-                picon_pressed_ = 0;
-                lblPiconSV_Click(i);
-            };
-        }
-    }
     chkAuto0.OnClick = [this] { chkAuto_Click(0); };
-    for (int k = 1; k <= kQcPages; ++k) {
-        lblPage(k).OnMouseDown = [this, k](int, int, int, int) { Page_MouseDown(k); };
-        imgPage(k).OnMouseDown = [this, k](int, int, int, int) { Page_MouseDown(k); };
-    }
-    timePrint.OnTimer = [this] { timePrint_Timer(); };
-    timeMain.OnTimer = [this] { timeMain_Timer(); };
     timeAutoRotate.OnTimer = [this] { timeAutoRotate_Timer(); };
     timeCuePlay.OnTimer = [this] { timeCuePlay_Timer(); };
     timeStart.OnTimer = [this] { timeStart_Timer(); };
@@ -183,7 +115,6 @@ frmQC::frmQC(Station& station, QcViews& views)
 
 frmQC::~frmQC() { server_.decoders.Events().UnsubscribeAll(*this); }
 
-
 const std::string& frmQC::ChannelLabel(int channel) const {
     static const std::string none;
     if (channel < 0 || channel >= kServerChannelCount) return none;
@@ -198,31 +129,19 @@ void frmQC::ReleaseSearchKnob() {
 
 int frmQC::PiconChannel(int picon) const { return presenter_ ? presenter_->PiconChannel(picon) : 0; }
 
+void frmQC::ShowPiconChannel(int picon, int channel) { presenter_->ShowPicon(picon, channel); }
+
+void frmQC::PiconPageShown() { FollowChannels(); }
+
 void frmQC::StyleControls() {
     panel_look::StyleViewTitleBar(picFORM, Rgb(24, 26, 30), imgFORM, lblFORM, imgEXIT);
     // Rotation and pages.
     chkAuto0.SetToolTipText("When enabled, the selected record channels will rotate while they are in record.");
     StylePanelText(lblAutoRotate, 7, kCaptionGrey, false, platform::Alignment::Left);
-    for (int k = 1; k <= kQcPages; ++k) {
-        imgPage(k).SetFilled(true);
-        imgPage(k).SetFillColor(k == 1 ? kPageChosen : kPageOther);
-        imgPage(k).SetBorderColor(Rgb(10, 10, 10));
-        imgPage(k).SetShape(platform::ShapeKind::RoundedRectangle);
-        StylePanelText(lblPage(k), 7, kValueText, true, platform::Alignment::Center);
-        lblPage(k).SetCaption(kPageCaptions[k]);
-        lblPage(k).SetToolTipText(kPageTips[k]);
-    }
-    PlacePanel();
-}
-
-// The member box and the page tabs along the panel's lower edge.
-void frmQC::PlacePanel() {
+    picons_.StylePages();
+    // The member box along the panel's lower edge.
     chkAuto0.Move(3000, 4275, 240, 240);
     lblAutoRotate.Move(3270, 4290, 2000, 240);
-    for (int k = 1; k <= kQcPages; ++k) {
-        imgPage(k).Move(5280 + (k - 1) * 660, 4245, 600, 270);
-        lblPage(k).Move(5280 + (k - 1) * 660, 4275, 600, 240);
-    }
 }
 
 // --- Load, unload, activation, size ---------------------------------------------------------------------
@@ -230,13 +149,9 @@ void frmQC::PlacePanel() {
 void frmQC::Form_Load() {
     st_.dialogs().AddSettingsListener(this);
     const GeneralSettings& g = st_.settings().general;
-    // The layout: which picon shows which channel, the window's size and the picons' places.
+    // The layout: which picon shows which channel, the picons' places and the window's size.
     const QcLayout layout = QcArrangePicons(vertical_, picon_count_);
-    for (int i = 1; i <= kQcPiconCount; ++i) {
-        const QcPiconPlace at = QcPlacePicon(vertical_, i);
-        Picon(i).picPicon.Move(at.left, at.top, kQcPiconWidth, kQcPiconHeight);
-        presenter_->ShowPicon(i, layout.picon_channel[static_cast<size_t>(i)]);
-    }
+    picons_.Load(vertical_, picon_count_);
     lblCRASH.SetCaption(QcText(kQcTextStartingCrashRecord));
     lblWARNING.SetCaption(QcText(kQcTextNoCommunication));
     // Reopened where it was last closed (the first opening goes where new views go).
@@ -247,11 +162,6 @@ void frmQC::Form_Load() {
         Move(Left(), Top(), layout.width, layout.height);
     }
     ResetKnob();
-    for (int k = 1; k <= kQcPages; ++k) {
-        imgPage(k).SetFillColor(k == 1 ? kPageChosen : kPageOther);
-        imgPage(k).SetVisible(QcPagesShown(picon_count_));
-        lblPage(k).SetVisible(QcPagesShown(picon_count_));
-    }
     for (platform::Label* l : {&lblID, &lblDes}) {
         platform::Font f = l->Font();
         f.name = g.FontNames[1].empty() ? f.name : g.FontNames[1];
@@ -260,34 +170,19 @@ void frmQC::Form_Load() {
         f.italic = g.FontItalic[1];
         l->SetFont(f);
     }
-    ShowPiconChannels();
-    for (int i = 1; i <= kQcPiconCount; ++i) {
-        QcPicon& p = Picon(i);
-        const bool shown = PiconChannel(i) >= 1;
-        p.picPicon.SetVisible(shown);
-        if (shown) p.chkAuto.SetValue(1);
-        p.chkAuto.SetToolTipText(std::string(kQcMemberTip));
-    }
     // The clip's time codes and the marks start at zero, as the panel's fields read before any
     // clip or mark is known.
     for (TimecodeLabel* l : {&lblMarkIn, &lblMarkOut, &lblSom, &lblEom}) l->Show(Timecode());
     presenter_->Show(kQc);
     FollowChannels();
-    ShowHeldMarks();
+    picons_.ShowHeldMarks();
     timeAutoRotate.SetInterval(QcRotateIntervalMs(g.QCRotate));
     Form_Resize();
-    for (platform::Timer* t : {&timePrint, &timeMain, &timeAutoRotate, &timeStart, &timeWARNING}) t->SetEnabled(true);
-}
-
-void frmQC::ShowPiconChannels() {
-    for (int i = 1; i <= kQcPiconCount; ++i) {
-        const int c = PiconChannel(i);
-        if (c >= 1) Picon(i).lblPiconSV.SetCaption(ChannelLabel(c));
-    }
+    for (platform::Timer* t : {&picons_.timePrint, &picons_.timeMain, &timeAutoRotate, &timeStart, &timeWARNING}) t->SetEnabled(true);
 }
 
 void frmQC::Form_Unload() {
-    for (platform::Timer* t : {&timePrint, &timeMain, &timeAutoRotate, &timeCuePlay, &timeStart}) t->SetEnabled(false);
+    for (platform::Timer* t : {&picons_.timePrint, &picons_.timeMain, &timeAutoRotate, &timeCuePlay, &timeStart}) t->SetEnabled(false);
     StopPanelTimers();
     views_.QCViewLeft = Left();
     views_.QCViewTop = Top();
@@ -320,62 +215,7 @@ void frmQC::Form_Resize() {
     imgEXIT.Move(w - 410, 45, 255, 255);
 }
 
-// --- Pages and the next-event row ---------------------------------------------------------------------------
-
-void frmQC::Page_MouseDown(int page) {
-    if (page < 1 || page > kQcPages) return;
-    page_ = page;
-    for (int k = 1; k <= kQcPages; ++k) imgPage(k).SetFillColor(k == page ? kPageChosen : kPageOther);
-    for (int i = 1; i <= kQcPiconCount; ++i) presenter_->ShowPicon(i, QcPageChannel(page, i));
-    for (int k = 1; k <= kQcPages; ++k) {
-        lblPage(k).SetCaption("");
-        lblPage(k).SetCaption(kPageCaptions[k]);
-    }
-    for (int i = 1; i <= kQcPiconCount; ++i) {
-        const int c = PiconChannel(i);
-        if (c < 1) continue;
-        QcPicon& p = Picon(i);
-        p.lblPiconSV.SetCaption(ChannelLabel(c));
-        p.lblPiconID.SetCaption("");
-        p.lblPiconStat.SetCaption(std::string(kQcDisabled));
-        p.lblPiconTC.SetCaption("00:00:00:00");
-        p.lblPiconEB.SetCaption("");
-        p.colour = kQcPiconGrey;
-        p.picPicon.SetBackColor(kQcPiconGrey);
-    }
-    FollowChannels();
-    ShowHeldMarks();
-    timePrint.SetInterval(1);
-    timePrint.Restart();
-}
-
-void frmQC::timePrint_Timer() {
-    const GeneralSettings& g = st_.settings().general;
-    for (int i = 1; i <= kQcPiconCount; ++i) {
-        const int c = PiconChannel(i);
-        if (c < 1) continue;
-        QcPicon& p = Picon(i);
-        const std::string countdown = views_.NextEventCountdown(c);
-        p.lblPiconEB.SetCaption("Next " + countdown);
-        switch (QcCountdownBackOf(countdown, g.EventBaseRedTime, g.EventBaseYellowTime)) {
-            case QcCountdownBack::Red:
-                p.lblPiconEB.SetTransparent(false);
-                p.lblPiconEB.SetBackColor(kQcPiconRed);
-                break;
-            case QcCountdownBack::Yellow:
-                p.lblPiconEB.SetTransparent(false);
-                p.lblPiconEB.SetBackColor(kQcPiconYellow);
-                break;
-            case QcCountdownBack::Transparent: p.lblPiconEB.SetTransparent(true); break;
-        }
-    }
-    timePrint.SetInterval(3000);
-}
-
 // --- Choosing a picon, cue-play, rotation -----------------------------------------------------------------
-
-
-
 
 void frmQC::Picon_MouseDown(int picon) {
     (void)picon;
@@ -439,7 +279,6 @@ void frmQC::timeCuePlay_Timer() {
     timeCuePlay.SetEnabled(false);
 }
 
-
 void frmQC::chkAuto_Click(int index) {
     if (index != 0) return;
     timeAutoRotate.SetInterval(1);
@@ -469,47 +308,6 @@ void frmQC::timeAutoRotate_Timer() {
     rotate_position_ = start;
 }
 
-// --- The picon watchdog ------------------------------------------------------------------------------------
-
-// Every tick: a channel that went silent blinks "NO COMM.", one whose time code stands still while
-// it plays or records blinks "KRT FAULT" from its 26th such tick on. Both are counted and blinked
-// per tick; a silent channel's mark is taken back on the link's change when it falls silent.
-void frmQC::timeMain_Timer() {
-    for (int i = 1; i <= kQcPiconCount; ++i) {
-        const int c = PiconChannel(i);
-        if (c < 1) continue;   // a hidden picon
-        QcPicon& p = Picon(i);
-        const ChannelView v = server_.decoders.View(c);
-        if (!v.Valid()) continue;
-        const size_t at = static_cast<size_t>(c);
-        if (v.record->ChannelOnline) {
-            Timecode& last = views_.PiconLastTimecode[at];
-            int16_t& frozen = views_.PiconFrozenCount[at];
-            // Moved: it shows other fields than at the last tick (a blank reply is no zero).
-            const bool moved = !v.record->ChannelTimecode.SameText(last);
-            const QcWatch w = QcWatchTick(frozen, moved, v.state->Playing, v.state->Recording);
-            frozen = w.count;
-            if (w.fault) {
-                p.colour = QcBlink(p.colour);
-                p.picPicon.SetBackColor(p.colour);
-                p.lblPiconID.SetCaption(std::string(kQcKrtFault));
-            }
-            last = v.record->ChannelTimecode;
-            continue;
-        }
-        // Silent: the link has forgotten what the channel reported, its clip among it.
-        views_.PiconFrozenCount[at] = 0;
-        if (v.record->ChannelReplySeen) {
-            p.colour = QcBlink(p.colour);
-            p.picPicon.SetBackColor(p.colour);
-            p.lblPiconID.SetCaption(std::string(kQcNoComm));
-        } else {
-            p.lblPiconID.SetCaption("");
-            p.lblPiconStat.SetCaption(std::string(kQcDisabled));
-        }
-    }
-}
-
 // --- What the view draws of its channels together ------------------------------------------------------------
 
 namespace {
@@ -537,29 +335,13 @@ void frmQC::ChannelChanged(int channel, ChannelChange what) {
     if (channel == kQc) {
         // Every status reply of the QC channel, changed or not, paints its lamps.
         if (Names(what, ChannelChange::Transport)) UpdateQCLamps();
-        if (Names(what, kHeldClipChanges)) ShowHeldMarks();
+        if (Names(what, kHeldClipChanges)) picons_.ShowHeldMarks();
         if (Names(what, kProgressChanges)) ShowProgress();
         return;
     }
     if (!Names(what, kHeldClipChanges)) return;
     for (int i = 1; i <= kQcPiconCount; ++i)
-        if (PiconChannel(i) == channel) ShowHeldMark(i);
-}
-
-void frmQC::ShowHeldMark(int picon) {
-    const int c = PiconChannel(picon);
-    if (c < 1) return;
-    const ChannelView qc = server_.decoders.View(kQc);
-    const ChannelView shown = server_.decoders.View(c);
-    const bool same = qc.Valid() && shown.Valid() && !QcEmptyId(qc.record->ChannelLoadedID) &&
-                      shown.record->ChannelLoadedID == qc.record->ChannelLoadedID;
-    const platform::Color want = same ? kQcPiconYellow : kQcPiconGrey;
-    platform::Label& label = Picon(picon).lblPiconSV;
-    if (label.BackColor() != want) label.SetBackColor(want);
-}
-
-void frmQC::ShowHeldMarks() {
-    for (int i = 1; i <= kQcPiconCount; ++i) ShowHeldMark(i);
+        if (PiconChannel(i) == channel) picons_.ShowHeldMark(i);
 }
 
 // --- A clip dropped on the view ------------------------------------------------------------------------------
@@ -595,24 +377,6 @@ void frmQC::DropClip(const DraggedClip& clip) {
 
 // --- Transport ------------------------------------------------------------------------------------------------
 
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
 void frmQC::timeStart_Timer() {
     timeStart.SetEnabled(false);
     ServerLink& link = server_.link;
@@ -634,8 +398,6 @@ void frmQC::timeStart_Timer() {
     ShowProgress();
 }
 
-
-
 void frmQC::ChannelLabelsChanged() { ShowTitleAndKeyLamp(); }
 
 void frmQC::ShowTitleAndKeyLamp() {
@@ -651,24 +413,9 @@ void frmQC::UpdateQCLamps() {
 
 // --- Knob ----------------------------------------------------------------------------------------------------
 
-
-
-
-
-
 // --- Keys ----------------------------------------------------------------------------------------------------
 
-
-
-
 // --- Soft menu -----------------------------------------------------------------------------------------------
-
-
-
-
-
-
-
 
 // --- ViewControls ---------------------------------------------------------------------------------------------
 

@@ -33,6 +33,7 @@
 #include "panels/panel_link.h"
 #include "qc/qc_layout.h"
 #include "qc/qc_panel.h"
+#include "qc/qc_picons.h"
 #include "platform/timer.h"
 #include "server_link/channel_events.h"
 #include "station/dialog_windows.h"
@@ -51,25 +52,12 @@ inline constexpr std::string_view kQcMemberTip = "Make this channel a member of 
 inline constexpr int kQcCuePlayMs = 250;
 inline constexpr int kQcShortRecording = 300;   // frames: a recording this short is only loaded
 
-// One picon: its tile and the controls on it.
-struct QcPicon {
-    QcPicon(platform::Form& form, int index);
-    platform::PictureBox picPicon;
-    platform::Label lblPiconSV;
-    platform::Label lblPiconID;
-    platform::Label lblPiconStat;
-    platform::Label lblPiconTC;
-    platform::Label lblPiconEB;
-    platform::PictureBox picPiconMeter;
-    platform::CheckBox chkAuto;
-    platform::Color colour = kQcPiconGrey;
-};
-
 class frmQC : public ViewForm,
               public QcPanel,
               public ViewControls,
               public SettingsListener,
-              public ChannelObserver {
+              public ChannelObserver,
+              public QcPiconHost {
 public:
     frmQC(Station& station, QcViews& views);
     ~frmQC() override;
@@ -81,10 +69,10 @@ public:
     void DropClip(const DraggedClip& clip);
 
     // --- What the view shows, for the tests and the subsystem -------------------------------------
-    int PiconChannel(int picon) const;
-    int Page() const { return page_; }
+    int PiconChannel(int picon) const override;
+    int Page() const { return picons_.Page(); }
     bool Vertical() const { return vertical_; }
-    QcPicon& Picon(int picon) { return *picons_[static_cast<size_t>(picon)]; }
+    QcPicon& Picon(int picon) { return picons_.Picon(picon); }
     int WatchedChannel() const { return watched_channel_; }
     int RotatePosition() const { return rotate_position_; }
 
@@ -122,11 +110,15 @@ public:
     // Rotation and pages.
     platform::CheckBox chkAuto0{*this, "chkAuto"};
     platform::Label lblAutoRotate{*this, "lblAutoRotate", "Auto Rotate Rec. Channels"};
-    platform::ControlArray<platform::Shape> imgPage{*this, "imgPage", 1, kQcPages};
-    platform::ControlArray<platform::Label> lblPage{*this, "lblPage", 1, kQcPages};
 
-    platform::Timer timePrint;
-    platform::Timer timeMain;
+private:
+    QcPicons picons_;
+
+public:
+    platform::Shape& imgPage(int page) { return picons_.imgPage(page); }
+    platform::Label& lblPage(int page) { return picons_.lblPage(page); }
+    platform::Timer& timeMain = picons_.timeMain;
+
     platform::Timer timeAutoRotate;
     platform::Timer timeCuePlay;
     platform::Timer timeStart;
@@ -135,9 +127,8 @@ public:
     void lblPiconSV_Click(int picon);   // choose a picon (every picon control's click)
     void Picon_MouseDown(int picon);     // stops the rotation
     void chkAuto_Click(int index);
-    void Page_MouseDown(int page);
-    void timePrint_Timer();
-    void timeMain_Timer();
+    void Page_MouseDown(int page) { picons_.Page_MouseDown(page); }
+    void timeMain_Timer() { picons_.timeMain_Timer(); }
     void timeAutoRotate_Timer();
     void timeCuePlay_Timer();
     void timeStart_Timer();
@@ -151,12 +142,14 @@ private:
     void StyleControls();
     void ReleaseSearchKnob();
     void PlacePanel();
-    void ShowPiconChannels();
     // Subscribes to the change notices of the QC channel and of the channels the picons show.
     void FollowChannels();
-    // The back colour of picon i's label: yellow while its channel holds the QC channel's clip.
-    void ShowHeldMark(int picon);
-    void ShowHeldMarks();
+    // QcPiconHost: the presenter keeps which channel a picon shows; a press on a picon stops the
+    // rotation, its click chooses it.
+    void ShowPiconChannel(int picon, int channel) override;
+    void PiconPressed(int picon) override { Picon_MouseDown(picon); }
+    void PiconChosen(int picon) override { lblPiconSV_Click(picon); }
+    void PiconPageShown() override;
     void ShowTitleAndKeyLamp();
     // Loads the picon's clip on the QC channel and starts the cue-play; the rotation's picks read
     // the operator's level without asking.
@@ -168,16 +161,13 @@ private:
     const std::string& ChannelLabel(int channel) const;
     std::string QcTitle() const;
 
-    std::array<std::unique_ptr<QcPicon>, kQcPiconCount + 1> picons_{};
     std::unique_ptr<QCViewPresenter> presenter_;
     PanelPictures pictures_;   // the button list's picture each control shows
     bool vertical_ = true;
     int picon_count_ = 32;
-    int page_ = 1;
     int watched_channel_ = 0;
     int cue_play_step_ = 0;
     int rotate_position_ = 0;
-    int picon_pressed_ = 0;   // the picon the mouse went down on, until its click chooses it
 };
 
 }  // namespace qvx
