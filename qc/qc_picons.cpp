@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "panel_kit/panel_parts.h"
-#include "qc/qc_view.h"
 #include "qc/qc_views.h"
 #include "server_link/reply_decoders.h"
 #include "station/station.h"

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
@@ -18,6 +19,12 @@
 #include "qc/qc_layout.h"
 
 namespace qvx {
+
+// The picons' texts.
+inline constexpr std::string_view kQcNoComm = "NO COMM.";
+inline constexpr std::string_view kQcKrtFault = "KRT FAULT";
+inline constexpr std::string_view kQcDisabled = "Disabled";
+inline constexpr std::string_view kQcMemberTip = "Make this channel a member of the auto rotate list.";
 
 class QcViews;
 class Station;

@@ -55,9 +55,8 @@ std::string QcText(int number) { return std::string(StringTable::Station().Text(
 frmQC::frmQC(Station& station, QcViews& views)
     : ViewForm(station, ViewKindId::QcView, "frmQC"),
       QcPanel(*this, station, views),
+      rotation_(*this, station, views.server(), *this),
       picons_(*this, station, views, *this),
-      timeAutoRotate(station.loop(), 15000, false),
-      timeCuePlay(station.loop(), kQcCuePlayMs, false),
       timeStart(station.loop(), 1, false) {
     const GeneralSettings& g = st_.settings().general;
     vertical_ = g.QCVertical;
@@ -79,9 +78,6 @@ frmQC::frmQC(Station& station, QcViews& views)
         ReleaseSearchKnob();
         Unload();
     };
-    chkAuto0.OnClick = [this] { chkAuto_Click(0); };
-    timeAutoRotate.OnTimer = [this] { timeAutoRotate_Timer(); };
-    timeCuePlay.OnTimer = [this] { timeCuePlay_Timer(); };
     timeStart.OnTimer = [this] { timeStart_Timer(); };
 
     for (platform::Label* l : {&lblDes, &lblID}) l->OnMouseDown = [this](int, int, int, int) { Activate(); };
@@ -136,12 +132,8 @@ void frmQC::PiconPageShown() { FollowChannels(); }
 void frmQC::StyleControls() {
     panel_look::StyleViewTitleBar(picFORM, Rgb(24, 26, 30), imgFORM, lblFORM, imgEXIT);
     // Rotation and pages.
-    chkAuto0.SetToolTipText("When enabled, the selected record channels will rotate while they are in record.");
-    StylePanelText(lblAutoRotate, 7, kCaptionGrey, false, platform::Alignment::Left);
+    rotation_.Style();
     picons_.StylePages();
-    // The member box along the panel's lower edge.
-    chkAuto0.Move(3000, 4275, 240, 240);
-    lblAutoRotate.Move(3270, 4290, 2000, 240);
 }
 
 // --- Load, unload, activation, size ---------------------------------------------------------------------
@@ -176,7 +168,7 @@ void frmQC::Form_Load() {
     presenter_->Show(kQc);
     FollowChannels();
     picons_.ShowHeldMarks();
-    timeAutoRotate.SetInterval(QcRotateIntervalMs(g.QCRotate));
+    rotation_.Load();
     Form_Resize();
     for (platform::Timer* t : {&picons_.timePrint, &picons_.timeMain, &timeAutoRotate, &timeStart, &timeWARNING}) t->SetEnabled(true);
 }
@@ -213,99 +205,6 @@ void frmQC::Form_Resize() {
     imgFORM.Move(0, 0, std::max(0, w - 1835), kTitleHeight);
     lblFORM.Move(120, 38, std::max(0, w - 1835), 270);
     imgEXIT.Move(w - 410, 45, 255, 255);
-}
-
-// --- Choosing a picon, cue-play, rotation -----------------------------------------------------------------
-
-void frmQC::Picon_MouseDown(int picon) {
-    (void)picon;
-    chkAuto0.SetValue(0);
-}
-
-void frmQC::lblPiconSV_Click(int picon) { Pick(picon, false); }
-
-void frmQC::Pick(int picon, bool by_rotation) {
-    const int c = PiconChannel(picon);
-    ServerLink& link = server_.link;
-    const ChannelView view = server_.decoders.View(c);
-    const ChannelLinkRecord* shown = view.record;
-    // A pick changes what the QC channel holds: it asks what any other command of the QC channel
-    // asks, quietly but for the privilege. A picon with nothing loaded has nothing to load.
-    if (c < 1 || !view.Valid() || KeyLocked() || !Online()) return;
-    // The rotation's own steps ask nobody: a station left without an operator shows no box
-    // every interval.
-    const OperatorPrivileges& who = st_.privileges();
-    if (by_rotation ? !who.HoldsPrivilege(kOperator)
-                    : st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo)
-        return;
-    const LinkChannelConfig* qc = link.ChannelConfig(kQc);
-    const ServerDomain* domain = qc ? link.Domain(qc->domain) : nullptr;
-    ChannelConversation* conversation = server_.conversations.Channel(kQc);
-    if (domain && domain->LongIDs) {   // IDs longer than 8 characters: asked for by the long ID
-        const std::string id = CleanIDText(shown->ChannelLoadedID32);
-        if (QcEmptyId(id)) return;
-        if (conversation) conversation->LoadIDRequestedID = id;
-        if (domain->Unicode) Send(server_command::kUnicodeMode, request_tag::kOrdinary);
-        Send(server_command::kLongIdLookup + static_cast<char>(id.size()) + id, request_tag::kLoadId);
-    } else {
-        if (QcEmptyId(shown->ChannelLoadedID)) return;
-        const std::string id = PadID8(shown->ChannelLoadedID);
-        if (conversation) conversation->LoadIDRequestedID = id;
-        Send(server_command::kIdExistence + id, request_tag::kLoadId);
-    }
-    watched_channel_ = c;
-    cue_play_step_ = 0;
-    timeCuePlay.Restart();
-}
-
-void frmQC::timeCuePlay_Timer() {
-    const int c = watched_channel_;
-    const VideoStandard vs = Standard();
-    const ClipInfoSlot* clip = server_.decoders.View(c).clip;
-    if (!clip || clip->ClipInfoDuration.FramesAt(vs) <= kQcShortRecording) {
-        timeCuePlay.SetEnabled(false);
-        return;
-    }
-    if (cue_play_step_ == 0) {
-        const std::string& back = st_.settings().general.CueBackTime;
-        const Timecode target = CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back.empty() ? kEmptyTimecode : back),
-                                             TimecodeOp::Subtract);
-        Send(PanelCueBlock(target));
-        cue_play_step_ = 1;
-        return;
-    }
-    Send(server_command::kEeOff);
-    Send(server_command::kPlay);
-    timeCuePlay.SetEnabled(false);
-}
-
-void frmQC::chkAuto_Click(int index) {
-    if (index != 0) return;
-    timeAutoRotate.SetInterval(1);
-    timeAutoRotate.Restart();
-}
-
-void frmQC::timeAutoRotate_Timer() {
-    timeAutoRotate.SetInterval(QcRotateIntervalMs(st_.settings().general.QCRotate));
-    const int start = rotate_position_;
-    if (chkAuto0.Value() != 1) return;
-    const ChannelLinkRecord* qc = server_.decoders.View(kQc).record;
-    for (int n = 0; n < kQcPiconCount; ++n) {
-        rotate_position_ = rotate_position_ >= kQcPiconCount ? 1 : rotate_position_ + 1;
-        const int c = PiconChannel(rotate_position_);
-        const ChannelView v = server_.decoders.View(c);
-        if (c < 1 || !v.Valid() || !v.state->Recording || Picon(rotate_position_).chkAuto.Value() != 1) continue;
-        if (rotate_position_ != start) {
-            Pick(rotate_position_, true);
-            return;
-        }
-        // The only member recording: loaded again only once it records another clip.
-        if (qc && v.record->ChannelLoadedID != qc->ChannelLoadedID) {
-            Pick(rotate_position_, true);
-            return;
-        }
-    }
-    rotate_position_ = start;
 }
 
 // --- What the view draws of its channels together ------------------------------------------------------------

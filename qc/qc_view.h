@@ -17,6 +17,12 @@
 // of them together (the lamps, the progress bar, the picon whose clip the QC channel holds). It
 // reads the channels through the decoders' ChannelView and changes the link's records only
 // through the link's named commands.
+//
+// The view is made of three parts, each in a file of its own: the panel of the QC channel with its
+// transport strip (QcPanel, qc_panel.h), the picons with their pages and watchdog (QcPicons,
+// qc_picons.h) and the choice of a picon with its cue-play and the rotation (QcRotation,
+// qc_rotation.h). The window holds them together: its title bar, its opening and closing, the
+// drops, the change notices and what the presenter draws.
 #pragma once
 
 #include <array>
@@ -34,6 +40,7 @@
 #include "qc/qc_layout.h"
 #include "qc/qc_panel.h"
 #include "qc/qc_picons.h"
+#include "qc/qc_rotation.h"
 #include "platform/timer.h"
 #include "server_link/channel_events.h"
 #include "station/dialog_windows.h"
@@ -44,20 +51,13 @@ namespace qvx {
 class QcViews;
 struct KnobShared;
 
-// The QC view's texts.
-inline constexpr std::string_view kQcNoComm = "NO COMM.";
-inline constexpr std::string_view kQcKrtFault = "KRT FAULT";
-inline constexpr std::string_view kQcDisabled = "Disabled";
-inline constexpr std::string_view kQcMemberTip = "Make this channel a member of the auto rotate list.";
-inline constexpr int kQcCuePlayMs = 250;
-inline constexpr int kQcShortRecording = 300;   // frames: a recording this short is only loaded
-
 class frmQC : public ViewForm,
               public QcPanel,
               public ViewControls,
               public SettingsListener,
               public ChannelObserver,
-              public QcPiconHost {
+              public QcPiconHost,
+              public QcRotationHost {
 public:
     frmQC(Station& station, QcViews& views);
     ~frmQC() override;
@@ -73,8 +73,8 @@ public:
     int Page() const { return picons_.Page(); }
     bool Vertical() const { return vertical_; }
     QcPicon& Picon(int picon) { return picons_.Picon(picon); }
-    int WatchedChannel() const { return watched_channel_; }
-    int RotatePosition() const { return rotate_position_; }
+    int WatchedChannel() const { return rotation_.WatchedChannel(); }
+    int RotatePosition() const { return rotation_.RotatePosition(); }
 
     // --- ViewControls -------------------------------------------------------------------------------
     using platform::Form::SetVisible;
@@ -107,30 +107,29 @@ public:
     platform::Label lblFORM{picFORM, "lblFORM"};
     platform::Image imgEXIT{picFORM, "imgEXIT"};
 
-    // Rotation and pages.
-    platform::CheckBox chkAuto0{*this, "chkAuto"};
-    platform::Label lblAutoRotate{*this, "lblAutoRotate", "Auto Rotate Rec. Channels"};
-
 private:
+    QcRotation rotation_;
     QcPicons picons_;
 
 public:
     platform::Shape& imgPage(int page) { return picons_.imgPage(page); }
     platform::Label& lblPage(int page) { return picons_.lblPage(page); }
     platform::Timer& timeMain = picons_.timeMain;
-
-    platform::Timer timeAutoRotate;
-    platform::Timer timeCuePlay;
+    platform::CheckBox& chkAuto0 = rotation_.chkAuto0;
+    platform::Timer& timeAutoRotate = rotation_.timeAutoRotate;
+    platform::Timer& timeCuePlay = rotation_.timeCuePlay;
+    // timeStart: the view's first look at the QC channel (menu, lamps, knob mode, progress) 1 ms
+    // after it opens, once the window is on screen and its presenter follows the channel.
     platform::Timer timeStart;
 
     // --- Handlers (public so that tests drive them as the operator and the timers would) ----------
-    void lblPiconSV_Click(int picon);   // choose a picon (every picon control's click)
-    void Picon_MouseDown(int picon);     // stops the rotation
-    void chkAuto_Click(int index);
+    void lblPiconSV_Click(int picon) { rotation_.lblPiconSV_Click(picon); }   // choose a picon
+    void Picon_MouseDown(int picon) { rotation_.Picon_MouseDown(picon); }     // stops the rotation
+    void chkAuto_Click(int index) { rotation_.chkAuto_Click(index); }
     void Page_MouseDown(int page) { picons_.Page_MouseDown(page); }
     void timeMain_Timer() { picons_.timeMain_Timer(); }
-    void timeAutoRotate_Timer();
-    void timeCuePlay_Timer();
+    void timeAutoRotate_Timer() { rotation_.timeAutoRotate_Timer(); }
+    void timeCuePlay_Timer() { rotation_.timeCuePlay_Timer(); }
     void timeStart_Timer();
 
 private:
@@ -141,7 +140,6 @@ private:
     void Form_Resize();
     void StyleControls();
     void ReleaseSearchKnob();
-    void PlacePanel();
     // Subscribes to the change notices of the QC channel and of the channels the picons show.
     void FollowChannels();
     // QcPiconHost: the presenter keeps which channel a picon shows; a press on a picon stops the
@@ -151,9 +149,11 @@ private:
     void PiconChosen(int picon) override { lblPiconSV_Click(picon); }
     void PiconPageShown() override;
     void ShowTitleAndKeyLamp();
-    // Loads the picon's clip on the QC channel and starts the cue-play; the rotation's picks read
-    // the operator's level without asking.
-    void Pick(int picon, bool by_rotation);
+    // QcRotationHost: the member boxes are on the picons; the QC channel's key lock and answer
+    // and its commands are the panel's.
+    bool PiconIsMember(int picon) override { return Picon(picon).chkAuto.Value() == 1; }
+    bool QcTakesCommands() const override { return !KeyLocked() && Online(); }
+    void SendToQc(std::string_view block, int tag) override { Send(block, tag); }
     // TransportStrip: the pictures the strip's buttons ask for, through ViewControls.
     void ShowTransportPicture(ViewControl control, int picture) override { SetPicture(control, 0, picture); }
     platform::Label* LabelOf(ViewControl control, int index);
@@ -165,9 +165,6 @@ private:
     PanelPictures pictures_;   // the button list's picture each control shows
     bool vertical_ = true;
     int picon_count_ = 32;
-    int watched_channel_ = 0;
-    int cue_play_step_ = 0;
-    int rotate_position_ = 0;
 };
 
 }  // namespace qvx
