@@ -107,7 +107,8 @@ public:
     platform::Timer timeWARNING;
     // timeContBut: puts the momentary buttons' rest pictures back 250 ms after their press.
     platform::Timer timeContBut;
-    // timePLREV: the 250 ms reverse-play poll; the server plays backwards only while asked.
+    // timePLREV: the 250 ms reverse-play poll while the QC channel plays backwards; the presenter
+    // stops it once the status shows the channel no longer does.
     platform::Timer timePLREV;
     // timeJOG: sends the jog steps gathered from the knob every 100 ms, and stills the knob once
     // a tick brings none.
