@@ -288,14 +288,14 @@ void QcPanel::StylePanel() {
 
 VideoStandard QcPanel::Standard() const { return StandardOf(server_.link.StationConfig().video_standard_pal); }
 
-bool QcPanel::KeyLocked() const { return station_.settings().channels.ChannelKeyLock[kQcChannel]; }
+bool QcPanel::KeyLocked() const { return station_.settings().channels.ChannelKeyLock[kQc]; }
 
 bool QcPanel::Online() const {
-    const ChannelView v = server_.decoders.View(kQcChannel);
+    const ChannelView v = server_.decoders.View(kQc);
     return v.Valid() && v.record->ChannelOnline;
 }
 
-void QcPanel::Send(std::string_view block, int tag) { server_.link.SendChannelCommand(kQcChannel, block, tag, false); }
+void QcPanel::Send(std::string_view block, int tag) { server_.link.SendChannelCommand(kQc, block, tag, false); }
 
 void QcPanel::timeChase_Timer() {
     timeChase.SetEnabled(false);
@@ -321,9 +321,9 @@ void QcPanel::PressMomentary(TransportKey key, int picture) {
     timeContBut.SetEnabled(true);
 }
 
-const ChannelState* QcPanel::TransportState() const { return server_.decoders.View(kQcChannel).state; }
+const ChannelState* QcPanel::TransportState() const { return server_.decoders.View(kQc).state; }
 
-int QcPanel::TransportSearchMode() const { return server_.link.jog_shuttle().SearchMode(kQcChannel); }
+int QcPanel::TransportSearchMode() const { return server_.link.jog_shuttle().SearchMode(kQc); }
 
 void QcPanel::btEject_Click() {
     if (!Admit()) return;
@@ -333,7 +333,7 @@ void QcPanel::btEject_Click() {
     Send(server_command::kAutoModeOff);
     Send(server_command::kUnload);
     // The next idle loaded-ID request waits its full interval again.
-    server_.link.MakeLoadedIdPollDue(kQcChannel);
+    server_.link.MakeLoadedIdPollDue(kQc);
     Press(kEject, panel_picture::kEjectPressed, true);
 }
 
@@ -343,7 +343,7 @@ void QcPanel::btEnd_Click() {
     if (!Admit()) return;
     const VideoStandard vs = Standard();
     const std::string& back = station_.settings().general.CueBackTime;
-    const ClipInfoSlot* clip = server_.decoders.View(kQcChannel).clip;
+    const ClipInfoSlot* clip = server_.decoders.View(kQc).clip;
     if (clip && TimecodeToFrames(vs, back) < clip->ClipInfoDuration.FramesAt(vs)) {
         CueTo(CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back), TimecodeOp::Subtract));
         timeChase.Restart();
@@ -362,13 +362,13 @@ void QcPanel::btEnd_DblClick() {
 
 void QcPanel::btENIN_Click() {
     if (KeyLocked() || !Online()) return;
-    if (const ChannelLinkRecord* r = server_.decoders.View(kQcChannel).record) lblMarkIn.Show(r->ChannelTimecode);
+    if (const ChannelLinkRecord* r = server_.decoders.View(kQc).record) lblMarkIn.Show(r->ChannelTimecode);
     Press(kIn, qc_picture::kMarkPressed, true);
 }
 
 void QcPanel::btENOUT_Click() {
     if (KeyLocked() || !Online()) return;
-    if (const ChannelLinkRecord* r = server_.decoders.View(kQcChannel).record) lblMarkOut.Show(r->ChannelTimecode);
+    if (const ChannelLinkRecord* r = server_.decoders.View(kQc).record) lblMarkOut.Show(r->ChannelTimecode);
     Press(kOut, qc_picture::kMarkPressed, true);
 }
 
@@ -379,7 +379,7 @@ void QcPanel::ShowMessage(std::string text, std::string title, int icon) {
 
 void QcPanel::btLoop_Click() {
     if (!Admit()) return;
-    switch (server_.conversations.FollowUp().Loop().LoopButton(kQcChannel)) {
+    switch (server_.conversations.FollowUp().Loop().LoopButton(kQc)) {
         case LoopButtonResult::RefusedRecording:
             ShowMessage(std::string(kLoopRecordingText), std::string(kLoopRecordingTitle), static_cast<int>(platform::MsgIcon::Information));
             break;
@@ -397,8 +397,8 @@ void QcPanel::btRec_MouseDown(int button) {
     // The QC channel records as a channel panel's channel does: a play-only channel refuses,
     // and a channel that records already is asked about and not started again.
     ServerLink& link = server_.link;
-    if (!link.CheckChannelCommand(kQcChannel, CommandCheck::Record | CommandCheck::EndsRecording)) return;
-    const ChannelState* s = server_.decoders.View(kQcChannel).state;
+    if (!link.CheckChannelCommand(kQc, CommandCheck::Record | CommandCheck::EndsRecording)) return;
+    const ChannelState* s = server_.decoders.View(kQc).state;
     if (s && s->Recording) return;
     Send(server_command::kRecord);
     ShowTransportPicture(ViewControl::btRec, panel_picture::kRecPressed);
@@ -432,7 +432,7 @@ void QcPanel::timeWARNING_Timer() {
 }
 
 void QcPanel::ShowProgress() {
-    const int n = ProgressSegments(ChannelProgress(server_.link, server_.decoders, kQcChannel));
+    const int n = ProgressSegments(ChannelProgress(server_.link, server_.decoders, kQc));
     if (n == progress_lit_) return;
     progress_lit_ = n;
     picPROG.Cls();
@@ -448,7 +448,7 @@ void QcPanel::Knob_MouseMove(int button, int x, int y) {
     JogShuttle& jog = server_.link.jog_shuttle();
     const int angle = KnobAngle(x, y, Knob.Width(), Knob.Height());
     const int step = KnobStep(angle);
-    const bool jog_mode = jog.SearchMode(kQcChannel) == kSearchModeJog;
+    const bool jog_mode = jog.SearchMode(kQc) == kSearchModeJog;
     if (!jog_mode && KnobEndStop(knob_.KnobLastAngle, angle)) return;
     knob_.KnobLastAngle = angle;
     if (jog_mode) {
@@ -459,12 +459,12 @@ void QcPanel::Knob_MouseMove(int button, int x, int y) {
         else d = last - step > 10 ? 1 : -1;
         knob_.SearchKnobPosition += d;
         knob_.SearchKnobLastStep = step;
-        const KnobReading r = jog.BuildQCJogCommand(kQcChannel, step, knob_.SearchKnobPosition);
+        const KnobReading r = jog.BuildQCJogCommand(kQc, step, knob_.SearchKnobPosition);
         if (r.knob_picture) Knob.SetPicture(KnobPictureNumber(knob_picture_ = r.knob_picture));
         if (!timeJOG.Enabled()) timeJOG.SetEnabled(true);
         return;
     }
-    const KnobReading r = jog.BuildQCJogCommand(kQcChannel, step, 0);
+    const KnobReading r = jog.BuildQCJogCommand(kQc, step, 0);
     if (r.knob_picture) Knob.SetPicture(KnobPictureNumber(knob_picture_ = r.knob_picture));
     timeSearch.Restart();
 }
@@ -473,7 +473,7 @@ void QcPanel::Knob_MouseUp(int button) {
     (void)button;
     knob_.KnobLastAngle = 180;
     if (KeyLocked()) return;
-    const KnobReading r = server_.link.jog_shuttle().BuildQCJogCommand(kQcChannel, 0, 0);
+    const KnobReading r = server_.link.jog_shuttle().BuildQCJogCommand(kQc, 0, 0);
     Knob.SetPicture(KnobPictureNumber(knob_picture_ = r.knob_picture ? r.knob_picture : 1));
     timeSearch.Restart();
 }
@@ -481,7 +481,7 @@ void QcPanel::Knob_MouseUp(int button) {
 void QcPanel::timeJOG_Timer() {
     JogShuttle& jog = server_.link.jog_shuttle();
     if (knob_.SearchKnobPosition == 0) {
-        const KnobReading r = jog.BuildQCJogCommand(kQcChannel, 0, 0);
+        const KnobReading r = jog.BuildQCJogCommand(kQc, 0, 0);
         Knob.SetPicture(KnobPictureNumber(knob_picture_ = r.knob_picture ? r.knob_picture : 1));
         timeJOG.SetEnabled(false);
     }
@@ -498,7 +498,7 @@ void QcPanel::btMode_Click(int mode) {
     if (KeyLocked()) return;
     if (station_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return;
     if (!Online()) return;
-    server_.link.jog_shuttle().SetSearchMode(kQcChannel, mode);
+    server_.link.jog_shuttle().SetSearchMode(kQc, mode);
     switch (mode) {
         case kSearchModeJog: Send(server_command::kJogStill); ShowTransportPicture(ViewControl::btJog, panel_picture::kModePressed); break;
         case kSearchModeShuttle: Send(server_command::kShuttleStill); ShowTransportPicture(ViewControl::btSH, panel_picture::kModePressed); break;
@@ -517,20 +517,20 @@ bool QcKeysAdmit(Station& st, const ChannelView& qc, bool key_locked) {
 }  // namespace
 
 void QcPanel::Form_KeyDown(int key_code) {
-    if (!QcKeysAdmit(station_, server_.decoders.View(kQcChannel), KeyLocked())) return;
+    if (!QcKeysAdmit(station_, server_.decoders.View(kQc), KeyLocked())) return;
     const SubsystemRoles& roles = station_.roles();
     switch (key_code) {
         case 40: {
-            const ChannelState* s = server_.decoders.View(kQcChannel).state;
+            const ChannelState* s = server_.decoders.View(kQc).state;
             if (s && s->Playing) btPause_Click();
             else btPlay_Click();
             break;
         }
         case 112:
-            if (AddIdWindow* w = roles.Find<AddIdWindow>()) w->ShowAddId(kQcChannel);
+            if (AddIdWindow* w = roles.Find<AddIdWindow>()) w->ShowAddId(kQc);
             break;
         case 113:
-            if (LoadIdWindow* w = roles.Find<LoadIdWindow>()) w->ShowLoadId(kQcChannel);
+            if (LoadIdWindow* w = roles.Find<LoadIdWindow>()) w->ShowLoadId(kQc);
             break;
         case 115: RunQCMenuCommand(-4); break;   // the sub-clip window, as the menu's Subclip
         default: break;
@@ -538,7 +538,7 @@ void QcPanel::Form_KeyDown(int key_code) {
 }
 
 void QcPanel::Form_KeyPress(int key_ascii) {
-    if (!QcKeysAdmit(station_, server_.decoders.View(kQcChannel), KeyLocked())) return;
+    if (!QcKeysAdmit(station_, server_.decoders.View(kQc), KeyLocked())) return;
     switch (key_ascii) {
         case ' ': btPause_Click(); break;
         case ',': case '<': btENOUT_Click(); break;
@@ -586,13 +586,13 @@ void QcPanel::ShowQCMenuPage(int page) {
 }
 
 bool QcPanel::HasLoadedID() const {
-    const ChannelLinkRecord* r = server_.decoders.View(kQcChannel).record;
+    const ChannelLinkRecord* r = server_.decoders.View(kQc).record;
     return r && !QcEmptyId(r->ChannelLoadedID);
 }
 
 void QcPanel::RunQCMenuCommand(int button) {
     IdConversations& c = server_.conversations;
-    const ChannelLinkRecord* r = server_.decoders.View(kQcChannel).record;
+    const ChannelLinkRecord* r = server_.decoders.View(kQc).record;
     const SubsystemRoles& roles = station_.roles();
     const auto no_id = [this] {
         ShowMessage(QcPanelText(kQcTextLoadAnId), QcPanelText(kQcTextIdError), static_cast<int>(platform::MsgIcon::Critical));
@@ -601,16 +601,16 @@ void QcPanel::RunQCMenuCommand(int button) {
         if (!HasLoadedID()) return no_id();
         c.SubClipSOM = lblMarkIn.Value();
         c.SubClipEOM = lblMarkOut.Value();
-        c.SubClipChannel = kQcChannel;
-        if (const ClipInfoSlot* clip = server_.decoders.View(kQcChannel).clip) c.SubClipParentID = clip->ClipInfoID;
-        if (SubClipWindow* w = roles.Find<SubClipWindow>()) w->ShowSubClip(kQcChannel);
+        c.SubClipChannel = kQc;
+        if (const ClipInfoSlot* clip = server_.decoders.View(kQc).clip) c.SubClipParentID = clip->ClipInfoID;
+        if (SubClipWindow* w = roles.Find<SubClipWindow>()) w->ShowSubClip(kQc);
     };
     const auto mark = [&](bool in) {
         if (!r) return;
         (in ? lblMarkIn : lblMarkOut).Show(r->ChannelTimecode);
     };
     const auto fast_cue = [&] {
-        if (FastCueWindow* w = roles.Find<FastCueWindow>()) w->ShowFastCue(kQcChannel);
+        if (FastCueWindow* w = roles.Find<FastCueWindow>()) w->ShowFastCue(kQc);
     };
     if (button == -4) return sub_clip();   // F4
     if (button == 1) return ShowQCMenuPage(kMainMenuPage);
@@ -627,11 +627,11 @@ void QcPanel::RunQCMenuCommand(int button) {
                     if (!HasLoadedID()) return no_id();
                     // The ID window reads the clip through the QC channel, not through whichever
                     // channel opened it last.
-                    c.SpotInfoChannel = kQcChannel;
-                    if (SpotInfoWindow* w = roles.Find<SpotInfoWindow>()) w->ShowSpotInfoOf(kQcChannel);
+                    c.SpotInfoChannel = kQc;
+                    if (SpotInfoWindow* w = roles.Find<SpotInfoWindow>()) w->ShowSpotInfoOf(kQc);
                     return;
                 case 5:
-                    if (LoadIdWindow* w = roles.Find<LoadIdWindow>()) w->ShowLoadId(kQcChannel);
+                    if (LoadIdWindow* w = roles.Find<LoadIdWindow>()) w->ShowLoadId(kQc);
                     return;
                 case 6: return ToggleQCClipProtect();
                 default: return;
@@ -642,7 +642,7 @@ void QcPanel::RunQCMenuCommand(int button) {
                 case 3: return mark(true);
                 case 4: return mark(false);
                 case 5:
-                    if (ReStripeWindow* w = roles.Find<ReStripeWindow>()) w->ShowReStripe(kQcChannel);
+                    if (ReStripeWindow* w = roles.Find<ReStripeWindow>()) w->ShowReStripe(kQc);
                     return;
                 case 6: return fast_cue();
                 default: return;
@@ -674,7 +674,7 @@ void QcPanel::RunQCMenuCommand(int button) {
 }
 
 void QcPanel::ToggleQCClipProtect() {
-    const ChannelView v = server_.decoders.View(kQcChannel);
+    const ChannelView v = server_.decoders.View(kQc);
     if (!v.Valid()) return;
     // Nothing loaded: there is no clip to protect, and a block without an ID would name none.
     if (!HasLoadedID()) {
@@ -683,7 +683,7 @@ void QcPanel::ToggleQCClipProtect() {
     }
     // The flag turns over: a protected clip is unprotected.
     Send(server_command::ProtectFlagBlock(v.record->ChannelLoadedID, !v.readings->ClipProtected));
-    server_.link.ForgetCachedID(kQcChannel);
+    server_.link.ForgetCachedID(kQc);
 }
 
 void QcPanel::TrimQCClip(bool front) {
@@ -701,7 +701,7 @@ void QcPanel::TrimQCClip(bool front) {
         ShowMessage(QcPanelText(kQcTextInvalidIn), QcPanelText(kQcTextTrimError), static_cast<int>(platform::MsgIcon::Critical));
         return;
     }
-    const ChannelReadings* readings = server_.decoders.View(kQcChannel).readings;
+    const ChannelReadings* readings = server_.decoders.View(kQc).readings;
     if (readings && readings->ClipProtected) {
         ShowMessage(std::string(kTrimProtected), std::string(kTrimProtectedTitle), static_cast<int>(platform::MsgIcon::Question));
         return;
@@ -710,11 +710,11 @@ void QcPanel::TrimQCClip(bool front) {
         QcPanelText(kQcTextTrimAsk) + lblID.Caption(), QcPanelText(kQcTextWarning), platform::MsgButtons::YesNo, platform::MsgIcon::Question, 2});
     if (answer != platform::MsgAnswer::Yes) return;
     ServerLink& link = server_.link;
-    if (front) SendTrimFront(link, kQcChannel, lblSom.Value(), lblMarkIn.Value());
-    else SendInOut(link, kQcChannel, lblMarkOut.Value(), lblEom.Value());
-    const ChannelLinkRecord* r = server_.decoders.View(kQcChannel).record;
+    if (front) SendTrimFront(link, kQc, lblSom.Value(), lblMarkIn.Value());
+    else SendInOut(link, kQc, lblMarkOut.Value(), lblEom.Value());
+    const ChannelLinkRecord* r = server_.decoders.View(kQc).record;
     if (!r) return;
-    link.ForgetCachedID(kQcChannel);
+    link.ForgetCachedID(kQc);
     std::string id = r->ChannelLoadedID;
     id.resize(8, '\0');
     Send(server_command::kAttribute + id + server_command::kTrimmedClipItem, attribute_tag::kQcAttribute);

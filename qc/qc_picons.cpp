@@ -243,7 +243,7 @@ void QcPicons::timeMain_Timer() {
 void QcPicons::ShowHeldMark(int picon) {
     const int c = host_.PiconChannel(picon);
     if (c < 1) return;
-    const ChannelView qc = server_.decoders.View(kQcChannel);
+    const ChannelView qc = server_.decoders.View(kQc);
     const ChannelView shown = server_.decoders.View(c);
     const bool same = qc.Valid() && shown.Valid() && !QcEmptyId(qc.record->ChannelLoadedID) &&
                       shown.record->ChannelLoadedID == qc.record->ChannelLoadedID;

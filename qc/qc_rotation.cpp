@@ -63,9 +63,9 @@ void QcRotation::Pick(int picon, bool by_rotation) {
     if (by_rotation ? !who.HoldsPrivilege(kOperator)
                     : station_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo)
         return;
-    const LinkChannelConfig* qc = link.ChannelConfig(kQcChannel);
+    const LinkChannelConfig* qc = link.ChannelConfig(kQc);
     const ServerDomain* domain = qc ? link.Domain(qc->domain) : nullptr;
-    ChannelConversation* conversation = server_.conversations.Channel(kQcChannel);
+    ChannelConversation* conversation = server_.conversations.Channel(kQc);
     if (domain && domain->LongIDs) {   // IDs longer than 8 characters: asked for by the long ID
         const std::string id = CleanIDText(shown->ChannelLoadedID32);
         if (QcEmptyId(id)) return;
@@ -114,7 +114,7 @@ void QcRotation::timeAutoRotate_Timer() {
     timeAutoRotate.SetInterval(QcRotateIntervalMs(station_.settings().general.QCRotate));
     const int start = rotate_position_;
     if (chkAuto0.Value() != 1) return;
-    const ChannelLinkRecord* qc = server_.decoders.View(kQcChannel).record;
+    const ChannelLinkRecord* qc = server_.decoders.View(kQc).record;
     for (int n = 0; n < kQcPiconCount; ++n) {
         rotate_position_ = rotate_position_ >= kQcPiconCount ? 1 : rotate_position_ + 1;
         const int c = host_.PiconChannel(rotate_position_);

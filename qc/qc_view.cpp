@@ -39,7 +39,6 @@ namespace {
 using platform::Rgb;
 using namespace panel_colour;
 
-constexpr int kQc = kQcChannel;
 constexpr int kTitleHeight = 345;
 
 // Texts of the station's string table.
