@@ -43,6 +43,20 @@ constexpr const char* kCueSteps[4] = {"01:00:00;00", "00:01:00;00", "00:00:01;00
 
 constexpr int kTextExtendingNotSupported = 797;
 
+// The transport strip: the upper row of six buttons over the lower row of seven.
+TransportStripLayout TransportLayout() {
+    TransportStripLayout at;
+    for (int i = 1; i <= kTransportKeys; ++i) {
+        const bool upper = i <= 6;
+        at.left[static_cast<size_t>(i)] = 90 + (upper ? i - 1 : i - 7) * 690;
+        at.top[static_cast<size_t>(i)] = upper ? 2250 : 2835;
+    }
+    at.ring_width = 630, at.ring_height = 405;
+    at.button_left = 45, at.button_top = 30, at.button_width = 540, at.button_height = 345;
+    at.caption_left = -30, at.caption_top = -195, at.caption_width = 690, at.caption_height = 195;
+    return at;
+}
+
 }  // namespace
 
 PanelSizeMode PanelSizeModeOf(int height) {
@@ -60,6 +74,7 @@ int LitPill(int page, int channel) {
 
 frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     : PanelWindow(station, ViewKindId::ServerView, "frmSRV", kPanelWidth, kPanelCompact, kPanelBack),
+      TransportStrip(*this, TransportLayout(), false),
       timeStart(station.loop(), 1, false),
       timeProg(station.loop(), 400, false),
       timeWARNING(station.loop(), 500, false),
@@ -98,10 +113,7 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     timePLREV.OnTimer = [this] { timePLREV_Timer(); };
     timeDropPlay.OnTimer = [this] { timeDropPlay_Timer(); };
     timeCrash.OnTimer = [this] { timeCrash_Timer(); };
-    WirePanelTransport(*this);
     const auto click = [](platform::Control& c, std::function<void()> f) { c.OnClick = std::move(f); };
-    click(lblPlRevSym, [this] { btPlRev_Click(); });
-    click(lblStartSym, [this] { btStart_Click(); });
     for (int k = 1; k <= 6; ++k) {
         click(shMenu(k), [this, k] { MenuPress(k); });
         click(lblMenu(k), [this, k] { MenuPress(k); });
@@ -207,26 +219,7 @@ void frmSRV::StyleControls() {
     lblNext.Move(6540, 1755, 1230, 285);
 
     // Transport buttons, each on its tally ring under its caption.
-    struct ButtonLook { platform::Image* image; int symbol; const char* caption; };
-    const ButtonLook looks[kTransportButtons + 1] = {
-        {nullptr, 0, ""},
-        {&btLoop, platform::kPicLoop, "LOOP"},         {&btStart, platform::kPicNone, "START"},
-        {&btFrRev, platform::kPicStepBack, "FRAME"},   {&btRec, platform::kPicRecord, "RECORD"},
-        {&btFrFw, platform::kPicStepForward, "FRAME"}, {&btEnd, platform::kPicCue, "END"},
-        {&btEject, platform::kPicEject, "EJECT"},      {&btRew, platform::kPicRewind, "REW"},
-        {&btPlRev, platform::kPicNone, "PLAY"},        {&btPause, platform::kPicPause, "PAUSE"},
-        {&btPlay, platform::kPicPlay, "PLAY"},         {&btFF, platform::kPicFastForward, "F FWD"},
-        {&btStop, platform::kPicStop, "STOP"},
-    };
-    const char* tips[kTransportButtons + 1] = {"", "Loop", "Start", "Frame back", "Record (hold the left button, press the right)",
-                                              "Frame forward", "Cue to the end (double click: chase)", "Eject", "Rewind",
-                                              "Reverse play", "Pause", "Play", "Fast forward", "Stop"};
-    for (int i = 1; i <= kTransportButtons; ++i) {
-        const bool upper = i <= 6;
-        const int left = 90 + (upper ? i - 1 : i - 7) * 690;
-        const int top = upper ? 2250 : 2835;
-        StyleTransportButton(shBT(i), lblBT(i), *looks[i].image, left, top, {looks[i].caption, looks[i].symbol, tips[i]});
-    }
+    StyleTransportStrip({});
     // The two symbols the picture list has no drawing for, drawn as text on their keys.
     StylePanelText(lblStartSym, 10, Rgb(230, 230, 230), true, platform::Alignment::Center, "DejaVu Sans");
     lblStartSym.SetCaption("|\u25C0\u25C0");
@@ -688,76 +681,6 @@ void frmSRV::ShowPressed(const platform::Image& button) {
     else if (&button == &btEject) PressMomentary(7, panel_picture::kEjectPressed);
 }
 
-void frmSRV::btPlay_Click() {
-    const int c = Channel();
-    if (!MayCommand(c, false)) return;
-    SendPanelBlock(c, server_command::kEeOff, ProtectCopy::Play);
-    SendPanelBlock(c, server_command::kPlay, ProtectCopy::Play);
-    SetPicture(ViewControl::btPlay, 0, panel_picture::kPlayPressed);
-}
-
-void frmSRV::btPause_Click() {
-    const int c = Channel();
-    if (!MayCommand(c, false)) return;
-    switch (server_.link.jog_shuttle().SearchMode(Slot())) {
-        case kSearchModeJog: SendPanelBlock(c, server_command::kJogStill, ProtectCopy::Play); break;
-        case kSearchModeShuttle: SendPanelBlock(c, server_command::kShuttleStill, ProtectCopy::Play); break;
-        case kSearchModeVar: SendPanelBlock(c, server_command::kVarStill, ProtectCopy::Play); break;
-        default: break;   // no knob mode chosen yet: nothing to pause
-    }
-    SetPicture(ViewControl::btPause, 0, panel_picture::kPausePressed);
-}
-
-void frmSRV::btStop_Click() {
-    const int c = Channel();
-    if (!MayCommand(c, false)) return;
-    const ChannelState* state = server_.View(c).state;
-    if (state && state->Recording) SendPanelBlock(c, server_command::kEject, ProtectCopy::Record);
-    else if (state && state->Stopped) SendPanelBlock(c, server_command::kEject, ProtectCopy::Play);
-    else SendPanelBlock(c, server_command::kStop, ProtectCopy::Play);
-    SetPicture(ViewControl::btStop, 0, panel_picture::kStopPressed);
-}
-
-void frmSRV::btFF_Click() {
-    const int c = Channel();
-    if (!MayCommand(c, false)) return;
-    SendPanelBlock(c, server_command::kFastForward, ProtectCopy::Play);
-    SetPicture(ViewControl::btFF, 0, panel_picture::kFFPressed);
-}
-
-void frmSRV::btRew_Click() {
-    const int c = Channel();
-    if (!MayCommand(c, false)) return;
-    SendPanelBlock(c, server_command::kRewind, ProtectCopy::Play);
-    SetPicture(ViewControl::btRew, 0, panel_picture::kRewPressed);
-}
-
-void frmSRV::btPlRev_Click() {
-    const int c = Channel();
-    if (!MayCommand(c, false)) return;
-    SendPanelBlock(c, server_command::kReversePlay, ProtectCopy::Play);
-    SetPicture(ViewControl::btPlRev, 0, kPictureReversePlayLit);
-    timePLREV.SetEnabled(true);
-}
-
-void frmSRV::FrameStep(std::string_view block, int ring, int pressed) {
-    const int c = Channel();
-    if (!MayCommand(c, false)) return;
-    for (int i = 0; i < 2; ++i) SendPanelBlock(c, block, ProtectCopy::Play);
-    PressMomentary(ring, pressed);
-}
-
-void frmSRV::btFrFw_Click() { FrameStep(server_command::kFrameForward, 5, panel_picture::kFrFwPressed); }
-
-void frmSRV::btFrRev_Click() { FrameStep(server_command::kFrameReverse, 3, panel_picture::kFrRevPressed); }
-
-void frmSRV::btStart_Click() {
-    const int c = Channel();
-    if (!MayCommand(c, false)) return;
-    SendPanelBlock(c, server_command::kCueToStart, ProtectCopy::Play);
-    PressMomentary(2, panel_picture::kStartPressed);
-}
-
 void frmSRV::btEnd_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
@@ -983,21 +906,16 @@ std::string frmSRV::Text(ViewControl control, int index) const {
     return "";
 }
 
-void frmSRV::PaintButton(int ring, int picture) { shBT(ring).SetFillColor(PanelRingColour(picture)); }
+const ChannelState* frmSRV::TransportState() const { return server_.View(Channel()).state; }
+
+int frmSRV::TransportSearchMode() const { return server_.link.jog_shuttle().SearchMode(Slot()); }
 
 void frmSRV::SetPicture(ViewControl control, int index, int picture) {
     if (index != 0) return;
     pictures_.Set(control, index, picture);
     if (PaintDirectionLamp(control, picture, imgSLL, imgSLM, imgSLR)) return;
+    if (PaintTransportRing(control, PanelRingColour(picture))) return;
     switch (control) {
-        case ViewControl::btRew: PaintButton(8, picture); break;
-        case ViewControl::btPlRev: PaintButton(9, picture); break;
-        case ViewControl::btStop: PaintButton(13, picture); break;
-        case ViewControl::btPlay: PaintButton(11, picture); break;
-        case ViewControl::btPause: PaintButton(10, picture); break;
-        case ViewControl::btFF: PaintButton(12, picture); break;
-        case ViewControl::btRec: PaintButton(4, picture); break;
-        case ViewControl::btLoop: PaintButton(1, picture); break;
         case ViewControl::btSH:
         case ViewControl::btJog:
         case ViewControl::btVar: {

@@ -32,6 +32,7 @@
 #include "panels/audio_faders.h"
 #include "panels/panel_face.h"
 #include "panels/panel_knob.h"
+#include "panels/transport_strip.h"
 #include "platform/timer.h"
 #include "server_link/command_guards.h"
 #include "station/dialog_windows.h"
@@ -74,7 +75,12 @@ inline constexpr platform::Color kProgressUnlit = platform::Rgb(0, 64, 64);
 inline constexpr int kTextNoCommunication = 396;   // "NO COMMUNICATION"
 inline constexpr int kTextStartingCrashRecord = 677;
 
-class frmSRV : public PanelWindow, public ViewControls, public ChannelMenuPanel, public SettingsListener, public ChannelPanelHost {
+class frmSRV : public PanelWindow,
+               public TransportStrip,
+               public ViewControls,
+               public ChannelMenuPanel,
+               public SettingsListener,
+               public ChannelPanelHost {
 public:
     frmSRV(Station& station, ChannelPanels& panels);
     ~frmSRV() override;
@@ -186,28 +192,11 @@ public:
     platform::Label lblNextCap{*this, "lblNextCap", "Time To Next Event:"};
     platform::Label lblNext{*this, "lblNext"};
 
-    // Transport: two rows of buttons, each on its tally ring with its caption above it. Upper
-    // row: loop, start, frame back, record, frame forward, end; lower row: eject, rewind, reverse
-    // play, pause, play, fast forward, stop.
-    static constexpr int kTransportButtons = 13;
-    platform::ControlArray<platform::Shape> shBT{*this, "shBT", 1, kTransportButtons};
-    platform::ControlArray<platform::Label> lblBT{*this, "lblBT", 1, kTransportButtons};
-    platform::Image btLoop{*this, "btLoop"};
-    platform::Image btStart{*this, "btStart"};
-    platform::Image btFrRev{*this, "btFrRev"};
-    platform::Image btRec{*this, "btRec"};
-    platform::Image btFrFw{*this, "btFrFw"};
-    platform::Image btEnd{*this, "btEnd"};
-    platform::Image btEject{*this, "btEject"};
-    platform::Image btRew{*this, "btRew"};
-    platform::Image btPlRev{*this, "btPlRev"};
-    platform::Image btPause{*this, "btPause"};
-    platform::Image btPlay{*this, "btPlay"};
-    platform::Image btFF{*this, "btFF"};
-    platform::Image btStop{*this, "btStop"};
-    // Symbols drawn as text where the picture list has none (start, reverse play).
-    platform::Label lblStartSym{*this, "lblStartSym"};
-    platform::Label lblPlRevSym{*this, "lblPlRevSym"};
+    // Transport (TransportStrip): two rows of buttons, each on its tally ring with its caption
+    // above it. Upper row: loop, start, frame back, record, frame forward, end; lower row: eject,
+    // rewind, reverse play, pause, play, fast forward, stop. The rings and captions are numbered
+    // as TransportKey.
+    static constexpr int kTransportButtons = kTransportKeys;
     // Knob modes and direction lamps.
     static constexpr int kModeButtons = 3;
     platform::ControlArray<platform::Shape> shMode{*this, "shMode", 1, kModeButtons};
@@ -258,22 +247,13 @@ public:
     void timeStart_Timer();
     void timeProg_Timer();
     void timeWARNING_Timer();
-    // Transport.
-    void btPlay_Click();
-    void btPause_Click();
-    void btStop_Click();
-    void btFF_Click();
-    void btRew_Click();
-    void btPlRev_Click();
-    void btFrFw_Click();
-    void btFrRev_Click();
-    void btStart_Click();
-    void btEnd_Click();
-    void btEnd_DblClick();
-    void btEject_Click();
-    void btLoop_Click();
-    void btRec_MouseDown(int button);
-    void btRec_MouseUp(int button);
+    // Transport: the strip's own handlers and these, which act as this panel's.
+    void btEnd_Click() override;
+    void btEnd_DblClick() override;
+    void btEject_Click() override;
+    void btLoop_Click() override;
+    void btRec_MouseDown(int button) override;
+    void btRec_MouseUp(int button) override;
     void btMode_Click(int mode);   // 1 jog, 2 shuttle, 3 variable speed
     void timeContBut_Timer();
     void timeChase_Timer();
@@ -327,7 +307,15 @@ private:
     void SelectActiveDevice();
     void ShowMainMenuCaptions();
     void MenuPress(int button);
-    void PaintButton(int ring, int picture);
+    // TransportStrip: the panel command sequence guards the strip's commands, and each block goes
+    // to the channel and its protect partner.
+    bool MayRunTransport() override { return MayCommand(Channel(), false); }
+    void SendTransport(std::string_view block, ProtectCopy copy) override { SendPanelBlock(Channel(), block, copy); }
+    const ChannelState* TransportState() const override;
+    int TransportSearchMode() const override;
+    void ShowTransportPicture(ViewControl control, int picture) override { SetPicture(control, 0, picture); }
+    void PressMomentary(TransportKey key, int picture) override { PressMomentary(static_cast<int>(key), picture); }
+    void StartReversePlayPoll() override { timePLREV.SetEnabled(true); }
     // A timer's send: the same checks, silently (a timer never raises a message box); a refusal
     // stops the timer.
     bool MayCommandQuietly(int channel);
@@ -341,8 +329,6 @@ private:
     // timer that puts the rest picture back.
     void SetMomentary(int ring, int picture);
     void PressMomentary(int ring, int picture);
-    // Frame forward or back (its block twice) through the panel command sequence.
-    void FrameStep(std::string_view block, int ring, int pressed);
     platform::Label* LabelOf(ViewControl control, int index);
     // The labels that show a time code (clip start and end, marks, the sub clip's points).
     TimecodeLabel* TimecodeLabelOf(ViewControl control);

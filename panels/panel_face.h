@@ -1,8 +1,9 @@
 // The face that the channel panel (frmSRV) and the QC view's panel of the QC channel (frmQC) have
 // in common: which label shows which clip field, how a text given to a label is shown, the button
 // list's pictures of the pressed and resting buttons and the colours of the tally rings they stand
-// for, the knob modes' shapes and the direction lamps, the meter's strokes, the cue block and the
-// transport buttons' clicks. Each window keeps its own controls; these read and paint them.
+// for, the knob modes' shapes and the direction lamps, the meter's strokes and the cue block. Each
+// window keeps its own controls; these read and paint them. The transport buttons are a part of
+// their own that both windows share (transport_strip.h).
 #pragma once
 
 #include <array>
@@ -85,28 +86,6 @@ platform::Label* PanelLabelOf(Face& face, ViewControl control, int index) {
         case ViewControl::lblEE: return &face.lblEE;
         default: return PanelTimecodeLabelOf(face, control);
     }
-}
-
-// The transport buttons' clicks (End's double click, the record button's press and release) to
-// the window's handlers of the same names.
-template <class Face>
-void WirePanelTransport(Face& face) {
-    const auto click = [](platform::Control& c, std::function<void()> f) { c.OnClick = std::move(f); };
-    click(face.btPlay, [&face] { face.btPlay_Click(); });
-    click(face.btPause, [&face] { face.btPause_Click(); });
-    click(face.btStop, [&face] { face.btStop_Click(); });
-    click(face.btFF, [&face] { face.btFF_Click(); });
-    click(face.btRew, [&face] { face.btRew_Click(); });
-    click(face.btPlRev, [&face] { face.btPlRev_Click(); });
-    click(face.btFrFw, [&face] { face.btFrFw_Click(); });
-    click(face.btFrRev, [&face] { face.btFrRev_Click(); });
-    click(face.btStart, [&face] { face.btStart_Click(); });
-    click(face.btEnd, [&face] { face.btEnd_Click(); });
-    click(face.btEject, [&face] { face.btEject_Click(); });
-    click(face.btLoop, [&face] { face.btLoop_Click(); });
-    face.btEnd.OnDblClick = [&face] { face.btEnd_DblClick(); };
-    face.btRec.OnMouseDown = [&face](int button, int, int, int) { face.btRec_MouseDown(button); };
-    face.btRec.OnMouseUp = [&face](int button, int, int, int) { face.btRec_MouseUp(button); };
 }
 
 }  // namespace qvx

@@ -13,6 +13,12 @@
 
 namespace qvx {
 
+// The QC channel: station channel 0.
+inline constexpr int kQc = 0;
+
+// An ID with nothing in it but NULs and blanks loads nothing.
+inline bool QcEmptyId(std::string_view id) { return id.find_first_not_of(std::string_view("\0 ", 2)) == std::string_view::npos; }
+
 inline constexpr int kQcPiconCount = 32;
 inline constexpr int kQcPages = 3;
 inline constexpr int kQcPiconWidth = 1785;

@@ -17,6 +17,12 @@
 // of them together (the lamps, the progress bar, the picon whose clip the QC channel holds). It
 // reads the channels through the decoders' ChannelView and changes the link's records only
 // through the link's named commands.
+//
+// The view is made of three parts, each in a file of its own: the panel of the QC channel with its
+// transport strip (QcPanel, qc_panel.h), the picons with their pages and watchdog (QcPicons,
+// qc_picons.h) and the choice of a picon with its cue-play and the rotation (QcRotation,
+// qc_rotation.h). The window holds them together: its title bar, its opening and closing, the
+// drops, the change notices and what the presenter draws.
 #pragma once
 
 #include <array>
@@ -32,6 +38,9 @@
 #include "panels/panel_face.h"
 #include "panels/panel_link.h"
 #include "qc/qc_layout.h"
+#include "qc/qc_panel.h"
+#include "qc/qc_picons.h"
+#include "qc/qc_rotation.h"
 #include "platform/timer.h"
 #include "server_link/channel_events.h"
 #include "station/dialog_windows.h"
@@ -42,36 +51,13 @@ namespace qvx {
 class QcViews;
 struct KnobShared;
 
-// The pictures of the main window's button list the QC panel shows beside the status lamps and
-// the pressed and resting buttons it shares with the channel panel (panel_picture).
-namespace qc_picture {
-inline constexpr int kPlRevLit = 40, kPlRevOff = 39;
-inline constexpr int kMarkPressed = 4, kMarkRest = 3;
-}  // namespace qc_picture
-
-// The QC view's texts.
-inline constexpr std::string_view kQcNoComm = "NO COMM.";
-inline constexpr std::string_view kQcKrtFault = "KRT FAULT";
-inline constexpr std::string_view kQcDisabled = "Disabled";
-inline constexpr std::string_view kQcMemberTip = "Make this channel a member of the auto rotate list.";
-inline constexpr int kQcCuePlayMs = 250;
-inline constexpr int kQcShortRecording = 300;   // frames: a recording this short is only loaded
-
-// One picon: its tile and the controls on it.
-struct QcPicon {
-    QcPicon(platform::Form& form, int index);
-    platform::PictureBox picPicon;
-    platform::Label lblPiconSV;
-    platform::Label lblPiconID;
-    platform::Label lblPiconStat;
-    platform::Label lblPiconTC;
-    platform::Label lblPiconEB;
-    platform::PictureBox picPiconMeter;
-    platform::CheckBox chkAuto;
-    platform::Color colour = kQcPiconGrey;
-};
-
-class frmQC : public ViewForm, public ViewControls, public SettingsListener, public ChannelObserver {
+class frmQC : public ViewForm,
+              public QcPanel,
+              public ViewControls,
+              public SettingsListener,
+              public ChannelObserver,
+              public QcPiconHost,
+              public QcRotationHost {
 public:
     frmQC(Station& station, QcViews& views);
     ~frmQC() override;
@@ -83,17 +69,12 @@ public:
     void DropClip(const DraggedClip& clip);
 
     // --- What the view shows, for the tests and the subsystem -------------------------------------
-    int PiconChannel(int picon) const;
-    int Page() const { return page_; }
+    int PiconChannel(int picon) const override;
+    int Page() const { return picons_.Page(); }
     bool Vertical() const { return vertical_; }
-    QcPicon& Picon(int picon) { return *picons_[static_cast<size_t>(picon)]; }
-    int LitProgressSegments() const { return progress_lit_; }
-    int MenuPage() const { return menu_page_; }
-    int MenuPicture(int button) const { return button >= 1 && button <= 6 ? menu_picture_[static_cast<size_t>(button)] : 0; }
-    int WatchedChannel() const { return watched_channel_; }
-    int RotatePosition() const { return rotate_position_; }
-    int KnobPicture() const { return knob_picture_; }
-    bool LeftButtonHeld() const { return left_button_held_; }
+    QcPicon& Picon(int picon) { return picons_.Picon(picon); }
+    int WatchedChannel() const { return rotation_.WatchedChannel(); }
+    int RotatePosition() const { return rotation_.RotatePosition(); }
 
     // --- ViewControls -------------------------------------------------------------------------------
     using platform::Form::SetVisible;
@@ -126,143 +107,30 @@ public:
     platform::Label lblFORM{picFORM, "lblFORM"};
     platform::Image imgEXIT{picFORM, "imgEXIT"};
 
-    platform::Shape shTCBack{*this, "shTCBack", platform::ShapeKind::RoundedRectangle};
-    platform::ControlArray<platform::Label> lblTC{*this, "lblTC", 1, 4};
-    platform::Label lblID{*this, "lblID"};
-    platform::Label lblDes{*this, "lblDes"};
-    platform::Label lblDur{*this, "lblDur"};
-    platform::Label lblDurRem{*this, "lblDurRem"};
-    platform::Label lblRemCap{*this, "lblRemCap", "Remaining:"};   // the caption of lblDurRem
-    TimecodeLabel lblSom{*this, "lblSom"};
-    TimecodeLabel lblEom{*this, "lblEom"};
-    TimecodeLabel lblMarkIn{*this, "lblMarkIn"};
-    TimecodeLabel lblMarkOut{*this, "lblMarkOut"};
-    platform::Label lblDF{*this, "lblDF"};
-    platform::Label lblEE{*this, "lblEE"};
-    platform::ControlArray<platform::Label> lblGeneral{*this, "lblGeneral", 0, 16};
+private:
+    QcRotation rotation_;
+    QcPicons picons_;
 
-    platform::Shape shKey{*this, "shKey", platform::ShapeKind::Circle};
-    platform::Label lblKEY{*this, "Label2", "KEY LOCK"};
-    platform::Shape shProtect{*this, "shProtect", platform::ShapeKind::Circle};
-    platform::Label lblPROTECT{*this, "lblPROTECT", "PROTECT"};
-    platform::Label lblWARNING{*this, "lblWARNING"};
-    platform::Label lblCRASH{*this, "lblCRASH"};
-
-    // Transport: each button a picture on a tally ring.
-    static constexpr int kButtons = 15;
-    platform::ControlArray<platform::Shape> shBT{*this, "shBT", 1, kButtons};
-    platform::Image btLoop{*this, "btLoop"};
-    platform::Image btStart{*this, "btStart"};
-    platform::Image btFrRev{*this, "btFrRev"};
-    platform::Image btFrFw{*this, "btFrFw"};
-    platform::Image btEnd{*this, "btEnd"};
-    platform::Image btEject{*this, "btEject"};
-    platform::Image btRew{*this, "btRew"};
-    platform::Image btPlRev{*this, "btPlRev"};
-    platform::Image btPause{*this, "btPause"};
-    platform::Image btPlay{*this, "btPlay"};
-    platform::Image btFF{*this, "btFF"};
-    platform::Image btStop{*this, "btStop"};
-    platform::Image btRec{*this, "btRec"};
-    platform::Image btENIN{*this, "btENIN"};
-    platform::Image btENOUT{*this, "btENOUT"};
-    // The buttons' captions, one over each button: the upper row (loop, start, frame back,
-    // record, frame forward, end), the lower row (eject, rewind, reverse play, pause, play, fast
-    // forward, stop) and the two mark buttons. The record button has none.
-    platform::ControlArray<platform::Label> lbTop{*this, "lbTop", 1, 6};
-    platform::ControlArray<platform::Label> lbBot{*this, "lbBot", 1, 7};
-    platform::ControlArray<platform::Label> lbINOUT{*this, "lbINOUT", 1, 2};
-    // The symbols the picture list has no drawing for, drawn as text on a key face of their own:
-    // cue to the start and reverse play.
-    platform::Shape shStartFace{*this, "shStartFace", platform::ShapeKind::RoundedRectangle};
-    platform::Shape shPlRevFace{*this, "shPlRevFace", platform::ShapeKind::RoundedRectangle};
-    platform::Label lblStartSym{*this, "lblStartSym"};
-    platform::Label lblPlRevSym{*this, "lblPlRevSym"};
-    platform::Shape imgSLL{*this, "imgSLL", platform::ShapeKind::Circle};
-    platform::Shape imgSLM{*this, "imgSLM", platform::ShapeKind::Circle};
-    platform::Shape imgSLR{*this, "imgSLR", platform::ShapeKind::Circle};
-
-    // Knob.
-    platform::Image Knob{*this, "Knob"};
-    platform::ControlArray<platform::Shape> shMode{*this, "shMode", 1, 3};   // shuttle, jog, var
-    // The mode buttons' captions, on the buttons (a click on one is a click on its button).
-    platform::ControlArray<platform::Label> Label15{*this, "Label15", 1, 3};
-
-    // Soft menu.
-    platform::ControlArray<platform::Shape> btMenu{*this, "btMenu", 1, 6};
-    platform::ControlArray<platform::Label> lblMenu{*this, "lblMenu", 0, 6};
-
-    // Meters and progress.
-    platform::PictureBox picMeter{*this, "picMeter"};
-    platform::PictureBox picPROG{*this, "picPROG"};
-
-    // Rotation and pages.
-    platform::CheckBox chkAuto0{*this, "chkAuto"};
-    platform::Label lblAutoRotate{*this, "lblAutoRotate", "Auto Rotate Rec. Channels"};
-    platform::ControlArray<platform::Shape> imgPage{*this, "imgPage", 1, kQcPages};
-    platform::ControlArray<platform::Label> lblPage{*this, "lblPage", 1, kQcPages};
-
-    platform::Timer timePrint;
-    platform::Timer timeMain;
-    platform::Timer timeAutoRotate;
-    platform::Timer timeCuePlay;
-    platform::Timer timeChase;
+public:
+    platform::Shape& imgPage(int page) { return picons_.imgPage(page); }
+    platform::Label& lblPage(int page) { return picons_.lblPage(page); }
+    platform::Timer& timeMain = picons_.timeMain;
+    platform::CheckBox& chkAuto0 = rotation_.chkAuto0;
+    platform::Timer& timeAutoRotate = rotation_.timeAutoRotate;
+    platform::Timer& timeCuePlay = rotation_.timeCuePlay;
+    // timeStart: the view's first look at the QC channel (menu, lamps, knob mode, progress) 1 ms
+    // after it opens, once the window is on screen and its presenter follows the channel.
     platform::Timer timeStart;
-    platform::Timer timeWARNING;
-    platform::Timer timeContBut;
-    platform::Timer timePLREV;
-    platform::Timer timeJOG;
-    platform::Timer timeSearch;
-    platform::Timer timeMenuBut;
 
     // --- Handlers (public so that tests drive them as the operator and the timers would) ----------
-    void lblPiconSV_Click(int picon);   // choose a picon (every picon control's click)
-    void Picon_MouseDown(int picon);     // stops the rotation
-    void chkAuto_Click(int index);
-    void Page_MouseDown(int page);
-    void timePrint_Timer();
-    void timeMain_Timer();
-    void timeAutoRotate_Timer();
-    void timeCuePlay_Timer();
-    void timeChase_Timer();
-    // Transport.
-    void btPlay_Click();
-    void btPause_Click();
-    void btStop_Click();
-    void btFF_Click();
-    void btRew_Click();
-    void btPlRev_Click();
-    void btStart_Click();
-    void btFrFw_Click();
-    void btFrRev_Click();
-    void btEject_Click();
-    void btEnd_Click();
-    void btEnd_DblClick();
-    void btENIN_Click();
-    void btENOUT_Click();
-    void btLoop_Click();
-    void btRec_MouseDown(int button);
-    void btRec_MouseUp(int button);
+    void lblPiconSV_Click(int picon) { rotation_.lblPiconSV_Click(picon); }   // choose a picon
+    void Picon_MouseDown(int picon) { rotation_.Picon_MouseDown(picon); }     // stops the rotation
+    void chkAuto_Click(int index) { rotation_.chkAuto_Click(index); }
+    void Page_MouseDown(int page) { picons_.Page_MouseDown(page); }
+    void timeMain_Timer() { picons_.timeMain_Timer(); }
+    void timeAutoRotate_Timer() { rotation_.timeAutoRotate_Timer(); }
+    void timeCuePlay_Timer() { rotation_.timeCuePlay_Timer(); }
     void timeStart_Timer();
-    void timeWARNING_Timer();
-    void timeContBut_Timer();
-    void timePLREV_Timer();
-    // Knob.
-    void Knob_MouseMove(int button, int x, int y);
-    void Knob_MouseUp(int button);
-    void btMode_Click(int mode);   // 1 jog, 2 shuttle, 3 variable speed
-    void timeJOG_Timer();
-    void timeSearch_Timer();
-    // Keys.
-    void Form_KeyDown(int key_code);
-    void Form_KeyPress(int key_ascii);
-    // Soft menu.
-    void MenuPress(int button);
-    void timeMenuBut_Timer();
-    void RunQCMenuCommand(int button);
-    void ShowQCMenuPage(int page);
-    void ToggleQCClipProtect();
-    void TrimQCClip(bool front);
 
 private:
     void Form_Load();
@@ -272,53 +140,31 @@ private:
     void Form_Resize();
     void StyleControls();
     void ReleaseSearchKnob();
-    void PlacePanel();
-    void ShowPiconChannels();
     // Subscribes to the change notices of the QC channel and of the channels the picons show.
     void FollowChannels();
-    // The back colour of picon i's label: yellow while its channel holds the QC channel's clip.
-    void ShowHeldMark(int picon);
-    void ShowHeldMarks();
-    // The progress bar of the QC channel, drawn again when its lit segments change.
-    void ShowProgress();
+    // QcPiconHost: the presenter keeps which channel a picon shows; a press on a picon stops the
+    // rotation, its click chooses it.
+    void ShowPiconChannel(int picon, int channel) override;
+    void PiconPressed(int picon) override { Picon_MouseDown(picon); }
+    void PiconChosen(int picon) override { lblPiconSV_Click(picon); }
+    void PiconPageShown() override;
     void ShowTitleAndKeyLamp();
-    // Loads the picon's clip on the QC channel and starts the cue-play; the rotation's picks read
-    // the operator's level without asking.
-    void Pick(int picon, bool by_rotation);
-    bool Admit();   // key lock off, privilege 1, on line (the transport guard)
-    bool KeyLocked() const;
-    bool Online() const;
-    bool HasLoadedID() const;
-    void Send(std::string_view block, int tag = 0);
-    void CueTo(const Timecode& target);
-    void Press(int ring, int picture, bool momentary);
-    void PaintRing(int ring, int picture);
-    void ShowMessage(std::string text, std::string title, int icon);
+    // QcRotationHost: the member boxes are on the picons; the QC channel's key lock and answer
+    // and its commands are the panel's.
+    bool PiconIsMember(int picon) override { return Picon(picon).chkAuto.Value() == 1; }
+    bool QcTakesCommands() const override { return !KeyLocked() && Online(); }
+    void SendToQc(std::string_view block, int tag) override { Send(block, tag); }
+    // TransportStrip: the pictures the strip's buttons ask for, through ViewControls.
+    void ShowTransportPicture(ViewControl control, int picture) override { SetPicture(control, 0, picture); }
     platform::Label* LabelOf(ViewControl control, int index);
     TimecodeLabel* TimecodeLabelOf(ViewControl control);
-    VideoStandard Standard() const;
     const std::string& ChannelLabel(int channel) const;
     std::string QcTitle() const;
 
-    QcViews& views_;
-    const PanelLink& server_;
-    KnobShared& knob_;
-    std::array<std::unique_ptr<QcPicon>, kQcPiconCount + 1> picons_{};
     std::unique_ptr<QCViewPresenter> presenter_;
     PanelPictures pictures_;   // the button list's picture each control shows
-    std::array<int, 7> menu_picture_{};
     bool vertical_ = true;
     int picon_count_ = 32;
-    int page_ = 1;
-    int progress_lit_ = -1;
-    int menu_page_ = 1;
-    int menu_slot_ = 0;
-    int watched_channel_ = 0;
-    int cue_play_step_ = 0;
-    int rotate_position_ = 0;
-    int knob_picture_ = 1;
-    int picon_pressed_ = 0;   // the picon the mouse went down on, until its click chooses it
-    bool left_button_held_ = false;
 };
 
 }  // namespace qvx

@@ -1,0 +1,140 @@
+// The transport strip that the channel panel (frmSRV) and the QC view's panel of the QC channel
+// (frmQC) share: the thirteen transport buttons (each a picture on its tally ring under its
+// caption), the two keys whose symbols the picture list has no drawing for (cue to the start and
+// reverse play, drawn as text on the button), their clicks and the handlers of the buttons that
+// do the same on both windows. The window the strip stands on says where it sits, how large its
+// rings are, how it guards and sends a command and what a momentary button does; the buttons that
+// act differently on the two windows (eject, end, loop, record) are the window's own handlers.
+#pragma once
+
+#include <array>
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+
+#include "channel_views/view_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
+#include "server_link/command_guards.h"
+
+namespace qvx {
+
+struct ChannelState;
+
+// The transport buttons, numbered as the channel panel numbers its rings and captions.
+enum class TransportKey { Loop = 1, Start, FrRev, Rec, FrFw, End, Eject, Rew, PlRev, Pause, Play, FF, Stop };
+inline constexpr int kTransportKeys = 13;
+
+// Where a window puts its strip and how large its parts are (twips). The ring of key k is
+// ring[k] of the window's ring array, which may hold rings of the window's own buttons beside
+// them; each ring stands at (left[k], top[k]), its button inset on it and its caption above it.
+struct TransportStripLayout {
+    int rings = kTransportKeys;
+    std::array<int, kTransportKeys + 1> ring{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    std::array<int, kTransportKeys + 1> left{};
+    std::array<int, kTransportKeys + 1> top{};
+    int ring_width = 0, ring_height = 0;
+    int button_left = 0, button_top = 0, button_width = 0, button_height = 0;      // from the ring's corner
+    int caption_left = 0, caption_top = 0, caption_width = 0, caption_height = 0;  // from the ring's corner
+};
+
+// A text of a key that a window words its own way (its caption or its tip).
+struct TransportKeyText {
+    TransportKey key;
+    const char* caption;   // null: the strip's own
+    const char* tip;       // null: the strip's own
+};
+
+class TransportStrip {
+public:
+    // with_key_faces: the start and reverse-play symbols stand on a dark face of their own.
+    TransportStrip(platform::Form& form, const TransportStripLayout& layout, bool with_key_faces);
+    virtual ~TransportStrip();
+    TransportStrip(const TransportStrip&) = delete;
+    TransportStrip& operator=(const TransportStrip&) = delete;
+
+private:
+    TransportStripLayout layout_;
+
+public:
+    // --- Controls (made in this order: a later control lies over an earlier one) -----------------
+    platform::ControlArray<platform::Shape> shBT;
+    platform::ControlArray<platform::Label> lblBT;   // the captions, by TransportKey
+    platform::Image btLoop;
+    platform::Image btStart;
+    platform::Image btFrRev;
+    platform::Image btRec;
+    platform::Image btFrFw;
+    platform::Image btEnd;
+    platform::Image btEject;
+    platform::Image btRew;
+    platform::Image btPlRev;
+    platform::Image btPause;
+    platform::Image btPlay;
+    platform::Image btFF;
+    platform::Image btStop;
+
+private:
+    std::unique_ptr<platform::Shape> start_face_;
+    std::unique_ptr<platform::Shape> plrev_face_;
+
+public:
+    platform::Label lblStartSym;
+    platform::Label lblPlRevSym;
+
+    platform::Image& KeyButton(TransportKey key);
+    platform::Shape& KeyRing(TransportKey key) { return shBT(layout_.ring[static_cast<size_t>(key)]); }
+    platform::Label& KeyCaption(TransportKey key) { return lblBT(static_cast<int>(key)); }
+
+    // --- The buttons alike on both windows ----------------------------------------------------------
+    void btPlay_Click();
+    void btPause_Click();
+    void btStop_Click();
+    void btFF_Click();
+    void btRew_Click();
+    void btPlRev_Click();
+    void btStart_Click();
+    void btFrFw_Click();
+    void btFrRev_Click();
+    // --- The window's own ---------------------------------------------------------------------------
+    virtual void btEject_Click() = 0;
+    virtual void btEnd_Click() = 0;
+    virtual void btEnd_DblClick() = 0;
+    virtual void btLoop_Click() = 0;
+    virtual void btRec_MouseDown(int button) = 0;
+    virtual void btRec_MouseUp(int button) = 0;
+
+protected:
+    // The rings, buttons and captions at their places, every key with its picture, caption and tip
+    // (the window's own words in place of the strip's where it gives them).
+    void StyleTransportStrip(std::initializer_list<TransportKeyText> own_texts);
+    // Fills a transport button's ring in the colour of the picture the status gave its control;
+    // false for a control that is no transport button with a tally.
+    bool PaintTransportRing(ViewControl control, platform::Color colour);
+
+    // What the strip's handlers ask of the window.
+    // The window's guard of a transport command (with the messages it shows).
+    virtual bool MayRunTransport() = 0;
+    // One block to the window's channel (and its protect partner, as the copy says, where the
+    // window copies its commands).
+    virtual void SendTransport(std::string_view block, ProtectCopy copy) = 0;
+    virtual const ChannelState* TransportState() const = 0;
+    // The knob mode the pause stills the channel in.
+    virtual int TransportSearchMode() const = 0;
+    // A button that stays lit until the status repaints it (ViewControls' SetPicture).
+    virtual void ShowTransportPicture(ViewControl control, int picture) = 0;
+    // A momentary button pressed: its pressed picture until the window's button timer puts the
+    // rest picture back.
+    virtual void PressMomentary(TransportKey key, int picture) = 0;
+    // Reverse play started: the window polls its channel while it plays backwards.
+    virtual void StartReversePlayPoll() = 0;
+
+    // The dark faces of the start and reverse-play keys, where the window has them.
+    platform::Shape* StartFace() { return start_face_.get(); }
+    platform::Shape* PlRevFace() { return plrev_face_.get(); }
+
+private:
+    void FrameStep(std::string_view block, TransportKey key, int pressed);
+};
+
+}  // namespace qvx
