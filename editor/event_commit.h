@@ -26,11 +26,35 @@ namespace qvx {
 inline constexpr int kEventProcSettingCount = 19;
 using EventProcRow = std::array<int16_t, kEventProcSettingCount>;
 
-// One slot's enable flag and its start-time and duration boxes, as they stand (not trimmed).
+// A slot's time box: its text as it stands (not trimmed), which the event stores, so that a stored
+// event's time that reads as no time comes back as it stood; and beside it the time it reads as,
+// read once where the text is set. A text that, trimmed, is "hh:mm:ss" or "hh:mm:ss;ff" (8 or 11
+// characters) reads as its fields; any other text is no time, which counts 0 frames and 0
+// seconds. The checks and the slot's times are sums of the value.
+class SlotTimeBox {
+public:
+    SlotTimeBox(std::string text = std::string(kEmptyTimecode));
+    SlotTimeBox(const char* text) : SlotTimeBox(std::string(text)) {}
+
+    const std::string& Text() const { return text_; }
+    const std::optional<Timecode>& Value() const { return value_; }
+    // The frames its fields make at a rate; 0 for no time.
+    FrameCount FramesAt(VideoStandard standard) const { return value_ ? value_->FramesAt(standard) : 0; }
+    // Seconds since midnight as the scheduler counts them (TimecodeSeconds); 0 for no time.
+    double Seconds(VideoStandard standard) const { return value_ ? TimecodeSeconds(standard, *value_) : 0; }
+
+    friend bool operator==(const SlotTimeBox& a, const SlotTimeBox& b) { return a.text_ == b.text_; }
+
+private:
+    std::string text_;
+    std::optional<Timecode> value_;
+};
+
+// One slot's enable flag and its start-time and duration boxes.
 struct SlotTimeInput {
     bool enabled = false;
-    std::string start{kEmptyTimecode};
-    std::string duration{kEmptyTimecode};
+    SlotTimeBox start;
+    SlotTimeBox duration;
     friend bool operator==(const SlotTimeInput&, const SlotTimeInput&) = default;
 };
 
