@@ -33,7 +33,8 @@ int16_t Code(int pos) { return static_cast<int16_t>(pos + 1); }
 
 }  // namespace
 
-SlotTimeBox::SlotTimeBox(std::string text) : text_(std::move(text)) {
+SlotTimeBox::SlotTimeBox(std::string text)
+    : text_(std::move(text)), placed_(Timecode::FromTextFields(VideoStandard::Ntsc, text_)) {
     const std::string_view t = Trim(text_);
     const std::size_t n = CharCount(t);
     if (n == 8 || n == 11) value_ = Timecode::FromTextFields(VideoStandard::Ntsc, t);
