@@ -362,7 +362,9 @@ double TimecodeToSeconds(VideoStandard standard, std::string_view text) {
     return FieldsSeconds(standard, f);
 }
 
-double TimecodeSeconds(VideoStandard standard, const Timecode& value) { return FieldsSeconds(standard, value.Fields()); }
+double TimecodeSeconds(VideoStandard standard, const Timecode& value) {
+    return FieldsSeconds(standard, value.Fields());
+}
 
 TimecodeText SecondsToTimecode(double value) {
     if (std::isnan(value) || value <= 1) return TimecodeText(kEmptyTimecode);

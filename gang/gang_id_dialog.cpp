@@ -243,8 +243,8 @@ std::string frmGangAdd::LastDuration() {
 
 std::string frmGangAdd::RecordedDuration() const {
     const std::string typed(Trim(cmbDur.Text()));
-    if (OpenEnded() || Timecode::FromTextFields(StandardOf(st_.settings().general.VideoStandardPal), typed).Frames() == 0)
-        return std::string(kEmptyTimecode);
+    const VideoStandard vs = StandardOf(st_.settings().general.VideoStandardPal);
+    if (OpenEnded() || Timecode::FromTextFields(vs, typed).Frames() == 0) return std::string(kEmptyTimecode);
     return typed;
 }
 
