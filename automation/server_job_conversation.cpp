@@ -463,9 +463,10 @@ void ServerJobConversation::DecodeOutPointStatus(const ServerReplyContext& r) {
     conv_.EndStatusWait(c, r.tag);
     // Each side takes its out point from the job's own in point: the preset time code stays as
     // the scheduler gave it, so the second side is not cut to the bare duration.
-    Timecode out = job->Duration;
-    if (job->TimecodeType == 1) out = CalcTimecodeWrap(Standard(), job->PresetTimecode, job->Duration, TimecodeOp::Add, false);
-    const TimecodeBcd bcd = TimecodeToBcd(out, false);
+    Timecode out_point = job->Duration;
+    if (job->TimecodeType == 1)
+        out_point = CalcTimecodeWrap(Standard(), job->PresetTimecode, out_point, TimecodeOp::Add, false);
+    const TimecodeBcd bcd = TimecodeToBcd(out_point, false);
     Send(c, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), r.tag);
     record_started_tag_[static_cast<size_t>(c)] = 0;   // this side's record start is still to come
     Send(c, kStatusSense, r.tag + 100);

@@ -134,7 +134,11 @@ std::string CueBackText(const Settings& settings) {
 }
 }  // namespace
 
-FrameCount StationContacts::CueBackFrames() const { return TimecodeToFrames(Standard(), CueBackText(st_.settings())); }
+// The setting's fields as the file holds them, counted (its operand form, below, is blank unless
+// eleven characters).
+FrameCount StationContacts::CueBackFrames() const {
+    return Timecode::FromTextFields(Standard(), CueBackText(st_.settings())).FramesAt(Standard());
+}
 
 Timecode StationContacts::CueBackTime() const { return TimecodeOperand(Standard(), CueBackText(st_.settings())); }
 

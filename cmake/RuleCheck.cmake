@@ -23,7 +23,7 @@ endif()
 set(QVX_RULES server-command-bytes timecode-text-arithmetic mutable-link-record bare-bool-run id-text-cut)
 set(planted ${PROJECT_SOURCE_DIR}/tests/rules/planted)
 # The planted breaches of each rule in the planted tree, in the order of QVX_RULES.
-set(planted_counts 4 5 5 3 6)
+set(planted_counts 4 8 5 3 6)
 
 foreach(rule count IN ZIP_LISTS QVX_RULES planted_counts)
     string(REPLACE "-" "_" name ${rule})

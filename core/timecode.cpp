@@ -333,6 +333,22 @@ std::string LongBcdToTimecode(std::span<const uint8_t> b) {
     return TimecodeFromLongBcd(VideoStandard::Ntsc, b).Text();
 }
 
+namespace {
+
+double FieldsSeconds(VideoStandard standard, const TimecodeFields& f) {
+    const double per_frame = standard == VideoStandard::Pal ? 0.04 : 0.033;
+    const double seconds = f.hours * 3600.0 + f.minutes * 60.0 + f.seconds + f.frames * per_frame;
+    // The value as a decimal number of at most 15 significant digits, so 10.48 is 10.48 and not
+    // the nearest sum of binary fractions.
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::general, 15);
+    double out = seconds;
+    std::from_chars(buf, res.ptr, out);
+    return out;
+}
+
+}  // namespace
+
 double TimecodeToSeconds(VideoStandard standard, std::string_view text) {
     const std::string_view t = Trim(text);
     const std::size_t n = CharCount(t);
@@ -343,15 +359,11 @@ double TimecodeToSeconds(VideoStandard standard, std::string_view text) {
         f.seconds = ReadField(t, 7);
         if (n == 11) f.frames = ReadField(t, 10);
     }
-    const double per_frame = standard == VideoStandard::Pal ? 0.04 : 0.033;
-    const double seconds = f.hours * 3600.0 + f.minutes * 60.0 + f.seconds + f.frames * per_frame;
-    // The value as a decimal number of at most 15 significant digits, so 10.48 is 10.48 and not
-    // the nearest sum of binary fractions.
-    char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::general, 15);
-    double out = seconds;
-    std::from_chars(buf, res.ptr, out);
-    return out;
+    return FieldsSeconds(standard, f);
+}
+
+double TimecodeSeconds(VideoStandard standard, const Timecode& value) {
+    return FieldsSeconds(standard, value.Fields());
 }
 
 TimecodeText SecondsToTimecode(double value) {

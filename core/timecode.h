@@ -186,6 +186,9 @@ Timecode CalcTimecodeWrap(VideoStandard standard, const Timecode& a, const Timec
 // A text operand of that arithmetic (a duration from a file or a setting): blank unless it is
 // eleven characters, so CalcTimecode(a, TimecodeOperand(t)) is what the texts' arithmetic gives.
 Timecode TimecodeOperand(VideoStandard standard, std::string_view text);
+// The seconds since 00:00:00 of the fields a value shows, counted as TimecodeToSeconds counts a
+// text of them (0.04 s a frame at 25 frames per second, 0.033 s at 30).
+double TimecodeSeconds(VideoStandard standard, const Timecode& value);
 
 // The BCD bytes a server or deck sends, as values that keep their fields (see Timecode): blank
 // unless exactly 4 (or, for the long form, 10) bytes.

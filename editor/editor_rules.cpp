@@ -9,7 +9,7 @@ std::vector<std::string> DurationPresets(VideoStandard standard, std::span<const
     std::vector<std::string> presets;
     for (const std::string& d : defaults) {
         if (d.size() != 11) continue;
-        if (TimecodeToFrames(standard, d) < kShortestDurationPreset) continue;
+        if (Timecode::FromTextFields(standard, d).Frames() < kShortestDurationPreset) continue;
         presets.push_back(d);
     }
     return presets;
@@ -23,7 +23,7 @@ OverallTimes ComputeOverallTime(VideoStandard standard, std::span<const OverallS
     Timecode latest(standard, 0);
     for (const OverallSlotTimes& s : slots) {
         if (!s.enabled) continue;
-        const FrameCount f = TimecodeToFrames(standard, s.start);
+        const FrameCount f = Timecode::FromTextFields(standard, s.start).Frames();
         if (f < earliest_frames) {
             earliest = s.start;
             earliest_frames = f;

@@ -33,11 +33,18 @@ int16_t Code(int pos) { return static_cast<int16_t>(pos + 1); }
 
 }  // namespace
 
+SlotTimeBox::SlotTimeBox(std::string text)
+    : text_(std::move(text)), placed_(Timecode::FromTextFields(VideoStandard::Ntsc, text_)) {
+    const std::string_view t = Trim(text_);
+    const std::size_t n = CharCount(t);
+    if (n == 8 || n == 11) value_ = Timecode::FromTextFields(VideoStandard::Ntsc, t);
+}
+
 ValidationOutcome ValidateEvent(const EventInput& in, const ValidationRules& rules, CommitChannelChecks& checks) {
     ValidationOutcome out;
     const VideoStandard vs = rules.standard;
-    auto frames = [vs](const std::string& t) { return TimecodeToFrames(vs, t); };
-    auto seconds = [vs](const std::string& t) { return TimecodeToSeconds(vs, t); };
+    auto frames = [vs](const SlotTimeBox& t) { return t.FramesAt(vs); };
+    auto seconds = [vs](const SlotTimeBox& t) { return t.Seconds(vs); };
 
     // 3..5: the dates.
     if (in.from < rules.today) {
@@ -130,11 +137,11 @@ ValidationOutcome ValidateEvent(const EventInput& in, const ValidationRules& rul
 void AssembleSlotHead(SubEventHead& h, const SlotTimeInput& time, const DayFlags& days, int16_t slot_code,
                       const AssemblyMoment& moment, LatestEnd& latest) {
     h.Enabled = time.enabled;
-    h.StartTime = time.start;
-    h.Duration = time.duration;
+    h.StartTime = time.start.Text();
+    h.Duration = time.duration.Text();
     h.Days = {};
-    const double start = TimecodeToSeconds(moment.standard, time.start);
-    const double duration = TimecodeToSeconds(moment.standard, time.duration);
+    const double start = time.start.Seconds(moment.standard);
+    const double duration = time.duration.Seconds(moment.standard);
     h.StartSeconds = start;
     if (start + duration >= kDaySeconds) {
         // The slot reaches midnight: it ends on the next day, so it runs on the days after the

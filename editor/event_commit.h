@@ -26,11 +26,38 @@ namespace qvx {
 inline constexpr int kEventProcSettingCount = 19;
 using EventProcRow = std::array<int16_t, kEventProcSettingCount>;
 
-// One slot's enable flag and its start-time and duration boxes, as they stand (not trimmed).
+// A slot's time box: its text as it stands (not trimmed), which the event stores, so that a stored
+// event's time that reads as no time comes back as it stood; and beside it the time it reads as,
+// read once where the text is set. A text that, trimmed, is "hh:mm:ss" or "hh:mm:ss;ff" (8 or 11
+// characters) reads as its fields; any other text is no time, which the slot's times count as 0
+// seconds. The checks count a duration's frames from the fields at their fixed places in the text
+// as it stands, whatever its form (a stored "1:00:00;00" counts an hour there), so those fields are
+// kept as a value too. The checks and the slot's times are sums of the values.
+class SlotTimeBox {
+public:
+    SlotTimeBox(std::string text = std::string(kEmptyTimecode));
+    SlotTimeBox(const char* text) : SlotTimeBox(std::string(text)) {}
+
+    const std::string& Text() const { return text_; }
+    const std::optional<Timecode>& Value() const { return value_; }
+    // The frames the fields at their fixed places in the text make at a rate.
+    FrameCount FramesAt(VideoStandard standard) const { return placed_.FramesAt(standard); }
+    // Seconds since midnight as the scheduler counts them (TimecodeSeconds); 0 for no time.
+    double Seconds(VideoStandard standard) const { return value_ ? TimecodeSeconds(standard, *value_) : 0; }
+
+    friend bool operator==(const SlotTimeBox& a, const SlotTimeBox& b) { return a.text_ == b.text_; }
+
+private:
+    std::string text_;
+    std::optional<Timecode> value_;
+    Timecode placed_;   // the fields at their fixed places in the text as it stands
+};
+
+// One slot's enable flag and its start-time and duration boxes.
 struct SlotTimeInput {
     bool enabled = false;
-    std::string start{kEmptyTimecode};
-    std::string duration{kEmptyTimecode};
+    SlotTimeBox start;
+    SlotTimeBox duration;
     friend bool operator==(const SlotTimeInput&, const SlotTimeInput&) = default;
 };
 

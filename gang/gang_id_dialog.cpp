@@ -243,8 +243,8 @@ std::string frmGangAdd::LastDuration() {
 
 std::string frmGangAdd::RecordedDuration() const {
     const std::string typed(Trim(cmbDur.Text()));
-    if (OpenEnded() || TimecodeToFrames(StandardOf(st_.settings().general.VideoStandardPal), typed) == 0)
-        return std::string(kEmptyTimecode);
+    const VideoStandard vs = StandardOf(st_.settings().general.VideoStandardPal);
+    if (OpenEnded() || Timecode::FromTextFields(vs, typed).Frames() == 0) return std::string(kEmptyTimecode);
     return typed;
 }
 
@@ -550,7 +550,8 @@ void frmGangAdd::cmdOK_Click() {
     // Every member is checked before anything is stored or sent: a refusal leaves the servers
     // and the gang as they were.
     if (!CheckMembers()) return;
-    const bool zero = TimecodeToFrames(StandardOf(st_.settings().general.VideoStandardPal), cmbDur.Text()) == 0;
+    const bool zero =
+        Timecode::FromTextFields(StandardOf(st_.settings().general.VideoStandardPal), cmbDur.Text()).Frames() == 0;
     if (zero && !OpenEnded()) {
         // A zero duration records open-ended; the check box keeps the operator's choice.
         imgOE.SetPicture(platform::kPicPillGreen);

@@ -7,7 +7,10 @@ namespace qvx {
 
 namespace {
 
-FrameCount Frames(VideoStandard standard, std::string_view text) { return TimecodeToFrames(standard, Trim(text)); }
+// A box's or caption's text read as the time it shows: its fields at their fixed positions.
+FrameCount Frames(VideoStandard standard, std::string_view text) {
+    return Timecode::FromTextFields(standard, Trim(text)).Frames();
+}
 
 }  // namespace
 

@@ -23,6 +23,12 @@ constexpr int kSubClipTitle = 238;
 constexpr int kSubClipWarning = 206;
 constexpr int kTagSubClip = 6;
 
+// A shown point as the sub clip's operand, as its caption reads as one: its fields when they show
+// eleven characters, else blank.
+Timecode ShownOperand(VideoStandard vs, const Timecode& shown) {
+    return shown.TextLength() == 11 ? Timecode::FromFields(vs, shown.Fields()) : Timecode::Blank(vs);
+}
+
 }  // namespace
 
 frmSubClip::frmSubClip(Station& station)
@@ -130,11 +136,11 @@ void frmSubClip::Form_Load() {
     long_fields.txtDepartment.SetText("");
     long_fields.txtTitle.SetText("");
     const VideoStandard vs = StandardOf(g.VideoStandardPal);
-    const std::string som = conv.SubClipSOM.Text(), eom = conv.SubClipEOM.Text();
-    const std::string duration = CalcTimecode(vs, eom, som, TimecodeOp::Subtract);
-    times.lblSOM.SetCaption(som);
-    times.lblEOM.SetCaption(eom);
-    times.lblDUR.SetCaption(duration);
+    shown_som_ = conv.SubClipSOM;
+    shown_eom_ = conv.SubClipEOM;
+    times.lblSOM.SetCaption(shown_som_.Text());
+    times.lblEOM.SetCaption(shown_eom_.Text());
+    times.lblDUR.SetCaption(CalcTimecode(vs, shown_eom_, shown_som_, TimecodeOp::Subtract).Text());
     const ChannelLinkRecord* rec = st_.decoders().View(conv.SubClipChannel).record;
     // The parent's ClipID8 is the server's Windows-1252 bytes (the key the sub clip is made from).
     lblPAR.SetCaption(long_ids ? (rec ? CleanIDText(rec->ChannelLoadedID32) : std::string())
@@ -194,8 +200,8 @@ void frmSubClip::cmdOK_Click() {
     conv.SubClipAgency = trimmed(description.cmbAG.Text());
     conv.SubClipType = trimmed(description.cmbTYPE.Text());
     conv.SubClipKillDate = trimmed(lblED.Caption());
-    conv.SubClipSOM = TimecodeOperand(vs, trimmed(times.lblSOM.Caption()));
-    conv.SubClipEOM = TimecodeOperand(vs, trimmed(times.lblEOM.Caption()));
+    conv.SubClipSOM = ShownOperand(vs, shown_som_);
+    conv.SubClipEOM = ShownOperand(vs, shown_eom_);
     for (int n = 1; n <= 4; ++n) conv.SubClipUserFields[static_cast<size_t>(n)] = compact_ ? std::string() : trimmed(long_fields.txtFIELD(n).Text());
     conv.SubClipDepartment = compact_ ? std::string() : trimmed(long_fields.txtDepartment.Text());
     conv.SubClipTitle = compact_ ? std::string() : trimmed(long_fields.txtTitle.Text());

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/timecode.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 #include "platform/timer.h"
@@ -58,6 +59,10 @@ private:
     platform::Timer timeRoad_;
     bool compact_ = false;
     bool waiting_ = false;
+    // The start and end the times row shows, kept beside their captions: OK takes the sub clip's
+    // points from what the window shows (the conversation's own may have moved on since).
+    Timecode shown_som_ = Timecode::Blank(VideoStandard::Ntsc);
+    Timecode shown_eom_ = Timecode::Blank(VideoStandard::Ntsc);
 };
 
 }  // namespace qvx

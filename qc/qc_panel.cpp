@@ -344,7 +344,7 @@ void QcPanel::btEnd_Click() {
     const VideoStandard vs = Standard();
     const std::string& back = station_.settings().general.CueBackTime;
     const ClipInfoSlot* clip = server_.decoders.View(kQc).clip;
-    if (clip && TimecodeToFrames(vs, back) < clip->ClipInfoDuration.FramesAt(vs)) {
+    if (clip && Timecode::FromTextFields(vs, back).FramesAt(vs) < clip->ClipInfoDuration.FramesAt(vs)) {
         CueTo(CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back), TimecodeOp::Subtract));
         timeChase.Restart();
     }

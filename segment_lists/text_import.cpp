@@ -140,10 +140,12 @@ SegmentImport ImportSegmentText(std::string_view bytes, const TextImportSettings
         const TimecodeText second = ParseImportTimecode(line, s.ImportEOMStart, s.ImportEOMFormat, standard);
         if (s.ImportEOMFormat > 7) {
             row[Duration] = second;
-            row[EndTC] = CalcTimecode(standard, row[StartTC], second, TimecodeOp::Add);
+            row[EndTC] = CalcTimecode(standard, TimecodeOperand(standard, row[StartTC]),
+                                      TimecodeOperand(standard, second), TimecodeOp::Add).Text();
         } else {
             row[EndTC] = second;
-            row[Duration] = CalcTimecode(standard, second, row[StartTC], TimecodeOp::Subtract);
+            row[Duration] = CalcTimecode(standard, TimecodeOperand(standard, second),
+                                         TimecodeOperand(standard, row[StartTC]), TimecodeOp::Subtract).Text();
         }
         row[KillDate] = kill_date;
         out.last_id = row[ID];
@@ -208,7 +210,8 @@ SegmentImport ReadDigitizeZtaRows(std::string_view bytes, VideoStandard standard
         row[ID] = id;
         row[Description] = description_text;
         row[StartTC] = start;
-        row[EndTC] = CalcTimecode(standard, start, duration, TimecodeOp::Add);
+        row[EndTC] = CalcTimecode(standard, TimecodeOperand(standard, start),
+                                  TimecodeOperand(standard, duration), TimecodeOp::Add).Text();
         row[Duration] = duration;
         row[KillDate] = kill_date;
         row[Agency] = "ZTA";
@@ -241,7 +244,8 @@ SegmentImport ImportSegmentZta(std::string_view bytes, VideoStandard standard, c
         row[Description] = description;
         row[StartTC] = Windows1252ToUtf8(start);
         row[Duration] = Windows1252ToUtf8(duration);
-        row[EndTC] = CalcTimecode(standard, row[StartTC], row[Duration], TimecodeOp::Add);
+        row[EndTC] = CalcTimecode(standard, TimecodeOperand(standard, row[StartTC]),
+                                  TimecodeOperand(standard, row[Duration]), TimecodeOp::Add).Text();
         row[KillDate] = kill_date;
         row[Agency] = "ZTA";
         row[Status] = "0";

@@ -501,9 +501,13 @@ void ReplyFollowUp::ManualCueUp(int channel) {
         WriteManualAttributes(channel);
         return;
     }
-    TimecodeText out = cv->AddIDDuration;
-    if (cv->AddIDTimecodeMode == 1)
-        out = CalcTimecodeWrap(Standard(), cv->AddIDPresetTimecode, cv->AddIDDuration, TimecodeOp::Add, false);
+    // The preset and the duration are the Add ID window's texts, read here as values: the fields
+    // as typed, or the preset's end as the arithmetic reads its operands.
+    const VideoStandard vs = Standard();
+    const Timecode out = cv->AddIDTimecodeMode == 1
+                             ? CalcTimecodeWrap(vs, TimecodeOperand(vs, cv->AddIDPresetTimecode),
+                                                TimecodeOperand(vs, cv->AddIDDuration), TimecodeOp::Add, false)
+                             : Timecode::FromTextFields(vs, cv->AddIDDuration);
     const TimecodeBcd bcd = TimecodeToBcd(out, false);
     Send(channel, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), 4);
     if (cv->AddIDTimecodeMode == 1) cv->AddIDPresetTimecode = kEmptyTimecode;

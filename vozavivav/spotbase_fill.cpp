@@ -59,7 +59,8 @@ SpotBaseRowLook SpotBaseRowRules(const VozavIvavRowView& row, bool long_ids, Dat
         bool not_ready = EndsWithCifs(codec);
         if (!not_ready) {
             FrameCount frames = 0;
-            if (row.Duration().size() == 11) frames = TimecodeToFrames(settings.standard, row.Duration());
+            if (row.Duration().size() == 11)
+                frames = Timecode::FromTextFields(settings.standard, row.Duration()).Frames();
             not_ready = frames <= 1;
         }
         if (not_ready) {

@@ -273,6 +273,23 @@ TEST(TimecodeSeconds, ConvertsBothWays) {
     }
 }
 
+// The seconds of a value are those of its text: its fields, at the given rate's frame length.
+TEST(TimecodeSeconds, OfAValueAsOfItsText) {
+    struct Row { VideoStandard s; const char* text; double want; };
+    const Row rows[] = {
+        {kPal, "01:00:00", 3600}, {kNtsc, "00:00:10;12", 10.396}, {kPal, "00:00:10;12", 10.48},
+        {kNtsc, "00:00:00;29", 0.957}, {kPal, "23:59:59;24", 86399.96}, {kPal, "00:00:01;27", 2.08},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(Name(r.s) + " \"" + r.text + "\"");
+        EXPECT_DOUBLE_EQ(TimecodeSeconds(r.s, Timecode::FromTextFields(VideoStandard::Ntsc, r.text)), r.want);
+        EXPECT_DOUBLE_EQ(TimecodeSeconds(r.s, Timecode::FromTextFields(r.s, r.text)), TimecodeToSeconds(r.s, r.text));
+    }
+    // A value made by arithmetic counts as its text shows; a blank one as nothing.
+    EXPECT_DOUBLE_EQ(TimecodeSeconds(kPal, Timecode(kPal, 262)), 10.48);
+    EXPECT_DOUBLE_EQ(TimecodeSeconds(kPal, Timecode::Blank(kPal)), 0);
+}
+
 // One key through the filter: the text, caret and key code afterwards.
 struct KeyResult { std::string text; int16_t caret; int16_t key; std::string shared; };
 KeyResult Key(VideoStandard s, const std::string& text, int caret, int key, int selection = 0) {

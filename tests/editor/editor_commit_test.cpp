@@ -226,6 +226,33 @@ TEST(CommitChecks, ExactRecordPastMidnightNeedsAnExtendedDomainAndTurnsTheTypeTo
     EXPECT_TRUE(out.time_of_day[0]);
 }
 
+// A time box keeps its text as it stands and reads the time beside it once: a trimmed text of 8 or
+// 11 characters is a time, anything else is none and counts no seconds; the checks' frames are
+// those of the fields at their fixed places in the text as it stands.
+TEST(CommitChecks, SlotTimeBoxKeepsItsTextAndReadsItsTime) {
+    struct Row { const char* text; bool readable; FrameCount pal_frames; FrameCount ntsc_frames; double pal_seconds; };
+    const Row rows[] = {
+        {"00:01:00;00", true, 1500, 1800, 60},
+        {" 00:01:00;12 ", true, 0, 0, 60.48},
+        {"00:01:00", true, 1500, 1800, 60},
+        {"23:59:59;29", true, 2160004, 2591999, 86400.16},
+        {"abc", false, 0, 0, 0},
+        {"1:00:00;00", false, 90000, 108000, 0},
+        {"", false, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        const SlotTimeBox box(r.text);
+        EXPECT_EQ(box.Text(), r.text);
+        EXPECT_EQ(box.Value().has_value(), r.readable);
+        EXPECT_EQ(box.FramesAt(VideoStandard::Pal), r.pal_frames);
+        EXPECT_EQ(box.FramesAt(VideoStandard::Ntsc), r.ntsc_frames);
+        EXPECT_DOUBLE_EQ(box.Seconds(VideoStandard::Pal), r.pal_seconds);
+    }
+    EXPECT_EQ(SlotTimeBox().Text(), "00:00:00;00");
+    EXPECT_EQ(SlotTimeBox().FramesAt(VideoStandard::Pal), 0);
+}
+
 // --- The timing rule ----------------------------------------------------------------------------
 
 struct HeadCase {

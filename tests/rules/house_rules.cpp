@@ -60,10 +60,6 @@ constexpr Rule kIdTextCut{
 constexpr const Rule* kRules[] = {&kServerCommandBytes, &kTimecodeTextArithmetic, &kMutableLinkRecord, &kBareBoolRun,
                                   &kIdTextCut};
 
-// The folders where time codes must be values: the automation, the features and the panels.
-const std::vector<std::string> kEngineFolders = {"automation/", "gang/",       "qc/",    "digitize/",
-                                                 "editor/",     "segmenting/", "panels/"};
-
 // Not program code: the tests, fuzz targets, benchmarks and build trees.
 const std::vector<std::string> kNotProgramCode = {"tests/", "fuzz/", "bench/", "build/", ".git/"};
 
@@ -208,18 +204,115 @@ void ServerCommandBytes(const Source& s, std::vector<Breach>& out) {
     for (int l : lines) out.push_back({s.path, l, s.LineText(l)});
 }
 
-// In the engine folders: a call of a helper that works on time-code text (TimecodeToFrames,
-// FramesToTimecode, TimecodeToSeconds, SecondsToTimecode, ReadTimecodeFields), or a CalcTimecode /
-// CalcTimecodeWrap that does not show it works on values: none of its operands is a
-// TimecodeOperand(...), a Timecode::...(...) or a label's .Value(), its result is not declared a
-// Timecode, and the result is not read as one (.Text(), .Frames(), .Fields() straight after it).
-void TimecodeTextArithmetic(const Source& s, std::vector<Breach>& out) {
+// The names a file declares as time-code values and as texts, with the program's headers it
+// includes (at any depth): a name declared there a Timecode (a variable, member or parameter,
+// `Timecode x;`, `const Timecode& x`, or a function returning one, `Timecode CueBackTime() const`)
+// and never a text (std::string, string_view, TimecodeText) is a value wherever it stands in the
+// file. The time-code arithmetic has a text and a value form of one name; an operand of such a
+// name shows the value form.
+class TimecodeNames {
+public:
+    explicit TimecodeNames(fs::path root) : root_(std::move(root)) {}
+
+    // The names that are values in the file `rel`.
+    std::set<std::string> ValuesIn(const std::string& rel) {
+        std::set<std::string> seen, value, text;
+        Walk(rel, seen, value, text);
+        std::set<std::string> out;
+        for (const std::string& n : value)
+            if (!text.count(n)) out.insert(n);
+        return out;
+    }
+
+private:
+    struct Declared {
+        std::set<std::string> value, text;
+        std::vector<std::string> includes;
+    };
+
+    const Declared& Of(const std::string& rel) {
+        auto it = files_.find(rel);
+        if (it != files_.end()) return it->second;
+        static const std::regex kValue(R"(\b(?:qvx::)?Timecode\s*(?:const\s*)?[&*]?\s*([A-Za-z_]\w*)\s*(?=[;=,)({\[]))");
+        static const std::regex kText(
+            R"(\b(?:std::string_view|std::string|string_view|string|TimecodeText)\s*(?:const\s*)?[&*]?\s*([A-Za-z_]\w*)\s*(?=[;=,)({\[]))");
+        static const std::regex kInclude(R"re(#\s*include\s*"([^"]+)")re");
+        Declared d;
+        if (fs::is_regular_file(root_ / rel)) {
+            const Source s = Read(root_ / rel, rel);
+            const std::string& v = s.bare;
+            for (auto m = std::sregex_iterator(v.begin(), v.end(), kValue); m != std::sregex_iterator(); ++m)
+                d.value.insert((*m)[1]);
+            for (auto m = std::sregex_iterator(v.begin(), v.end(), kText); m != std::sregex_iterator(); ++m)
+                d.text.insert((*m)[1]);
+            for (auto m = std::sregex_iterator(s.code.begin(), s.code.end(), kInclude); m != std::sregex_iterator(); ++m)
+                d.includes.push_back((*m)[1]);
+        }
+        return files_.emplace(rel, std::move(d)).first->second;
+    }
+
+    void Walk(const std::string& rel, std::set<std::string>& seen, std::set<std::string>& value,
+              std::set<std::string>& text) {
+        if (!seen.insert(rel).second) return;
+        const Declared& d = Of(rel);
+        value.insert(d.value.begin(), d.value.end());
+        text.insert(d.text.begin(), d.text.end());
+        for (const std::string& inc : d.includes) Walk(inc, seen, value, text);
+    }
+
+    fs::path root_;
+    std::map<std::string, Declared> files_;
+};
+
+// The arguments of the call whose bracket opens at `open` (and closes before `end`), split at its
+// own commas.
+std::vector<std::string> Arguments(const std::string& v, size_t open, size_t end) {
+    std::vector<std::string> args;
+    int depth = 0;
+    size_t from = open + 1;
+    for (size_t i = open + 1; i + 1 < end; ++i) {
+        if (v[i] == '(' || v[i] == '[' || v[i] == '{') ++depth;
+        if (v[i] == ')' || v[i] == ']' || v[i] == '}') --depth;
+        if (v[i] == ',' && depth == 0) {
+            args.push_back(v.substr(from, i - from));
+            from = i + 1;
+        }
+    }
+    args.push_back(v.substr(from, end - 1 - from));
+    return args;
+}
+
+// Whether an operand is a name (or a chain ending in one: clip->ClipInfoEOM, c_.CueBackTime())
+// that the program declares only as a time-code value.
+bool NamesAValue(const std::string& arg, const std::set<std::string>& values) {
+    static const std::regex kLastName(R"(([A-Za-z_]\w*)\s*(\(\s*\))?\s*$)");
+    static const std::regex kChain(R"(^\s*\*?\s*[A-Za-z_][\w.:>\-\[\]\s]*(\(\s*\))?\s*$)");
+    if (!std::regex_match(arg, kChain)) return false;
+    std::smatch m;
+    return std::regex_search(arg, m, kLastName) && values.count(m[1]);
+}
+
+// Everywhere but the edges named in the places (the time codes' own module, a file's cells): a
+// call of a helper that works on time-code text (TimecodeToFrames, FramesToTimecode,
+// TimecodeToSeconds, SecondsToTimecode, ReadTimecodeFields); a CalcTimecode / CalcTimecodeWrap
+// that does not show it works on values: none of its operands is a TimecodeOperand(...), a
+// Timecode::...(...), a label's .Value() or a name the program declares only as a Timecode
+// (TimecodeNames), its result is not declared a Timecode, and the result is not read as one
+// (.Text(), .Frames(), .FramesAt(), .Fields() ... straight after it); and a caption read back as a
+// time code (Timecode::FromText, FromTextFields or TimecodeOperand of a .Caption()): what a label
+// shows is the screen's copy of a value the station holds, which it takes from where it keeps
+// it (a TimecodeLabel's .Value()), not from the screen. A box's .Text() is what the operator
+// typed: the screen's edge, where a text is read into a value.
+void TimecodeTextArithmetic(const Source& s, const std::set<std::string>& values, std::vector<Breach>& out) {
     static const std::regex kTextHelpers(
         R"(\b(TimecodeToFrames|FramesToTimecode|TimecodeToSeconds|SecondsToTimecode|ReadTimecodeFields)\s*\()");
     static const std::regex kCalc(R"(\b(CalcTimecode|CalcTimecodeWrap)\s*\()");
     static const std::regex kValueOperand(R"(\bTimecodeOperand\s*\(|\bTimecode::\w+\s*\(|\.Value\s*\(\s*\))");
-    static const std::regex kValueResult(R"(^\s*\.\s*(Text|Frames|Fields)\s*\()");
+    static const std::regex kValueResult(
+        R"(^\s*\.\s*(Text|Frames|FramesAt|Fields|At|WithinDay|IsBlank|SameText|TextLength)\s*\()");
     static const std::regex kDeclaredValue(R"(\bTimecode\s*&?\s*[A-Za-z_]\w*\s*=\s*(\w+::)*$)");
+    static const std::regex kReader(R"(\b(Timecode\s*::\s*FromText|Timecode\s*::\s*FromTextFields|TimecodeOperand)\s*\()");
+    static const std::regex kCaption(R"((\.|->)\s*Caption\s*\(\s*\))");
     std::set<int> lines;
     const std::string& v = s.bare;
     for (auto it = std::sregex_iterator(v.begin(), v.end(), kTextHelpers); it != std::sregex_iterator(); ++it)
@@ -231,11 +324,20 @@ void TimecodeTextArithmetic(const Source& s, std::vector<Breach>& out) {
         if (end == std::string::npos) continue;
         const std::string args = v.substr(open, end - open);
         if (std::regex_search(args, kValueOperand)) continue;
+        const std::vector<std::string> operands = Arguments(v, open, end);
+        if (operands.size() >= 3 && (NamesAValue(operands[1], values) || NamesAValue(operands[2], values))) continue;
         if (std::regex_search(v.substr(end, 32), kValueResult)) continue;
         size_t stmt = v.find_last_of(";{}", at == 0 ? 0 : at - 1);
         stmt = stmt == std::string::npos ? 0 : stmt + 1;
         if (std::regex_search(v.substr(stmt, at - stmt), kDeclaredValue)) continue;
         lines.insert(s.LineOf(at));
+    }
+    for (auto it = std::sregex_iterator(v.begin(), v.end(), kReader); it != std::sregex_iterator(); ++it) {
+        const size_t at = static_cast<size_t>(it->position());
+        const size_t open = at + static_cast<size_t>(it->length()) - 1;
+        const size_t end = Closing(v, open);
+        if (end == std::string::npos) continue;
+        if (std::regex_search(v.substr(open, end - open), kCaption)) lines.insert(s.LineOf(at));
     }
     for (int l : lines) out.push_back({s.path, l, s.LineText(l)});
 }
@@ -537,17 +639,14 @@ int main(int argc, char** argv) {
     }
     std::sort(files.begin(), files.end());
 
+    TimecodeNames timecode_names(root);
     std::vector<Breach> breaches;
     for (const std::string& rel : files) {
         if (std::any_of(places.begin(), places.end(), [&](const Place& p) { return Covers(p.path, rel); })) continue;
-        if (rule == &kTimecodeTextArithmetic &&
-            std::none_of(kEngineFolders.begin(), kEngineFolders.end(),
-                         [&](const std::string& f) { return StartsWith(rel, f); }))
-            continue;
         if (rule == &kMutableLinkRecord && StartsWith(rel, "server_link/")) continue;
         const Source s = Read(root / rel, rel);
         if (rule == &kServerCommandBytes) ServerCommandBytes(s, breaches);
-        if (rule == &kTimecodeTextArithmetic) TimecodeTextArithmetic(s, breaches);
+        if (rule == &kTimecodeTextArithmetic) TimecodeTextArithmetic(s, timecode_names.ValuesIn(rel), breaches);
         if (rule == &kMutableLinkRecord) MutableLinkRecord(s, breaches);
         if (rule == &kBareBoolRun) BareBoolRun(s, breaches);
         if (rule == &kIdTextCut) IdTextCut(s, breaches);

@@ -1,4 +1,3 @@
-// Not a planted breach: automation/ is an engine folder, but this file's time codes are values;
-// and a file outside the engine folders may read text (planted in wires/ below it is not read).
+// Not a planted breach: the time codes of this file are values.
 #include "core/timecode.h"
 qvx::Timecode Later(qvx::Timecode a, qvx::Timecode b) { return a + b; }

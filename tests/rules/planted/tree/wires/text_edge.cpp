@@ -1,3 +1,3 @@
-// Outside the engine folders: text time codes are not this rule's business here.
+// A planted edge named in the places: a file's time codes are its text, read as they stand.
 #include "core/timecode.h"
 long long Frames(qvx::VideoStandard vs, const std::string& t) { return qvx::TimecodeToFrames(vs, t); }
