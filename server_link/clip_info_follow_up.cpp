@@ -7,6 +7,7 @@
 #include "server_link/reply_acceptance.h"
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 
@@ -116,7 +117,7 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
     const std::string data = r.payload.size() > 3 ? std::string(r.payload.substr(3)) : std::string();
     switch (r.tag) {
         case attr_tag::kLoadedLongId:
-            if (ChannelLinkRecord* c = link_.Channel(r.channel)) c->ChannelLoadedID32 = data;
+            if (ChannelLinkRecord* c = LinkRecords::Channel(link_, r.channel)) c->ChannelLoadedID32 = data;
             decoders_.Events().Raise(r.channel, ChannelChange::LoadedLongId);
             return;
         case attr_tag::kListFamilyLongId: {

@@ -12,6 +12,7 @@
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 
@@ -226,7 +227,7 @@ ChannelConversation* IdConversationPart::Channel(int channel) { return conv_.Cha
 
 ServerDomain* IdConversationPart::DomainOf(int channel) {
     const LinkChannelConfig* cc = link_.ChannelConfig(channel);
-    return cc ? link_.Domain(cc->domain) : nullptr;
+    return cc ? LinkRecords::Domain(link_, cc->domain) : nullptr;
 }
 
 void IdConversationPart::Send(int channel, std::string_view block, int tag) {

@@ -12,6 +12,7 @@
 #include "server_link/reply_acceptance.h"
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_command.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 
@@ -179,7 +180,7 @@ void IdCreationConversation::CreateSubClipOnServer(int ch) {
 
 void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) {
     ChannelConversation* c = Channel(r.channel);
-    ServerDomain* d = link_.Domain(r.domain);
+    ServerDomain* d = LinkRecords::Domain(link_, r.domain);
     if (!c || !d) return;
     switch (r.tag) {
         case request_tag::kManualRecord:
@@ -386,7 +387,7 @@ void IdCreationConversation::StatusForPanels(const ServerReplyContext& r) {
     c.ChannelClipProtected = r.payload.size() >= 4 && (static_cast<uint8_t>(r.payload[3]) & 0x01);
     const ClipInfoSlot& s = *decoders_.ClipInfo(ch);
     // The channel's panels show the clip's information and protection.
-    decoders_.Readings(ch)->ClipProtected = c.ChannelClipProtected;
+    LinkRecords::Readings(decoders_, ch)->ClipProtected = c.ChannelClipProtected;
     decoders_.Events().Raise(ch, ChannelChange::ClipInfo);
     if (d.ExtendedIDs)
         conv_.FollowUp().ClipInfo().Ask(ch, server_command::kAttribute + s.ClipInfoRequestedID + std::string(1, '\x0C'), 22);

@@ -8,6 +8,7 @@
 #include "server_link/reply_acceptance.h"
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 
@@ -84,7 +85,10 @@ ClipInfoSlot* ReplyDecoders::ClipInfo(int slot) {
     return slot >= 0 && slot < kClipInfoSlots ? &clip_info_[slot] : nullptr;
 }
 
-ChannelReadings* ReplyDecoders::Readings(int channel) {
+ChannelReadings* ReplyDecoders::WritableReadings(int channel) {
+    return Valid(channel) ? &readings_[static_cast<size_t>(channel)] : nullptr;
+}
+const ChannelReadings* ReplyDecoders::Readings(int channel) const {
     return Valid(channel) ? &readings_[static_cast<size_t>(channel)] : nullptr;
 }
 
@@ -95,7 +99,7 @@ VideoStandard ReplyDecoders::Standard() const {
 // --- Time code, loaded ID, nothing loaded ---------------------------------------------------------
 
 void ReplyDecoders::DecodeTimecodeReply(const ServerReplyContext& r) {
-    ChannelLinkRecord* c = link_.Channel(r.channel);
+    ChannelLinkRecord* c = LinkRecords::Channel(link_, r.channel);
     if (!c || r.payload.size() < 2) return;
     const int ch = r.channel;
     const VideoStandard vs = Standard();
@@ -118,7 +122,7 @@ void ReplyDecoders::DecodeTimecodeReply(const ServerReplyContext& r) {
 }
 
 void ReplyDecoders::DecodeLoadedIdReply(const ServerReplyContext& r) {
-    ChannelLinkRecord* c = link_.Channel(r.channel);
+    ChannelLinkRecord* c = LinkRecords::Channel(link_, r.channel);
     if (!c || r.payload.size() < 2) return;
     const int ch = r.channel;
     c->ChannelLoadedID = std::string(r.payload.substr(2));
@@ -138,7 +142,7 @@ void ReplyDecoders::DecodeLoadedIdReply(const ServerReplyContext& r) {
 }
 
 void ReplyDecoders::DecodeNothingLoadedReply(const ServerReplyContext& r) {
-    ChannelLinkRecord* c = link_.Channel(r.channel);
+    ChannelLinkRecord* c = LinkRecords::Channel(link_, r.channel);
     if (!c) return;
     const int ch = r.channel;
     const Timecode zero;
@@ -203,7 +207,7 @@ std::string ReplyDecoders::BuildNumberedID(int domain, std::string_view id, doub
 
 bool ReplyDecoders::DecodeGeneralReply(const ServerReplyContext& r) {
     const int code = ReplyCode(r.payload);
-    ChannelLinkRecord* c = link_.Channel(r.channel);
+    ChannelLinkRecord* c = LinkRecords::Channel(link_, r.channel);
     if (!c) return false;
     const std::string_view data = r.payload.size() > 2 ? r.payload.substr(2) : std::string_view();
     switch (code) {

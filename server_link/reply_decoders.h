@@ -63,7 +63,7 @@ public:
     // information together (an invalid view outside 0..96).
     ChannelView View(int channel) const;
     ClipInfoSlot* ClipInfo(int slot);
-    ChannelReadings* Readings(int channel);
+    const ChannelReadings* Readings(int channel) const;
     // The levels of the last level reply, whichever channel it came from.
     const AudioMeterLevelTable& AudioMeterLevels() const { return levels_; }
     const std::string& ServerClockTime() const { return server_clock_time_; }
@@ -96,6 +96,10 @@ public:
     void timeSETTIME_Timer();
 
 private:
+    // The writable readings, for the link's own code only (LinkRecords).
+    friend class LinkRecords;
+    ChannelReadings* WritableReadings(int channel);
+
     bool Valid(int channel) const { return channel >= 0 && channel <= kMaxChannel; }
     VideoStandard Standard() const;
     void DecodeLevelReply(const ServerReplyContext& reply, int code);

@@ -8,6 +8,7 @@
 #include "core/timecode.h"
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 
@@ -117,7 +118,7 @@ void ServerReports::DigitizingStatusReply(const ServerReplyContext& r) {
 // --- Remaining record time and storage counts -------------------------------------------------------
 
 void ServerReports::RemainingTimeReply(const ServerReplyContext& r) {
-    ChannelLinkRecord* c = link_.Channel(r.channel);
+    ChannelLinkRecord* c = LinkRecords::Channel(link_, r.channel);
     if (!c) return;
     const std::string_view data = r.payload.size() > 2 ? r.payload.substr(2) : std::string_view();
     const VideoStandard vs = StandardOf(link_.StationConfig().video_standard_pal);

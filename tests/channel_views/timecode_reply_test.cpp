@@ -4,6 +4,7 @@
 
 #include "tests/channel_views/view_station.h"
 #include "tests/support/timecode_values.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -64,7 +65,7 @@ TEST(TimecodeReply, TimeLeftOfTheClipOrOfTheRecording) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         ViewStation t;
-        t.link.ChannelStates(2)->Recording = r.recording;
+        LinkRecords::States(t.link, 2)->Recording = r.recording;
         t.Ch(2).ChannelRecordDuration = r.duration;
         t.decoders.ClipInfo(2)->ClipInfoSOM = TcValue(r.som);
         t.decoders.ClipInfo(2)->ClipInfoEOM = TcValue(r.eom);
@@ -106,7 +107,7 @@ TEST(TimecodeReply, RemainingShownNeverWrapsToADay) {
         t.OpenPanel(panel, 1, 2);
         t.OpenQCView(qc);
         for (int ch : {0, 2}) {
-            t.link.ChannelStates(ch)->Recording = r.recording;
+            LinkRecords::States(t.link, ch)->Recording = r.recording;
             t.Ch(ch).ChannelRecordDuration = r.duration;
             if (r.loaded) {
                 t.decoders.ClipInfo(ch)->ClipInfoSOM = TcValue(r.som);
@@ -183,7 +184,7 @@ TEST(LoadedIdReply, LongIdDomainsAskForTheLongIdAndShowNothingYet) {
     ViewStation t;
     t.Serve(3).domain = 2;
     t.Start();
-    t.link.Domain(2)->LongIDs = true;
+    LinkRecords::Domain(t.link, 2)->LongIDs = true;
     RecordingView panel;
     t.OpenPanel(panel, 2, 3);
     t.decoders.DecodeLoadedIdReply(DecoderStation::Reply(3, Bytes({0xD8, 0x03}) + kId, 0, 2));

@@ -10,6 +10,7 @@
 #include "server_link/reply_follow_up.h"
 #include "tests/server_link/conversation_station.h"
 #include "tests/support/timecode_values.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -241,7 +242,7 @@ TEST(LoopPlayback, TheButtonRefusesWhatCannotLoop) {
         LoopStation t;
         t.config.station.video_standard_pal = r.pal;
         t.Start();
-        t.link.ChannelStates(1)->Recording = r.recording;
+        LinkRecords::States(t.link, 1)->Recording = r.recording;
         t.decoders.ClipInfo(1)->ClipInfoDuration = TcValue(r.duration);
         t.Ch(1).ChannelLoadedID = r.loaded;
         EXPECT_EQ(t.loops.LoopButton(1), r.want);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/server_link/conversation_station.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -119,7 +120,7 @@ TEST(IdStatusReply, TagsNobodyAsksWithChangeNothingAndTheListReadsTheWholeStatus
         SCOPED_TRACE(r.want);
         t.ClearExchanges();
         t.stored.clear();
-        t.link.Domain(1)->ListReplyTag = 2;
+        LinkRecords::Domain(t.link, 1)->ListReplyTag = 2;
         t.Conv(1).PendingIdRecords.ID = Id8("LISTED");
         Deliver(t, 1, Bytes({0xD2, 0x84, r.a, r.b}), 1);
         t.Advance(50);
