@@ -213,8 +213,8 @@ void ServerJobConversation::DecodeClipInformationReply(const ServerReplyContext&
                                       side.channel, *job, *side.id, *side.long_id));
         return;
     }
-    ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoJob);
-    s.ClipInfoRequestedID = *side.id;
+    decoders_.AwaitClipInfo({kClipInfoJob, *side.id});
+    const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoJob);
     const std::string_view block = r.payload.substr(2);
     decoders_.DecodeClipInfo(r.domain, kClipInfoJob, block);
     if (s.ClipInfoFlags > 0 || !ClipInfoBlockComplete(block)) {

@@ -622,7 +622,7 @@ void frmGangAdd::SetUp(int channel, const std::string& id_text, int main_domain,
         std::string id = id_text;
         if (as_partner) id = link.ProtectChannelID(main_domain, DomainNumber(channel), id);
         cv->AddIDNewID = PadID8(id);
-        if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoCreation)) slot->ClipInfoRequestedID = cv->AddIDNewID;
+        st_.decoders().AwaitClipInfo({kClipInfoCreation, cv->AddIDNewID});
         link.SendChannelCommand(channel, server_command::kClipInformation + cv->AddIDNewID, kGA_TagSetUp, false);
     }
 }

@@ -367,7 +367,7 @@ bool frmAddID::StartCreation(int ch, const std::string& id, int main_domain) {
         link.SendChannelCommand(ch, LongIdLookupBlock(c->AddIDNewID32), kTagCreation, false);
     } else {
         c->AddIDNewID = PadID8(id);
-        if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoCreation)) slot->ClipInfoRequestedID = c->AddIDNewID;
+        st_.decoders().AwaitClipInfo({kClipInfoCreation, c->AddIDNewID});
         link.SendChannelCommand(ch, server_command::kClipInformation + c->AddIDNewID, kTagCreation, false);
     }
     (void)main_domain;

@@ -186,7 +186,7 @@ void frmSubClip::cmdOK_Click() {
         link.SendChannelCommand(ch, LongIdLookupBlock(conv.SubClipID32), kTagSubClip, false);
     } else {
         conv.SubClipID = PadID8(txtID.Text());
-        if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoSubClip)) slot->ClipInfoRequestedID = conv.SubClipID;
+        st_.decoders().AwaitClipInfo({kClipInfoSubClip, conv.SubClipID});
         link.SendChannelCommand(ch, server_command::kClipInformation + conv.SubClipID, kTagSubClip, false);
     }
     const auto trimmed = [](const std::string& s) { return std::string(Trim(s)); };

@@ -124,7 +124,7 @@ void SubClipRequests::Start(const SubClipRequest& r) {
         link_.SendChannelCommand(r.channel, block + r.id32, request_tag::kSubClip, false);
         in_flight_name_ = r.id32;
     } else {
-        if (ClipInfoSlot* slot = decoders_.ClipInfo(kClipInfoSubClip)) slot->ClipInfoRequestedID = r.id8;
+        decoders_.AwaitClipInfo({kClipInfoSubClip, r.id8});
         link_.SendChannelCommand(r.channel, server_command::kClipInformation + r.id8, request_tag::kSubClip, false);
         in_flight_name_ = CleanIDText(r.id8);
     }

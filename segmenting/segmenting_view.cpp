@@ -304,7 +304,7 @@ bool frmPgmSeg::MakeSubclip(int row) {
         conv.SubClipID32 = q.id32;
     } else {
         conv.SubClipID = q.id8;
-        if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoSubClip)) slot->ClipInfoRequestedID = q.id8;
+        st_.decoders().AwaitClipInfo({kClipInfoSubClip, q.id8});
     }
     conv.SubClipParentID = cf.clip_id;
     const auto cell = [&](int c) { return DigTrim(Cell(row, c)); };

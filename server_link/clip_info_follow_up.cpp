@@ -140,7 +140,7 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
         case attr_tag::kLongDescription:
             // The clip information left the description labels alone on these domains (the
             // block's field is too short for their descriptions): this answer is what they show.
-            decoders_.ClipInfo(r.channel)->ClipInfoDescription = data;
+            LinkRecords::ClipInfo(decoders_, r.channel)->ClipInfoDescription = data;
             decoders_.Events().Raise(r.channel, ChannelChange::Description);
             return;
         default: break;
@@ -152,7 +152,7 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
 
 void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std::string& data) {
     const int attribute = r.tag - attr_tag::kSpotInfoChainBase;
-    ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoSpotInfo);
+    ClipInfoSlot& s = *LinkRecords::ClipInfo(decoders_, kClipInfoSpotInfo);
     if (attribute >= 0 && attribute < 32) conv_.SpotInfoRead |= 1u << attribute;
     if (attribute == attr::kAfd) {
         // The last step: the AFD combo offers the choices of the clip's aspect.

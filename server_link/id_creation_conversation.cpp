@@ -92,7 +92,7 @@ void IdCreationConversation::ClipInfoReplace(const ServerReplyContext& r, std::s
     const ServerDomain& d = *link_.Domain(r.domain);
     ChannelConversation& c = (*Channel(r.channel));
     const int slot = sub_clip ? kClipInfoSubClip : kClipInfoCreation;
-    if (!sub_clip) decoders_.ClipInfo(slot)->ClipInfoRequestedID = c.AddIDNewID;
+    if (!sub_clip) LinkRecords::ClipInfo(decoders_, slot)->ClipInfoRequestedID = c.AddIDNewID;
     decoders_.DecodeClipInfo(r.domain, slot, block);
     const ClipInfoSlot& s = *decoders_.ClipInfo(slot);
     const std::string name = d.LongIDs ? (sub_clip ? conv_.SubClipID32 : c.AddIDNewID32)
@@ -276,7 +276,7 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
         }
         case request_tag::kSubClip:
             conv_.SubClipID = id8;
-            decoders_.ClipInfo(kClipInfoSubClip)->ClipInfoRequestedID = conv_.SubClipID;
+            LinkRecords::ClipInfo(decoders_, kClipInfoSubClip)->ClipInfoRequestedID = conv_.SubClipID;
             Send(conv_.SubClipChannel, kClipInformation + conv_.SubClipID, request_tag::kSubClip);
             return;
         case request_tag::kCrashRecordOut:

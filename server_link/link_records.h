@@ -21,6 +21,7 @@ public:
     static ChannelReadings* Readings(ReplyDecoders& decoders, int channel) {
         return decoders.WritableReadings(channel);
     }
+    static ClipInfoSlot* ClipInfo(ReplyDecoders& decoders, int slot) { return decoders.WritableClipInfo(slot); }
 };
 
 }  // namespace qvx

@@ -81,8 +81,14 @@ ChannelView ReplyDecoders::View(int channel) const {
     return v;
 }
 
-ClipInfoSlot* ReplyDecoders::ClipInfo(int slot) {
+ClipInfoSlot* ReplyDecoders::WritableClipInfo(int slot) {
     return slot >= 0 && slot < kClipInfoSlots ? &clip_info_[slot] : nullptr;
+}
+const ClipInfoSlot* ReplyDecoders::ClipInfo(int slot) const {
+    return slot >= 0 && slot < kClipInfoSlots ? &clip_info_[slot] : nullptr;
+}
+void ReplyDecoders::AwaitClipInfo(const ClipInfoRequest& request) {
+    if (ClipInfoSlot* slot = WritableClipInfo(request.slot)) slot->ClipInfoRequestedID = request.id;
 }
 
 ChannelReadings* ReplyDecoders::WritableReadings(int channel) {
@@ -159,7 +165,7 @@ void ReplyDecoders::DecodeNothingLoadedReply(const ServerReplyContext& r) {
 // --- Clip information ---------------------------------------------------------------------------
 
 void ReplyDecoders::DecodeClipInfo(int domain, int slot, std::string_view block) {
-    ClipInfoSlot* s = ClipInfo(slot);
+    ClipInfoSlot* s = WritableClipInfo(slot);
     if (!s) return;
     const ClipInfoBlock b = DecodeClipInfoBlock(block, Standard());
     if (!ApplyClipInfoBlock(*s, b)) return;

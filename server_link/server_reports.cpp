@@ -157,4 +157,8 @@ void ServerReports::StorageCountsReply(const ServerReplyContext& r) {
         link_.services().Log("Disk Segments on domain " + NumberText(static_cast<long long>(r.domain)) + " = " + NumberText(static_cast<long long>(v)));
 }
 
+void ServerReports::SetGangStart(int channel, uint8_t start) {
+    if (channel >= 1 && channel <= kMaxChannel) GangStartPending[static_cast<size_t>(channel)] = start;
+}
+
 }  // namespace qvx

@@ -241,7 +241,7 @@ TEST(ApplyClipInfoBlock, AShortBlockStopsAtItsFirstMissingNumber) {
 
 TEST(DecodeClipInfo, FillsTheSlotAndOffersAgencyAndType) {
     DecoderStation t;
-    ClipInfoSlot& slot = *t.decoders.ClipInfo(97);
+    ClipInfoSlot& slot = *LinkRecords::ClipInfo(t.decoders, 97);
     slot.ClipInfoRequestedID = std::string("PROMO1  ", 8);   // differs only in trailing blanks
     t.decoders.DecodeClipInfo(2, 97, SampleBlock());
     EXPECT_FALSE(slot.ClipInfoMatch);

@@ -166,7 +166,7 @@ TEST(LoopPlayback, AClipTheServerCannotPlayIsCuedAndStartedOnEveryTick) {
     t.sim.Channel(1)->LoadId(ghost);
     t.link.SendChannelCommand(1, kAskLoaded, 0, false);
     t.Advance(300);
-    t.decoders.ClipInfo(1)->ClipInfoDuration = TcValue("00:01:00;00");
+    LinkRecords::ClipInfo(t.decoders, 1)->ClipInfoDuration = TcValue("00:01:00;00");
     ASSERT_EQ(t.loops.LoopButton(1), LoopButtonResult::Started);
     const size_t from = t.ReceivedSoFar(1);
     t.Advance(2600);
@@ -243,7 +243,7 @@ TEST(LoopPlayback, TheButtonRefusesWhatCannotLoop) {
         t.config.station.video_standard_pal = r.pal;
         t.Start();
         LinkRecords::States(t.link, 1)->Recording = r.recording;
-        t.decoders.ClipInfo(1)->ClipInfoDuration = TcValue(r.duration);
+        LinkRecords::ClipInfo(t.decoders, 1)->ClipInfoDuration = TcValue(r.duration);
         t.Ch(1).ChannelLoadedID = r.loaded;
         EXPECT_EQ(t.loops.LoopButton(1), r.want);
         EXPECT_EQ(t.loops.Looping(1), r.want == LoopButtonResult::Started);

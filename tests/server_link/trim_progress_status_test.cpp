@@ -122,7 +122,7 @@ TEST(ComputeProgress, AChannelsProgressThroughItsClipOrItsRecording) {
     t.Serve(1);
     t.Start();
     ChannelLinkRecord& c = t.Ch(1);
-    ClipInfoSlot& clip = *t.decoders.ClipInfo(1);
+    ClipInfoSlot& clip = *LinkRecords::ClipInfo(t.decoders, 1);
     ChannelState& state = *LinkRecords::States(t.link, 1);
     clip.ClipInfoSOM = TcValue("10:00:00;00");
     clip.ClipInfoEOM = TcValue("10:00:40;00");
@@ -152,7 +152,7 @@ TEST(ChannelStatusLine, SevenFieldsEachEndedByFF) {
     ChannelLinkRecord& c = t.Ch(4);
     c.ChannelLoadedID = std::string("PROMO\0\0\0", 8);
     c.ChannelLoadedID32 = "PROMO-Été";
-    t.decoders.ClipInfo(4)->ClipInfoDescription = "Evening news";
+    LinkRecords::ClipInfo(t.decoders, 4)->ClipInfoDescription = "Evening news";
     LinkRecords::States(t.link, 4)->StatusText = "PLAY";
     const std::string ff(1, '\xFF');
     EXPECT_EQ(BuildChannelStatusLine(t.link, t.decoders, 4),
@@ -165,7 +165,7 @@ TEST(ChannelStatusLine, NothingLoadedLeavesTheClipFieldsEmpty) {
     t.Serve(2).label = "SV2";
     t.Start();
     // The description of the clip ejected before stays in its slot, but it describes nothing now.
-    t.decoders.ClipInfo(2)->ClipInfoDescription = "Old clip";
+    LinkRecords::ClipInfo(t.decoders, 2)->ClipInfoDescription = "Old clip";
     LinkRecords::States(t.link, 2)->StatusText = "STOP";
     const std::string ff(1, '\xFF');
     EXPECT_EQ(BuildChannelStatusLine(t.link, t.decoders, 2),
