@@ -259,4 +259,27 @@ std::string IdConversationPart::ChannelLabel(int channel) {
     return cc ? cc->label : std::string();
 }
 
+IdConversations::SubClipVariables IdConversations::SubClip() const {
+    return SubClipVariables{SubClipChannel, SubClipID, SubClipID32, SubClipParentID, SubClipSOM, SubClipEOM,
+                            SubClipKillDate, SubClipDescription, SubClipAgency, SubClipType, SubClipDepartment,
+                            SubClipTitle, SubClipUserFields, SubClipReStripe};
+}
+
+void IdConversations::SetSubClip(const SubClipVariables& v) {
+    SubClipChannel = v.channel;
+    SubClipID = v.id;
+    SubClipID32 = v.id32;
+    SubClipParentID = v.parent_id;
+    SubClipSOM = v.som;
+    SubClipEOM = v.eom;
+    SubClipKillDate = v.kill_date;
+    SubClipDescription = v.description;
+    SubClipAgency = v.agency;
+    SubClipType = v.type;
+    SubClipDepartment = v.department;
+    SubClipTitle = v.title;
+    SubClipUserFields = v.user_fields;
+    SubClipReStripe = v.restripe;
+}
+
 }  // namespace qvx

@@ -207,6 +207,19 @@ public:
     // Who may write the sub-clip variables now (sub_clip_road.h): one creation at a time.
     SubClipRoad& SubClipBusy() { return sub_clip_road_; }
     bool SubClipReStripe = false;   // re-stripe the new sub clip's time code from 00:00:00;00
+    // The sub-clip variables as one value: a window, panel or view that asks for a sub clip takes
+    // them as they stand, changes what it sets and hands them back in one call, so that what it
+    // leaves alone stays as it was.
+    struct SubClipVariables {
+        int channel = 0;
+        std::string id, id32, parent_id;
+        Timecode som, eom;
+        std::string kill_date, description, agency, type, department, title;
+        std::array<std::string, 5> user_fields;   // 1..4
+        bool restripe = false;
+    };
+    SubClipVariables SubClip() const;
+    void SetSubClip(const SubClipVariables& v);
     // Deletion from the SpotBase view (ClipInfoRequestedID(101) holds the ClipID8).
     std::string DeleteClipID32;
     // The progress display of the Add ID and gang Add ID windows.
