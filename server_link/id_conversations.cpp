@@ -282,4 +282,56 @@ void IdConversations::SetSubClip(const SubClipVariables& v) {
     SubClipReStripe = v.restripe;
 }
 
+IdConversations::AddIdVariables IdConversations::AddId(int channel) const {
+    if (!ValidChannel(channel)) return {};
+    const ChannelConversation& c = channels_[static_cast<size_t>(channel)];
+    AddIdVariables v;
+    v.new_id = c.AddIDNewID;
+    v.new_id32 = c.AddIDNewID32;
+    v.duration = c.AddIDDuration;
+    v.timecode_mode = c.AddIDTimecodeMode;
+    v.preset_timecode = c.AddIDPresetTimecode;
+    v.start_timecode = c.AddIDStartTimecode;
+    v.kill_date = c.AddIDKillDate;
+    v.description = c.AddIDDescription;
+    v.agency = c.AddIDAgency;
+    v.type = c.AddIDType;
+    v.department = c.AddIDDepartment;
+    v.title = c.AddIDTitle;
+    v.user_fields = c.AddIDUserFields;
+    v.open_ended = c.AddIDOpenEndedRecord;
+    v.loop = c.AddIDLoopRecord;
+    v.by_add_id_window = c.AddIDByAddIDWindow;
+    v.by_gang_add = c.AddIDByGangAdd;
+    v.aspect169 = c.AddIDAspect169;
+    return v;
+}
+
+void IdConversations::SetAddId(int channel, const AddIdVariables& v) {
+    if (!ValidChannel(channel)) return;
+    ChannelConversation& c = channels_[static_cast<size_t>(channel)];
+    c.AddIDNewID = v.new_id;
+    c.AddIDNewID32 = v.new_id32;
+    c.AddIDDuration = v.duration;
+    c.AddIDTimecodeMode = v.timecode_mode;
+    c.AddIDPresetTimecode = v.preset_timecode;
+    c.AddIDStartTimecode = v.start_timecode;
+    c.AddIDKillDate = v.kill_date;
+    c.AddIDDescription = v.description;
+    c.AddIDAgency = v.agency;
+    c.AddIDType = v.type;
+    c.AddIDDepartment = v.department;
+    c.AddIDTitle = v.title;
+    c.AddIDUserFields = v.user_fields;
+    c.AddIDOpenEndedRecord = v.open_ended;
+    c.AddIDLoopRecord = v.loop;
+    c.AddIDByAddIDWindow = v.by_add_id_window;
+    c.AddIDByGangAdd = v.by_gang_add;
+    c.AddIDAspect169 = v.aspect169;
+    if (v.await_answer) {
+        c.ChannelIdReplyReceived = false;
+        c.ChannelIdAccepted = false;
+    }
+}
+
 }  // namespace qvx

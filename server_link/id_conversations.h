@@ -175,6 +175,23 @@ public:
 
     // --- Shared variables ---------------------------------------------------------------------
     ChannelConversation* Channel(int channel);
+    // A channel's preparation of a manual recording (its AddID variables) as one value: a window
+    // takes it as it stands, sets what it sets and hands it back in one call, so that what it
+    // leaves alone stays as it was. await_answer clears the answer flags of the creation
+    // (ChannelIdReplyReceived, ChannelIdAccepted) for the answer to come. A channel outside
+    // 0..96 gives the default value and takes nothing.
+    struct AddIdVariables {
+        std::string new_id, new_id32;
+        TimecodeText duration{kEmptyTimecode};
+        int timecode_mode = 0;
+        TimecodeText preset_timecode{kEmptyTimecode};
+        std::string start_timecode, kill_date, description, agency, type, department, title;
+        std::array<std::string, 5> user_fields;   // 1..4
+        bool open_ended = false, loop = false, by_add_id_window = false, by_gang_add = false, aspect169 = false;
+        bool await_answer = false;
+    };
+    AddIdVariables AddId(int channel) const;
+    void SetAddId(int channel, const AddIdVariables& v);
     ListProgressBar* ListProgress(int domain);
     // The ID information window.
     int SpotInfoChannel = 0;
