@@ -30,7 +30,7 @@ int DomainOf(const Station& st, int channel) {
 
 // Remembers the ID the load carries before it is queued: the answers to the load send it on.
 void NoteLoadId(const PanelLink& server, int channel, const std::string& id) {
-    if (ChannelConversation* c = server.conversations.Channel(channel)) c->LoadIDRequestedID = id;
+    server.conversations.AskLoad(channel, id);
 }
 
 // The extended-ID load: the ID's text with its length, after the code-page block on Unicode

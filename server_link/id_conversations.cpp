@@ -334,4 +334,8 @@ void IdConversations::SetAddId(int channel, const AddIdVariables& v) {
     }
 }
 
+void IdConversations::AskLoad(int channel, const std::string& id) {
+    if (ValidChannel(channel)) channels_[static_cast<size_t>(channel)].LoadIDRequestedID = id;
+}
+
 }  // namespace qvx

@@ -191,6 +191,9 @@ public:
         bool await_answer = false;
     };
     AddIdVariables AddId(int channel) const;
+    // The ID a load on the channel asks the server for (its LoadIDRequestedID), which the load's
+    // answers carry on; a channel outside 0..96 takes nothing.
+    void AskLoad(int channel, const std::string& id);
     void SetAddId(int channel, const AddIdVariables& v);
     ListProgressBar* ListProgress(int domain);
     // The ID information window.
