@@ -213,8 +213,8 @@ void ServerJobConversation::DecodeClipInformationReply(const ServerReplyContext&
                                       side.channel, *job, *side.id, *side.long_id));
         return;
     }
-    ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoJob);
-    s.ClipInfoRequestedID = *side.id;
+    decoders_.AwaitClipInfo({kClipInfoJob, *side.id});
+    const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoJob);
     const std::string_view block = r.payload.substr(2);
     decoders_.DecodeClipInfo(r.domain, kClipInfoJob, block);
     if (s.ClipInfoFlags > 0 || !ClipInfoBlockComplete(block)) {
@@ -315,7 +315,11 @@ void ServerJobConversation::DecodeLongIdLookupReply(const ServerReplyContext& r)
         case job_command::kRecord:
         case job_command::kLoopRecord:
         case job_command::kExactRecord:
-            if (ChannelConversation* sc = conv_.Channel(side.channel)) sc->AddIDAspect169 = job->Aspect == 2;
+            if (conv_.Channel(side.channel)) {
+                IdConversations::AddIdVariables v = conv_.AddId(side.channel);
+                v.aspect169 = job->Aspect == 2;
+                conv_.SetAddId(side.channel, v);
+            }
             Send(side.channel, InputSelectBlock(auto_input), tag::kManualRecord);
             Send(side.channel, kClipInformation + *side.id, r.tag);
             return;

@@ -15,6 +15,7 @@
 #include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "tools/video_server_sim.h"
+#include "server_link/link_records.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void BM_FullQueues(benchmark::State& state) {
         const int64_t before = s.Answered();
         for (int ms = 0; ms < 1000; ++ms) {
             for (int ch = 1; ch <= 96; ++ch) {
-                qvx::ChannelLinkRecord& c = *s.link.Channel(ch);
+                qvx::ChannelLinkRecord& c = *qvx::LinkRecords::Channel(s.link, ch);
                 while (c.queued < 19) s.link.SendChannelCommand(ch, block, 0, false);
             }
             s.clock.Advance(std::chrono::milliseconds(1));

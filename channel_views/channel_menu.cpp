@@ -328,10 +328,12 @@ void ChannelMenu::SubClip(int slot, int channel) {
     if (!HasLoadedID(channel)) return;
     ChannelMenuPanel* panel = Panel(slot);
     if (!panel) return;
-    conversations_.SubClipSOM = panel->ShownTimecode(ViewControl::lblMarkIn);
-    conversations_.SubClipEOM = panel->ShownTimecode(ViewControl::lblMarkOut);
-    conversations_.SubClipChannel = channel;
-    if (const ClipInfoSlot* clip = decoders_.View(channel).clip) conversations_.SubClipParentID = clip->ClipInfoID;
+    IdConversations::SubClipVariables v = conversations_.SubClip();
+    v.som = panel->ShownTimecode(ViewControl::lblMarkIn);
+    v.eom = panel->ShownTimecode(ViewControl::lblMarkOut);
+    v.channel = channel;
+    if (const ClipInfoSlot* clip = decoders_.View(channel).clip) v.parent_id = clip->ClipInfoID;
+    conversations_.SetSubClip(v);
     if (SubClipWindow* w = roles_.Find<SubClipWindow>()) w->ShowSubClip(channel);
 }
 

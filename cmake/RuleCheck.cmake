@@ -23,7 +23,7 @@ endif()
 set(QVX_RULES server-command-bytes timecode-text-arithmetic mutable-link-record bare-bool-run id-text-cut)
 set(planted ${PROJECT_SOURCE_DIR}/tests/rules/planted)
 # The planted breaches of each rule in the planted tree, in the order of QVX_RULES.
-set(planted_counts 4 8 5 3 6)
+set(planted_counts 4 8 6 3 6)
 
 foreach(rule count IN ZIP_LISTS QVX_RULES planted_counts)
     string(REPLACE "-" "_" name ${rule})
@@ -55,3 +55,30 @@ set_tests_properties(rules.planted.missing_place PROPERTIES
     PASS_REGULAR_EXPRESSION "qc/moved_away.cpp is not there")
 set_tests_properties(rules.planted.stale_exemption rules.planted.malformed_exemption rules.planted.missing_place
     PROPERTIES ENVIRONMENT "${QVX_TEST_ENVIRONMENT}")
+
+# The type keeps a window from changing a link record: a planted window that writes a record it took
+# from the link's accessors (tests/rules/planted/compile/) must not compile. Each planted write is a
+# target of its own, left out of the build; its test builds it and passes only on the compiler's
+# refusal at the write. The same window without a write must build, so that a refusal is the
+# write's and not the file's.
+set(planted_window ${planted}/compile/window_writes_link_record.cpp)
+add_library(planted_window_reads OBJECT EXCLUDE_FROM_ALL ${planted_window})
+target_link_libraries(planted_window_reads PRIVATE server_link)
+add_test(NAME rules.planted.const_link_record.reads
+    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target planted_window_reads)
+set(planted_writes channel state readings domain config status_bytes)
+foreach(write IN LISTS planted_writes)
+    list(FIND planted_writes ${write} index)
+    math(EXPR number "${index} + 1")
+    add_library(planted_window_writes_${write} OBJECT EXCLUDE_FROM_ALL ${planted_window})
+    target_link_libraries(planted_window_writes_${write} PRIVATE server_link)
+    target_compile_definitions(planted_window_writes_${write} PRIVATE PLANTED_WRITE=${number})
+    add_test(NAME rules.planted.const_link_record.${write}
+        COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target planted_window_writes_${write})
+    set_tests_properties(rules.planted.const_link_record.${write} PROPERTIES
+        PASS_REGULAR_EXPRESSION "window_writes_link_record.cpp:[0-9]+:[0-9]+: error: [^\n]*const")
+endforeach()
+# One build of the tree at a time: the planted builds share the build's own files.
+list(TRANSFORM planted_writes PREPEND rules.planted.const_link_record. OUTPUT_VARIABLE planted_write_tests)
+set_tests_properties(rules.planted.const_link_record.reads ${planted_write_tests} PROPERTIES
+    RESOURCE_LOCK planted_window_build ENVIRONMENT "${QVX_TEST_ENVIRONMENT}")

@@ -15,6 +15,7 @@
 #include "server_link/clip_info_block.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
+#include "server_link/link_records.h"
 
 namespace {
 
@@ -56,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (block.size() >= 9) (void)qvx::ClipFormatAllowed(static_cast<uint8_t>(block[8]), (control >> 4) & 3);
 
     // Through the decoders, on a slot and a domain chosen by the input.
-    h->link.Domain(2)->ExtendedIDs = control & 0x40;
-    h->link.Domain(2)->LongIDs = control & 0x80;
-    h->link.Channel(5)->ChannelFormatClass = (control >> 4) & 3;
+    qvx::LinkRecords::Domain(h->link, 2)->ExtendedIDs = control & 0x40;
+    qvx::LinkRecords::Domain(h->link, 2)->LongIDs = control & 0x80;
+    qvx::LinkRecords::Channel(h->link, 5)->ChannelFormatClass = (control >> 4) & 3;
     h->decoders.DecodeClipInfo(2, control % qvx::kClipInfoSlots, block);
     (void)h->decoders.CheckClipFormat(5, block, true);
     (void)h->decoders.BuildNumberedID(2, block.substr(0, 40), (control & 15) + 1);

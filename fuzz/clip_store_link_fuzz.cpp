@@ -23,6 +23,7 @@
 #include "server_link/server_link.h"
 #include "server_link/unicode_folding.h"
 #include "vozavivav/clip_store_link.h"
+#include "server_link/link_records.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ struct Harness {
         qvx::LinkConfig config = fuzz_input::FuzzLinkConfig();
         config.domains[2].logging = true;
         fuzz_input::StartFuzzLink(link, config);
-        link.Domain(1)->ListChannel = 1;
-        link.Domain(2)->ListMode = 21;
-        link.Domain(2)->ListChannel = 2;
+        qvx::LinkRecords::Domain(link, 1)->ListChannel = 1;
+        qvx::LinkRecords::Domain(link, 2)->ListMode = 21;
+        qvx::LinkRecords::Domain(link, 2)->ListChannel = 2;
         decoders.Attach();
         conv.Attach();
         clip_store.Start();

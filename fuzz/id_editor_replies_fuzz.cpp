@@ -37,6 +37,7 @@
 #include "spotbase/spotbase_window.h"
 #include "station/login_window.h"
 #include "station/station.h"
+#include "server_link/link_records.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ struct Harness {
         login.txtPass.UserTyped("admin");
         login.cmdOK.Click();
         // Domain 2 as its server would have told it: long IDs of up to 32 characters.
-        qvx::ServerDomain* d = st->link().Domain(2);
+        qvx::ServerDomain* d = qvx::LinkRecords::Domain(st->link(), 2);
         d->LongIDs = d->ExtendedIDs = true;
         d->MaxIDLength = 32;
         d->MaxDescriptionLength = 120;

@@ -11,6 +11,7 @@
 #include "server_link/id_conversations.h"
 #include "server_link/reply_acceptance.h"
 #include "server_link/server_link.h"
+#include "server_link/link_records.h"
 
 namespace fuzz_input {
 
@@ -31,10 +32,10 @@ inline qvx::LinkConfig FuzzLinkConfig() {
 inline void StartFuzzLink(qvx::ServerLink& link, const qvx::LinkConfig& config) {
     link.Start(config);
     link.Stop();
-    link.Domain(2)->LongIDs = link.Domain(2)->ExtendedIDs = true;
-    link.Domain(2)->ListMode = 21;
-    link.Domain(3)->LongIDs = true;
-    link.Domain(3)->ListMode = 21;
+    qvx::LinkRecords::Domain(link, 2)->LongIDs = qvx::LinkRecords::Domain(link, 2)->ExtendedIDs = true;
+    qvx::LinkRecords::Domain(link, 2)->ListMode = 21;
+    qvx::LinkRecords::Domain(link, 3)->LongIDs = true;
+    qvx::LinkRecords::Domain(link, 3)->ListMode = 21;
 }
 
 // Privilege granted, and the server information reply answered as the clip store would (the bulk

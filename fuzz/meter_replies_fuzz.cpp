@@ -25,6 +25,7 @@
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
 #include "tests/channel_views/counting_view.h"
+#include "server_link/link_records.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r.job_index = tag >= 11 ? tag - 10 : 0;
     r.domain = channel % 10;
     // The clock answers the station's own request half of the time.
-    h->link.Channel(channel)->ChannelLastSent = std::string("1\0\0" "0\0", 5) + (tag & 2 ? "\xC0\xA4" : "");
+    qvx::LinkRecords::Channel(h->link, channel)->ChannelLastSent = std::string("1\0\0" "0\0", 5) + (tag & 2 ? "\xC0\xA4" : "");
     (void)h->decoders.DecodeGeneralReply(r);
     if (payload.size() >= 2) {
         const qvx::ReplyRoute route = qvx::RouteReply(qvx::ReplyCode(payload), tag);

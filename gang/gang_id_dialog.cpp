@@ -610,44 +610,49 @@ void frmGangAdd::cmdOK_Click() {
 
 void frmGangAdd::SetUp(int channel, const std::string& id_text, int main_domain, bool as_partner, int) {
     ServerLink& link = st_.link();
-    ChannelConversation* cv = st_.conversations().Channel(channel);
+    IdConversations& conv = st_.conversations();
+    const ChannelConversation* cv = conv.Channel(channel);
     const ServerDomain* d = DomainOfChannel(channel);
     if (!cv) return;
+    IdConversations::AddIdVariables v = conv.AddId(channel);
     if (d && d->LongIDs) {
         std::string id = WithoutTrailingBlanks(id_text);
         if (as_partner) id = link.ProtectChannelID(main_domain, DomainNumber(channel), id);
-        cv->AddIDNewID32 = CutToChars(WithoutTrailingBlanks(id), 32);
+        v.new_id32 = CutToChars(WithoutTrailingBlanks(id), 32);
+        conv.SetAddId(channel, v);
         if (d->Unicode) link.SendChannelCommand(channel, server_command::kUnicodeMode, request_tag::kOrdinary, false);
         link.SendChannelCommand(channel, LongIdLookupBlock(cv->AddIDNewID32), kGA_TagSetUp, false);
     } else {
         std::string id = id_text;
         if (as_partner) id = link.ProtectChannelID(main_domain, DomainNumber(channel), id);
-        cv->AddIDNewID = PadID8(id);
-        if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoCreation)) slot->ClipInfoRequestedID = cv->AddIDNewID;
+        v.new_id = PadID8(id);
+        conv.SetAddId(channel, v);
+        st_.decoders().AwaitClipInfo({kClipInfoCreation, cv->AddIDNewID});
         link.SendChannelCommand(channel, server_command::kClipInformation + cv->AddIDNewID, kGA_TagSetUp, false);
     }
 }
 
 void frmGangAdd::StoreTables(int channel, int member) {
-    ChannelConversation* cv = st_.conversations().Channel(channel);
-    if (!cv) return;
+    IdConversations& conv = st_.conversations();
+    if (!conv.Channel(channel)) return;
     const std::string duration = RecordedDuration();
-    cv->AddIDDescription = std::string(Trim(description.txtDESC.Text()));
-    cv->AddIDAgency = std::string(Trim(description.cmbAG.Text()));
-    cv->AddIDType = std::string(Trim(description.cmbTYPE.Text()));
-    cv->AddIDKillDate = std::string(Trim(lblED.Caption()));
-    cv->AddIDDuration = duration;
+    IdConversations::AddIdVariables v = conv.AddId(channel);
+    v.description = std::string(Trim(description.txtDESC.Text()));
+    v.agency = std::string(Trim(description.cmbAG.Text()));
+    v.type = std::string(Trim(description.cmbTYPE.Text()));
+    v.kill_date = std::string(Trim(lblED.Caption()));
+    v.duration = duration;
+    for (int i = 1; i <= 4; ++i) v.user_fields[static_cast<size_t>(i)] = std::string(Trim(long_fields.txtFIELD(i).Text()));
+    v.department = std::string(Trim(long_fields.txtDepartment.Text()));
+    v.title = std::string(Trim(long_fields.txtTitle.Text()));
+    v.timecode_mode = 0;
+    v.loop = false;   // gang recordings never loop
+    v.open_ended = duration == kEmptyTimecode;
+    v.by_add_id_window = false;
+    v.by_gang_add = true;
+    v.await_answer = true;
+    conv.SetAddId(channel, v);
     st_.link().SetRecordDuration(channel, duration);
-    for (int i = 1; i <= 4; ++i) cv->AddIDUserFields[static_cast<size_t>(i)] = std::string(Trim(long_fields.txtFIELD(i).Text()));
-    cv->AddIDDepartment = std::string(Trim(long_fields.txtDepartment.Text()));
-    cv->AddIDTitle = std::string(Trim(long_fields.txtTitle.Text()));
-    cv->AddIDTimecodeMode = 0;
-    cv->AddIDLoopRecord = false;   // gang recordings never loop
-    cv->AddIDOpenEndedRecord = duration == kEmptyTimecode;
-    cv->AddIDByAddIDWindow = false;
-    cv->AddIDByGangAdd = true;
-    cv->ChannelIdReplyReceived = false;
-    cv->ChannelIdAccepted = false;
     (void)member;
 }
 

@@ -683,17 +683,15 @@ void frmGang::StartAll(int index) {
     const bool both = index != 2;
     if (!CheckStartAll(both)) return;
     GangState& g = gang_.state();
-    auto& pending = reports_.GangStartPending;
     bool any = false;
     for (int c = 1; c <= kMaxChannel; ++c) {
-        uint8_t& p = pending[static_cast<size_t>(c)];
-        p = kGangNothing;
+        reports_.SetGangStart(c, kGangNothing);
         if (g.IsPlayer(c) && both) {
             Send(c, sc::kEeOff, kG_PlayerSet);
-            p = kGangPlay;
+            reports_.SetGangStart(c, kGangPlay);
             any = true;
         } else if (g.IsRecorder(c)) {
-            p = kGangRecord;
+            reports_.SetGangStart(c, kGangRecord);
             any = true;
         }
     }
@@ -724,7 +722,7 @@ bool frmGang::AnyPending() const {
 }
 
 void frmGang::ClearPending() {
-    for (int c = 1; c <= kMaxChannel; ++c) reports_.GangStartPending[static_cast<size_t>(c)] = kGangNothing;
+    for (int c = 1; c <= kMaxChannel; ++c) reports_.SetGangStart(c, kGangNothing);
 }
 
 void frmGang::timeGangStart_Timer() {
@@ -813,15 +811,14 @@ void frmGang::btTransport_Click(GangButton button) {
 void frmGang::btPlay_Click() {
     if (!st_.privileges().MayProceed(1)) return;
     const GangState& g = gang_.state();
-    auto& pending = reports_.GangStartPending;
+    const auto& pending = reports_.GangStartPending;
     int count = 0;
     for (int c = 1; c <= kMaxChannel; ++c) {
-        uint8_t& p = pending[static_cast<size_t>(c)];
-        p = kGangNothing;
+        reports_.SetGangStart(c, kGangNothing);
         if (!g.IsPlayer(c) || !MemberPasses(c)) continue;
         Send(c, sc::kEeOff, kG_PlayerSet);
         ++count;
-        p = kGangPlay;
+        reports_.SetGangStart(c, kGangPlay);
     }
     if (count == 0) {
         Warn(kG_TextNoMembers);
@@ -829,11 +826,10 @@ void frmGang::btPlay_Click() {
     }
     if (count == 1) {
         for (int c = 1; c <= kMaxChannel; ++c) {
-            uint8_t& p = pending[static_cast<size_t>(c)];
-            if (p != kGangPlay) continue;
+            if (pending[static_cast<size_t>(c)] != kGangPlay) continue;
             Send(c, sc::kPlay, kG_PlayerSet);
             // Played now: a later server-clock answer must not start it a second time.
-            p = kGangNothing;
+            reports_.SetGangStart(c, kGangNothing);
         }
         return;
     }

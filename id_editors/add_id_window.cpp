@@ -261,7 +261,7 @@ void frmAddID::cmdOK_Click() {
     IdConversations& conv = st_.conversations();
     const GeneralSettings& g = st_.settings().general;
     const LinkChannelConfig* cc = link.ChannelConfig(channel);
-    ChannelConversation* c = conv.Channel(channel);
+    const ChannelConversation* c = conv.Channel(channel);
     const ChannelLinkRecord* rec = st_.decoders().View(channel).record;
     if (!cc || !c) return;
     const int d_number = cc->domain;
@@ -314,26 +314,27 @@ void frmAddID::cmdOK_Click() {
 
     StartCreation(channel, txtID.Text(), d_number);
     const std::string duration = open_ended_ ? std::string(kEmptyTimecode) : std::string(Trim(cmbDUR.Text()));
-    const auto store = [&](ChannelConversation& t) {
-        t.AddIDDescription = std::string(Trim(description.txtDESC.Text()));
-        t.AddIDAgency = std::string(Trim(description.cmbAG.Text()));
-        t.AddIDType = std::string(Trim(description.cmbTYPE.Text()));
-        t.AddIDKillDate = std::string(Trim(lblED.Caption()));
-        t.AddIDDuration = duration;
-        t.AddIDAspect169 = chk169.Value() != 0;
-        t.AddIDTimecodeMode = std::max(0, cmbTC.ListIndex());
-        t.AddIDPresetTimecode = std::string(Trim(txtPreset.Text()));
-        for (int n = 1; n <= 4; ++n) t.AddIDUserFields[static_cast<size_t>(n)] = std::string(Trim(long_fields.txtFIELD(n).Text()));
-        t.AddIDDepartment = std::string(Trim(long_fields.txtDepartment.Text()));
-        t.AddIDTitle = std::string(Trim(long_fields.txtTitle.Text()));
-        t.AddIDOpenEndedRecord = open_ended_;
-        t.AddIDLoopRecord = loop_;
-        t.AddIDByAddIDWindow = true;
-        t.AddIDByGangAdd = false;
-        t.ChannelIdReplyReceived = false;
-        t.ChannelIdAccepted = false;
+    const auto store = [&](int ch) {
+        IdConversations::AddIdVariables t = conv.AddId(ch);
+        t.description = std::string(Trim(description.txtDESC.Text()));
+        t.agency = std::string(Trim(description.cmbAG.Text()));
+        t.type = std::string(Trim(description.cmbTYPE.Text()));
+        t.kill_date = std::string(Trim(lblED.Caption()));
+        t.duration = duration;
+        t.aspect169 = chk169.Value() != 0;
+        t.timecode_mode = std::max(0, cmbTC.ListIndex());
+        t.preset_timecode = std::string(Trim(txtPreset.Text()));
+        for (int n = 1; n <= 4; ++n) t.user_fields[static_cast<size_t>(n)] = std::string(Trim(long_fields.txtFIELD(n).Text()));
+        t.department = std::string(Trim(long_fields.txtDepartment.Text()));
+        t.title = std::string(Trim(long_fields.txtTitle.Text()));
+        t.open_ended = open_ended_;
+        t.loop = loop_;
+        t.by_add_id_window = true;
+        t.by_gang_add = false;
+        t.await_answer = true;
+        conv.SetAddId(ch, t);
     };
-    store(*c);
+    store(channel);
     link.SetRecordDuration(channel, duration);
     memory_.LastKillDate = c->AddIDKillDate;
     // An open-ended recording keeps the last fixed duration for the next one (a zero duration
@@ -342,10 +343,10 @@ void frmAddID::cmdOK_Click() {
     conv.FollowUp().SetNewIdWide(channel, c->AddIDAspect169);
     memory_.started_ms[static_cast<size_t>(channel)] = now;
     if (protect_records) {
-        ChannelConversation* pcv = conv.Channel(p);
+        const ChannelConversation* pcv = conv.Channel(p);
         if (pcv) {
             StartCreation(p, protect_id, -1);
-            store(*pcv);
+            store(p);
             link.SetRecordDuration(p, duration);
             conv.FollowUp().SetNewIdWide(p, c->AddIDAspect169);
             memory_.started_ms[static_cast<size_t>(p)] = now;
@@ -358,16 +359,20 @@ void frmAddID::cmdOK_Click() {
 // or the partner's ID already made (main_domain -1).
 bool frmAddID::StartCreation(int ch, const std::string& id, int main_domain) {
     ServerLink& link = st_.link();
-    ChannelConversation* c = st_.conversations().Channel(ch);
+    IdConversations& conv = st_.conversations();
+    const ChannelConversation* c = conv.Channel(ch);
     const ServerDomain* d = DomainOf(ch);
     if (!c) return false;
+    IdConversations::AddIdVariables v = conv.AddId(ch);
     if (d && d->LongIDs) {
-        c->AddIDNewID32 = CutToChars(WithoutTrailingBlanks(id), 32);
+        v.new_id32 = CutToChars(WithoutTrailingBlanks(id), 32);
+        conv.SetAddId(ch, v);
         if (d->Unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
         link.SendChannelCommand(ch, LongIdLookupBlock(c->AddIDNewID32), kTagCreation, false);
     } else {
-        c->AddIDNewID = PadID8(id);
-        if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoCreation)) slot->ClipInfoRequestedID = c->AddIDNewID;
+        v.new_id = PadID8(id);
+        conv.SetAddId(ch, v);
+        st_.decoders().AwaitClipInfo({kClipInfoCreation, c->AddIDNewID});
         link.SendChannelCommand(ch, server_command::kClipInformation + c->AddIDNewID, kTagCreation, false);
     }
     (void)main_domain;

@@ -104,15 +104,15 @@ void frmLoadID::cmdOK_Click() {
 
 void frmLoadID::SendLoad(int ch) {
     ServerLink& link = st_.link();
-    ChannelConversation* c = st_.conversations().Channel(ch);
+    const ChannelConversation* c = st_.conversations().Channel(ch);
     if (!c) return;
     const ServerDomain* d = DomainOf(ch);
     if (d && d->LongIDs) {
-        c->LoadIDRequestedID = txtID.Text();
+        st_.conversations().AskLoad(ch, txtID.Text());
         if (d->Unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
         link.SendChannelCommand(ch, LongIdLookupBlock(c->LoadIDRequestedID), kLoadTag, false);
     } else {
-        c->LoadIDRequestedID = PadID8(txtID.Text());
+        st_.conversations().AskLoad(ch, PadID8(txtID.Text()));
         link.SendChannelCommand(ch, server_command::kIdExistence + c->LoadIDRequestedID, kLoadTag, false);
     }
 }

@@ -186,26 +186,30 @@ void frmSubClip::cmdOK_Click() {
     }
     if (!road.AbandonedText().empty()) st_.WriteLog(road.AbandonedText());
     const int ch = conv.SubClipChannel;
+    // The sub-clip variables as this window sets them, handed to the conversation before the
+    // first question goes out.
+    IdConversations::SubClipVariables v = conv.SubClip();
+    if (long_ids) v.id32 = name;
+    else v.id = PadID8(txtID.Text());
+    const auto trimmed = [](const std::string& s) { return std::string(Trim(s)); };
+    v.description = trimmed(description.txtDESC.Text());
+    v.agency = trimmed(description.cmbAG.Text());
+    v.type = trimmed(description.cmbTYPE.Text());
+    v.kill_date = trimmed(lblED.Caption());
+    v.som = ShownOperand(vs, shown_som_);
+    v.eom = ShownOperand(vs, shown_eom_);
+    for (int n = 1; n <= 4; ++n) v.user_fields[static_cast<size_t>(n)] = compact_ ? std::string() : trimmed(long_fields.txtFIELD(n).Text());
+    v.department = compact_ ? std::string() : trimmed(long_fields.txtDepartment.Text());
+    v.title = compact_ ? std::string() : trimmed(long_fields.txtTitle.Text());
+    v.restripe = false;
+    conv.SetSubClip(v);
     if (long_ids) {
-        conv.SubClipID32 = name;
         if (d->Unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
         link.SendChannelCommand(ch, LongIdLookupBlock(conv.SubClipID32), kTagSubClip, false);
     } else {
-        conv.SubClipID = PadID8(txtID.Text());
-        if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoSubClip)) slot->ClipInfoRequestedID = conv.SubClipID;
+        st_.decoders().AwaitClipInfo({kClipInfoSubClip, conv.SubClipID});
         link.SendChannelCommand(ch, server_command::kClipInformation + conv.SubClipID, kTagSubClip, false);
     }
-    const auto trimmed = [](const std::string& s) { return std::string(Trim(s)); };
-    conv.SubClipDescription = trimmed(description.txtDESC.Text());
-    conv.SubClipAgency = trimmed(description.cmbAG.Text());
-    conv.SubClipType = trimmed(description.cmbTYPE.Text());
-    conv.SubClipKillDate = trimmed(lblED.Caption());
-    conv.SubClipSOM = ShownOperand(vs, shown_som_);
-    conv.SubClipEOM = ShownOperand(vs, shown_eom_);
-    for (int n = 1; n <= 4; ++n) conv.SubClipUserFields[static_cast<size_t>(n)] = compact_ ? std::string() : trimmed(long_fields.txtFIELD(n).Text());
-    conv.SubClipDepartment = compact_ ? std::string() : trimmed(long_fields.txtDepartment.Text());
-    conv.SubClipTitle = compact_ ? std::string() : trimmed(long_fields.txtTitle.Text());
-    conv.SubClipReStripe = false;
     waiting_ = true;
     timeRoad_.SetEnabled(true);
 }

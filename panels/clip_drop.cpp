@@ -15,7 +15,6 @@
 #include "server_link/server_link.h"
 #include "station/station.h"
 #include "station/station_roles.h"
-#include "spotbase/spotbase_window.h"
 
 namespace qvx {
 namespace {
@@ -31,7 +30,7 @@ int DomainOf(const Station& st, int channel) {
 
 // Remembers the ID the load carries before it is queued: the answers to the load send it on.
 void NoteLoadId(const PanelLink& server, int channel, const std::string& id) {
-    if (ChannelConversation* c = server.conversations.Channel(channel)) c->LoadIDRequestedID = id;
+    server.conversations.AskLoad(channel, id);
 }
 
 // The extended-ID load: the ID's text with its length, after the code-page block on Unicode
@@ -53,9 +52,10 @@ void QueuePaddedLoad(const PanelLink& server, int channel, const std::string& id
 }  // namespace
 
 DraggedClip CurrentDraggedClip(Station& st) {
-    auto* sb = dynamic_cast<SpotBase*>(st.roles().Find<SpotBaseCommands>());
+    const SpotBaseCommands* sb = st.roles().Find<SpotBaseCommands>();
     if (!sb) return {};
-    return DraggedClip{sb->DragClipID, sb->DragClipID32};
+    const SpotBaseCommands::DraggedIds ids = sb->DraggedClipIds();
+    return DraggedClip{ids.id8, ids.id32};
 }
 
 ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int channel, const DraggedClip& clip,

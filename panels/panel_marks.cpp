@@ -103,20 +103,8 @@ void SubClipRequests::Start(const SubClipRequest& r) {
     if (!road.AbandonedText().empty()) link_.services().Log(road.AbandonedText());
     // The values of this request become the station's sub-clip variables, which the answers of
     // tag 6 read, and stay there until this request has been answered.
-    conv_.SubClipChannel = r.channel;
-    conv_.SubClipID = r.id8;
-    conv_.SubClipID32 = r.id32;
-    conv_.SubClipParentID = r.parent_id;
-    conv_.SubClipSOM = r.som;
-    conv_.SubClipEOM = r.eom;
-    conv_.SubClipKillDate = r.kill_date;
-    conv_.SubClipDescription = r.description;
-    conv_.SubClipAgency = r.agency;
-    conv_.SubClipType = r.type;
-    conv_.SubClipUserFields = r.user_fields;
-    conv_.SubClipDepartment.clear();
-    conv_.SubClipTitle.clear();
-    conv_.SubClipReStripe = r.restripe;
+    conv_.SetSubClip({r.channel, r.id8, r.id32, r.parent_id, r.som, r.eom, r.kill_date, r.description, r.agency,
+                      r.type, std::string(), std::string(), r.user_fields, r.restripe});
     if (r.long_ids) {
         if (r.unicode) link_.SendChannelCommand(r.channel, server_command::kUnicodeMode, 0, false);
         std::string block = server_command::kLongIdLookup.Block();
@@ -124,7 +112,7 @@ void SubClipRequests::Start(const SubClipRequest& r) {
         link_.SendChannelCommand(r.channel, block + r.id32, request_tag::kSubClip, false);
         in_flight_name_ = r.id32;
     } else {
-        if (ClipInfoSlot* slot = decoders_.ClipInfo(kClipInfoSubClip)) slot->ClipInfoRequestedID = r.id8;
+        decoders_.AwaitClipInfo({kClipInfoSubClip, r.id8});
         link_.SendChannelCommand(r.channel, server_command::kClipInformation + r.id8, request_tag::kSubClip, false);
         in_flight_name_ = CleanIDText(r.id8);
     }
@@ -710,7 +698,9 @@ void PanelMarks::cmdSubClip_Click() {
     for (int i = 1; i <= 4; ++i) r.user_fields[static_cast<size_t>(i)] = Trim(cmbSubField(i).Text());
     r.restripe = chkReStripe.Value() == 1;
     // The kill date just used becomes the default of the next sub clip on the station.
-    server_.conversations.SubClipKillDate = r.kill_date;
+    IdConversations::SubClipVariables v = server_.conversations.SubClip();
+    v.kill_date = r.kill_date;
+    server_.conversations.SetSubClip(v);
     requests_.Submit(std::move(r));
     if (chkAuto.Value() == 1) {
         txtSubID.SetText(IncrementID(txtSubID.Text(), d ? d->MaxIDLength : 8));

@@ -599,10 +599,12 @@ void QcPanel::RunQCMenuCommand(int button) {
     };
     const auto sub_clip = [&] {
         if (!HasLoadedID()) return no_id();
-        c.SubClipSOM = lblMarkIn.Value();
-        c.SubClipEOM = lblMarkOut.Value();
-        c.SubClipChannel = kQc;
-        if (const ClipInfoSlot* clip = server_.decoders.View(kQc).clip) c.SubClipParentID = clip->ClipInfoID;
+        IdConversations::SubClipVariables v = c.SubClip();
+        v.som = lblMarkIn.Value();
+        v.eom = lblMarkOut.Value();
+        v.channel = kQc;
+        if (const ClipInfoSlot* clip = server_.decoders.View(kQc).clip) v.parent_id = clip->ClipInfoID;
+        c.SetSubClip(v);
         if (SubClipWindow* w = roles.Find<SubClipWindow>()) w->ShowSubClip(kQc);
     };
     const auto mark = [&](bool in) {

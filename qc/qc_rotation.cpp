@@ -65,17 +65,17 @@ void QcRotation::Pick(int picon, bool by_rotation) {
         return;
     const LinkChannelConfig* qc = link.ChannelConfig(kQc);
     const ServerDomain* domain = qc ? link.Domain(qc->domain) : nullptr;
-    ChannelConversation* conversation = server_.conversations.Channel(kQc);
+    const ChannelConversation* conversation = server_.conversations.Channel(kQc);
     if (domain && domain->LongIDs) {   // IDs longer than 8 characters: asked for by the long ID
         const std::string id = CleanIDText(shown->ChannelLoadedID32);
         if (QcEmptyId(id)) return;
-        if (conversation) conversation->LoadIDRequestedID = id;
+        if (conversation) server_.conversations.AskLoad(kQc, id);
         if (domain->Unicode) Send(server_command::kUnicodeMode, request_tag::kOrdinary);
         Send(server_command::kLongIdLookup + static_cast<char>(id.size()) + id, request_tag::kLoadId);
     } else {
         if (QcEmptyId(shown->ChannelLoadedID)) return;
         const std::string id = PadID8(shown->ChannelLoadedID);
-        if (conversation) conversation->LoadIDRequestedID = id;
+        if (conversation) server_.conversations.AskLoad(kQc, id);
         Send(server_command::kIdExistence + id, request_tag::kLoadId);
     }
     watched_channel_ = c;

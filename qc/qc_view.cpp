@@ -253,22 +253,22 @@ void frmQC::DropClip(const DraggedClip& clip) {
     if (QcEmptyId(clip.id8)) return;
     const std::string id = PadID8(clip.id8);
     ServerLink& link = server_.link;
-    if (ChannelConversation* conversation = server_.conversations.Channel(kQc)) conversation->LoadIDRequestedID = id;
+    server_.conversations.AskLoad(kQc, id);
     Send(server_command::kClipInformation + id, request_tag::kLoadId);
     // The protect partner loads the same clip in its own domain's form.
     const int p = st_.settings().channels.ChannelProtectServer[kQc];
     if (p < 1 || p > kMaxChannel || st_.settings().channels.ChannelKeyLock[static_cast<size_t>(p)]) return;
     const LinkChannelConfig* pc = link.ChannelConfig(p);
     const ServerDomain* theirs = pc ? link.Domain(pc->domain) : nullptr;
-    ChannelConversation* partner = server_.conversations.Channel(p);
+    const ChannelConversation* partner = server_.conversations.Channel(p);
     if (theirs && theirs->LongIDs) {
         const std::string long_id = CleanIDText(clip.id32.empty() ? clip.id8 : clip.id32);
-        if (partner) partner->LoadIDRequestedID = long_id;
+        if (partner) server_.conversations.AskLoad(p, long_id);
         if (theirs->Unicode) link.SendChannelCommand(p, server_command::kUnicodeMode, request_tag::kOrdinary, false);
         link.SendChannelCommand(p, server_command::kLongIdLookup + static_cast<char>(long_id.size()) + long_id,
                                 request_tag::kLoadId, false);
     } else {
-        if (partner) partner->LoadIDRequestedID = id;
+        if (partner) server_.conversations.AskLoad(p, id);
         link.SendChannelCommand(p, server_command::kIdExistence + id, request_tag::kLoadId, false);
     }
 }

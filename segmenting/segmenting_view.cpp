@@ -299,26 +299,28 @@ bool frmPgmSeg::MakeSubclip(int row) {
     const std::string holder = "segmenting view " + std::to_string(Slot());
     if (!road.Take(holder, name)) return false;
     if (!road.AbandonedText().empty()) st_.WriteLog(road.AbandonedText());
-    conv.SubClipChannel = ch;
+    IdConversations::SubClipVariables v = conv.SubClip();
+    v.channel = ch;
     if (cf.long_ids) {
-        conv.SubClipID32 = q.id32;
+        v.id32 = q.id32;
     } else {
-        conv.SubClipID = q.id8;
-        if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoSubClip)) slot->ClipInfoRequestedID = q.id8;
+        v.id = q.id8;
+        st_.decoders().AwaitClipInfo({kClipInfoSubClip, q.id8});
     }
-    conv.SubClipParentID = cf.clip_id;
+    v.parent_id = cf.clip_id;
     const auto cell = [&](int c) { return DigTrim(Cell(row, c)); };
-    conv.SubClipDescription = cell(seg_col::kDescription);
-    conv.SubClipAgency = cell(seg_col::kAgency);
-    conv.SubClipType = cell(seg_col::kType);
-    conv.SubClipKillDate = cell(seg_col::kKillDate);
+    v.description = cell(seg_col::kDescription);
+    v.agency = cell(seg_col::kAgency);
+    v.type = cell(seg_col::kType);
+    v.kill_date = cell(seg_col::kKillDate);
     const VideoStandard std = Standard();
-    conv.SubClipSOM = Timecode::FromText(std, cell(seg_col::kSom));
-    conv.SubClipEOM = Timecode::FromText(std, cell(seg_col::kEom));
-    conv.SubClipUserFields = {};
-    conv.SubClipDepartment.clear();
-    conv.SubClipTitle.clear();
-    conv.SubClipReStripe = false;
+    v.som = Timecode::FromText(std, cell(seg_col::kSom));
+    v.eom = Timecode::FromText(std, cell(seg_col::kEom));
+    v.user_fields = {};
+    v.department.clear();
+    v.title.clear();
+    v.restripe = false;
+    conv.SetSubClip(v);
     for (const TaggedBlock& b : q.blocks) st_.link().SendChannelCommand(ch, b.block, b.tag, false);
     return true;
 }

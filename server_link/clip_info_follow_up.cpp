@@ -7,6 +7,7 @@
 #include "server_link/reply_acceptance.h"
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 
@@ -116,7 +117,7 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
     const std::string data = r.payload.size() > 3 ? std::string(r.payload.substr(3)) : std::string();
     switch (r.tag) {
         case attr_tag::kLoadedLongId:
-            if (ChannelLinkRecord* c = link_.Channel(r.channel)) c->ChannelLoadedID32 = data;
+            if (ChannelLinkRecord* c = LinkRecords::Channel(link_, r.channel)) c->ChannelLoadedID32 = data;
             decoders_.Events().Raise(r.channel, ChannelChange::LoadedLongId);
             return;
         case attr_tag::kListFamilyLongId: {
@@ -139,7 +140,7 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
         case attr_tag::kLongDescription:
             // The clip information left the description labels alone on these domains (the
             // block's field is too short for their descriptions): this answer is what they show.
-            decoders_.ClipInfo(r.channel)->ClipInfoDescription = data;
+            LinkRecords::ClipInfo(decoders_, r.channel)->ClipInfoDescription = data;
             decoders_.Events().Raise(r.channel, ChannelChange::Description);
             return;
         default: break;
@@ -151,7 +152,7 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
 
 void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std::string& data) {
     const int attribute = r.tag - attr_tag::kSpotInfoChainBase;
-    ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoSpotInfo);
+    ClipInfoSlot& s = *LinkRecords::ClipInfo(decoders_, kClipInfoSpotInfo);
     if (attribute >= 0 && attribute < 32) conv_.SpotInfoRead |= 1u << attribute;
     if (attribute == attr::kAfd) {
         // The last step: the AFD combo offers the choices of the clip's aspect.

@@ -12,6 +12,7 @@
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 
@@ -226,7 +227,7 @@ ChannelConversation* IdConversationPart::Channel(int channel) { return conv_.Cha
 
 ServerDomain* IdConversationPart::DomainOf(int channel) {
     const LinkChannelConfig* cc = link_.ChannelConfig(channel);
-    return cc ? link_.Domain(cc->domain) : nullptr;
+    return cc ? LinkRecords::Domain(link_, cc->domain) : nullptr;
 }
 
 void IdConversationPart::Send(int channel, std::string_view block, int tag) {
@@ -256,6 +257,85 @@ std::string IdConversationPart::UserName() const { return decoders_.CurrentUserN
 std::string IdConversationPart::ChannelLabel(int channel) {
     const LinkChannelConfig* cc = link_.ChannelConfig(channel);
     return cc ? cc->label : std::string();
+}
+
+IdConversations::SubClipVariables IdConversations::SubClip() const {
+    return SubClipVariables{SubClipChannel, SubClipID, SubClipID32, SubClipParentID, SubClipSOM, SubClipEOM,
+                            SubClipKillDate, SubClipDescription, SubClipAgency, SubClipType, SubClipDepartment,
+                            SubClipTitle, SubClipUserFields, SubClipReStripe};
+}
+
+void IdConversations::SetSubClip(const SubClipVariables& v) {
+    SubClipChannel = v.channel;
+    SubClipID = v.id;
+    SubClipID32 = v.id32;
+    SubClipParentID = v.parent_id;
+    SubClipSOM = v.som;
+    SubClipEOM = v.eom;
+    SubClipKillDate = v.kill_date;
+    SubClipDescription = v.description;
+    SubClipAgency = v.agency;
+    SubClipType = v.type;
+    SubClipDepartment = v.department;
+    SubClipTitle = v.title;
+    SubClipUserFields = v.user_fields;
+    SubClipReStripe = v.restripe;
+}
+
+IdConversations::AddIdVariables IdConversations::AddId(int channel) const {
+    if (!ValidChannel(channel)) return {};
+    const ChannelConversation& c = channels_[static_cast<size_t>(channel)];
+    AddIdVariables v;
+    v.new_id = c.AddIDNewID;
+    v.new_id32 = c.AddIDNewID32;
+    v.duration = c.AddIDDuration;
+    v.timecode_mode = c.AddIDTimecodeMode;
+    v.preset_timecode = c.AddIDPresetTimecode;
+    v.start_timecode = c.AddIDStartTimecode;
+    v.kill_date = c.AddIDKillDate;
+    v.description = c.AddIDDescription;
+    v.agency = c.AddIDAgency;
+    v.type = c.AddIDType;
+    v.department = c.AddIDDepartment;
+    v.title = c.AddIDTitle;
+    v.user_fields = c.AddIDUserFields;
+    v.open_ended = c.AddIDOpenEndedRecord;
+    v.loop = c.AddIDLoopRecord;
+    v.by_add_id_window = c.AddIDByAddIDWindow;
+    v.by_gang_add = c.AddIDByGangAdd;
+    v.aspect169 = c.AddIDAspect169;
+    return v;
+}
+
+void IdConversations::SetAddId(int channel, const AddIdVariables& v) {
+    if (!ValidChannel(channel)) return;
+    ChannelConversation& c = channels_[static_cast<size_t>(channel)];
+    c.AddIDNewID = v.new_id;
+    c.AddIDNewID32 = v.new_id32;
+    c.AddIDDuration = v.duration;
+    c.AddIDTimecodeMode = v.timecode_mode;
+    c.AddIDPresetTimecode = v.preset_timecode;
+    c.AddIDStartTimecode = v.start_timecode;
+    c.AddIDKillDate = v.kill_date;
+    c.AddIDDescription = v.description;
+    c.AddIDAgency = v.agency;
+    c.AddIDType = v.type;
+    c.AddIDDepartment = v.department;
+    c.AddIDTitle = v.title;
+    c.AddIDUserFields = v.user_fields;
+    c.AddIDOpenEndedRecord = v.open_ended;
+    c.AddIDLoopRecord = v.loop;
+    c.AddIDByAddIDWindow = v.by_add_id_window;
+    c.AddIDByGangAdd = v.by_gang_add;
+    c.AddIDAspect169 = v.aspect169;
+    if (v.await_answer) {
+        c.ChannelIdReplyReceived = false;
+        c.ChannelIdAccepted = false;
+    }
+}
+
+void IdConversations::AskLoad(int channel, const std::string& id) {
+    if (ValidChannel(channel)) channels_[static_cast<size_t>(channel)].LoadIDRequestedID = id;
 }
 
 }  // namespace qvx

@@ -175,6 +175,26 @@ public:
 
     // --- Shared variables ---------------------------------------------------------------------
     ChannelConversation* Channel(int channel);
+    // A channel's preparation of a manual recording (its AddID variables) as one value: a window
+    // takes it as it stands, sets what it sets and hands it back in one call, so that what it
+    // leaves alone stays as it was. await_answer clears the answer flags of the creation
+    // (ChannelIdReplyReceived, ChannelIdAccepted) for the answer to come. A channel outside
+    // 0..96 gives the default value and takes nothing.
+    struct AddIdVariables {
+        std::string new_id, new_id32;
+        TimecodeText duration{kEmptyTimecode};
+        int timecode_mode = 0;
+        TimecodeText preset_timecode{kEmptyTimecode};
+        std::string start_timecode, kill_date, description, agency, type, department, title;
+        std::array<std::string, 5> user_fields;   // 1..4
+        bool open_ended = false, loop = false, by_add_id_window = false, by_gang_add = false, aspect169 = false;
+        bool await_answer = false;
+    };
+    AddIdVariables AddId(int channel) const;
+    // The ID a load on the channel asks the server for (its LoadIDRequestedID), which the load's
+    // answers carry on; a channel outside 0..96 takes nothing.
+    void AskLoad(int channel, const std::string& id);
+    void SetAddId(int channel, const AddIdVariables& v);
     ListProgressBar* ListProgress(int domain);
     // The ID information window.
     int SpotInfoChannel = 0;
@@ -207,6 +227,19 @@ public:
     // Who may write the sub-clip variables now (sub_clip_road.h): one creation at a time.
     SubClipRoad& SubClipBusy() { return sub_clip_road_; }
     bool SubClipReStripe = false;   // re-stripe the new sub clip's time code from 00:00:00;00
+    // The sub-clip variables as one value: a window, panel or view that asks for a sub clip takes
+    // them as they stand, changes what it sets and hands them back in one call, so that what it
+    // leaves alone stays as it was.
+    struct SubClipVariables {
+        int channel = 0;
+        std::string id, id32, parent_id;
+        Timecode som, eom;
+        std::string kill_date, description, agency, type, department, title;
+        std::array<std::string, 5> user_fields;   // 1..4
+        bool restripe = false;
+    };
+    SubClipVariables SubClip() const;
+    void SetSubClip(const SubClipVariables& v);
     // Deletion from the SpotBase view (ClipInfoRequestedID(101) holds the ClipID8).
     std::string DeleteClipID32;
     // The progress display of the Add ID and gang Add ID windows.

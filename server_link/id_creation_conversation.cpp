@@ -12,6 +12,7 @@
 #include "server_link/reply_acceptance.h"
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_command.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 
@@ -91,7 +92,7 @@ void IdCreationConversation::ClipInfoReplace(const ServerReplyContext& r, std::s
     const ServerDomain& d = *link_.Domain(r.domain);
     ChannelConversation& c = (*Channel(r.channel));
     const int slot = sub_clip ? kClipInfoSubClip : kClipInfoCreation;
-    if (!sub_clip) decoders_.ClipInfo(slot)->ClipInfoRequestedID = c.AddIDNewID;
+    if (!sub_clip) LinkRecords::ClipInfo(decoders_, slot)->ClipInfoRequestedID = c.AddIDNewID;
     decoders_.DecodeClipInfo(r.domain, slot, block);
     const ClipInfoSlot& s = *decoders_.ClipInfo(slot);
     const std::string name = d.LongIDs ? (sub_clip ? conv_.SubClipID32 : c.AddIDNewID32)
@@ -179,7 +180,7 @@ void IdCreationConversation::CreateSubClipOnServer(int ch) {
 
 void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) {
     ChannelConversation* c = Channel(r.channel);
-    ServerDomain* d = link_.Domain(r.domain);
+    ServerDomain* d = LinkRecords::Domain(link_, r.domain);
     if (!c || !d) return;
     switch (r.tag) {
         case request_tag::kManualRecord:
@@ -275,7 +276,7 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
         }
         case request_tag::kSubClip:
             conv_.SubClipID = id8;
-            decoders_.ClipInfo(kClipInfoSubClip)->ClipInfoRequestedID = conv_.SubClipID;
+            LinkRecords::ClipInfo(decoders_, kClipInfoSubClip)->ClipInfoRequestedID = conv_.SubClipID;
             Send(conv_.SubClipChannel, kClipInformation + conv_.SubClipID, request_tag::kSubClip);
             return;
         case request_tag::kCrashRecordOut:
@@ -386,7 +387,7 @@ void IdCreationConversation::StatusForPanels(const ServerReplyContext& r) {
     c.ChannelClipProtected = r.payload.size() >= 4 && (static_cast<uint8_t>(r.payload[3]) & 0x01);
     const ClipInfoSlot& s = *decoders_.ClipInfo(ch);
     // The channel's panels show the clip's information and protection.
-    decoders_.Readings(ch)->ClipProtected = c.ChannelClipProtected;
+    LinkRecords::Readings(decoders_, ch)->ClipProtected = c.ChannelClipProtected;
     decoders_.Events().Raise(ch, ChannelChange::ClipInfo);
     if (d.ExtendedIDs)
         conv_.FollowUp().ClipInfo().Ask(ch, server_command::kAttribute + s.ClipInfoRequestedID + std::string(1, '\x0C'), 22);

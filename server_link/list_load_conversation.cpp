@@ -6,6 +6,7 @@
 #include "server_link/id_conversations.h"
 #include "server_link/reply_acceptance.h"
 #include "server_link/server_command.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 
@@ -32,7 +33,7 @@ ListProgressBar* ListLoadConversation::ListProgress(int domain) {
 }
 
 void ListLoadConversation::DecodeListReply(const ServerReplyContext& r) {
-    ServerDomain* d = link_.Domain(r.domain);
+    ServerDomain* d = LinkRecords::Domain(link_, r.domain);
     ChannelConversation* c = Channel(r.channel);
     if (!d || !c) return;
     d->ListReplyTag = r.tag;
@@ -132,7 +133,7 @@ void ListLoadConversation::CountListedId(const ServerReplyContext& r, ServerDoma
 }
 
 void ListLoadConversation::ListEndReply(const ServerReplyContext& r) {
-    ServerDomain& d = *link_.Domain(r.domain);
+    ServerDomain& d = *LinkRecords::Domain(link_, r.domain);
     switch (r.tag) {
         case request_tag::kFullList:
         case 11:
@@ -170,7 +171,7 @@ void ListLoadConversation::ListEndReply(const ServerReplyContext& r) {
 // --- ID sizes -----------------------------------------------------------------------------------
 
 void ListLoadConversation::DecodeIdSizesReply(const ServerReplyContext& r) {
-    ServerDomain* d = link_.Domain(r.domain);
+    ServerDomain* d = LinkRecords::Domain(link_, r.domain);
     if (!d || r.payload.size() < 3) return;
     d->MaxIDLength = conv_.Settings.eight_byte_mode_only ? 8 : static_cast<uint8_t>(r.payload[2]);
     d->MaxDescriptionLength = 25;
@@ -199,7 +200,7 @@ void ListLoadConversation::DecodeIdSizesReply(const ServerReplyContext& r) {
 
 void ListLoadConversation::DecodeServerInformationReply(const ServerReplyContext& r) {
     if (r.tag != request_tag::kIdInformation) return;
-    ServerDomain* d = link_.Domain(r.domain);
+    ServerDomain* d = LinkRecords::Domain(link_, r.domain);
     if (!d) return;
     if (!d->BulkDownload) {
         conv_.SendVozavIvavListCommand(r.domain, r.channel, 3);
@@ -249,7 +250,7 @@ void ListLoadConversation::RecordInformation(const ServerReplyContext& r) {
 
 // D0 00 under tag 1: the list goes on with its next ID.
 void ListLoadConversation::RecordNotFound(const ServerReplyContext& r) {
-    ServerDomain* d = link_.Domain(r.domain);
+    ServerDomain* d = LinkRecords::Domain(link_, r.domain);
     if (!Channel(r.channel) || !d) return;
     Send(r.channel, kNextListId, d->ListReplyTag);
 }

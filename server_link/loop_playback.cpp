@@ -6,6 +6,7 @@
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 #include "server_link/server_link.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 
@@ -26,7 +27,7 @@ std::string LoopPlayback::ChannelLoopID(int channel) const {
 }
 
 LoopButtonResult LoopPlayback::LoopButton(int channel) {
-    ChannelLinkRecord* c = link_.Channel(channel);
+    ChannelLinkRecord* c = LinkRecords::Channel(link_, channel);
     const ChannelState* state = link_.ChannelStates(channel);
     const ClipInfoSlot* clip = decoders_.ClipInfo(channel);
     if (!c || !state || !clip) return LoopButtonResult::Ignored;
@@ -45,7 +46,7 @@ LoopButtonResult LoopPlayback::LoopButton(int channel) {
 
 void LoopPlayback::StartLooping(int channel, const std::string& id) {
     const auto ch = static_cast<size_t>(channel);
-    link_.Channel(channel)->ChannelLoopMode = true;
+    LinkRecords::Channel(link_, channel)->ChannelLoopMode = true;
     loop_id_[ch] = id;
     nothing_loaded_reported_[ch] = false;
     decoders_.Events().Subscribe(channel, *this);
@@ -55,7 +56,7 @@ void LoopPlayback::StartLooping(int channel, const std::string& id) {
 }
 
 void LoopPlayback::EndLooping(int channel) {
-    if (ChannelLinkRecord* c = link_.Channel(channel)) c->ChannelLoopMode = false;
+    if (ChannelLinkRecord* c = LinkRecords::Channel(link_, channel)) c->ChannelLoopMode = false;
     decoders_.Events().Unsubscribe(channel, *this);
 }
 
@@ -77,7 +78,7 @@ void LoopPlayback::Tick() {
     if (stopped_) return;
     bool any = false;
     for (int ch = 0; ch <= kMaxChannel; ++ch) {
-        ChannelLinkRecord* c = link_.Channel(ch);
+        ChannelLinkRecord* c = LinkRecords::Channel(link_, ch);
         if (!c || !c->ChannelLoopMode) continue;
         any = true;
         if (!c->ChannelOnline) continue;

@@ -8,6 +8,7 @@
 #include "server_link/reply_acceptance.h"
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 
@@ -80,11 +81,20 @@ ChannelView ReplyDecoders::View(int channel) const {
     return v;
 }
 
-ClipInfoSlot* ReplyDecoders::ClipInfo(int slot) {
+ClipInfoSlot* ReplyDecoders::WritableClipInfo(int slot) {
     return slot >= 0 && slot < kClipInfoSlots ? &clip_info_[slot] : nullptr;
 }
+const ClipInfoSlot* ReplyDecoders::ClipInfo(int slot) const {
+    return slot >= 0 && slot < kClipInfoSlots ? &clip_info_[slot] : nullptr;
+}
+void ReplyDecoders::AwaitClipInfo(const ClipInfoRequest& request) {
+    if (ClipInfoSlot* slot = WritableClipInfo(request.slot)) slot->ClipInfoRequestedID = request.id;
+}
 
-ChannelReadings* ReplyDecoders::Readings(int channel) {
+ChannelReadings* ReplyDecoders::WritableReadings(int channel) {
+    return Valid(channel) ? &readings_[static_cast<size_t>(channel)] : nullptr;
+}
+const ChannelReadings* ReplyDecoders::Readings(int channel) const {
     return Valid(channel) ? &readings_[static_cast<size_t>(channel)] : nullptr;
 }
 
@@ -95,7 +105,7 @@ VideoStandard ReplyDecoders::Standard() const {
 // --- Time code, loaded ID, nothing loaded ---------------------------------------------------------
 
 void ReplyDecoders::DecodeTimecodeReply(const ServerReplyContext& r) {
-    ChannelLinkRecord* c = link_.Channel(r.channel);
+    ChannelLinkRecord* c = LinkRecords::Channel(link_, r.channel);
     if (!c || r.payload.size() < 2) return;
     const int ch = r.channel;
     const VideoStandard vs = Standard();
@@ -118,7 +128,7 @@ void ReplyDecoders::DecodeTimecodeReply(const ServerReplyContext& r) {
 }
 
 void ReplyDecoders::DecodeLoadedIdReply(const ServerReplyContext& r) {
-    ChannelLinkRecord* c = link_.Channel(r.channel);
+    ChannelLinkRecord* c = LinkRecords::Channel(link_, r.channel);
     if (!c || r.payload.size() < 2) return;
     const int ch = r.channel;
     c->ChannelLoadedID = std::string(r.payload.substr(2));
@@ -138,7 +148,7 @@ void ReplyDecoders::DecodeLoadedIdReply(const ServerReplyContext& r) {
 }
 
 void ReplyDecoders::DecodeNothingLoadedReply(const ServerReplyContext& r) {
-    ChannelLinkRecord* c = link_.Channel(r.channel);
+    ChannelLinkRecord* c = LinkRecords::Channel(link_, r.channel);
     if (!c) return;
     const int ch = r.channel;
     const Timecode zero;
@@ -155,7 +165,7 @@ void ReplyDecoders::DecodeNothingLoadedReply(const ServerReplyContext& r) {
 // --- Clip information ---------------------------------------------------------------------------
 
 void ReplyDecoders::DecodeClipInfo(int domain, int slot, std::string_view block) {
-    ClipInfoSlot* s = ClipInfo(slot);
+    ClipInfoSlot* s = WritableClipInfo(slot);
     if (!s) return;
     const ClipInfoBlock b = DecodeClipInfoBlock(block, Standard());
     if (!ApplyClipInfoBlock(*s, b)) return;
@@ -203,7 +213,7 @@ std::string ReplyDecoders::BuildNumberedID(int domain, std::string_view id, doub
 
 bool ReplyDecoders::DecodeGeneralReply(const ServerReplyContext& r) {
     const int code = ReplyCode(r.payload);
-    ChannelLinkRecord* c = link_.Channel(r.channel);
+    ChannelLinkRecord* c = LinkRecords::Channel(link_, r.channel);
     if (!c) return false;
     const std::string_view data = r.payload.size() > 2 ? r.payload.substr(2) : std::string_view();
     switch (code) {

@@ -62,8 +62,15 @@ public:
     // What a window reads of channel 0..96: its link record, transport state, readings and clip
     // information together (an invalid view outside 0..96).
     ChannelView View(int channel) const;
-    ClipInfoSlot* ClipInfo(int slot);
-    ChannelReadings* Readings(int channel);
+    const ClipInfoSlot* ClipInfo(int slot) const;
+    // The requester of a clip's information names the slot the reply fills and the ClipID8 it
+    // waits for (the slot's ClipInfoRequestedID); a slot out of range is ignored.
+    struct ClipInfoRequest {
+        int slot = 0;
+        std::string id;
+    };
+    void AwaitClipInfo(const ClipInfoRequest& request);
+    const ChannelReadings* Readings(int channel) const;
     // The levels of the last level reply, whichever channel it came from.
     const AudioMeterLevelTable& AudioMeterLevels() const { return levels_; }
     const std::string& ServerClockTime() const { return server_clock_time_; }
@@ -96,6 +103,11 @@ public:
     void timeSETTIME_Timer();
 
 private:
+    // The writable readings, for the link's own code only (LinkRecords).
+    friend class LinkRecords;
+    ChannelReadings* WritableReadings(int channel);
+    ClipInfoSlot* WritableClipInfo(int slot);
+
     bool Valid(int channel) const { return channel >= 0 && channel <= kMaxChannel; }
     VideoStandard Standard() const;
     void DecodeLevelReply(const ServerReplyContext& reply, int code);

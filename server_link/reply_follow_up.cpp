@@ -20,6 +20,7 @@
 #include "server_link/server_clock.h"
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 
@@ -65,7 +66,7 @@ void SendCreation(ServerLink& link, int channel, const std::string& head, const 
 // D0 C3: the clip just loaded has no long ID; the channel's long ID becomes the placeholder.
 void NoExtendedId(ServerLink& link, ReplyDecoders& decoders, const ServerReplyContext& r) {
     if (r.tag != 0) return;
-    ChannelLinkRecord* c = link.Channel(r.channel);
+    ChannelLinkRecord* c = LinkRecords::Channel(link, r.channel);
     if (!c) return;
     c->ChannelLoadedID32 = kUnknownLongId;
     decoders.Events().Raise(r.channel, ChannelChange::LongIdUnknown);
@@ -194,7 +195,7 @@ void ReplyFollowUp::DecodeMoreServerReplies(const ServerReplyContext& r) {
         case FollowUpRoute::DeletionReference: DeletionReference(r); return;
         case FollowUpRoute::Accepted: return;
         case FollowUpRoute::FormatClass:
-            if (ChannelLinkRecord* c = link_.Channel(r.channel); c && r.payload.size() >= 3)
+            if (ChannelLinkRecord* c = LinkRecords::Channel(link_, r.channel); c && r.payload.size() >= 3)
                 c->ChannelFormatClass = ByteAt(r.payload, 2);
             return;
         case FollowUpRoute::OperationStatus:
@@ -230,7 +231,7 @@ void ReplyFollowUp::ReversePlay(const ServerReplyContext& r) {
     c->ReversePlayLit = lit;
     // The views are told every time when it goes off: a view that just lit its button for a new
     // reverse play stops its poll only on an answer that says the play is over.
-    if (ChannelReadings* readings = decoders_.Readings(r.channel)) readings->ReversePlayLit = lit;
+    if (ChannelReadings* readings = LinkRecords::Readings(decoders_, r.channel)) readings->ReversePlayLit = lit;
     if (changed || !lit) decoders_.Events().Raise(r.channel, ChannelChange::ReversePlay);
 }
 
@@ -401,7 +402,7 @@ void ReplyFollowUp::RecordSettings(const ServerReplyContext& r, bool counted) {
         data = std::string(r.payload.substr(3));
         c->ChannelRecordWide = ByteAt(data, 10) != 0;
     }
-    if (ChannelReadings* readings = decoders_.Readings(r.channel)) readings->RecordWide = c->ChannelRecordWide;
+    if (ChannelReadings* readings = LinkRecords::Readings(decoders_, r.channel)) readings->RecordWide = c->ChannelRecordWide;
     if (was != c->ChannelRecordWide) decoders_.Events().Raise(r.channel, ChannelChange::RecordAspect);
     if (r.tag != tag::kManualRecord) return;
     if (c->ChannelNewIDWide == c->ChannelRecordWide) return;
@@ -545,7 +546,7 @@ void ReplyFollowUp::CrashCueUp(int channel) {
     const TimecodeBcd bcd = TimecodeToBcd(Settings.crash_record_duration, false);
     Send(channel, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), 9);
     Send(channel, kStatusSense, 8);
-    if (ChannelLinkRecord* rec = link_.Channel(channel)) rec->ChannelRecordDuration = Settings.crash_record_duration;
+    if (ChannelLinkRecord* rec = LinkRecords::Channel(link_, channel)) rec->ChannelRecordDuration = Settings.crash_record_duration;
 }
 
 std::string ReplyFollowUp::CrashKillDate() const {

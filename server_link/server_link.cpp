@@ -82,22 +82,25 @@ void ServerLink::Stop() {
     timers_.Stop();
 }
 
-ChannelLinkRecord* ServerLink::Channel(int channel) {
+ChannelLinkRecord* ServerLink::WritableChannel(int channel) {
     return Valid(channel) ? &tables_.channels[channel] : nullptr;
 }
 const ChannelLinkRecord* ServerLink::Channel(int channel) const {
     return Valid(channel) ? &tables_.channels[channel] : nullptr;
 }
-ChannelState* ServerLink::ChannelStates(int channel) {
+ChannelState* ServerLink::WritableStates(int channel) {
     return Valid(channel) ? &tables_.states[channel] : nullptr;
 }
-ChannelStatusBytes* ServerLink::ChannelStatusBytesOf(int channel) {
+ChannelStatusBytes* ServerLink::WritableStatusBytes(int channel) {
     return Valid(channel) ? &tables_.status_bytes[channel] : nullptr;
 }
-ServerDomain* ServerLink::Domain(int domain) {
+const ChannelStatusBytes* ServerLink::ChannelStatusBytesOf(int channel) const {
+    return Valid(channel) ? &tables_.status_bytes[channel] : nullptr;
+}
+ServerDomain* ServerLink::WritableDomain(int domain) {
     return domain >= 1 && domain <= 8 ? &tables_.domains[domain] : nullptr;
 }
-LinkChannelConfig* ServerLink::ChannelConfig(int channel) {
+LinkChannelConfig* ServerLink::WritableConfig(int channel) {
     return Valid(channel) ? &tables_.config.channels[channel] : nullptr;
 }
 bool ServerLink::Online(int channel) const {
@@ -136,6 +139,29 @@ void ServerLink::AskLoadedIdAfresh(int channel) {
 
 void ServerLink::ForgetReplySeen(int channel) {
     if (Valid(channel)) tables_.channels[channel].ChannelReplySeen = false;
+}
+
+void ServerLink::SetChannelConfig(int channel, const LinkChannelConfig& config) {
+    if (Valid(channel)) tables_.config.channels[channel] = config;
+}
+
+void ServerLink::StartDomain(int domain, std::string_view name, bool bulk_download, int size_code) {
+    ServerDomain* d = WritableDomain(domain);
+    if (!d) return;
+    d->Name = std::string(name);
+    d->BulkDownload = bulk_download;
+    d->MaxRecords = size_code;
+    d->MaxIDLength = 8;
+    d->MaxDescriptionLength = 25;
+    d->MaxAgencyLength = 15;
+}
+
+void ServerLink::SetDomainName(int domain, std::string_view name) {
+    if (ServerDomain* d = WritableDomain(domain)) d->Name = std::string(name);
+}
+
+void ServerLink::SetListInProgress(int domain, bool in_progress) {
+    if (ServerDomain* d = WritableDomain(domain)) d->ListInProgress = in_progress;
 }
 
 const ChannelState* ServerLink::ChannelStates(int channel) const {

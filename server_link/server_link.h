@@ -125,12 +125,10 @@ public:
     }
 
     // --- Tables (checked: an index out of range gives nullptr) ---------------------------------
-    ChannelLinkRecord* Channel(int channel);
+    // Every table is read-only outside the link: a window reads a record and changes it through
+    // the named commands below; the link's own code writes through LinkRecords (link_records.h).
     const ChannelLinkRecord* Channel(int channel) const;
-    ChannelState* ChannelStates(int channel);
-    ChannelStatusBytes* ChannelStatusBytesOf(int channel);
-    ServerDomain* Domain(int domain);
-    LinkChannelConfig* ChannelConfig(int channel);
+    const ChannelStatusBytes* ChannelStatusBytesOf(int channel) const;
     const LinkStationConfig& StationConfig() const { return tables_.config.station; }
     char StationAddress() const { return tables_.station_address; }
     bool Online(int channel) const;
@@ -153,6 +151,16 @@ public:
     void AskLoadedIdAfresh(int channel);
     // Forgets that the channel's server was heard (the server settings' re-test of the channels).
     void ForgetReplySeen(int channel);
+    // The server settings' new channel settings, taken at once (labels, key locks, functions,
+    // protect partners; a new address from the next failover or start).
+    void SetChannelConfig(int channel, const LinkChannelConfig& config);
+    // Start-up: the domain's name, bulk download and size code from the settings, and the field
+    // lengths of an 8-character domain until its server tells its own.
+    void StartDomain(int domain, std::string_view name, bool bulk_download, int size_code);
+    void SetDomainName(int domain, std::string_view name);
+    // The clip store's list load of the domain: running or not (the splash's bar and the list
+    // paging read it).
+    void SetListInProgress(int domain, bool in_progress);
     // A channel that has gone silent: forgets the status bytes it last reported and idles its
     // transport flags (stopped, rewind, fast forward, record, play, servo lock, shuttle, jog,
     // variable speed, still, EE), so that the buttons and lamps drawn from them go idle until it
@@ -200,6 +208,14 @@ public:
     platform::Timer* timeSVONLINE(int channel) { return timers_.timeSVONLINE(channel); }
 
 private:
+    // The writable tables, for the link's own code only (LinkRecords).
+    friend class LinkRecords;
+    ChannelLinkRecord* WritableChannel(int channel);
+    ChannelState* WritableStates(int channel);
+    ChannelStatusBytes* WritableStatusBytes(int channel);
+    ServerDomain* WritableDomain(int domain);
+    LinkChannelConfig* WritableConfig(int channel);
+
     GuardChannel GuardOf(int channel) const;
     static bool Valid(int channel) { return LinkTables::Valid(channel); }
 

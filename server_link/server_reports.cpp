@@ -8,6 +8,7 @@
 #include "core/timecode.h"
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 
@@ -117,7 +118,7 @@ void ServerReports::DigitizingStatusReply(const ServerReplyContext& r) {
 // --- Remaining record time and storage counts -------------------------------------------------------
 
 void ServerReports::RemainingTimeReply(const ServerReplyContext& r) {
-    ChannelLinkRecord* c = link_.Channel(r.channel);
+    ChannelLinkRecord* c = LinkRecords::Channel(link_, r.channel);
     if (!c) return;
     const std::string_view data = r.payload.size() > 2 ? r.payload.substr(2) : std::string_view();
     const VideoStandard vs = StandardOf(link_.StationConfig().video_standard_pal);
@@ -154,6 +155,10 @@ void ServerReports::StorageCountsReply(const ServerReplyContext& r) {
     const ServerDomain* d = link_.Domain(r.domain);
     if (d && d->VozavIvavLogging)
         link_.services().Log("Disk Segments on domain " + NumberText(static_cast<long long>(r.domain)) + " = " + NumberText(static_cast<long long>(v)));
+}
+
+void ServerReports::SetGangStart(int channel, uint8_t start) {
+    if (channel >= 1 && channel <= kMaxChannel) GangStartPending[static_cast<size_t>(channel)] = start;
 }
 
 }  // namespace qvx

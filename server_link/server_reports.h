@@ -57,6 +57,9 @@ public:
     // --- Gang start -------------------------------------------------------------------------------
     // GangStartPending(1..96): kGangPlay or kGangRecord while the member waits for its start.
     std::array<uint8_t, kChannelCount> GangStartPending{};
+    // The gang window marks what Start All or its Play asks of a member: kGangNothing, kGangPlay
+    // or kGangRecord (a channel outside 1..96 is ignored).
+    void SetGangStart(int channel, uint8_t start);
     // Gang_Offset: how much later each recorder above channel 1 starts than the member before.
     TimecodeText GangOffset{kEmptyTimecode};
     // Start All's request: the server clock of domain 1's list channel, under tag 1. False when

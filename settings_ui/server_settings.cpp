@@ -547,9 +547,8 @@ void frmSetServers::cmdOK_Click() {
     ServerLink& link = link_;
     const LinkConfig config = st_.MakeLinkConfig();
     for (int n = 0; n <= 96; ++n)
-        if (LinkChannelConfig* c = link.ChannelConfig(n)) *c = config.channels[static_cast<size_t>(n)];
-    for (int d = 1; d <= 8; ++d)
-        if (ServerDomain* dom = link.Domain(d)) dom->Name = shared.ServerDomains[static_cast<size_t>(d)].Name;
+        link.SetChannelConfig(n, config.channels[static_cast<size_t>(n)]);
+    for (int d = 1; d <= 8; ++d) link.SetDomainName(d, shared.ServerDomains[static_cast<size_t>(d)].Name);
 
     // The periodic requests ask these every 30 s; asked once now, the domains' flags follow the
     // new settings at once.

@@ -724,7 +724,7 @@ void frmSpotBase::DeleteCurrentClip() {
     if (channel < 1) return;
     const std::string id8 = PadID8(key_id);
     st_.conversations().DeleteClipID32 = shown_id;
-    if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoDeletion)) slot->ClipInfoRequestedID = id8;
+    st_.decoders().AwaitClipInfo({kClipInfoDeletion, id8});
     st_.link().SendChannelCommand(channel, server_command::kClipInformation + id8, kRequestTagDelete, false);
 }
 

@@ -98,6 +98,7 @@ public:
     // The clip being dragged: grid columns 21 and 23 of the pressed row, and its domain. The drop
     // targets (channel windows, gang ID labels, the QC view) read them.
     std::string DragClipID, DragClipID32;
+    DraggedIds DraggedClipIds() const override { return {DragClipID, DragClipID32}; }
     int DragClipDomain = 0;
 
     // Today's date on the station's clock.

@@ -111,7 +111,7 @@ void frmStart::timeUNLOAD_Timer() {
     ListPaging* paging = st_.roles().Find<ListPaging>();
     for (int d = 1; d <= 8; ++d) {
         if (paging) paging->StartListPaging(d);
-        if (ServerDomain* dom = st_.link().Domain(d)) dom->ListInProgress = false;
+        st_.link().SetListInProgress(d, false);
     }
     Unload();
 }

@@ -150,15 +150,8 @@ void RunStartup(Station& st) {
     st.link().Start(st.MakeLinkConfig());
     st.ApplyReplySettings();
     for (int d = 1; d <= 8; ++d) {
-        if (ServerDomain* dom = st.link().Domain(d)) {
-            const ServerDomainSettings& ds = settings.ServerDomains[static_cast<size_t>(d)];
-            dom->Name = ds.Name;
-            dom->BulkDownload = ds.BulkDownload;
-            dom->MaxRecords = ds.SizeCode;
-            dom->MaxIDLength = 8;
-            dom->MaxDescriptionLength = 25;
-            dom->MaxAgencyLength = 15;
-        }
+        const ServerDomainSettings& ds = settings.ServerDomains[static_cast<size_t>(d)];
+        st.link().StartDomain(d, ds.Name, ds.BulkDownload, ds.SizeCode);
     }
 
     BindNetworkCards(st);

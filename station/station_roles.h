@@ -143,6 +143,12 @@ public:
     virtual std::optional<int> SortColumnAtPosition(int position) = 0;
     // The name of the sort key in the SpotBase window's status bar.
     virtual void ShowSpotBaseSortKey(int sort_key) = 0;
+    // The clip the operator drags from the SpotBase grid to a channel: its ClipID8 and long ID
+    // (both empty when nothing is dragged).
+    struct DraggedIds {
+        std::string id8, id32;
+    };
+    virtual DraggedIds DraggedClipIds() const { return {}; }
 };
 
 // --- The gang -----------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "core/number_reading.h"
 #include "server_link/handler_guard.h"
+#include "server_link/link_records.h"
 #include "server_link/reply_acceptance.h"
 #include "server_link/server_command.h"
 
@@ -65,7 +66,9 @@ void ClipStoreLink::AddDomainAgency(int d, std::string_view agency) { store_.Add
 
 void ClipStoreLink::AddDomainType(int d, std::string_view type) { store_.AddDomainType(d, type); }
 
-ServerDomain* ClipStoreLink::StoreDomain(int d) { return link_.Domain(d); }
+// The clip store keeps the domain's list state (list mode, list load running, bulk download,
+// size code) in the link's domain record, which the link's list channel election reads.
+ServerDomain* ClipStoreLink::StoreDomain(int d) { return LinkRecords::Domain(link_, d); }
 
 void ClipStoreLink::SizeCodeRaised(int d, int size_code) {
     if (d >= 1 && d < kServerDomainCount) {
@@ -193,7 +196,7 @@ bool ClipStoreLink::DecodeListAttributeReply(const ServerReplyContext& r) {
     const bool chain_tag = r.tag >= 30 && r.tag <= 49;
     if (r.tag != 1 && !chain_tag) return false;
     ChannelConversation* conv = conversations_.Channel(r.channel);
-    ServerDomain* d = link_.Domain(r.domain);
+    const ServerDomain* d = link_.Domain(r.domain);
     if (!conv || !d || r.channel < 0 || r.channel >= kChannelCount) return true;
     const std::string data = r.payload.size() > 3 ? std::string(r.payload.substr(3)) : std::string();
     PendingIdRecord& p = conv->PendingIdRecords;

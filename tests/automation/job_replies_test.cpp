@@ -5,6 +5,7 @@
 
 #include "server_link/id_blocks.h"
 #include "tests/automation/job_station.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -142,7 +143,7 @@ TEST(RecordJob, ABlockCutShortTakesANumberedId) {
         t.Catalogue(1).AddClip(Id8("AUTO")).status_word = 2;
         t.StartAndSettle();
         ServerJob& job = RecordJob(t);
-        t.decoders.ClipInfo(kClipInfoJob)->ClipInfoRequestedID = Id8("PREV");
+        LinkRecords::ClipInfo(t.decoders, kClipInfoJob)->ClipInfoRequestedID = Id8("PREV");
         t.decoders.DecodeClipInfo(1, kClipInfoJob, Info(Id8("PREV")).substr(2));
         ASSERT_EQ(t.decoders.ClipInfo(kClipInfoJob)->ClipInfoFlags, 0);
         t.ClearExchanges();

@@ -12,6 +12,7 @@
 #include "server_link/reply_follow_up.h"
 #include "tests/server_link/conversation_station.h"
 #include "tests/support/timecode_values.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -318,7 +319,7 @@ TEST(ChannelMenu, RefusalsSendNothingAndOpenNothing) {
     const std::string play_only = "This function can't be executed because this server channel is for play only.";
     const std::vector<Row> rows = {
         {"an ID cannot be added on a play-only channel", 2, 3,
-         [](MenuStation& t) { t.link.ChannelConfig(1)->function = 1; }, {play_only}},
+         [](MenuStation& t) { LinkRecords::Config(t.link, 1)->function = 1; }, {play_only}},
         {"nobody logged in: the press is refused", 5, 3, [](MenuStation& t) { t.user_level = 0; }, {privilege}},
         {"an operator may not trim", 6, 5, [](MenuStation& t) { t.user_level = 1; }, {privilege}},
         {"an operator may not trim the back", 6, 6, [](MenuStation& t) { t.user_level = 1; }, {privilege}},
@@ -337,7 +338,7 @@ TEST(ChannelMenu, RefusalsSendNothingAndOpenNothing) {
         {"locked and key-locked: the key lock is told", 6, 5,
          [](MenuStation& t) {
              t.locked.insert(1);
-             t.link.ChannelConfig(1)->key_lock = true;
+             LinkRecords::Config(t.link, 1)->key_lock = true;
          },
          {key_lock}},
         {"front mark before the clip's start", 6, 5,

@@ -10,6 +10,7 @@
 #include "tests/server_link/conversation_station.h"
 #include "tests/support/timecode_values.h"
 #include "text/code_page.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -106,7 +107,7 @@ TEST(ChannelPresenters, ClipInformationReachesEveryViewOfTheChannel) {
         segmenting.Show(r.channel);
         QCViewPresenter qc_view(t.decoders, qc);
         qc_view.Show(r.channel);
-        ClipInfoSlot& clip = *t.decoders.ClipInfo(r.channel);
+        ClipInfoSlot& clip = *LinkRecords::ClipInfo(t.decoders, r.channel);
         clip.ClipInfoSOM = TcValue("10:00:00;00");
         clip.ClipInfoEOM = TcValue("10:00:30;00");
         clip.ClipInfoDuration = TcValue("00:00:30;00");

@@ -8,6 +8,7 @@
 #include "server_link/reply_follow_up.h"
 #include "tests/channel_views/recording_view.h"
 #include "tests/server_link/conversation_station.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -62,7 +63,7 @@ TEST(ChannelViewsLongId, NoLongIdShowsThePlaceholderOnEveryViewOfTheChannel) {
     EXPECT_EQ(t.other_panel.writes, other_writes);
 
     // Only the answer to the loaded-ID question (tag 0) says so.
-    t.link.Channel(3)->ChannelLoadedID32 = "Evening News";
+    LinkRecords::Channel(t.link, 3)->ChannelLoadedID32 = "Evening News";
     t.Follow(3, Bytes({0xD0, 0xC3}), 1);
     EXPECT_EQ(t.link.Channel(3)->ChannelLoadedID32, "Evening News");
     EXPECT_EQ(t.panel.Caption(VC::lblID), "??????????");
@@ -77,10 +78,10 @@ TEST(ChannelViewsLongId, NoLongIdShowsThePlaceholderOnEveryViewOfTheChannel) {
 // views; the ClipID8 of a newly loaded clip comes first, the long ID after it.
 TEST(ChannelViewsLongId, TheLongIdOfTheLoadedClipReplacesItsClipId8) {
     ViewsStation t;
-    t.link.Channel(3)->ChannelLoadedID = Id8("S0000042");
+    LinkRecords::Channel(t.link, 3)->ChannelLoadedID = Id8("S0000042");
     t.decoders.Events().Raise(3, ChannelChange::LoadedId);
     EXPECT_EQ(t.panel.Caption(VC::lblID), "S0000042");
-    t.link.Channel(3)->ChannelLoadedID32 = "Abendnachrichten – spät";
+    LinkRecords::Channel(t.link, 3)->ChannelLoadedID32 = "Abendnachrichten – spät";
     t.decoders.Events().Raise(3, ChannelChange::LoadedLongId);
     for (RecordingView* v : {&t.panel, &t.segmenting}) EXPECT_EQ(v->Caption(VC::lblID), "Abendnachrichten – spät");
     EXPECT_EQ(t.qc.Caption(VC::lblPiconID, 7), "Abendnachrichten – spät");

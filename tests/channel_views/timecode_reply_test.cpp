@@ -4,6 +4,7 @@
 
 #include "tests/channel_views/view_station.h"
 #include "tests/support/timecode_values.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -24,7 +25,7 @@ TEST(TimecodeReply, BcdTimecodeReachesTheTablesAndEveryWindowShowingTheChannel) 
     t.OpenPanel(other_panel, 4, 6);
     t.OpenSegmentingView(seg, 2, 5);
     t.OpenQCView(qc).ShowPicon(7, 5);
-    t.decoders.ClipInfo(5)->ClipInfoEOM = TcValue("10:30:00;00");
+    LinkRecords::ClipInfo(t.decoders, 5)->ClipInfoEOM = TcValue("10:30:00;00");
 
     t.decoders.DecodeTimecodeReply(DecoderStation::Reply(5, TimecodeReply(0x45, 0x30, 0x10, 0x08)));
     EXPECT_EQ(t.Ch(5).ChannelTimecode.Text(), "08:10:30;05");   // the drop-frame bit is not shown
@@ -64,10 +65,10 @@ TEST(TimecodeReply, TimeLeftOfTheClipOrOfTheRecording) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         ViewStation t;
-        t.link.ChannelStates(2)->Recording = r.recording;
+        LinkRecords::States(t.link, 2)->Recording = r.recording;
         t.Ch(2).ChannelRecordDuration = r.duration;
-        t.decoders.ClipInfo(2)->ClipInfoSOM = TcValue(r.som);
-        t.decoders.ClipInfo(2)->ClipInfoEOM = TcValue(r.eom);
+        LinkRecords::ClipInfo(t.decoders, 2)->ClipInfoSOM = TcValue(r.som);
+        LinkRecords::ClipInfo(t.decoders, 2)->ClipInfoEOM = TcValue(r.eom);
         // 10:10:00;00, or 00:10:00;00 for the recording that passed midnight.
         const int hours = std::string(r.name) == "recording over midnight" ? 0x00 : 0x10;
         t.decoders.DecodeTimecodeReply(DecoderStation::Reply(2, TimecodeReply(0, 0, 0x10, hours)));
@@ -106,11 +107,11 @@ TEST(TimecodeReply, RemainingShownNeverWrapsToADay) {
         t.OpenPanel(panel, 1, 2);
         t.OpenQCView(qc);
         for (int ch : {0, 2}) {
-            t.link.ChannelStates(ch)->Recording = r.recording;
+            LinkRecords::States(t.link, ch)->Recording = r.recording;
             t.Ch(ch).ChannelRecordDuration = r.duration;
             if (r.loaded) {
-                t.decoders.ClipInfo(ch)->ClipInfoSOM = TcValue(r.som);
-                t.decoders.ClipInfo(ch)->ClipInfoEOM = TcValue(r.eom);
+                LinkRecords::ClipInfo(t.decoders, ch)->ClipInfoSOM = TcValue(r.som);
+                LinkRecords::ClipInfo(t.decoders, ch)->ClipInfoEOM = TcValue(r.eom);
             } else {
                 t.decoders.DecodeNothingLoadedReply(DecoderStation::Reply(ch, Bytes({0xD0, 0x03})));
             }
@@ -138,7 +139,7 @@ TEST(TimecodeReply, OddFieldsShowAsReceived) {
         t.Start();
         RecordingView panel;
         t.OpenPanel(panel, 1, 4);
-        t.decoders.ClipInfo(4)->ClipInfoEOM = TcValue("10:30:00;00");
+        LinkRecords::ClipInfo(t.decoders, 4)->ClipInfoEOM = TcValue("10:30:00;00");
         t.decoders.DecodeTimecodeReply(DecoderStation::Reply(4, TimecodeReply(r.f, r.s, r.m, r.h)));
         EXPECT_EQ(t.Ch(4).ChannelTimecode.Text(), r.shown);
         EXPECT_EQ(panel.TimecodeShown(), r.shown);
@@ -183,7 +184,7 @@ TEST(LoadedIdReply, LongIdDomainsAskForTheLongIdAndShowNothingYet) {
     ViewStation t;
     t.Serve(3).domain = 2;
     t.Start();
-    t.link.Domain(2)->LongIDs = true;
+    LinkRecords::Domain(t.link, 2)->LongIDs = true;
     RecordingView panel;
     t.OpenPanel(panel, 2, 3);
     t.decoders.DecodeLoadedIdReply(DecoderStation::Reply(3, Bytes({0xD8, 0x03}) + kId, 0, 2));
@@ -205,7 +206,7 @@ TEST(NothingLoadedReply, ClearsTheClipButKeepsTheCache) {
     t.decoders.DecodeLoadedIdReply(DecoderStation::Reply(4, Bytes({0xD8, 0x03}) + kId));
     t.Ch(4).ChannelLoadedID32 = "PROMO ONE";
     t.Ch(4).ChannelMarkIn = TcValue("10:00:00;00");
-    t.decoders.ClipInfo(4)->ClipInfoEOM = TcValue("10:10:00;00");
+    LinkRecords::ClipInfo(t.decoders, 4)->ClipInfoEOM = TcValue("10:10:00;00");
 
     t.decoders.DecodeNothingLoadedReply(DecoderStation::Reply(4, Bytes({0xD0, 0x03})));
     EXPECT_EQ(t.Ch(4).ChannelLoadedID, "");

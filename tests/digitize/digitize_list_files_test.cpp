@@ -13,6 +13,7 @@
 #include "server_link/server_link.h"
 #include "tests/digitize/digitize_station.h"
 #include "tests/support/temp_folder.h"
+#include "server_link/link_records.h"
 
 namespace digitize_test {
 namespace {
@@ -364,7 +365,7 @@ TEST(DigitizeListFiles, TextImportTakesTwoHundredFiftyFiveRowsByStart) {
 TEST(DigitizeListFiles, ImportedTextsTypingCouldNotEnterAreNamedAndRefused) {
     FilesFixture f;
     // The channel's server has reported 8-character IDs: its domain is no Unicode domain.
-    f.s.t.st->link().Domain(1)->Unicode = false;
+    qvx::LinkRecords::Domain(f.s.t.st->link(), 1)->Unicode = false;
     std::string a(100, ' '), b(100, ' ');
     a.replace(19, 4, "A,B1");
     a.replace(33, 4, "Fine");

@@ -16,6 +16,7 @@
 #include "server_link/server_link.h"
 #include "tests/digitize/digitize_fake_site.h"
 #include "tests/digitize/digitize_station.h"
+#include "server_link/link_records.h"
 
 namespace digitize_test {
 namespace {
@@ -197,7 +198,7 @@ TEST(DigitizingSite, ChangesTheLinksRecordsThroughItsNamedCommands) {
     const qvx::ChannelLinkRecord* r = std::as_const(link).Channel(4);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->ChannelRecordDuration, "00:00:42;00");
-    link.Channel(4)->ChannelCachedID = "CACHED";   // set-up: the link cached a clip's ID
+    qvx::LinkRecords::Channel(link, 4)->ChannelCachedID = "CACHED";   // set-up: the link cached a clip's ID
     s.dig->ClearCachedID(4);
     EXPECT_EQ(r->ChannelCachedID, "");
     s.dig->SetRecordDuration(200, "00:00:01;00");   // no such channel: nothing happens

@@ -20,6 +20,7 @@
 #include "tests/digitize/digitize_station.h"
 #include "tests/support/gui_test_support.h"
 #include "tests/support/timecode_values.h"
+#include "server_link/link_records.h"
 
 namespace digitize_test {
 namespace {
@@ -289,7 +290,7 @@ TEST(DigitizingViewGui, TypingOnAUnicodeDomainKeepsWholeCharacters) {
         ViewOnScreen v;
         qvx::frmVTRDIG* w = v.w;
         ASSERT_NE(w, nullptr);
-        qvx::ServerDomain* d = v.s.t.st->link().Domain(1);
+        qvx::ServerDomain* d = qvx::LinkRecords::Domain(v.s.t.st->link(), 1);
         ASSERT_NE(d, nullptr);
         d->LongIDs = c.max_id > 8;
         d->Unicode = c.unicode;

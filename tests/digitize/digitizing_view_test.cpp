@@ -8,6 +8,7 @@
 #include "station/main_window.h"
 #include "tests/digitize/digitize_station.h"
 #include "tests/support/timecode_values.h"
+#include "server_link/link_records.h"
 
 namespace digitize_test {
 namespace {
@@ -320,7 +321,7 @@ TEST(DigitizingPills, SelectedDurationsOfADayAndMoreStillMeetTheStorageCheck) {
     qvx::frmVTRDIG* w = s.OpenOn(3);
     qvx::frmVTRDIG& v = *w;
     // A server with 30 hours left, and three rows of 12 hours each: 36 hours in all.
-    s.t.st->link().Channel(1)->ChannelRecordTimeLeft = qvx::TimecodeOperand(qvx::VideoStandard::Pal, "30:00:00;00");
+    qvx::LinkRecords::Channel(s.t.st->link(), 1)->ChannelRecordTimeLeft = qvx::TimecodeOperand(qvx::VideoStandard::Pal, "30:00:00;00");
     v.list.Grid.SetRows(4);
     for (int r = 1; r <= 3; ++r) {
         v.list.Grid.SetTextMatrix(r, 0, "1");

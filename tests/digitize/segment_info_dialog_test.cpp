@@ -7,6 +7,7 @@
 #include "server_link/server_link.h"
 #include "tests/digitize/digitize_station.h"
 #include "tests/support/timecode_values.h"
+#include "server_link/link_records.h"
 
 namespace digitize_test {
 namespace {
@@ -241,7 +242,7 @@ TEST(SegmentInfoDialog, TheKeyGestureFromColumnThreeFillsAnEmptyRowFirst) {
 
 TEST(SegmentInfoDialog, LengthsAndFiltersFollowTheViewsDomain) {
     InfoFixture f;
-    qvx::ServerDomain* dom = f.s.t.st->link().Domain(1);
+    qvx::ServerDomain* dom = qvx::LinkRecords::Domain(f.s.t.st->link(), 1);
     ASSERT_NE(dom, nullptr);
     struct Case {
         bool extended, unicode;

@@ -8,6 +8,7 @@
 #include "editor/editor_rules.h"
 #include "server_link/server_link.h"
 #include "tests/editor/editor_fixture.h"
+#include "server_link/link_records.h"
 
 namespace editor_test {
 namespace {
@@ -149,7 +150,7 @@ TEST(EditorFields, DurationBoxesFilterKeysAndKeepAPickedPreset) {
 TEST(EditorFields, IdsAndDescriptionsFollowTheSlotsDomain) {
     // Channel 1 in domain 1 (single-byte), channel 2 in domain 2 (Unicode).
     EditorFixture f("ID_Upper_Case=1\r\n", "SV_Domain=1\r\n", "SV_Domain=2\r\n");
-    f.link().Domain(2)->Unicode = true;
+    LinkRecords::Domain(f.link(), 2)->Unicode = true;
     frmAddEvent& w = f.Add();
     f.On(w.cmdSVENABLE(1)).Click();
     struct Case { int channel_position; const char* typed; const char* id; const char* description; };
@@ -224,7 +225,7 @@ TEST(EditorFields, AgencyAndTypeStopAtTheirLimits) {
 TEST(EditorFields, TheChosenChannelsDomainSetsLengthsAndLists) {
     // Channel 2 in a long-ID domain: its IDs take 32 characters and its description 120.
     EditorFixture f("", "SV_Domain=1\r\n", "SV_Domain=3\r\n");
-    qvx::ServerDomain* d3 = f.link().Domain(3);
+    qvx::ServerDomain* d3 = LinkRecords::Domain(f.link(), 3);
     d3->MaxIDLength = 32;
     d3->MaxDescriptionLength = 120;
     d3->MaxAgencyLength = 4;

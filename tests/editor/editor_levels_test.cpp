@@ -8,6 +8,7 @@
 #include "editor/editor_rules.h"
 #include "server_link/link_tables.h"
 #include "tests/editor/editor_fixture.h"
+#include "server_link/link_records.h"
 
 namespace editor_test {
 namespace {
@@ -47,7 +48,7 @@ struct LevelFixture : EditorFixture {
     }
     void SetAudioCount(int channel, int n) {
         sim->Channel(channel)->SetAudioCount(n);
-        link().Channel(channel)->ChannelAudioCount = n;
+        LinkRecords::Channel(link(), channel)->ChannelAudioCount = n;
     }
 };
 
@@ -249,7 +250,7 @@ TEST(EditorLevels, AnAudioCountOfNoKnownBankSendsNothing) {
         SCOPED_TRACE(count);
         LevelFixture f;
         frmAddEvent& w = *f.e;
-        f.link().Channel(1)->ChannelAudioCount = count;
+        LinkRecords::Channel(f.link(), 1)->ChannelAudioCount = count;
         f.On(w.chkONLINE(1)).Click();
         f.t.Advance(500);
         f.ClearSim();

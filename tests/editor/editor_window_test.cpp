@@ -8,6 +8,7 @@
 #include "router_labels/router_label_lists.h"
 #include "station/router_lists.h"
 #include "tests/editor/editor_fixture.h"
+#include "server_link/link_records.h"
 
 namespace editor_test {
 namespace {
@@ -270,7 +271,7 @@ TEST(EditorPanels, ServerPanelAspectFollowsTheChannelAndTheResetForgetsTheIds) {
     EditorFixture f("", "SV_Domain=1\r\n", "SV_Domain=1\r\nSV_AUDIO_Channel_1=10000\r\nSV_AUDIO_Channel_16=0\r\n");
     frmAddEvent& w = f.Add();
     // Channel 2 reports a 16:9 picture format.
-    qvx::ChannelReadings* r = f.t.st->decoders().Readings(2);
+    qvx::ChannelReadings* r = LinkRecords::Readings(f.t.st->decoders(), 2);
     ASSERT_NE(r, nullptr);
     r->RecordWide = true;
     w.cmbSV(1).SetListIndex(1);

@@ -15,6 +15,7 @@
 #include "server_link/server_command.h"
 #include "server_link/server_domain.h"
 #include "tests/gang/gang_fixture.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -131,8 +132,8 @@ TEST(GangIdDialog, TheSharedFieldsFollowDomainOnesRules) {
     DialogFixture f(3, "", {{0, "SV_Domain=2\r\n"}});
     f.Member(2, kGangRecorder);
     frmGangAdd* d = f.OpenDialog();
-    f.link().Domain(2)->Unicode = true;
-    f.link().Domain(1)->Unicode = false;
+    LinkRecords::Domain(f.link(), 2)->Unicode = true;
+    LinkRecords::Domain(f.link(), 1)->Unicode = false;
     for (platform::TextBox* box : {&d->description.txtDESC}) {
         box->SetFocus();
         for (int key : {'A', ',', 'B'}) box->UserKeyPress(key);
@@ -193,7 +194,7 @@ TEST(GangIdDialog, SetUpBlocksFollowTheDomainKind) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         DialogFixture f(2);
-        ServerDomain* dom = f.link().Domain(1);
+        ServerDomain* dom = LinkRecords::Domain(f.link(), 1);
         dom->ExtendedIDs = dom->LongIDs = r.extended;
         dom->Unicode = r.unicode;
         dom->MaxIDLength = r.extended ? 40 : 8;
@@ -272,7 +273,7 @@ TEST(GangIdDialog, RowsThatTheDomainCutsToOneIdAreDuplicates) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         DialogFixture f(5);
-        ServerDomain* dom = f.link().Domain(1);
+        ServerDomain* dom = LinkRecords::Domain(f.link(), 1);
         dom->LongIDs = r.kind != EightByte;
         dom->ExtendedIDs = dom->Unicode = r.kind == Extended;
         dom->MaxIDLength = r.kind == EightByte ? 8 : r.kind == Long ? 12 : 32;

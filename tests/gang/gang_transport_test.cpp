@@ -12,6 +12,7 @@
 #include "core/users.h"
 #include "server_link/server_command.h"
 #include "tests/gang/gang_fixture.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -307,7 +308,7 @@ TEST(GangAccept, ALongTextIsCutBetweenWholeCharacters) {
         f.sim->Channel(1)->LoadId(Id8("REC1"));
         f.Settle(8000);
         f.t.st->settings().general.SpotBaseColor9Text = r.text;
-        f.link().Domain(1)->Unicode = r.unicode;
+        LinkRecords::Domain(f.link(), 1)->Unicode = r.unicode;
         f.Clear();
         f.t.fail_unscripted = false;
         w->btAccept_Click();

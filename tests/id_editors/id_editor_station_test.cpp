@@ -20,6 +20,7 @@
 #include "tools/video_server_sim.h"
 #include "tests/support/byte_text.h"
 #include "text/utf8.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -374,7 +375,7 @@ TEST(AddIdOnStation, OkSetsTheRecordDurationOnChannelAndPartnerAndOpenEndedKeeps
         EXPECT_EQ(w.cmbDUR.Text(), r.shown);
         EXPECT_EQ(w.cmbDUR.Enabled(), r.box_enabled);
         // Little record time left: only a fixed duration is measured against it.
-        if (!r.box_enabled) link.Channel(1)->ChannelRecordTimeLeft = Timecode::FromFields(VideoStandard::Ntsc, {0, 0, 10, 0});
+        if (!r.box_enabled) LinkRecords::Channel(link, 1)->ChannelRecordTimeLeft = Timecode::FromFields(VideoStandard::Ntsc, {0, 0, 10, 0});
         w.txtID.UserTyped("AB");
         w.cmdOK.Click();
         rig.t.Advance(5);
@@ -487,8 +488,8 @@ TEST(LoadIdOnStation, ThePartnerFollowsOnlyWithPlayProtectionAndWithoutKeyLock) 
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         Rig rig;
-        rig.t.st->link().ChannelConfig(r.channel)->protect_play = r.protect_play;
-        rig.t.st->link().ChannelConfig(r.partner)->key_lock = r.partner_locked;
+        LinkRecords::Config(rig.t.st->link(), r.channel)->protect_play = r.protect_play;
+        LinkRecords::Config(rig.t.st->link(), r.partner)->key_lock = r.partner_locked;
         rig.editors.ShowLoadId(r.channel);
         frmLoadID& w = *rig.editors.load_id();
         ASSERT_TRUE(w.Loaded());

@@ -13,6 +13,7 @@
 #include "forms/forms_pictures.h"
 #include "tests/spotbase/spot_info_fixture.h"
 #include "tests/support/window_moves.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -125,7 +126,7 @@ TEST(LoadIdDialog, AnAnswerOfNoSuchIdEndsTheWaitWhileItsBoxIsOpen) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Editors e;
-        e.f.t.st->link().Domain(row.channel)->Unicode = row.unicode;
+        LinkRecords::Domain(e.f.t.st->link(), row.channel)->Unicode = row.unicode;
         e.editors.ShowLoadId(row.channel);
         frmLoadID& w = *e.editors.load_id();
         w.txtID.UserTyped(row.typed);
@@ -226,7 +227,7 @@ TEST(AddIdWindow, LongIdDomainFullLayoutAndChecksInOrder) {
 // domain's clips cannot carry.
 TEST(AddIdWindow, OnADomainOfNineToThirtyTwoCharacterIdsItAsksByTheLongIdInTheCompactLayout) {
     Editors e;
-    ServerDomain& d = *e.f.t.st->link().Domain(1);
+    ServerDomain& d = *LinkRecords::Domain(e.f.t.st->link(), 1);
     d.LongIDs = true;
     d.ExtendedIDs = false;
     d.Unicode = false;
@@ -330,7 +331,7 @@ TEST(SubClipWindow, TheExtraFieldsShowOnlyWhereClipsCarryTextAttributes) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         Editors e;
-        ServerDomain& d = *e.f.t.st->link().Domain(1);
+        ServerDomain& d = *LinkRecords::Domain(e.f.t.st->link(), 1);
         d.LongIDs = r.long_ids;
         d.ExtendedIDs = r.extended_ids;
         d.MaxIDLength = r.max_id;

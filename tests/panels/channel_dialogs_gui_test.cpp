@@ -13,6 +13,7 @@
 #include "gui/text_fit.h"
 #include "tests/panels/dialog_fixture.h"
 #include "tests/support/gui_test_support.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -95,8 +96,8 @@ TEST(ChannelDialogsGui, ALongIdShowsWholeInTheIdRow) {
     qvx_test::GuiArgs args("channel_dialogs_gui_test");
     gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
     // The simulated server answers in UTF-16 since the station started it in Unicode mode.
-    f.link().Domain(1)->LongIDs = true;
-    f.link().Domain(1)->Unicode = true;
+    LinkRecords::Domain(f.link(), 1)->LongIDs = true;
+    LinkRecords::Domain(f.link(), 1)->Unicode = true;
     const std::string id = "SPRING_PROMO_EVENING_NEWS_2027_A";
     SimClip clip;
     clip.long_id = id;

@@ -9,6 +9,7 @@
 
 #include "panels/dialog_parts.h"
 #include "tests/panels/dialog_fixture.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -204,7 +205,7 @@ TEST(FastCueDialog, ItsOwnMessageNeitherDeactivatesNorReloadsIt) {
     f.Menu(kMarkPage, kMarkFastCue);
     frmCUE* d = f.panels->FastCue();
     ASSERT_NE(d, nullptr);
-    f.link().ChannelConfig(1)->key_lock = true;
+    LinkRecords::Config(f.link(), 1)->key_lock = true;
     // The front end takes the activation to the message's window and back.
     f.t.services.SetOnBox([&](const platform::MessageBoxRequest&) {
         f.p->UserActivated();
@@ -320,12 +321,12 @@ TEST(ReStripeDialog, TheLoadedIdShowsInTheDomainsOwnForm) {
         SCOPED_TRACE(r.name);
         DialogFixture f;
         ServerLink& link = f.t.st->link();
-        ServerDomain* d = link.Domain(link.ChannelConfig(1)->domain);
+        ServerDomain* d = LinkRecords::Domain(link, LinkRecords::Config(link, 1)->domain);
         ASSERT_NE(d, nullptr);
         d->LongIDs = r.long_ids;
         d->ExtendedIDs = r.extended;
-        link.Channel(1)->ChannelLoadedID = Id8("REC");
-        link.Channel(1)->ChannelLoadedID32 = "Été promo 2026";
+        LinkRecords::Channel(link, 1)->ChannelLoadedID = Id8("REC");
+        LinkRecords::Channel(link, 1)->ChannelLoadedID32 = "Été promo 2026";
         platform::Form form(f.t.desktop, "frmShown");
         platform::Label id{form, "lblID"};
         ShowLoadedId(link, 1, id);
@@ -606,7 +607,7 @@ TEST(PresetOutDialog, ARecordingPartnerTakesTheOutPointAsItsRecordProtectionSays
         f.Transport(1, "\x20\x02");
         f.Transport(2, "\x20\x02");
         ASSERT_TRUE(f.link().ChannelStates(2)->Recording);
-        f.link().ChannelConfig(2)->key_lock = r.partner_key_lock;
+        LinkRecords::Config(f.link(), 2)->key_lock = r.partner_key_lock;
         if (r.partner_locked) f.locks.locked = [](int c) { return c == 2; };
         f.Clear();
         f.Menu(kGotoPage, kGotoPreset);

@@ -19,6 +19,7 @@
 #include "channel_views/channel_menu.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/gui_test_support.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -179,8 +180,8 @@ TEST(ChannelPanelGui, AWholeLongIdIsReadableAtTheOpeningSize) {
         gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
         // The simulated servers of domain 1 answer in UTF-16 since the station started them in
         // Unicode mode: the domain is a long-ID Unicode domain.
-        f.link().Domain(1)->LongIDs = true;
-        f.link().Domain(1)->Unicode = true;
+        LinkRecords::Domain(f.link(), 1)->LongIDs = true;
+        LinkRecords::Domain(f.link(), 1)->Unicode = true;
         SimClip clip;
         clip.duration_frames = 300;
         clip.long_id = id;

@@ -15,6 +15,7 @@
 #include "tests/panels/panel_fixture.h"
 #include "tools/spotbase_demo_sim.h"
 #include "spotbase/spotbase_window.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -114,7 +115,7 @@ struct DropFixture {
     // A domain of 32-character IDs (extended) also takes IDs longer than 8 characters.
     void DomainKind(int domain, bool extended, bool unicode) { DomainIds(domain, extended, extended, unicode); }
     void DomainIds(int domain, bool long_ids, bool extended, bool unicode) {
-        ServerDomain* d = st().link().Domain(domain);
+        ServerDomain* d = LinkRecords::Domain(st().link(), domain);
         ASSERT_NE(d, nullptr);
         d->LongIDs = long_ids;
         d->ExtendedIDs = extended;
@@ -231,7 +232,7 @@ TEST(ClipDrop, RefusalsShowTheirMessageAndSendNothing) {
              f.t.Advance(600);
          },
          "", "Warning!"},
-        {"key lock", [](DropFixture& f) { f.st().link().ChannelConfig(1)->key_lock = true; },
+        {"key lock", [](DropFixture& f) { LinkRecords::Config(f.st().link(), 1)->key_lock = true; },
          "This function can't be executed because this server channel has the key lock on.", "Warning!"},
         {"locked by another application",
          [](DropFixture& f) { f.locks.locked = [](int ch) { return ch == 1; }; },
@@ -283,7 +284,7 @@ TEST(ClipDrop, AKeyLockedPartnerIsLeftOutSilently) {
     DropFixture f;
     ASSERT_NE(f.p, nullptr);
     f.Protect(2, 1);
-    f.st().link().ChannelConfig(2)->key_lock = true;
+    LinkRecords::Config(f.st().link(), 2)->key_lock = true;
     f.Press(Padded("NEWS01"), "NEWS01");
     f.p->DRAGnDROP();
     f.t.Advance(1000);

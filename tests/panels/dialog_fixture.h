@@ -13,6 +13,7 @@
 #include "panels/re_stripe_dialog.h"
 #include "server_link/reply_decoders.h"
 #include "tests/panels/panel_fixture.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 
@@ -86,7 +87,7 @@ struct RefusalCase {
 // the key lock, channel 1 locked by another application.
 inline std::vector<RefusalCase> WithCommonRefusals(std::vector<RefusalCase> own) {
     own.push_back({"nobody logged in", [](DialogFixture& f) { f.t.w().LogOff(); }, "do not have the privilege"});
-    own.push_back({"key lock", [](DialogFixture& f) { f.link().ChannelConfig(1)->key_lock = true; }, "key lock on"});
+    own.push_back({"key lock", [](DialogFixture& f) { LinkRecords::Config(f.link(), 1)->key_lock = true; }, "key lock on"});
     own.push_back({"locked by another application",
                    [](DialogFixture& f) { f.locks.locked = [](int c) { return c == 1; }; },
                    "locked by another application"});

@@ -17,6 +17,7 @@
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/timecode_values.h"
 #include "vozavivav/vozavivav_store.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -251,7 +252,7 @@ TEST(SubClipArea, AgencyAndTypeListsFollowTheChannelsDomain) {
     const Limits limits[] = {{false, false, 20, 25, 8}, {true, false, 20, 25, 20}, {true, true, 32, 120, 32}};
     for (const Limits& l : limits) {
         SCOPED_TRACE(l.max_id);
-        ServerDomain& d = *f.t.st->link().Domain(1);
+        ServerDomain& d = *LinkRecords::Domain(f.t.st->link(), 1);
         d.LongIDs = l.long_ids;
         d.ExtendedIDs = l.extended_ids;
         d.MaxIDLength = l.max_id;

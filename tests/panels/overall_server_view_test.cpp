@@ -12,6 +12,7 @@
 #include "server_link/server_datagram.h"
 #include "tests/panels/overview_fixture.h"
 #include "tests/support/timecode_values.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -202,7 +203,7 @@ TEST(OverallServerView, RowAndCountdownColours) {
     ServerLink& link = f.link();
     f.t.Advance(500);
     ASSERT_TRUE(link.Online(1));
-    ChannelState& s = *link.ChannelStates(1);
+    ChannelState& s = *LinkRecords::States(link, 1);
     const ChannelState saved = s;
     struct Row {
         bool recording, playing;
@@ -230,8 +231,8 @@ TEST(OverallServerView, RowAndCountdownColours) {
     s = saved;
     // Off line (a server is set, and it does not answer): yellow, and the countdown alarm still
     // shows over it.
-    link.ChannelConfig(50)->enabled = true;
-    link.ChannelConfig(50)->address = "127.0.0.1";
+    LinkRecords::Config(link, 50)->enabled = true;
+    LinkRecords::Config(link, 50)->address = "127.0.0.1";
     const OverallServerRow off = OverallServerRowOf(link, 50, "00:30:00;00", 1, 2);
     EXPECT_EQ(off.row_colour, kOverallOffline);
     EXPECT_EQ(off.countdown_colour, kOverallCountdownRed);
@@ -244,8 +245,8 @@ TEST(OverallServerView, RowAndCountdownColours) {
 TEST(OverallServerView, UnconfiguredChannelRows) {
     OverviewFixture f(2);
     ServerLink& link = f.link();
-    link.ChannelConfig(40)->enabled = true;   // a server set that never answers
-    link.ChannelConfig(40)->address = "127.0.0.1";
+    LinkRecords::Config(link, 40)->enabled = true;   // a server set that never answers
+    LinkRecords::Config(link, 40)->address = "127.0.0.1";
     frmOASRV* v = f.OpenOverall();
     ASSERT_NE(v, nullptr);
     f.t.Advance(7000);   // past the silence watchdog of the configured channels
@@ -275,7 +276,7 @@ TEST(OverallServerView, UnconfiguredChannelRows) {
     }
     // Whatever the link's tables say of an unconfigured channel, the row stays "Not configured";
     // an event set on it still shows its countdown alarm.
-    link.Channel(3)->ChannelTimecode = TcValue("01:02:03;04");
+    LinkRecords::Channel(link, 3)->ChannelTimecode = TcValue("01:02:03;04");
     const OverallServerRow row = OverallServerRowOf(link, 3, "00:30:00;00", 1, 2);
     EXPECT_EQ(row.cells[1], "");
     EXPECT_EQ(row.cells[3], "Not configured");
@@ -283,8 +284,8 @@ TEST(OverallServerView, UnconfiguredChannelRows) {
     EXPECT_EQ(row.row_colour, kOverallUnconfigured);
     EXPECT_EQ(row.countdown_colour, kOverallCountdownRed);
     // A channel configured later (the server settings saved) is shown as a channel again.
-    link.ChannelConfig(3)->enabled = true;
-    link.ChannelConfig(3)->address = "127.0.0.1";
+    LinkRecords::Config(link, 3)->enabled = true;
+    LinkRecords::Config(link, 3)->address = "127.0.0.1";
     EXPECT_EQ(OverallServerRowOf(link, 3, "--:--:--:--", 1, 2).cells[3], "Communication");
 }
 
@@ -306,12 +307,12 @@ TEST(OverallServerView, ShowsTheLongIdOnADomainWithExtendedIds) {
         OverviewFixture f(2);
         ServerLink& link = f.link();
         f.t.Advance(500);
-        ChannelLinkRecord& c = *link.Channel(1);
+        ChannelLinkRecord& c = *LinkRecords::Channel(link, 1);
         c.ChannelLoadedID = OverviewFixture::Id8("A0000012");
         c.ChannelLoadedID32 = "PROMO-SUMMER-2026";
         EXPECT_EQ(OverallServerRowOf(link, 1, "--:--:--:--", 1, 2).cells[3], "A0000012");
-        link.Domain(1)->LongIDs = row.long_ids;
-        link.Domain(1)->ExtendedIDs = row.extended;
+        LinkRecords::Domain(link, 1)->LongIDs = row.long_ids;
+        LinkRecords::Domain(link, 1)->ExtendedIDs = row.extended;
         EXPECT_EQ(OverallServerRowOf(link, 1, "--:--:--:--", 1, 2).cells[3], row.shown);
     }
 }

@@ -16,6 +16,7 @@
 #include "server_link/id_utilities.h"
 #include "text/utf8.h"
 #include "tests/panels/panel_fixture.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -241,7 +242,7 @@ TEST(PanelKeys, CrashRecordOnALongIdUnicodeDomainNamesItsClip) {
     for (const Row& r : {Row{false, "Crash-1"}, Row{true, "SV-1_Crash-1"}}) {
         SCOPED_TRACE(r.name_after_day);
         KeysFixture f("SV_Protect_Server=2\r\nSV_Protect_Play=1\r\nSV_Protect_Record=2\r\n");
-        ServerDomain* d = f.link().Domain(1);
+        ServerDomain* d = LinkRecords::Domain(f.link(), 1);
         ASSERT_NE(d, nullptr);
         d->LongIDs = true;
         d->Unicode = true;

@@ -11,6 +11,7 @@
 
 #include "server_link/jog_shuttle.h"
 #include "tests/panels/panel_fixture.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -202,7 +203,7 @@ TEST(PanelKnob, GuardAndPrivilegeStopTheKnobAndItsTimers) {
     f.Clear();
     f.t.services.ClearBoxes();
     // Any button but the left does nothing, not even the guard.
-    f.link().ChannelConfig(1)->key_lock = true;
+    LinkRecords::Config(f.link(), 1)->key_lock = true;
     f.p->knob().MouseMove(platform::kRightButton, 100, 100);
     EXPECT_TRUE(f.t.services.Boxes().empty());
     // A key-locked channel: the movement is refused with the guard's message, nothing sent.
@@ -219,24 +220,24 @@ TEST(PanelKnob, GuardAndPrivilegeStopTheKnobAndItsTimers) {
     EXPECT_TRUE(f.Sent().empty());
 
     // Locked while the knob turns: the pending shuttle block and the jog ticks are not sent.
-    f.link().ChannelConfig(1)->key_lock = false;
+    LinkRecords::Config(f.link(), 1)->key_lock = false;
     f.Turn(AngleOfStep(5));
-    f.link().ChannelConfig(1)->key_lock = true;
+    LinkRecords::Config(f.link(), 1)->key_lock = true;
     f.t.Advance(300);
     EXPECT_TRUE(f.Sent().empty());
-    f.link().ChannelConfig(1)->key_lock = false;
+    LinkRecords::Config(f.link(), 1)->key_lock = false;
     f.p->btMode_Click(kSearchModeJog);
     f.t.Advance(300);
     f.Clear();
     f.Turn(AngleOfStep(6));
     f.Turn(AngleOfStep(7));
-    f.link().ChannelConfig(1)->key_lock = true;
+    LinkRecords::Config(f.link(), 1)->key_lock = true;
     f.t.Advance(600);
     EXPECT_TRUE(f.Sent().empty());
     EXPECT_FALSE(f.p->knob().timeJOG.Enabled());
 
     // Nobody logged on: the privilege refusal, for a movement and for the release.
-    f.link().ChannelConfig(1)->key_lock = false;
+    LinkRecords::Config(f.link(), 1)->key_lock = false;
     f.t.st->users().SetCurrentUserIndex(0);
     f.t.services.ClearBoxes();
     f.Turn(AngleOfStep(9));
@@ -295,7 +296,7 @@ TEST(PanelKnob, CueBoxTakesFilteredKeysAndCuesAtEachRelease) {
     f.t.Advance(300);
     EXPECT_TRUE(f.Sent().empty());
     f.Transport(1, "\x20\x00");
-    f.link().ChannelConfig(1)->key_lock = true;
+    LinkRecords::Config(f.link(), 1)->key_lock = true;
     f.Clear();
     f.t.services.ClearBoxes();
     box.UserKey('2', 0, '2');
@@ -318,12 +319,12 @@ TEST(PanelKnob, TheCueBoxAsksThePrivilegeAndTheKeyLockAndNoQuestion) {
         {"a recording channel, Record_Termination on", [](KnobFixture& f) { f.Transport(1, "\x20\x02"); }, "", false},
         {"locked by another application", [](KnobFixture& f) { f.locks.locked = [](int ch) { return ch == 1; }; }, "",
          true},
-        {"key lock", [](KnobFixture& f) { f.link().ChannelConfig(1)->key_lock = true; }, "key lock on", false},
+        {"key lock", [](KnobFixture& f) { LinkRecords::Config(f.link(), 1)->key_lock = true; }, "key lock on", false},
         {"nobody logged in", [](KnobFixture& f) { f.t.st->users().SetCurrentUserIndex(0); },
          "do not have the privilege", false},
         {"key lock and nobody logged in: the privilege first",
          [](KnobFixture& f) {
-             f.link().ChannelConfig(1)->key_lock = true;
+             LinkRecords::Config(f.link(), 1)->key_lock = true;
              f.t.st->users().SetCurrentUserIndex(0);
          },
          "do not have the privilege", false},

@@ -17,6 +17,7 @@
 #include "server_link/reply_decoders.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/timecode_values.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -67,8 +68,8 @@ struct MarksFixture : OpenPanelFixture {
     }
     // The marks as the soft menu sets them: the channel's store and the panel's labels.
     void SetMarks(frmSRV* panel, const std::string& in, const std::string& out) {
-        link().Channel(panel->Channel())->ChannelMarkIn = TcValue(in);
-        link().Channel(panel->Channel())->ChannelMarkOut = TcValue(out);
+        LinkRecords::Channel(link(), panel->Channel())->ChannelMarkIn = TcValue(in);
+        LinkRecords::Channel(link(), panel->Channel())->ChannelMarkOut = TcValue(out);
         panel->ShowTimecode(ViewControl::lblMarkIn, TcValue(in));
         panel->ShowTimecode(ViewControl::lblSubSOM, TcValue(in));
         panel->ShowTimecode(ViewControl::lblMarkOut, TcValue(out));
@@ -299,8 +300,8 @@ TEST(PanelMarks, AfterTheChannelForgotItsMarksThePanelWorksWithTheMarksItShows) 
     f.p->ShowTimecode(ViewControl::lblSubEOM, out);
     EXPECT_EQ(f.m().lblSubSOM.Caption(), "00:00:01;35");
     EXPECT_EQ(f.m().lblSubDur.Caption(), "00:00:02;25");
-    f.link().Channel(1)->ChannelMarkIn = Timecode();
-    f.link().Channel(1)->ChannelMarkOut = Timecode();
+    LinkRecords::Channel(f.link(), 1)->ChannelMarkIn = Timecode();
+    LinkRecords::Channel(f.link(), 1)->ChannelMarkOut = Timecode();
 
     f.m().txtSubID.SetText("SUB01");
     f.Clear();

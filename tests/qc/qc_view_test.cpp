@@ -24,6 +24,7 @@
 #include "tests/qc/qc_fixture.h"
 #include "tests/station/test_station.h"
 #include "tools/video_server_sim.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -161,7 +162,7 @@ TEST(QcPick, OnADomainOfIdsUpTo20CharactersTheQcChannelLoadsTheLongId) {
     ASSERT_TRUE(d && d->LongIDs && !d->ExtendedIDs);
     f.LoadOn(1, "LONG1");
     // The long ID as the channel reports it (single-byte text on this domain).
-    f.link().Channel(1)->ChannelLoadedID32 = "Evening News 1900";
+    LinkRecords::Channel(f.link(), 1)->ChannelLoadedID32 = "Evening News 1900";
     f.t.fail_unscripted = false;   // what the server answers the lookup is not looked at here
     f.Clear(0);
     v->lblPiconSV_Click(1);

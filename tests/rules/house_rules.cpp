@@ -345,7 +345,8 @@ void TimecodeTextArithmetic(const Source& s, const std::set<std::string>& values
 // A pointer or reference to a ChannelLinkRecord, ChannelState or ChannelReadings that is not
 // const; a non-const auto pointer or reference taken from the link's record accessors (Channel,
 // ChannelStates, Readings); a field of such an accessor's result written in place
-// (link.Channel(c)->ChannelCachedID.clear(), ...->X = y).
+// (link.Channel(c)->ChannelCachedID.clear(), ...->X = y); the link's own writable access
+// (LinkRecords::Channel(link, c), ...).
 void MutableLinkRecord(const Source& s, std::vector<Breach>& out) {
     static const std::regex kRecordRef(R"(\b(ChannelLinkRecord|ChannelState|ChannelReadings)\s*[*&])");
     static const std::regex kConstBefore(R"(\bconst\s+(\w+::)?$)");
@@ -377,6 +378,10 @@ void MutableLinkRecord(const Source& s, std::vector<Breach>& out) {
                               kWrite))
             lines.insert(s.LineOf(static_cast<size_t>(it->position())));
     }
+    // The link's own writable access (server_link/link_records.h).
+    static const std::regex kLinkRecords(R"(\bLinkRecords\s*::)");
+    for (auto it = std::sregex_iterator(v.begin(), v.end(), kLinkRecords); it != std::sregex_iterator(); ++it)
+        lines.insert(s.LineOf(static_cast<size_t>(it->position())));
     for (int l : lines) out.push_back({s.path, l, s.LineText(l)});
 }
 

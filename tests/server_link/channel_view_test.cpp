@@ -7,6 +7,7 @@
 
 #include "server_link/channel_view.h"
 #include "tests/server_link/decoder_test_station.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -17,7 +18,7 @@ TEST(ChannelView, CarriesTheChannelsSettingsAndItsDomain) {
     s.config.channels[3].domain = 2;
     s.config.channels[4].domain = 0;   // names no domain
     s.Start();
-    s.link.Domain(2)->LongIDs = true;
+    LinkRecords::Domain(s.link, 2)->LongIDs = true;
 
     const ChannelView three = s.decoders.View(3);
     ASSERT_TRUE(three.Valid());

@@ -6,6 +6,7 @@
 
 #include "core/text_utils.h"
 #include "tests/server_link/decoder_test_station.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -156,7 +157,7 @@ TEST(WriteClipAttributes, TheServersClipTakesTheAttributes) {
         t.Serve(2).domain = 3;
         t.config.domains[3].unicode = unicode;
         t.Start();
-        t.link.Domain(3)->ExtendedIDs = true;
+        LinkRecords::Domain(t.link, 3)->ExtendedIDs = true;
         t.sim.options().clips[kId] = SimClip{};
         ClipAttributes a = Sample();
         a.department = "Sport é";

@@ -6,6 +6,7 @@
 
 #include "server_link/id_utilities.h"
 #include "tests/server_link/decoder_test_station.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -240,7 +241,7 @@ TEST(ApplyClipInfoBlock, AShortBlockStopsAtItsFirstMissingNumber) {
 
 TEST(DecodeClipInfo, FillsTheSlotAndOffersAgencyAndType) {
     DecoderStation t;
-    ClipInfoSlot& slot = *t.decoders.ClipInfo(97);
+    ClipInfoSlot& slot = *LinkRecords::ClipInfo(t.decoders, 97);
     slot.ClipInfoRequestedID = std::string("PROMO1  ", 8);   // differs only in trailing blanks
     t.decoders.DecodeClipInfo(2, 97, SampleBlock());
     EXPECT_FALSE(slot.ClipInfoMatch);
@@ -251,7 +252,7 @@ TEST(DecodeClipInfo, FillsTheSlotAndOffersAgencyAndType) {
     EXPECT_EQ(t.types, (std::vector<std::pair<int, std::string>>{{2, "SPOT"}}));
 
     // Extended-ID domains keep their agency as a text attribute: the block's is not offered.
-    t.link.Domain(3)->ExtendedIDs = true;
+    LinkRecords::Domain(t.link, 3)->ExtendedIDs = true;
     t.decoders.DecodeClipInfo(3, 5, SampleBlock());
     EXPECT_EQ(t.agencies.size(), 1u);
     EXPECT_EQ(t.types.size(), 2u);
@@ -327,7 +328,7 @@ TEST(BuildNumberedID, NextNumberWithinTheDomainsIdLength) {
         EXPECT_EQ(BuildNumberedID(r.long_ids, r.id, r.count), r.want);
     }
     DecoderStation t;
-    t.link.Domain(2)->LongIDs = true;
+    LinkRecords::Domain(t.link, 2)->LongIDs = true;
     EXPECT_EQ(t.decoders.BuildNumberedID(2, "EVENING", 1), "EVENING1");
     EXPECT_EQ(t.decoders.BuildNumberedID(1, "EVENING", 1), std::string("EVENING1", 8));
 }

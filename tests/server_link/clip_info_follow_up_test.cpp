@@ -10,6 +10,7 @@
 #include "server_link/clip_info_follow_up.h"
 #include "server_link/reply_follow_up.h"
 #include "tests/server_link/conversation_station.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -69,7 +70,7 @@ struct ClipInfoStation : ConversationStation, AfdChoiceView {
     }
     // The ID information window opened on a clip of the channel's domain.
     void OpenSpotInfo(const std::string& id8, std::string long_id) {
-        decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID = id8;
+        LinkRecords::ClipInfo(decoders, kClipInfoSpotInfo)->ClipInfoRequestedID = id8;
         conv.SpotInfoID = id8;
         conv.SpotInfoID32 = std::move(long_id);
     }
@@ -152,7 +153,7 @@ TEST(ClipInfoReplies, AnswersUnderTagsNoFlowUsesChangeNothing) {
     t.StartAndSettle();
     t.ClearExchanges();
     t.changes.seen.clear();
-    t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("EN000001");
+    LinkRecords::ClipInfo(t.decoders, kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("EN000001");
     // The QC view's attribute 11 (tags 5 and 12), tags between and above the chains.
     for (int tag : {5, 12, 20, 29, 50, 56, 60, 61, 68, 70, 110, 255}) {
         SCOPED_TRACE(tag);

@@ -22,6 +22,7 @@
 #include "server_link/server_datagram.h"
 #include "tests/server_link/decoder_test_station.h"
 #include "tests/support/byte_text.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 
@@ -129,7 +130,7 @@ struct ConversationStation : DecoderStation,
     // The clip store's list requests, as its paging sends them: the list preparation (1), the
     // server information (2) and the full list (3).
     void SendVozavIvavListCommand(int d, int ch, int mode) override {
-        ServerDomain* dom = link.Domain(d);
+        ServerDomain* dom = LinkRecords::Domain(link, d);
         if (!dom) return;
         if (mode == 1) {
             for (int i = 0; i < 3; ++i) link.SendChannelCommand(ch, Bytes({0xC1, 0xC7, 0x05}), 0, false);

@@ -8,6 +8,7 @@
 #include "channel_views/channel_panel_presenter.h"
 #include "tests/server_link/conversation_station.h"
 #include "tests/channel_views/recording_view.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -415,7 +416,7 @@ void PrepareSubClip(ConversationStation& t, int channel, const std::string& id, 
     t.conv.SubClipSOM = Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:10;00");
     t.conv.SubClipEOM = Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:20;15");
     t.conv.SubClipDescription = "First half";
-    t.decoders.ClipInfo(kClipInfoSubClip)->ClipInfoRequestedID = Id8(id);
+    LinkRecords::ClipInfo(t.decoders, kClipInfoSubClip)->ClipInfoRequestedID = Id8(id);
 }
 
 TEST(SubClip, FreeIdCreatesTheSubClipOnTheSubClipChannel) {
@@ -505,7 +506,7 @@ TEST(Deletion, DeletedIdIsLoggedAsRequestedThenAsConfirmed) {
     ConversationStation t;
     t.Catalogue(1).AddClip(Id8("DEL1"));
     t.StartAndSettle();
-    t.decoders.ClipInfo(kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL1");
+    LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL1");
     t.conv.DeleteClipID32 = "DEL1";
     EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("DEL1"), 7),
                         (Lines{Tx(7, Cmd(0xC8, 0x4A) + Id8("DEL1")), Rx(7, Info(Id8("DEL1"))),
@@ -522,7 +523,7 @@ TEST(Deletion, ExtendedDomainDeletesWithItsOwnCommand) {
     ConversationStation t;
     t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News"));
     t.StartAndSettle();
-    t.decoders.ClipInfo(kClipInfoDeletion)->ClipInfoRequestedID = Id8("EN000001");
+    LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("EN000001");
     t.conv.DeleteClipID32 = "Evening News";
     EXPECT_CONVERSATION(t.Converse(3, Cmd(0xC8, 0x4A) + Id8("EN000001"), 7),
                         (Lines{Tx(7, Cmd(0xC8, 0x4A) + Id8("EN000001")), Rx(7, Info(Id8("EN000001"))),
@@ -536,7 +537,7 @@ TEST(Deletion, AnIdStillThereAfterTheRequestIsLoggedAsNotDeleted) {
     ConversationStation t;
     t.Catalogue(1).AddClip(Id8("DEL1"));
     t.StartAndSettle();
-    t.decoders.ClipInfo(kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL1");
+    LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL1");
     t.conv.DeleteClipID32 = "DEL1";
     t.ClearExchanges();
     // The server's answer to the status request arrives, but the clip survives the delete.
@@ -559,7 +560,7 @@ TEST(Deletion, ProtectedAndParentIdsAreRefusedWithoutALogLine) {
         ConversationStation t;
         t.Catalogue(1).AddClip(Id8("DEL1"), Clip("", r.protect)).status_word = static_cast<uint16_t>(r.subclips);
         t.StartAndSettle();
-        t.decoders.ClipInfo(kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL1");
+        LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL1");
         t.Converse(1, Cmd(0xC8, 0x4A) + Id8("DEL1"), 7);
         EXPECT_EQ(Texts(t.boxes), r.text);
         EXPECT_TRUE(t.log.empty());
@@ -600,10 +601,10 @@ TEST(ClipInformation, ABlockCutShortNeitherDeletesNorReplaces) {
         t.Catalogue(1).AddClip(Id8("OLD")).status_word = 2;
         t.StartAndSettle();
         const int slot = r.tag == 7 ? kClipInfoDeletion : r.tag == 6 ? kClipInfoSubClip : kClipInfoCreation;
-        t.decoders.ClipInfo(slot)->ClipInfoRequestedID = Id8("PREV");
+        LinkRecords::ClipInfo(t.decoders, slot)->ClipInfoRequestedID = Id8("PREV");
         t.decoders.DecodeClipInfo(1, slot, InfoBlock(Id8("PREV")));
         ASSERT_EQ(t.decoders.ClipInfo(slot)->ClipInfoFlags, 0);
-        t.decoders.ClipInfo(slot)->ClipInfoRequestedID = Id8("OLD");
+        LinkRecords::ClipInfo(t.decoders, slot)->ClipInfoRequestedID = Id8("OLD");
         if (r.tag == 6) PrepareSubClip(t, 1, "OLD", "PARENT");
         t.Conv(1).AddIDNewID = Id8("OLD");
         t.Conv(1).ChannelIdAccepted = true;
@@ -662,7 +663,7 @@ TEST(IdInformation, ParentOfSubClipsShowsItsCountAndProtection) {
     c.agency = "AGENCY";
     c.type = "SPOT";
     t.StartAndSettle();
-    t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("PROMO");
+    LinkRecords::ClipInfo(t.decoders, kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("PROMO");
     EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("PROMO"), 2),
                         (Lines{Tx(2, Cmd(0xC8, 0x4A) + Id8("PROMO")), Rx(2, Cmd(0xDF, 0x5F) + InfoBlock(Id8("PROMO"), 3).replace(73, 6, "AGENCY").replace(89, 4, "SPOT")),
                                Tx(2, Cmd(0xC8, 0x84) + Id8("PROMO")), Rx(2, Bytes({0xD2, 0x84, 0, 1}))}));
@@ -676,7 +677,7 @@ TEST(IdInformation, ExtendedDomainAsksForTheOwnerAttribute) {
     ConversationStation t;
     t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News")).attributes[7] = Utf16("Mara (QVX User)");
     t.StartAndSettle();
-    t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("EN000001");
+    LinkRecords::ClipInfo(t.decoders, kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("EN000001");
     EXPECT_CONVERSATION(t.Converse(3, Cmd(0xC8, 0x4A) + Id8("EN000001"), 2),
                         (Lines{Tx(2, Cmd(0xC8, 0x4A) + Id8("EN000001")), Rx(2, Info(Id8("EN000001"))),
                                Tx(2, Cmd(0xC8, 0x84) + Id8("EN000001")), Rx(2, Bytes({0xD2, 0x84, 0, 0})),

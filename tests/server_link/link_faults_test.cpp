@@ -7,6 +7,7 @@
 #include "tests/server_link/link_test_station.h"
 #include "tests/support/unit_address.h"
 #include "tests/support/timecode_values.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -231,7 +232,7 @@ TEST(ServerLinkWatchdog, ListChannelKeepsItsRoleDuringAFullListLoad) {
     t.link.StartWatchdogs();
     t.link.SendChannelCommand(3, kPlay, 0, false);
     t.Advance(100);
-    t.link.Domain(2)->ListInProgress = true;
+    LinkRecords::Domain(t.link, 2)->ListInProgress = true;
     t.Sim(3).GoSilent();
     t.link.SendChannelCommand(3, kPlay, 0, false);
     t.Advance(6000);

@@ -11,6 +11,7 @@
 #include "server_link/server_link.h"
 #include "tests/support/byte_text.h"
 #include "tools/video_server_sim.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 
@@ -79,7 +80,7 @@ struct TestStation {
     void Start() { link.Start(config); }
     void Advance(int ms) { clock.Advance(std::chrono::milliseconds(ms)); }
     SimCodec& Sim(int channel) { return *sim.Channel(channel); }
-    ChannelLinkRecord& Ch(int channel) { return *link.Channel(channel); }
+    ChannelLinkRecord& Ch(int channel) { return *LinkRecords::Channel(link, channel); }
 };
 
 }  // namespace qvx

@@ -10,6 +10,7 @@
 #include "server_link/reply_follow_up.h"
 #include "tests/server_link/conversation_station.h"
 #include "tests/support/timecode_values.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -165,7 +166,7 @@ TEST(LoopPlayback, AClipTheServerCannotPlayIsCuedAndStartedOnEveryTick) {
     t.sim.Channel(1)->LoadId(ghost);
     t.link.SendChannelCommand(1, kAskLoaded, 0, false);
     t.Advance(300);
-    t.decoders.ClipInfo(1)->ClipInfoDuration = TcValue("00:01:00;00");
+    LinkRecords::ClipInfo(t.decoders, 1)->ClipInfoDuration = TcValue("00:01:00;00");
     ASSERT_EQ(t.loops.LoopButton(1), LoopButtonResult::Started);
     const size_t from = t.ReceivedSoFar(1);
     t.Advance(2600);
@@ -241,8 +242,8 @@ TEST(LoopPlayback, TheButtonRefusesWhatCannotLoop) {
         LoopStation t;
         t.config.station.video_standard_pal = r.pal;
         t.Start();
-        t.link.ChannelStates(1)->Recording = r.recording;
-        t.decoders.ClipInfo(1)->ClipInfoDuration = TcValue(r.duration);
+        LinkRecords::States(t.link, 1)->Recording = r.recording;
+        LinkRecords::ClipInfo(t.decoders, 1)->ClipInfoDuration = TcValue(r.duration);
         t.Ch(1).ChannelLoadedID = r.loaded;
         EXPECT_EQ(t.loops.LoopButton(1), r.want);
         EXPECT_EQ(t.loops.Looping(1), r.want == LoopButtonResult::Started);

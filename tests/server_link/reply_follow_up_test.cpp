@@ -10,6 +10,7 @@
 
 #include "server_link/reply_follow_up.h"
 #include "tests/server_link/conversation_station.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -256,7 +257,7 @@ TEST(StatusFollowUp, AStatusReplyShorterThanItsFieldIsIgnored) {
     cv.AddIDNewID = Id8("SHORT001");
     cv.AddIDDuration = "00:00:05;00";
     // The channel showed a complete cue-up before; a short reply must not be read as that.
-    t.link.ChannelStates(1)->Cued = true;
+    LinkRecords::States(t.link, 1)->Cued = true;
     t.ClearExchanges();
     const std::string short_status = Bytes({0x7B, 0x20, 0, 0, 1});
     t.follow.DecodeStatusFollowUp(DecoderStation::Reply(1, short_status, 3));
@@ -592,7 +593,7 @@ TEST(LongIdNotFound, EachAskerGetsItsCreationRenameWarningOrNothing) {
          [](FollowUpStation& t) {
              t.Conv(1).AddIDNewID32 = "LATE";
              t.Conv(1).AddIDTimecodeMode = 2;
-             t.link.ChannelConfig(1)->auto_input = false;
+             LinkRecords::Config(t.link, 1)->auto_input = false;
          },
          1, {Tx(3, Bytes({0xC0, 0xC0})), Tx(0, Bytes({0xC1, 0xB7, 0x08})), Tx(3, Counted(Bytes({0xCF, 0xC2}), zeros, "LATE"))}, ""},
         {"crash record", 3, 9, [](FollowUpStation& t) { t.Conv(3).CrashRecordName = "Crash-B"; }, 3,
@@ -656,7 +657,7 @@ TEST(NoExtendedId, TheLoadedClipsLongIdBecomesThePlaceholderOnlyForTheLoadReques
     r.payload = payload;
     r.channel = 1;
     r.domain = 1;
-    t.link.Channel(1)->ChannelLoadedID32 = "Before";
+    LinkRecords::Channel(t.link, 1)->ChannelLoadedID32 = "Before";
     r.tag = 1;
     t.follow.DecodeMoreServerReplies(r);
     EXPECT_EQ(t.link.Channel(1)->ChannelLoadedID32, "Before");

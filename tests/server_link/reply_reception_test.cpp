@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/server_link/link_test_station.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -191,7 +192,7 @@ TEST(ReplyReception, ElectionCountsAbandonsAndElectsAgain) {
     t.Serve(5).domain = 2;
     t.Start();
     t.link.timeBuffer().SetEnabled(false);
-    ServerDomain& d = *t.link.Domain(2);
+    ServerDomain& d = *LinkRecords::Domain(t.link, 2);
     const auto accept = [&](int ch) {
         t.Sim(ch).GoSilent();
         t.link.SendChannelCommand(ch, kPlay, 0, true);

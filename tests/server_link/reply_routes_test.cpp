@@ -6,6 +6,7 @@
 
 #include "server_link/reply_follow_up.h"
 #include "tests/server_link/link_test_station.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -104,8 +105,8 @@ TEST(ReplyReception, DispatchDecodesStatusThenRunsTheRoute) {
     for (const LinkTraceLine& l : t.trace)
         if (!l.sent && l.datagram.size() > 7 && static_cast<uint8_t>(l.datagram[5]) == 0x7B) answer = l.datagram;
     ASSERT_FALSE(answer.empty());
-    *t.link.ChannelStates(3) = ChannelState{};
-    *t.link.ChannelStatusBytesOf(3) = ChannelStatusBytes{};
+    *LinkRecords::States(t.link, 3) = ChannelState{};
+    *LinkRecords::StatusBytes(t.link, 3) = ChannelStatusBytes{};
     bool recording_seen = false;
     t.link.dispatcher().SetDecoder(ReplyRoute::StatusFollowUp, [&](const ServerReplyContext& c) {
         recording_seen = t.link.ChannelStates(c.channel)->Recording;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/server_link/conversation_station.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -59,7 +60,7 @@ TEST(ClipInformationReply, ASubClipInTheIdInformationWindowNamesItsParentOrAsksF
     t.StartAndSettle();
     // 8-byte domain: the window's text names the family ID; the ID status is asked next.
     t.ClearExchanges();
-    t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("CUT2");
+    LinkRecords::ClipInfo(t.decoders, kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("CUT2");
     Deliver(t, 1, TagInfo(Id8("FULL")), 2);
     t.Advance(100);
     EXPECT_EQ(t.conv.ReplyMessageText, "Subclip\rParent:FULL");   // the ID without its padding
@@ -68,7 +69,7 @@ TEST(ClipInformationReply, ASubClipInTheIdInformationWindowNamesItsParentOrAsksF
     // Long-ID domain: the parent's long ID is asked for with the family ID; the text stays.
     t.ClearExchanges();
     t.conv.ReplyMessageText = "as it was";
-    t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("P2");
+    LinkRecords::ClipInfo(t.decoders, kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("P2");
     Deliver(t, 5, TagInfo(Id8("P1")), 2);
     t.Advance(100);
     EXPECT_EQ(t.conv.ReplyMessageText, "as it was");
@@ -119,7 +120,7 @@ TEST(IdStatusReply, TagsNobodyAsksWithChangeNothingAndTheListReadsTheWholeStatus
         SCOPED_TRACE(r.want);
         t.ClearExchanges();
         t.stored.clear();
-        t.link.Domain(1)->ListReplyTag = 2;
+        LinkRecords::Domain(t.link, 1)->ListReplyTag = 2;
         t.Conv(1).PendingIdRecords.ID = Id8("LISTED");
         Deliver(t, 1, Bytes({0xD2, 0x84, r.a, r.b}), 1);
         t.Advance(50);

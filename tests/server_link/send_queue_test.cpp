@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/server_link/link_test_station.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -296,7 +297,7 @@ TEST(ServerLinkIdlePoll, ProtectPairAndLoopChannelsArePolledUnshown) {
     t.Serve(11);
     t.Serve(12);
     t.Start();
-    t.link.Channel(12)->ChannelLoopMode = true;
+    LinkRecords::Channel(t.link, 12)->ChannelLoopMode = true;
     t.Advance(2000);
     std::set<std::string> kinds10, kinds11, kinds12;
     for (const auto& b : t.Sim(10).ReceivedBlocks()) kinds10.insert(PollName(b));
@@ -406,9 +407,9 @@ TEST(ServerLinkTimers, SlowPollAsksEveryChannelForLoadedIdAndStatus) {
 TEST(ServerLinkTimers, RecordDelayCountsDownWhileNotRecording) {
     TestStation t;
     t.Start();
-    t.link.ChannelStates(1)->RecordDelaySeconds = 2;
-    t.link.ChannelStates(2)->RecordDelaySeconds = 2;
-    t.link.ChannelStates(2)->Recording = true;
+    LinkRecords::States(t.link, 1)->RecordDelaySeconds = 2;
+    LinkRecords::States(t.link, 2)->RecordDelaySeconds = 2;
+    LinkRecords::States(t.link, 2)->Recording = true;
     t.Advance(3000);
     EXPECT_EQ(t.link.ChannelStates(1)->RecordDelaySeconds, 0);
     EXPECT_EQ(t.link.ChannelStates(2)->RecordDelaySeconds, 2);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/channel_views/view_station.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -121,8 +122,8 @@ TEST(ServerClock, ThePeriodicRequestSetsTheComputerClockAtTheNextSecond) {
     DecoderStation t({2026, 3, 2, 9, 15, 20, 0, 1});
     t.Serve(1).domain = 1;
     t.Start();
-    t.link.Domain(1)->ListChannel = 1;
-    t.link.Domain(1)->ListElectionCount = 200;
+    LinkRecords::Domain(t.link, 1)->ListChannel = 1;
+    LinkRecords::Domain(t.link, 1)->ListElectionCount = 200;
     t.link.StartPeriodicRequests();
     t.Advance(2100);   // asked at 2 s, answered at once
     EXPECT_TRUE(t.decoders.timeSETTIME().Enabled());
@@ -156,7 +157,7 @@ TEST(ServerClock, FollowedOnlyWhenSetToAndOnlyForTheStationsOwnRequest) {
         t.Serve(3);
         t.config.station.update_pc_clock = r.update;
         t.Start();
-        t.link.ChannelConfig(3)->enabled = r.enabled;
+        LinkRecords::Config(t.link, 3)->enabled = r.enabled;
         t.Ch(3).ChannelLastSent = Bytes({'1', 0, 3, '5', 0}) + (r.asked ? Bytes({0xC0, 0xA4}) : Bytes({0x61, 0x20, 0x0B}));
         const std::string reply = Bytes({0xD4, 0xA4, 0x10, 0x00, 0x30, 0x11});
         EXPECT_TRUE(t.decoders.DecodeGeneralReply(DecoderStation::Reply(3, reply, 0)));

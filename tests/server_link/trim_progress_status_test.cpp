@@ -10,6 +10,7 @@
 #include "server_link/trim_senders.h"
 #include "tests/server_link/decoder_test_station.h"
 #include "tests/support/timecode_values.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -121,8 +122,8 @@ TEST(ComputeProgress, AChannelsProgressThroughItsClipOrItsRecording) {
     t.Serve(1);
     t.Start();
     ChannelLinkRecord& c = t.Ch(1);
-    ClipInfoSlot& clip = *t.decoders.ClipInfo(1);
-    ChannelState& state = *t.link.ChannelStates(1);
+    ClipInfoSlot& clip = *LinkRecords::ClipInfo(t.decoders, 1);
+    ChannelState& state = *LinkRecords::States(t.link, 1);
     clip.ClipInfoSOM = TcValue("10:00:00;00");
     clip.ClipInfoEOM = TcValue("10:00:40;00");
     c.ChannelTimecode = TcValue("10:00:10;00");
@@ -151,8 +152,8 @@ TEST(ChannelStatusLine, SevenFieldsEachEndedByFF) {
     ChannelLinkRecord& c = t.Ch(4);
     c.ChannelLoadedID = std::string("PROMO\0\0\0", 8);
     c.ChannelLoadedID32 = "PROMO-Été";
-    t.decoders.ClipInfo(4)->ClipInfoDescription = "Evening news";
-    t.link.ChannelStates(4)->StatusText = "PLAY";
+    LinkRecords::ClipInfo(t.decoders, 4)->ClipInfoDescription = "Evening news";
+    LinkRecords::States(t.link, 4)->StatusText = "PLAY";
     const std::string ff(1, '\xFF');
     EXPECT_EQ(BuildChannelStatusLine(t.link, t.decoders, 4),
               "Studio \xC4" + ff + "127.0.0.1" + ff + "3" + ff + std::string("PROMO\0\0\0", 8) + ff + "Evening news" + ff +
@@ -164,8 +165,8 @@ TEST(ChannelStatusLine, NothingLoadedLeavesTheClipFieldsEmpty) {
     t.Serve(2).label = "SV2";
     t.Start();
     // The description of the clip ejected before stays in its slot, but it describes nothing now.
-    t.decoders.ClipInfo(2)->ClipInfoDescription = "Old clip";
-    t.link.ChannelStates(2)->StatusText = "STOP";
+    LinkRecords::ClipInfo(t.decoders, 2)->ClipInfoDescription = "Old clip";
+    LinkRecords::States(t.link, 2)->StatusText = "STOP";
     const std::string ff(1, '\xFF');
     EXPECT_EQ(BuildChannelStatusLine(t.link, t.decoders, 2),
               "SV2" + ff + "127.0.0.1" + ff + "1" + ff + ff + ff + ff + "STOP" + ff);

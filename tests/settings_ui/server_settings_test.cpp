@@ -10,6 +10,7 @@
 #include "settings_ui/server_settings.h"
 #include "tests/settings_ui/settings_station.h"
 #include "tools/video_server_sim.h"
+#include "server_link/link_records.h"
 
 using namespace settings_test;
 using qvx::DialogId;
@@ -307,7 +308,7 @@ TEST(ServerSettingsUnicode, EnablingIsRefusedConfirmedOrAnnouncedAndNoticesFollo
         s.ServerDomains[6].Unicode = true;
         s.channels.ChannelLabel[3] = "Main";
         if (r.protect_error) s.channels.ChannelProtectServer[3] = 3;
-        for (int d : r.extended) t.st->link().Domain(d)->ExtendedIDs = true;
+        for (int d : r.extended) qvx::LinkRecords::Domain(t.st->link(), d)->ExtendedIDs = true;
         const std::string before = t.Ini();
         frmSetServers& d = OpenServers(t);
         d.ClickNode("P99C01I0");
@@ -346,7 +347,7 @@ TEST(ServerSettingsUnicode, EnablingIsRefusedConfirmedOrAnnouncedAndNoticesFollo
 TEST(ServerSettingsUnicode, ThePageShowsTheConfiguredFlagNotTheOneTheRepliesCleared) {
     SettingsStation t;
     t.st->settings().ServerDomains[4].Unicode = true;
-    t.st->link().Domain(4)->Unicode = false;   // a server reported 32 characters or fewer
+    qvx::LinkRecords::Domain(t.st->link(), 4)->Unicode = false;   // a server reported 32 characters or fewer
     frmSetServers& d = OpenServers(t);
     EXPECT_EQ(d.chkUnicodeOn(4).Value(), 1);
     EXPECT_EQ(d.chkUnicodeOff(4).Value(), 0);
@@ -419,7 +420,7 @@ TEST(ServerSettingsCommit, StoresEnablesTellsTheWindowsAndSavesOnlyWhenTheFileCa
     t.st->dialogs().AddSettingsListener(&listener);
     qvx::Settings& s = t.st->settings();
     s.channels.ChannelLabel[5] = "Five";
-    for (int n = 0; n <= 96; ++n) t.st->link().Channel(n)->ChannelReplySeen = true;
+    for (int n = 0; n <= 96; ++n) qvx::LinkRecords::Channel(t.st->link(), n)->ChannelReplySeen = true;
 
     {   // A failed save: shown, the dialog stays open, the station keeps its tables.
         frmSetServers& d = OpenServers(t);

@@ -27,6 +27,7 @@
 #include "tests/support/gui_test_support.h"
 #include "tools/spotbase_demo_sim.h"
 #include "vozavivav/clip_record.h"
+#include "server_link/link_records.h"
 
 using namespace station_test;
 
@@ -105,8 +106,8 @@ TEST(SpotBaseGui, TheCatalogueOnScreen) {
     t.st->Start();
     t.Advance(3000);
     t.LoginAsAdmin();
-    t.st->link().Domain(2)->LongIDs = true;
-    t.st->link().Domain(2)->ExtendedIDs = true;   // the demo's long-ID domain: 32-character IDs
+    LinkRecords::Domain(t.st->link(), 2)->LongIDs = true;
+    LinkRecords::Domain(t.st->link(), 2)->ExtendedIDs = true;   // the demo's long-ID domain: 32-character IDs
     LoadDemo(*t.st, 1, kDemoClipCount);
     LoadLongIds(*t.st, 2, kDemoLongIdClipCount);
     sb.BuildSpotBaseTree();
@@ -209,7 +210,7 @@ TEST(SpotBaseGui, AWholeLongIdShowsAtTheDefaultSize) {
     t.st->Start();
     t.Advance(3000);
     t.LoginAsAdmin();
-    ServerDomain& dom = *t.st->link().Domain(1);
+    ServerDomain& dom = *LinkRecords::Domain(t.st->link(), 1);
     dom.LongIDs = true;
     dom.MaxIDLength = 32;
     const std::string id = "WORLD_MOTOGP_WARMUP_MUGELLO_2026";

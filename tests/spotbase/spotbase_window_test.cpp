@@ -21,6 +21,7 @@
 #include "tests/station/test_station.h"
 #include "tools/video_server_sim.h"
 #include "tests/support/byte_text.h"
+#include "server_link/link_records.h"
 
 using namespace station_test;
 using platform::MsgAnswer;
@@ -420,9 +421,9 @@ TEST(SpotBaseWindow, SavedFiltersSwitchOnAndOffInEveryDomain) {
 // long IDs in the base columns only.
 TEST(SpotBaseWindow, LongIdDomainsShowTheExtraColumnsAndTheirIds) {
     SpotBaseStation s;
-    s.st().link().Domain(2)->LongIDs = true;
-    s.st().link().Domain(2)->ExtendedIDs = true;
-    s.st().link().Domain(3)->LongIDs = true;
+    LinkRecords::Domain(s.st().link(), 2)->LongIDs = true;
+    LinkRecords::Domain(s.st().link(), 2)->ExtendedIDs = true;
+    LinkRecords::Domain(s.st().link(), 3)->LongIDs = true;
     s.AddClips(2, "W", 3);
     s.AddClips(3, "X", 3);
     s.Open();
@@ -548,7 +549,7 @@ TEST(SpotBaseWindow, DoubleClickHandsTheClipToTheIdInformationEditor) {
     EXPECT_EQ(s.st().conversations().SpotInfoID, Id8("V0003"));
     EXPECT_EQ(s.st().conversations().SpotInfoID32, Id8("V0003"));
     EXPECT_EQ(shown, 0);   // the domain has no list channel yet
-    s.st().link().Domain(1)->ListChannel = 1;
+    LinkRecords::Domain(s.st().link(), 1)->ListChannel = 1;
     w.gridSB.DblClick();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(s.st().conversations().SpotInfoChannel, 1);

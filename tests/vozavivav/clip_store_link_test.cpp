@@ -13,6 +13,7 @@
 #include "server_link/id_utilities.h"
 #include "tests/vozavivav/store_station.h"
 #include "vozavivav/clip_store_link.h"
+#include "server_link/link_records.h"
 
 namespace qvx {
 namespace {
@@ -195,7 +196,7 @@ TEST(ClipTexts, LatinLettersRoundTripOnAByteDomain) {
     EXPECT_EQ(clip.type.substr(0, 4), "S\xE9ri");
 
     // The ID information window asks for the clip's information (tag 2).
-    t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("CAFE");
+    LinkRecords::ClipInfo(t.decoders, kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("CAFE");
     t.link.SendChannelCommand(1, Bytes({0xC8, 0x4A}) + Id8("CAFE"), 2, false);
     t.Advance(300);
     const ClipInfoSlot& slot = *t.decoders.ClipInfo(kClipInfoSpotInfo);
@@ -304,7 +305,7 @@ TEST(ClipTexts, LatinLettersRoundTripOnAUnicodeDomain) {
     EXPECT_EQ(clip.type.substr(0, 4), "S\xE9ri");
 
     // The clip information decoder reads the type back ...
-    t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("X1");
+    LinkRecords::ClipInfo(t.decoders, kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("X1");
     t.link.SendChannelCommand(3, Bytes({0xC8, 0x4A}) + Id8("X1"), 2, false);
     t.Advance(300);
     EXPECT_EQ(CleanIDText(t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoType), a.type);

@@ -232,11 +232,13 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
         case kSvKeyFastCue: panels_.OpenFastCue(true, channel); break;
         case kSvKeyAddSubclip:
             if (frmSRV* p = FirstPanel(channel)) {
-                conversations.SubClipSOM = p->lblMarkIn.Value();
-                conversations.SubClipEOM = p->lblMarkOut.Value();
-                conversations.SubClipChannel = channel;
+                IdConversations::SubClipVariables v = conversations.SubClip();
+                v.som = p->lblMarkIn.Value();
+                v.eom = p->lblMarkOut.Value();
+                v.channel = channel;
                 const ClipInfoSlot* clip = view.clip;
-                conversations.SubClipParentID = clip ? clip->ClipInfoID : std::string();
+                v.parent_id = clip ? clip->ClipInfoID : std::string();
+                conversations.SetSubClip(v);
                 if (SubClipWindow* w = st_->roles().Find<SubClipWindow>()) w->ShowSubClip(channel);
             }
             break;

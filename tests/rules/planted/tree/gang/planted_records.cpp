@@ -1,4 +1,4 @@
-// Planted breaches of mutable-link-record (5), and reads the rule lets pass.
+// Planted breaches of mutable-link-record (6), and reads the rule lets pass.
 void PlantedWrites(qvx::ServerLink& link, qvx::ReplyDecoders& decoders, int c) {
     if (qvx::ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();   // breach
     auto* record = link.Channel(c);                                               // breach
@@ -6,6 +6,7 @@ void PlantedWrites(qvx::ServerLink& link, qvx::ReplyDecoders& decoders, int c) {
     qvx::ChannelState& state = *link.ChannelStates(c);                            // breach
     Use(record, state);
     Wide(decoders.Readings(c)->RecordWide = true);                                // breach
+    Use(qvx::LinkRecords::Domain(link, 1), state);                                // breach
 }
 
 void PlantedReads(const qvx::ServerLink& link, int c) {
