@@ -76,22 +76,24 @@ void DigitizeRun::Start() {
     view_.ShowCueTime("");
     for (int c : {ch, p}) {
         if (c <= 0) continue;
-        if (ChannelConversation* cv = site_.Conversation(c)) {
-            cv->ChannelIdReplyReceived = true;
-            cv->ChannelIdAccepted = false;
-        }
+        if (site_.Conversation(c)) site_.EndIdWait(c);
     }
     // The modes come back at every end of the run, the partner's too whether or not it takes part.
     saved_main_ = ch;
     saved_protect_ = site_.Channel(ch).protect_server;
-    if (ChannelConversation* cv = site_.Conversation(saved_main_)) {
+    const auto set_mode = [this](int c, int mode) {
+        IdConversations::AddIdVariables v = site_.AddId(c);
+        v.timecode_mode = mode;
+        site_.SetAddId(c, v);
+    };
+    if (const ChannelConversation* cv = site_.Conversation(saved_main_)) {
         saved_main_mode_ = cv->AddIDTimecodeMode;
-        cv->AddIDTimecodeMode = kAddIdVitc2;
+        set_mode(saved_main_, kAddIdVitc2);
     }
     if (saved_protect_ > 0 && saved_protect_ != saved_main_) {
-        if (ChannelConversation* cv = site_.Conversation(saved_protect_)) {
+        if (const ChannelConversation* cv = site_.Conversation(saved_protect_)) {
             saved_protect_mode_ = cv->AddIDTimecodeMode;
-            cv->AddIDTimecodeMode = kAddIdVitc2;
+            set_mode(saved_protect_, kAddIdVitc2);
         }
     } else {
         saved_protect_ = 0;
@@ -104,9 +106,14 @@ void DigitizeRun::Start() {
 }
 
 void DigitizeRun::RestoreModes() {
-    if (ChannelConversation* cv = site_.Conversation(saved_main_)) cv->AddIDTimecodeMode = saved_main_mode_;
-    if (saved_protect_ > 0)
-        if (ChannelConversation* cv = site_.Conversation(saved_protect_)) cv->AddIDTimecodeMode = saved_protect_mode_;
+    const auto set_mode = [this](int c, int mode) {
+        if (!site_.Conversation(c)) return;
+        IdConversations::AddIdVariables v = site_.AddId(c);
+        v.timecode_mode = mode;
+        site_.SetAddId(c, v);
+    };
+    set_mode(saved_main_, saved_main_mode_);
+    if (saved_protect_ > 0) set_mode(saved_protect_, saved_protect_mode_);
     saved_main_ = saved_protect_ = 0;
 }
 
@@ -143,42 +150,46 @@ void DigitizeRun::PrepareDigitizeID(int row, int channel, bool protect) {
     const int partner = main.protect_server;
     const int target = protect ? partner : channel;
     const DigitizeChannelFacts t = site_.Channel(target);
-    ChannelConversation* cv = site_.Conversation(target);
-    if (!cv) return;
+    if (!site_.Conversation(target)) return;
+    // The creation's variables as this run sets them, handed to the conversation with the
+    // creation's answer awaited.
+    IdConversations::AddIdVariables v = site_.AddId(target);
     const DigitizeRow r = rows_.RowValues(row);
     std::string id;
     if (protect)
         id = site_.ProtectChannelID(main.domain, t.domain, DigTrimRight(r.id));
     else
         id = main.long_ids ? DigTrimRight(r.id) : r.id;
-    if (t.long_ids) cv->AddIDNewID32 = CutLongId(id);
-    else cv->AddIDNewID = PadID8(id);
-    for (const TaggedBlock& b : CreateIdBlocks(t.long_ids ? cv->AddIDNewID32 : id, t.long_ids, t.unicode))
-        site_.SendChannelCommand(target, b.block, b.tag, false);
+    if (t.long_ids) v.new_id32 = CutLongId(id);
+    else v.new_id = PadID8(id);
     const bool use_tc = view_.TimecodeDF() || view_.TimecodeNDF();
-    cv->AddIDStartTimecode = use_tc ? r.som.Text() : std::string();
-    cv->AddIDDescription = DigTrim(r.description);
-    cv->AddIDAgency = DigTrim(r.agency);
-    cv->AddIDType = DigTrim(r.type);
-    cv->AddIDKillDate = DigTrim(r.kill_date);
-    cv->AddIDDuration = r.duration.Text();
-    cv->AddIDAspect169 = view_.Wide();
+    v.start_timecode = use_tc ? r.som.Text() : std::string();
+    v.description = DigTrim(r.description);
+    v.agency = DigTrim(r.agency);
+    v.type = DigTrim(r.type);
+    v.kill_date = DigTrim(r.kill_date);
+    v.duration = r.duration.Text();
+    v.aspect169 = view_.Wide();
+    for (auto& f : v.user_fields) f.clear();
+    v.department.clear();
+    v.title.clear();
+    v.open_ended = false;
+    v.loop = false;
+    v.by_add_id_window = false;
+    v.by_gang_add = false;
+    v.await_answer = true;
+    site_.SetAddId(target, v);
+    for (const TaggedBlock& b : CreateIdBlocks(t.long_ids ? v.new_id32 : id, t.long_ids, t.unicode))
+        site_.SendChannelCommand(target, b.block, b.tag, false);
     site_.SetRecordDuration(target, r.duration.Text());
-    for (auto& f : cv->AddIDUserFields) f.clear();
-    cv->AddIDDepartment.clear();
-    cv->AddIDTitle.clear();
-    cv->AddIDOpenEndedRecord = false;
-    cv->AddIDLoopRecord = false;
-    cv->AddIDByAddIDWindow = false;
-    cv->AddIDByGangAdd = false;
 }
 
 void DigitizeRun::timeID_Timer() {
     const int ch = view_.Channel();
     const int p = ProtectTakingPart(ch);
     timeID.SetInterval(500);
-    ChannelConversation* mc = site_.Conversation(ch);
-    ChannelConversation* pc = p > 0 ? site_.Conversation(p) : nullptr;
+    const ChannelConversation* mc = site_.Conversation(ch);
+    const ChannelConversation* pc = p > 0 ? site_.Conversation(p) : nullptr;
     const bool main_in = !mc || mc->ChannelIdReplyReceived;
     const bool protect_in = !pc || pc->ChannelIdReplyReceived;
     if (!main_in || !protect_in) {
@@ -186,8 +197,8 @@ void DigitizeRun::timeID_Timer() {
         if (id_wait_since_ >= 0 && loop_.NowMs() - id_wait_since_ >= kIdAnswerLimitMs && row_ > 0 &&
             row_ < rows_.RowCount()) {
             Fail(row_, dig_text::kIdCreateTimeOut);
-            for (ChannelConversation* cv : {mc, pc})
-                if (cv) cv->ChannelIdReplyReceived = true, cv->ChannelIdAccepted = false;
+            if (mc) site_.EndIdWait(ch);
+            if (pc) site_.EndIdWait(p);
             id_wait_since_ = -1;
         }
         return;
@@ -223,17 +234,7 @@ void DigitizeRun::timeID_Timer() {
         }
         PrepareDigitizeID(row_, ch, false);
         view_.ShowStatus("Adding ID to VozavIvav. " + DigTrimRight(r.id));
-        if (mc) {
-            mc->ChannelIdReplyReceived = false;
-            mc->ChannelIdAccepted = false;
-        }
-        if (p > 0) {
-            PrepareDigitizeID(row_, ch, true);
-            if (pc) {
-                pc->ChannelIdReplyReceived = false;
-                pc->ChannelIdAccepted = false;
-            }
-        }
+        if (p > 0) PrepareDigitizeID(row_, ch, true);
         id_wait_since_ = loop_.NowMs();
         return;
     }
@@ -276,8 +277,8 @@ void DigitizeRun::timeDIG_Timer() {
     const std::string id = DigTrimRight(row.id);
     const DigitizeChannelFacts cf = site_.Channel(ch);
     const DigitizeDeckFacts deck = site_.Deck(vtr);
-    ChannelConversation* mc = site_.Conversation(ch);
-    ChannelConversation* pc = p > 0 ? site_.Conversation(p) : nullptr;
+    const ChannelConversation* mc = site_.Conversation(ch);
+    const ChannelConversation* pc = p > 0 ? site_.Conversation(p) : nullptr;
     const auto both = [&](std::string_view block) {
         site_.SendChannelCommand(ch, block, 0, false);
         if (p > 0) site_.SendChannelCommand(p, block, 0, false);
@@ -294,11 +295,11 @@ void DigitizeRun::timeDIG_Timer() {
     };
     const auto prepare = [&](int target, const std::string& tid) {
         const DigitizeChannelFacts t = site_.Channel(target);
-        ChannelConversation* cv = site_.Conversation(target);
-        if (cv) cv->LoadIDRequestedID = t.long_ids ? CutLongId(tid) : PadID8(tid);
+        const bool held = site_.Conversation(target) != nullptr;
+        if (held) site_.AskLoad(target, t.long_ids ? CutLongId(tid) : PadID8(tid));
         for (const TaggedBlock& b : PrepareIdBlocks(tid, t.long_ids, t.unicode))
             site_.SendChannelCommand(target, b.block, b.tag, false);
-        if (cv) cv->ChannelPrepareAcknowledged = false;
+        if (held) site_.AwaitPrepare(target);
     };
     // Only an acknowledgement heard counts: a channel the station holds no conversation for
     // never acknowledged anything, so its row fails at the last look as an unanswered one does.

@@ -29,6 +29,7 @@
 #include "list_views/list_channel_facts.h"
 #include "platform/timer.h"
 #include "server_link/channel_events.h"
+#include "server_link/id_conversations.h"
 
 namespace platform {
 class EventLoop;
@@ -82,8 +83,18 @@ public:
     virtual VideoStandard Standard() const = 0;
     virtual DigitizeChannelFacts Channel(int channel) const = 0;
     virtual DigitizeDeckFacts Deck(int vtr) const = 0;
-    // The channel's conversation variables: the ID handshake flags and the new-ID fields.
-    virtual ChannelConversation* Conversation(int channel) = 0;
+    // The channel's conversation variables, read: the ID handshake flags and the new-ID fields
+    // (nullptr: the station holds no conversation for the channel).
+    virtual const ChannelConversation* Conversation(int channel) const = 0;
+    // What the run changes of a channel's conversation, each through one named call of the ID
+    // conversations: the AddID variables as one value (await_answer clears the creation's answer
+    // flags), the creation's wait ended unaccepted, the ID a preparation loads, and its
+    // acknowledgement awaited afresh.
+    virtual IdConversations::AddIdVariables AddId(int channel) const = 0;
+    virtual void SetAddId(int channel, const IdConversations::AddIdVariables& v) = 0;
+    virtual void EndIdWait(int channel) = 0;
+    virtual void AskLoad(int channel, const std::string& id) = 0;
+    virtual void AwaitPrepare(int channel) = 0;
     virtual void SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) = 0;
     virtual void SendDeckCommand(int vtr, std::string_view block, int tag) = 0;
     virtual std::string ProtectChannelID(int main_domain, int protect_domain, std::string_view id) const = 0;

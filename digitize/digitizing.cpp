@@ -171,7 +171,12 @@ DigitizeDeckFacts Digitizing::Deck(int vtr) const {
     return f;
 }
 
-ChannelConversation* Digitizing::Conversation(int channel) { return st_->conversations().Channel(channel); }
+const ChannelConversation* Digitizing::Conversation(int channel) const { return st_->conversations().Channel(channel); }
+IdConversations::AddIdVariables Digitizing::AddId(int channel) const { return st_->conversations().AddId(channel); }
+void Digitizing::SetAddId(int channel, const IdConversations::AddIdVariables& v) { st_->conversations().SetAddId(channel, v); }
+void Digitizing::EndIdWait(int channel) { st_->conversations().EndIdWait(channel); }
+void Digitizing::AskLoad(int channel, const std::string& id) { st_->conversations().AskLoad(channel, id); }
+void Digitizing::AwaitPrepare(int channel) { st_->conversations().AwaitPrepare(channel); }
 
 void Digitizing::SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) {
     st_->link().SendChannelCommand(channel, block, tag, immediate);

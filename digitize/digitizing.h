@@ -113,7 +113,12 @@ public:
     VideoStandard Standard() const override;
     DigitizeChannelFacts Channel(int channel) const override;
     DigitizeDeckFacts Deck(int vtr) const override;
-    ChannelConversation* Conversation(int channel) override;
+    const ChannelConversation* Conversation(int channel) const override;
+    IdConversations::AddIdVariables AddId(int channel) const override;
+    void SetAddId(int channel, const IdConversations::AddIdVariables& v) override;
+    void EndIdWait(int channel) override;
+    void AskLoad(int channel, const std::string& id) override;
+    void AwaitPrepare(int channel) override;
     void SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) override;
     void SendDeckCommand(int vtr, std::string_view block, int tag) override;
     std::string ProtectChannelID(int main_domain, int protect_domain, std::string_view id) const override;

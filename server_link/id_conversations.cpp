@@ -282,10 +282,8 @@ void IdConversations::SetSubClip(const SubClipVariables& v) {
     SubClipReStripe = v.restripe;
 }
 
-IdConversations::AddIdVariables IdConversations::AddId(int channel) const {
-    if (!ValidChannel(channel)) return {};
-    const ChannelConversation& c = channels_[static_cast<size_t>(channel)];
-    AddIdVariables v;
+IdConversations::AddIdVariables AddIdOf(const ChannelConversation& c) {
+    IdConversations::AddIdVariables v;
     v.new_id = c.AddIDNewID;
     v.new_id32 = c.AddIDNewID32;
     v.duration = c.AddIDDuration;
@@ -307,9 +305,7 @@ IdConversations::AddIdVariables IdConversations::AddId(int channel) const {
     return v;
 }
 
-void IdConversations::SetAddId(int channel, const AddIdVariables& v) {
-    if (!ValidChannel(channel)) return;
-    ChannelConversation& c = channels_[static_cast<size_t>(channel)];
+void ApplyAddId(ChannelConversation& c, const IdConversations::AddIdVariables& v) {
     c.AddIDNewID = v.new_id;
     c.AddIDNewID32 = v.new_id32;
     c.AddIDDuration = v.duration;
@@ -332,6 +328,25 @@ void IdConversations::SetAddId(int channel, const AddIdVariables& v) {
         c.ChannelIdReplyReceived = false;
         c.ChannelIdAccepted = false;
     }
+}
+
+IdConversations::AddIdVariables IdConversations::AddId(int channel) const {
+    return ValidChannel(channel) ? AddIdOf(channels_[static_cast<size_t>(channel)]) : AddIdVariables{};
+}
+
+void IdConversations::SetAddId(int channel, const AddIdVariables& v) {
+    if (ValidChannel(channel)) ApplyAddId(channels_[static_cast<size_t>(channel)], v);
+}
+
+void IdConversations::EndIdWait(int channel) {
+    if (!ValidChannel(channel)) return;
+    ChannelConversation& c = channels_[static_cast<size_t>(channel)];
+    c.ChannelIdReplyReceived = true;
+    c.ChannelIdAccepted = false;
+}
+
+void IdConversations::AwaitPrepare(int channel) {
+    if (ValidChannel(channel)) channels_[static_cast<size_t>(channel)].ChannelPrepareAcknowledged = false;
 }
 
 void IdConversations::AskLoad(int channel, const std::string& id) {

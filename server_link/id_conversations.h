@@ -195,6 +195,12 @@ public:
     // answers carry on; a channel outside 0..96 takes nothing.
     void AskLoad(int channel, const std::string& id);
     void SetAddId(int channel, const AddIdVariables& v);
+    // The creation asked on the channel is over without an acceptance (ChannelIdReplyReceived
+    // set, ChannelIdAccepted cleared): nothing waits for its answer any more.
+    void EndIdWait(int channel);
+    // A preparation goes out on the channel: its acknowledgement (ChannelPrepareAcknowledged) is
+    // awaited afresh.
+    void AwaitPrepare(int channel);
     ListProgressBar* ListProgress(int domain);
     // The ID information window.
     int SpotInfoChannel = 0;
@@ -314,5 +320,10 @@ private:
     LoadAnswers* load_answers_ = nullptr;
     SubClipRoad sub_clip_road_{loop_.clock(), SubclipReplyReceived};
 };
+
+// A channel conversation's AddID variables as one value, and the value written back (what
+// IdConversations::AddId and SetAddId do for the station's channels).
+IdConversations::AddIdVariables AddIdOf(const ChannelConversation& c);
+void ApplyAddId(ChannelConversation& c, const IdConversations::AddIdVariables& v);
 
 }  // namespace qvx

@@ -45,9 +45,29 @@ struct FakeSite : qvx::DigitizeSite {
         return it == channels.end() ? qvx::DigitizeChannelFacts{} : it->second;
     }
     qvx::DigitizeDeckFacts Deck(int) const override { return deck; }
-    qvx::ChannelConversation* Conversation(int channel) override {
+    const qvx::ChannelConversation* Conversation(int channel) const override {
         if (no_conversation.count(channel)) return nullptr;
         return channel >= 0 && channel <= 96 ? &conv[static_cast<size_t>(channel)] : nullptr;
+    }
+    qvx::ChannelConversation* Held(int channel) {
+        if (no_conversation.count(channel)) return nullptr;
+        return channel >= 0 && channel <= 96 ? &conv[static_cast<size_t>(channel)] : nullptr;
+    }
+    qvx::IdConversations::AddIdVariables AddId(int channel) const override {
+        const qvx::ChannelConversation* c = Conversation(channel);
+        return c ? qvx::AddIdOf(*c) : qvx::IdConversations::AddIdVariables{};
+    }
+    void SetAddId(int channel, const qvx::IdConversations::AddIdVariables& v) override {
+        if (qvx::ChannelConversation* c = Held(channel)) qvx::ApplyAddId(*c, v);
+    }
+    void EndIdWait(int channel) override {
+        if (qvx::ChannelConversation* c = Held(channel)) c->ChannelIdReplyReceived = true, c->ChannelIdAccepted = false;
+    }
+    void AskLoad(int channel, const std::string& id) override {
+        if (qvx::ChannelConversation* c = Held(channel)) c->LoadIDRequestedID = id;
+    }
+    void AwaitPrepare(int channel) override {
+        if (qvx::ChannelConversation* c = Held(channel)) c->ChannelPrepareAcknowledged = false;
     }
     void SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) override {
         sent.push_back({"SV" + std::to_string(channel), Hex(block), tag, immediate, loop.NowMs()});
