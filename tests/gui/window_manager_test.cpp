@@ -66,24 +66,6 @@ void Xdotool(const std::string& args) {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
-// A double click on the window manager's title bar of the window (maximize or restore).
-void DoubleClickTitle(QWidget* w) {
-    const QRect frame = w->frameGeometry(), inside = w->geometry();
-    const int y = frame.top() + (inside.top() - frame.top()) / 2;
-    Xdotool("mousemove " + std::to_string(frame.center().x()) + " " + std::to_string(y) +
-            " click --repeat 2 --delay 80 1");
-}
-
-// The operator drags the frame's bottom right corner by (dx, dy).
-void DragCorner(QWidget* w, int dx, int dy) {
-    const QRect frame = w->frameGeometry();
-    const int x = frame.right(), y = frame.bottom() - 1;
-    // (The pauses are xdotool's: the window manager takes a drag from motion it has seen.)
-    Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.2 mousemove " +
-            std::to_string(x + dx / 2) + " " + std::to_string(y + dy / 2) + " sleep 0.2 mousemove " +
-            std::to_string(x + dx) + " " + std::to_string(y + dy) + " sleep 0.2 mouseup 1");
-}
-
 // The frame the window manager put around the window, read from the X server: the window's
 // _NET_FRAME_EXTENTS (left, right, top, bottom) around its inside. Qt's frameGeometry() keeps the
 // margins it read first: a box it asked about before the window manager framed it can stay
@@ -100,6 +82,27 @@ std::optional<QRect> FrameOnScreen(QWidget* w) {
     if (!values || std::sscanf(values + 1, "%d , %d , %d , %d", &left, &right, &top, &bottom) != 4) return std::nullopt;
     if (left + right + top + bottom == 0) return std::nullopt;
     return w->geometry().marginsAdded(QMargins(left, top, right, bottom));
+}
+
+// The window's frame as the window manager drew it (Qt's own idea while the X server has none).
+QRect Frame(QWidget* w) { return FrameOnScreen(w).value_or(w->frameGeometry()); }
+
+// A double click on the window manager's title bar of the window (maximize or restore).
+void DoubleClickTitle(QWidget* w) {
+    const QRect frame = Frame(w), inside = w->geometry();
+    const int y = frame.top() + (inside.top() - frame.top()) / 2;
+    Xdotool("mousemove " + std::to_string(frame.center().x()) + " " + std::to_string(y) +
+            " click --repeat 2 --delay 80 1");
+}
+
+// The operator drags the frame's bottom right corner by (dx, dy).
+void DragCorner(QWidget* w, int dx, int dy) {
+    const QRect frame = Frame(w);
+    const int x = frame.right(), y = frame.bottom() - 1;
+    // (The pauses are xdotool's: the window manager takes a drag from motion it has seen.)
+    Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.2 mousemove " +
+            std::to_string(x + dx / 2) + " " + std::to_string(y + dy / 2) + " sleep 0.2 mousemove " +
+            std::to_string(x + dx) + " " + std::to_string(y + dy) + " sleep 0.2 mouseup 1");
 }
 
 void SaveScreen(const std::string& name) {
@@ -126,7 +129,7 @@ protected:
         main = session->renderer().WindowOf(t.w());
         ASSERT_NE(main, nullptr);
         // Mapped and framed by the window manager.
-        ASSERT_TRUE(WaitFor([&] { return main->isVisible() && main->frameGeometry() != main->geometry(); }));
+        ASSERT_TRUE(WaitFor([&] { return main->isVisible() && FrameOnScreen(main).has_value(); }));
         Linger(300);
     }
     void TearDown() override {
@@ -342,7 +345,7 @@ TEST_F(WindowManager, TheAboutBoxClosesWhenTheMainWindowIsClicked) {
     auto* mw = qobject_cast<QMainWindow*>(main);
     ASSERT_NE(mw, nullptr);
     const QPoint spot = main->mapToGlobal(QPoint(20, main->height() - 20));
-    ASSERT_FALSE(about->frameGeometry().contains(spot));
+    ASSERT_FALSE(Frame(about).contains(spot));
     Xdotool("mousemove " + std::to_string(spot.x()) + " " + std::to_string(spot.y()) + " click 1");
     EXPECT_TRUE(WaitFor([&] { return !t.st->about().Loaded(); }));
     // The view that was active inside the main window is the active one again.
@@ -377,7 +380,7 @@ TEST_F(WindowManager, MessageBoxesOpenCentredOnTheMainWindow) {
         platform::MsgButtons::YesNoCancel);
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0], boxes[1]);
-    const QPoint want = FrameOnScreen(main).value_or(main->frameGeometry()).center();
+    const QPoint want = Frame(main).center();
     for (const QRect& b : boxes) {
         EXPECT_LE(std::abs(b.center().x() - want.x()), 2) << b.center().x() << " against " << want.x();
         EXPECT_LE(std::abs(b.center().y() - want.y()), 2) << b.center().y() << " against " << want.y();
