@@ -184,12 +184,7 @@ qvx_layer_case(qc_sees_panel_face qc panels/panel_face.h SEEN)
 # the floors below its own, so no two folders include each other and none reaches up. The planted
 # tree (tests/rules/planted/floors/) holds one upward include that is also a pair including each
 # other and one include beside its floor; its misplaced list a folder on no floor and one not there.
-add_executable(folder_floors ${PROJECT_SOURCE_DIR}/tests/rules/folder_floors.cpp)
-target_compile_options(folder_floors PRIVATE ${QVX_WARNINGS})
-if(QVX_IS_CLANG OR CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(folder_floors PRIVATE -O2 -fno-sanitize=all)
-    target_link_options(folder_floors PRIVATE -fno-sanitize=all)
-endif()
+qvx_source_checker(folder_floors ${PROJECT_SOURCE_DIR}/tests/rules/folder_floors.cpp)
 set(planted_floors ${PROJECT_SOURCE_DIR}/tests/rules/planted)
 add_test(NAME layers.folder_floors
     COMMAND folder_floors --root ${PROJECT_SOURCE_DIR} --floors ${PROJECT_SOURCE_DIR}/cmake/folder_floors.txt)

@@ -303,3 +303,15 @@ function(qvx_fuzz name)
     endif()
     set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "${QVX_TEST_ENVIRONMENT}")
 endfunction()
+
+# A checker of the sources that the build's tests run (the house rules, the folders' floors): a
+# tool of the build, not the product, so optimised and without the sanitizers it reads the whole
+# tree in about a second a rule (ten times faster than in the sanitizer build's form).
+function(qvx_source_checker target source)
+    add_executable(${target} ${source})
+    target_compile_options(${target} PRIVATE ${QVX_WARNINGS})
+    if(QVX_IS_CLANG OR CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -O2 -fno-sanitize=all)
+        target_link_options(${target} PRIVATE -fno-sanitize=all)
+    endif()
+endfunction()

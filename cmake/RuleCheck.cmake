@@ -11,14 +11,7 @@ if(NOT QVX_TESTS)
     return()
 endif()
 
-add_executable(house_rules ${PROJECT_SOURCE_DIR}/tests/rules/house_rules.cpp)
-target_compile_options(house_rules PRIVATE ${QVX_WARNINGS})
-# A tool of the build, not the product: optimised and without the sanitizers it reads the whole tree
-# in about a second a rule (ten times faster than in the sanitizer build's form).
-if(QVX_IS_CLANG OR CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(house_rules PRIVATE -O2 -fno-sanitize=all)
-    target_link_options(house_rules PRIVATE -fno-sanitize=all)
-endif()
+qvx_source_checker(house_rules ${PROJECT_SOURCE_DIR}/tests/rules/house_rules.cpp)
 
 set(QVX_RULES server-command-bytes timecode-text-arithmetic mutable-link-record bare-bool-run id-text-cut)
 set(planted ${PROJECT_SOURCE_DIR}/tests/rules/planted)

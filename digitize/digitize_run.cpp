@@ -81,19 +81,14 @@ void DigitizeRun::Start() {
     // The modes come back at every end of the run, the partner's too whether or not it takes part.
     saved_main_ = ch;
     saved_protect_ = site_.Channel(ch).protect_server;
-    const auto set_mode = [this](int c, int mode) {
-        IdConversations::AddIdVariables v = site_.AddId(c);
-        v.timecode_mode = mode;
-        site_.SetAddId(c, v);
-    };
     if (const ChannelConversation* cv = site_.Conversation(saved_main_)) {
         saved_main_mode_ = cv->AddIDTimecodeMode;
-        set_mode(saved_main_, kAddIdVitc2);
+        SetTimecodeMode(saved_main_, kAddIdVitc2);
     }
     if (saved_protect_ > 0 && saved_protect_ != saved_main_) {
         if (const ChannelConversation* cv = site_.Conversation(saved_protect_)) {
             saved_protect_mode_ = cv->AddIDTimecodeMode;
-            set_mode(saved_protect_, kAddIdVitc2);
+            SetTimecodeMode(saved_protect_, kAddIdVitc2);
         }
     } else {
         saved_protect_ = 0;
@@ -105,15 +100,16 @@ void DigitizeRun::Start() {
     timeID.SetEnabled(true);
 }
 
+void DigitizeRun::SetTimecodeMode(int channel, int mode) {
+    if (!site_.Conversation(channel)) return;
+    IdConversations::AddIdVariables v = site_.AddId(channel);
+    v.timecode_mode = mode;
+    site_.SetAddId(channel, v);
+}
+
 void DigitizeRun::RestoreModes() {
-    const auto set_mode = [this](int c, int mode) {
-        if (!site_.Conversation(c)) return;
-        IdConversations::AddIdVariables v = site_.AddId(c);
-        v.timecode_mode = mode;
-        site_.SetAddId(c, v);
-    };
-    set_mode(saved_main_, saved_main_mode_);
-    if (saved_protect_ > 0) set_mode(saved_protect_, saved_protect_mode_);
+    SetTimecodeMode(saved_main_, saved_main_mode_);
+    if (saved_protect_ > 0) SetTimecodeMode(saved_protect_, saved_protect_mode_);
     saved_main_ = saved_protect_ = 0;
 }
 

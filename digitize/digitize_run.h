@@ -196,6 +196,8 @@ public:
 
 private:
     void RestoreModes();
+    // The AddID timecode mode of the channel's conversation (none held: nothing).
+    void SetTimecodeMode(int channel, int mode);
     void Fail(int row, const std::string& why);
     void SendRecord();
     void ArmRecordDeadline();

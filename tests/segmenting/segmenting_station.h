@@ -96,6 +96,17 @@ struct SegFixture {
         Load(*w, channel, clip);
         return w;
     }
+    // A channel panel's segment command on channel 1 with its marks at 10:00:10;00 and
+    // 10:00:20;00 opens segmenting view `slot`.
+    frmPgmSeg* OpenFromPanelMarks(int slot) {
+        ViewHandOver& h = t.st->views().handover();
+        h.SegmentingStartChannel = 1;
+        h.SubClipSOM = Timecode::FromText(VideoStandard::Ntsc, "10:00:10;00");
+        h.SubClipEOM = Timecode::FromText(VideoStandard::Ntsc, "10:00:20;00");
+        t.st->roles().Find<SegmentingViewWindows>()->OpenSegmentingView(slot);
+        t.Advance(20);
+        return seg->View(slot);
+    }
     void Load(frmPgmSeg& w, int channel, const std::string& clip) {
         sim->Channel(channel)->LoadId(Id8(clip));
         // The loaded clip stands at its start.

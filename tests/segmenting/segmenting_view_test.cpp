@@ -57,13 +57,7 @@ TEST(SegmentingView, TwelveSlotsAndTheChannelPanelsHandOver) {
     f.t.Advance(20);
 
     // A channel panel's segment command: its channel and marks, one row counted on from the clip.
-    ViewHandOver& h = f.t.st->views().handover();
-    h.SegmentingStartChannel = 1;
-    h.SubClipSOM = Timecode::FromText(VideoStandard::Ntsc, "10:00:10;00");
-    h.SubClipEOM = Timecode::FromText(VideoStandard::Ntsc, "10:00:20;00");
-    f.t.st->roles().Find<SegmentingViewWindows>()->OpenSegmentingView(2);
-    f.t.Advance(20);
-    frmPgmSeg* v = f.seg->View(2);
+    frmPgmSeg* v = f.OpenFromPanelMarks(2);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->lblMarkIn.Caption(), "10:00:10;00");
     EXPECT_EQ(v->Row(1), V({"1", "NEWS02", "", "10:00:10;00", "10:00:20;00", "00:00:10;00", v->Row(1)[6], "AP", "", "0"}));
@@ -115,13 +109,7 @@ TEST(SegmentingView, TheRowHandedOverCountsOnFromAnAccentedParentInLetters) {
         ASSERT_EQ(w->lblID.Caption(), "CAF\xC3\x89");
         f.t.Advance(500);
 
-        ViewHandOver& h = f.t.st->views().handover();
-        h.SegmentingStartChannel = 1;
-        h.SubClipSOM = Timecode::FromText(VideoStandard::Ntsc, "10:00:10;00");
-        h.SubClipEOM = Timecode::FromText(VideoStandard::Ntsc, "10:00:20;00");
-        f.t.st->roles().Find<SegmentingViewWindows>()->OpenSegmentingView(2);
-        f.t.Advance(20);
-        frmPgmSeg* v = f.seg->View(2);
+        frmPgmSeg* v = f.OpenFromPanelMarks(2);
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->Row(1)[1], "CAF\xC3\x89" "1");
         EXPECT_EQ(f.seg->SegmentNextID[2], "CAF\xC3\x89" "1") << "the next row counts on from the same text";
