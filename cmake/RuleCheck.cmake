@@ -6,7 +6,7 @@
 # matches nothing any more fails too, so that the list only shrinks. The rules.planted.* tests
 # run the checker on a planted tree (tests/rules/planted/) and demand exactly the planted
 # breaches, so a rule that stops catching, or starts catching what it should not, fails the build's
-# tests. (docs/ARCHITECTURE.md, "The house rules".)
+# tests. (docs/architecture/02-house-rules.md.)
 if(NOT QVX_TESTS)
     return()
 endif()

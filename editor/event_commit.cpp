@@ -156,8 +156,9 @@ void AssembleSlotHead(SubEventHead& h, const SlotTimeInput& time, const DayFlags
         if (h.Enabled) TrackLastDevice(latest, false, h.EndSeconds, slot_code);
     }
     h.SubStatus = 0;
-    // A start or end whose time of day has gone by counts as run today: the scheduler compares
-    // in single precision, and so does this.
+    // A start or end whose time of day has gone by counts as run today, both rounded to single
+    // precision as the EventBase load marks them (SetSlotDates). The scheduler's own due test
+    // compares in double, so within a few milliseconds of a start the two may disagree.
     const float now = static_cast<float>(moment.now_seconds);
     h.LastStartDate = now > static_cast<float>(h.StartSeconds) ? moment.today : NeverDate();
     h.LastEndDate = now > static_cast<float>(h.EndSeconds) ? moment.today : NeverDate();

@@ -1,6 +1,6 @@
 // The house rules as a build test: reads the program's sources and names every breach of a rule
 // with its file, line and the rule's one-line reason. The rules read the source text, not the
-// types: each says exactly what it looks for (docs/ARCHITECTURE.md, "The house rules").
+// types: each says exactly what it looks for (docs/architecture/02-house-rules.md).
 //
 //   house_rules --root DIR --places FILE [--exemptions FILE] --rule NAME
 //

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "paging_station.h"
 
 namespace qvx {
@@ -11,6 +13,19 @@ namespace {
 std::string DescriptionOf(const PagingStation& s, uint32_t n) {
     const int32_t r = s.store.FindRow(1, ClipCatalogueSim::MakeClip(n).id8);
     return r ? s.T().Clip(r).Description : "<missing>";
+}
+
+// The clip store's program folder of a test station goes with the station: a suite run leaves no
+// folder behind in the tests' output.
+TEST(ClipListPaging, TestStationLeavesNoFolderBehind) {
+    std::string folder;
+    {
+        PagingStation s;
+        folder = s.folder;
+        s.Start();
+        ASSERT_TRUE(std::filesystem::is_directory(folder));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 TEST(ClipListPaging, PagesADomainOf2000ClipsAndKeepsUpWithChanges) {

@@ -5,11 +5,9 @@
 // paging and the store.
 #pragma once
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "core/settings.h"
 #include "platform/clock.h"
@@ -18,6 +16,7 @@
 #include "server_link/id_conversations.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
+#include "tests/support/temp_folder.h"
 #include "tools/clip_catalogue_sim.h"
 #include "vozavivav/bulk_download.h"
 #include "vozavivav/clip_list_paging.h"
@@ -40,6 +39,7 @@ struct PagingStation : SpotBaseGridRefresh, ChannelServerAddress {
     int refreshes = 0;
     ClipCatalogueSim sim;
     Settings settings;
+    qvx_test::TempFolder home{"vozavivav"};   // the clip store's program folder, removed at the end
     std::string folder;
     ServerLink link{loop, Services()};
     ReplyDecoders decoders{link, loop};
@@ -53,7 +53,7 @@ struct PagingStation : SpotBaseGridRefresh, ChannelServerAddress {
     explicit PagingStation(CatalogueSimOptions options = {}, int16_t size_code = 15)
         : sim(loop, std::move(options)),
           settings(SettingsOf(size_code)),
-          folder(Folder()),
+          folder(home.str()),
           clip_store(link, conv, settings, loop, services, StoreConfig(folder)),
           store(clip_store.store()),
           paging(clip_store.paging()) {
@@ -70,12 +70,6 @@ struct PagingStation : SpotBaseGridRefresh, ChannelServerAddress {
         s.channels.ChannelDomain[1] = 1;
         for (auto& d : s.ServerDomains) d.SizeCode = size_code;
         return s;
-    }
-    static std::string Folder() {
-        const char* out = std::getenv("QVX_TEST_OUTPUT");
-        std::string f = std::string(out ? out : "/tmp") + "/vozavivav-" + std::to_string(::getpid());
-        std::system(("mkdir -p '" + f + "'").c_str());
-        return f;
     }
     static ClipStoreLinkConfig StoreConfig(const std::string& folder) {
         ClipStoreLinkConfig c;
