@@ -102,14 +102,19 @@ void Harvest(DrillStation& s, StartLedger& ledger, double run_seconds, const std
     }
 }
 
-// Tells the ledger of what the simulated servers received since the last look (drill_receipts.h).
-// Protect partners (89..96) are left out: the start is counted on its own channel.
+// Tells the ledger of what the simulated servers received since the last look (drill_receipts.h),
+// on every channel, the protect partners 89..96 with them; each datagram with the socket it came
+// from, so that a resend is told from the same bytes sent by the other station.
 void ReadServerStarts(DrillRig& rig, StartLedger& ledger, ServerReceiptReader& reader) {
-    for (int ch = 1; ch < kDrillFirstProtected + kDrillProtectOffset; ++ch) {
+    const std::string master = rig.addresses().Master(), backup = rig.addresses().Backup();
+    for (int ch = 1; ch <= kDrillChannels; ++ch) {
         const SimCodec* c = rig.servers().Channel(ch);
         if (!c) continue;
-        for (const SimCodec::Received& r : c->ReceivedDatagrams())
-            if (const std::optional<ServerReceipt> receipt = reader.Read(ch, r.datagram, r.at_ms)) ledger.Received(*receipt);
+        for (const SimCodec::Received& r : c->ReceivedDatagrams()) {
+            const std::string host = r.host.Text();
+            const DrillSender from{host + ":" + std::to_string(r.port), host == master ? 1 : host == backup ? 2 : 0};
+            if (const std::optional<ServerReceipt> receipt = reader.Read(ch, r.datagram, r.at_ms, from)) ledger.Received(*receipt);
+        }
     }
 }
 
@@ -173,7 +178,7 @@ void HarvestDevices(DrillRig& rig, StartLedger& ledger, bool all, const DrillWin
     // went out, before the devices' runs of blocks ended.
     TellLoggedDeckStarts(rig.master(), window, cursors[0], ledger);
     TellLoggedDeckStarts(rig.backup(), window, cursors[1], ledger);
-    for (const DeviceSighting& d : seen) ledger.SeenOnDevice(d.key, static_cast<double>(d.at_ms) / 1000.0, d.starts);
+    for (const DeviceSighting& d : seen) ledger.SeenOnDevice(d.key, static_cast<double>(d.at_ms) / 1000.0, d.starts, d.what);
 }
 
 // The "EVENT ERROR" lines of a station's activity logs, as reports of the events they name.
