@@ -1028,8 +1028,8 @@ TEST_F(LedgerCase, EachStartIsJudgedByTheWholeCommandItSent) {
         const std::vector<std::string> f = l.Findings();
         EXPECT_EQ(l.Holds(), !*c.finding);
         if (*c.finding) {
-            ASSERT_EQ(f.size(), 1u) << f.front() << (f.size() > 1 ? "\n" + f[1] : "");
-            EXPECT_EQ(f[0].rfind(c.finding, 0), 0u) << f[0];
+            EXPECT_EQ(f.size(), 1u);
+            EXPECT_EQ(f.empty() ? std::string::npos : f[0].rfind(c.finding, 0), 0u) << (f.empty() ? "no finding" : f[0]);
         } else {
             EXPECT_TRUE(f.empty()) << f.front();
         }
@@ -1072,8 +1072,8 @@ TEST_F(LedgerCase, ADeviceStartIsJudgedByWhatTheDeviceWasTold) {
         const std::vector<std::string> f = l.Findings();
         EXPECT_EQ(l.Holds(), !*c.finding);
         if (*c.finding) {
-            ASSERT_EQ(f.size(), 1u) << f.front();
-            EXPECT_EQ(f[0], c.finding);
+            EXPECT_EQ(f.size(), 1u);
+            EXPECT_EQ(f.empty() ? "no finding" : f[0], c.finding);
         } else {
             EXPECT_TRUE(f.empty()) << f.front();
         }
