@@ -28,6 +28,27 @@ constexpr double kStepReachSeconds = 600.0;
 
 const char* StationName(int station) { return station == 1 ? "master" : station == 2 ? "backup" : "device"; }
 
+// The block a command's start sends first, and the one that runs its clip (job_command's numbers).
+DrillServerKind FirstKindOf(int command) {
+    switch (command) {
+        case 2:
+        case 3:
+        case 4: return DrillServerKind::IdQuery;
+        case 5:
+        case 6: return DrillServerKind::IdCue;
+        case 7: return DrillServerKind::Stop;
+        case 8: return DrillServerKind::Pause;
+        case 9: return DrillServerKind::Rewind;
+        case 10: return DrillServerKind::FastForward;
+        default: return DrillServerKind::None;
+    }
+}
+DrillServerKind RunKindOf(int command) {
+    return command >= 2 && command <= 4 ? DrillServerKind::Record
+           : command == 5 || command == 6 ? DrillServerKind::Play
+                                          : DrillServerKind::None;
+}
+
 }  // namespace
 
 std::optional<LoggedDeckStart> ParseLoggedDeckStart(std::string_view line) {
@@ -120,16 +141,20 @@ void StartLedger::Started(const ObservedStart& observed) {
         best->starts.back().late_ms = (start.true_run_seconds - best->due.RunSeconds(window_)) * 1000.0;
 }
 
-StartLedger::Entry* StartLedger::TransportDue(int channel, double at) {
+StartLedger::Entry* StartLedger::TransportDue(int channel, double at, DrillServerKind kind) {
     const auto it = by_channel_.find(channel);
     if (it == by_channel_.end()) return nullptr;
     // The automation starts a transport once its clock has reached the due: the due it had reached
     // last and not yet started (a clock stepped on runs a stretch's starts at once, each once), or
     // else, for a start taken twice, the due nearest that clock's time.
+    // A clock stepped over several transports of a channel runs them in one millisecond: the block
+    // goes to the due of its own kind among them, and only where none is of its kind to another
+    // (which then was sent wrong).
     const double clock = at + OffsetAt(at) / 1000.0;
     Entry* free = nullptr;
+    Entry* free_of_kind = nullptr;
     Entry* nearest = nullptr;
-    double free_gap = 0, nearest_gap = 0;
+    double free_gap = 0, kind_gap = 0, nearest_gap = 0;
     for (size_t k : it->second) {
         Entry& e = entries_[k];
         const auto plan = plans_.find(e.due.event);
@@ -138,9 +163,11 @@ StartLedger::Entry* StartLedger::TransportDue(int channel, double at) {
         const double gap = std::fabs(due - clock);
         if (gap > 7200.0) continue;
         if (!nearest || gap < nearest_gap) nearest = &e, nearest_gap = gap;
-        if (e.received.empty() && due <= clock + 1.0 && (!free || gap < free_gap)) free = &e, free_gap = gap;
+        if (!e.received.empty() || due > clock + 1.0) continue;
+        if (!free || gap < free_gap) free = &e, free_gap = gap;
+        if (FirstKindOf(plan->second.command) == kind && (!free_of_kind || gap < kind_gap)) free_of_kind = &e, kind_gap = gap;
     }
-    return free ? free : nearest;
+    return free_of_kind ? free_of_kind : free ? free : nearest;
 }
 
 void StartLedger::PartnerReceived(const ServerReceipt& r) {
@@ -182,7 +209,7 @@ void StartLedger::Received(const ServerReceipt& r) {
     }
     Entry* best = nullptr;
     if (r.event != 0) best = DueOfEvent(r.channel, r.event, r.run_seconds);
-    else if (r.block == ServerBlock::First) best = TransportDue(r.channel, r.run_seconds);
+    else if (r.block == ServerBlock::First) best = TransportDue(r.channel, r.run_seconds, r.kind);
     if (!best) {
         ObservedStart o;
         o.station = 0;
@@ -592,27 +619,6 @@ std::string FramesText(int64_t frames) {
     std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld;%02lld", static_cast<long long>(s / 3600 % 24),
                   static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60), static_cast<long long>(frames % kDrillFps));
     return b;
-}
-
-// The block a command's start sends first, and the one that runs its clip (job_command's numbers).
-DrillServerKind FirstKindOf(int command) {
-    switch (command) {
-        case 2:
-        case 3:
-        case 4: return DrillServerKind::IdQuery;
-        case 5:
-        case 6: return DrillServerKind::IdCue;
-        case 7: return DrillServerKind::Stop;
-        case 8: return DrillServerKind::Pause;
-        case 9: return DrillServerKind::Rewind;
-        case 10: return DrillServerKind::FastForward;
-        default: return DrillServerKind::None;
-    }
-}
-DrillServerKind RunKindOf(int command) {
-    return command >= 2 && command <= 4 ? DrillServerKind::Record
-           : command == 5 || command == 6 ? DrillServerKind::Play
-                                          : DrillServerKind::None;
 }
 
 // Whether a channel's protect partner gets a copy of a command's start, by the channel's protect

@@ -228,8 +228,8 @@ private:
     // The entry a run or end block goes to: the one it names, or another start of its channel taken
     // with it that still waits for such a block.
     Entry& RunOrEndOf(Entry& named, const ServerReceipt& r);
-    // The channel's transport due a transport block received at `at` belongs to, or null.
-    Entry* TransportDue(int channel, double at);
+    // The channel's transport due a transport block of `kind` received at `at` belongs to, or null.
+    Entry* TransportDue(int channel, double at, DrillServerKind kind);
     void Credit(Entry& e, int key, double run_seconds, const std::string& what = "");
     std::vector<ObservedStart> unexpected_;
     std::vector<std::pair<int, double>> restarts_;

@@ -1036,6 +1036,36 @@ TEST_F(LedgerCase, EachStartIsJudgedByTheWholeCommandItSent) {
     }
 }
 
+// A clock stepped on over a Stop and a Pause of one channel runs both in one millisecond: each
+// block goes to the due of its own kind, whichever of them the clock reached last.
+TEST_F(LedgerCase, TransportsRunAtOnceGoToTheDuesOfTheirOwnKind) {
+    s.events.push_back(Event(3, 3, 10 * 3600.0 + 1200, false));   // 10:20
+    Command(1, 7);                                                   // Stop at 10:00
+    Command(3, 8);                                                   // Pause at 10:20
+    DrillFault forward;
+    forward.kind = DrillFaultKind::ClockForward;
+    forward.at_ms = 1800 * 1000;
+    forward.step_ms = 3600 * 1000;
+    using namespace std::string_literals;
+    const DrillSender master{"127.0.0.1:4000", 1};
+    StartLedger l(s, w);
+    l.SetFaults({forward});
+    l.ClockOffset(0, 0);
+    l.ClockOffset(1800, 3600 * 1000.0);
+    l.ClockOffset(1830, 0);
+    ServerReceiptReader reader;
+    int sequence = 0;
+    for (const std::string& block : {"\x20\x00"s, "\x21\x13\x00"s}) {
+        const std::string d = BuildServerDatagram(BuildChannelHeader('1', 3, 0, sequence), 3, block);
+        if (const std::optional<ServerReceipt> r = reader.Read(3, d, 1800001, master)) l.Received(*r);
+    }
+    l.Received({4, 2, 7200.002});
+    const std::vector<std::string> f = l.Findings();
+    EXPECT_TRUE(f.empty()) << f.front();
+    EXPECT_EQ(l.Tally().wrong, 0);
+    EXPECT_EQ(l.Tally().received, 3);
+}
+
 // A device is judged by what it was told: a deck its Record or Play, the router its take.
 TEST_F(LedgerCase, ADeviceStartIsJudgedByWhatTheDeviceWasTold) {
     PlannedEvent deck = Event(3, kDrillDeckKey + 2, 12 * 3600.0, false);
