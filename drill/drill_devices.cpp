@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <fstream>
 
-#include "automation/tape_deck_executor.h"
 #include "device_server/device_server.h"
 #include "device_server/device_server_settings.h"
 #include "device_server/router_protocols.h"
 #include "device_server/serial_pump.h"
 #include "device_server/station_service.h"
+#include "drill/drill_ledger.h"
 #include "drill/drill_schedule.h"
 #include "forms/forms.h"
 #include "tools/converter_sim.h"
@@ -173,7 +173,15 @@ void DrillDevices::TakeLinesAsSettled() {
     for (const auto& [com, line] : Lines()) settled_[com] = Counts(com, *line, true);
 }
 
-void DrillDevices::Note(int key, int64_t at_ms, int blocks) {
+void DrillDevices::Close(int key, Run& r) {
+    const int e = DrillBlocksOfOneStart(key);
+    std::string what;
+    for (const std::string& w : r.what) what += (what.empty() ? "" : " and ") + w;
+    done_.push_back({key, r.first_ms, r.blocks, std::max(1, (r.blocks + e / 2) / e), what});
+    r = Run{};
+}
+
+void DrillDevices::Note(int key, int64_t at_ms, int blocks, const std::string& what) {
     if (blocks <= 0) return;
     auto it = std::find_if(runs_.begin(), runs_.end(), [&](const auto& r) { return r.first == key; });
     if (it == runs_.end()) {
@@ -181,30 +189,31 @@ void DrillDevices::Note(int key, int64_t at_ms, int blocks) {
         it = runs_.end() - 1;
     }
     Run& r = it->second;
-    if (r.blocks > 0 && at_ms - r.last_ms > kRunGapMs) {
-        const int e = DrillBlocksOfOneStart(key);
-        done_.push_back({key, r.first_ms, r.blocks, std::max(1, (r.blocks + e / 2) / e)});
-        r = Run{};
-    }
+    if (r.blocks > 0 && at_ms - r.last_ms > kRunGapMs) Close(key, r);
     if (r.blocks == 0) r.first_ms = at_ms;
     r.last_ms = at_ms;
     r.blocks += blocks;
+    if (!what.empty()) r.what.insert(what);
 }
 
 std::vector<DeviceSighting> DrillDevices::Look(int64_t now_ms, bool all) {
-    const std::string record = VtrCommandBlock(vtr_command::kRecord, Timecode{});
-    const std::string play = VtrCommandBlock(vtr_command::kPlay, Timecode{});
     for (size_t k = 0; k < decks_.size(); ++k) {
         if (!decks_[k]) continue;
-        int n = 0;
-        for (const std::string& b : decks_[k]->ReceivedBlocks()) n += b == record || b == play;
-        Note(kDrillDeckKey + static_cast<int>(k) + 1, now_ms, n);
+        // The deck's command blocks as the drill knows them (their checksum last), each told
+        // apart: a deck told Record for a Play event is not a start of it.
+        int record = 0, play = 0;
+        for (const std::string& b : decks_[k]->ReceivedBlocks()) {
+            record += b == std::string_view("\x20\x02\x22", 3);
+            play += b == std::string_view("\x20\x01\x21", 3);
+        }
+        Note(kDrillDeckKey + static_cast<int>(k) + 1, now_ms, record, "Record");
+        Note(kDrillDeckKey + static_cast<int>(k) + 1, now_ms, play, "Play");
         decks_[k]->ClearRecords();
     }
     if (router_) {
-        int n = 0;
-        for (const RouterSimMessage& m : router_->Messages()) n += m.kind == RouterSimMessage::Kind::Take;
-        Note(kDrillRouterKey, now_ms, n);
+        for (const RouterSimMessage& m : router_->Messages())
+            if (m.kind == RouterSimMessage::Kind::Take)
+                Note(kDrillRouterKey, now_ms, 1, DrillTakeText(m.source.value_or(0), m.destination.value_or(0), m.levels));
         router_->Clear();
     }
     if (proc_) {
@@ -221,9 +230,7 @@ std::vector<DeviceSighting> DrillDevices::Look(int64_t now_ms, bool all) {
     }
     for (auto& [key, r] : runs_) {
         if (r.blocks == 0 || (!all && now_ms - r.last_ms <= kRunGapMs)) continue;
-        const int e = DrillBlocksOfOneStart(key);
-        done_.push_back({key, r.first_ms, r.blocks, std::max(1, (r.blocks + e / 2) / e)});
-        r = Run{};
+        Close(key, r);
     }
     std::vector<DeviceSighting> out;
     out.swap(done_);

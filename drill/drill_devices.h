@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ struct DeviceSighting {
     int64_t at_ms = 0;        // the equipment clock's run time of the run's first block
     int blocks = 0;           // blocks of the run
     int starts = 1;           // the starts they make
+    // What the device was told: a deck's "Record" or "Play", the router's take (DrillTakeText);
+    // two things told in one run are joined by " and ".
+    std::string what;
 };
 
 class DrillDevices {
@@ -95,8 +99,10 @@ private:
     struct Run {
         int64_t first_ms = -1, last_ms = -1;
         int blocks = 0;
+        std::set<std::string> what;
     };
-    void Note(int key, int64_t at_ms, int blocks);
+    void Note(int key, int64_t at_ms, int blocks, const std::string& what = "");
+    void Close(int key, Run& r);
     std::string Settings() const;
     // Bytes in flight on a line, each way; `look`: the port reads what the line brought first.
     std::pair<int64_t, int64_t> Counts(int com, PtyLine& line, bool look) const;

@@ -1,5 +1,7 @@
 #include "drill/drill_ledger.h"
 
+#include "drill/drill_receipts.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -25,6 +27,27 @@ std::string DateTimeText(DateValue date, double seconds) {
 constexpr double kStepReachSeconds = 600.0;
 
 const char* StationName(int station) { return station == 1 ? "master" : station == 2 ? "backup" : "device"; }
+
+// The block a command's start sends first, and the one that runs its clip (job_command's numbers).
+DrillServerKind FirstKindOf(int command) {
+    switch (command) {
+        case 2:
+        case 3:
+        case 4: return DrillServerKind::IdQuery;
+        case 5:
+        case 6: return DrillServerKind::IdCue;
+        case 7: return DrillServerKind::Stop;
+        case 8: return DrillServerKind::Pause;
+        case 9: return DrillServerKind::Rewind;
+        case 10: return DrillServerKind::FastForward;
+        default: return DrillServerKind::None;
+    }
+}
+DrillServerKind RunKindOf(int command) {
+    return command >= 2 && command <= 4 ? DrillServerKind::Record
+           : command == 5 || command == 6 ? DrillServerKind::Play
+                                          : DrillServerKind::None;
+}
 
 }  // namespace
 
@@ -56,15 +79,28 @@ double RunSecondsOf(const DrillWindow& window, DateValue date, double seconds) {
 
 StartLedger::StartLedger(const DrillSchedule& schedule, const DrillWindow& window) : window_(window) {
     for (const PlannedEvent& p : schedule.events) {
-        if (p.device != DrillDevice::Server) continue;
         Plan& plan = plans_[p.number];
         plan.command = p.command;
-        plan.end_seconds = std::fmod(p.record.server[0].head.EndSeconds, 86400.0);
+        if (p.device == DrillDevice::Deck) plan.device = p.command == 1 ? "Record" : p.command == 2 ? "Play" : "";
+        if (p.device == DrillDevice::Router) {
+            // The drill's router speaks a protocol whose take carries no levels.
+            const RouterPart& r = p.record.router[0];
+            plan.device = DrillTakeText(r.Source, r.Destination, {});
+        }
+        if (p.device != DrillDevice::Server) continue;
+        const ServerPart& s = p.record.server[0];
+        plan.end_seconds = std::fmod(s.head.EndSeconds, 86400.0);
+        plan.end_frames = std::llround(plan.end_seconds * kDrillFps);
+        // A record runs from its start (an exact one's ten seconds after its action's) to its end.
+        const double lead = p.command == 4 || p.command == 6 ? kDrillExactLeadSeconds : 0.0;
+        plan.out_frames = std::llround((s.head.EndSeconds - p.due_seconds - lead) * kDrillFps);
+        // An ID block carries eight characters: a longer ID goes out cut.
+        for (const std::string& id : s.DayIDs) plan.ids.push_back(id.substr(0, std::min<size_t>(id.find_last_not_of(' ') + 1, 8)));
     }
     for (const DueStart& d : DueStarts(schedule, window)) {
         by_channel_[d.channel].push_back(entries_.size());
         by_event_[d.event].push_back(entries_.size());
-        entries_.push_back(Entry{d, {}, {}, {}, {}, {}});
+        entries_.push_back(Entry{.due = d});
     }
 }
 
@@ -105,16 +141,20 @@ void StartLedger::Started(const ObservedStart& observed) {
         best->starts.back().late_ms = (start.true_run_seconds - best->due.RunSeconds(window_)) * 1000.0;
 }
 
-StartLedger::Entry* StartLedger::TransportDue(int channel, double at) {
+StartLedger::Entry* StartLedger::TransportDue(int channel, double at, DrillServerKind kind) {
     const auto it = by_channel_.find(channel);
     if (it == by_channel_.end()) return nullptr;
     // The automation starts a transport once its clock has reached the due: the due it had reached
     // last and not yet started (a clock stepped on runs a stretch's starts at once, each once), or
     // else, for a start taken twice, the due nearest that clock's time.
+    // A clock stepped over several transports of a channel runs them in one millisecond: the block
+    // goes to the due of its own kind among them, and only where none is of its kind to another
+    // (which then was sent wrong).
     const double clock = at + OffsetAt(at) / 1000.0;
     Entry* free = nullptr;
+    Entry* free_of_kind = nullptr;
     Entry* nearest = nullptr;
-    double free_gap = 0, nearest_gap = 0;
+    double free_gap = 0, kind_gap = 0, nearest_gap = 0;
     for (size_t k : it->second) {
         Entry& e = entries_[k];
         const auto plan = plans_.find(e.due.event);
@@ -123,15 +163,53 @@ StartLedger::Entry* StartLedger::TransportDue(int channel, double at) {
         const double gap = std::fabs(due - clock);
         if (gap > 7200.0) continue;
         if (!nearest || gap < nearest_gap) nearest = &e, nearest_gap = gap;
-        if (e.received.empty() && due <= clock + 1.0 && (!free || gap < free_gap)) free = &e, free_gap = gap;
+        if (!e.received.empty() || due > clock + 1.0) continue;
+        if (!free || gap < free_gap) free = &e, free_gap = gap;
+        if (FirstKindOf(plan->second.command) == kind && (!free_of_kind || gap < kind_gap)) free_of_kind = &e, kind_gap = gap;
     }
-    return free ? free : nearest;
+    return free_of_kind ? free_of_kind : free ? free : nearest;
+}
+
+void StartLedger::PartnerReceived(const ServerReceipt& r) {
+    const int main = r.channel - kDrillProtectOffset;
+    Entry* best = nullptr;
+    if (r.event != 0) {
+        best = DueOfEvent(main, r.event, r.run_seconds);
+    } else if (r.block == ServerBlock::First) {
+        // A transport block goes to the partner in the tick that sent it to its main channel.
+        double gap = 0;
+        for (size_t k : by_channel_[main]) {
+            Entry& e = entries_[k];
+            for (const double at : e.received)
+                if (at <= r.run_seconds + 0.1 && at >= r.run_seconds - 2.0 && (!best || std::fabs(at - r.run_seconds) < gap))
+                    best = &e, gap = std::fabs(at - r.run_seconds);
+        }
+    }
+    if (!best) {
+        ObservedStart o;
+        o.station = 0;
+        o.channel = r.channel;
+        o.date = window_.first_date + DateValue::Days{std::floor((window_.start_seconds + r.run_seconds) / 86400.0)};
+        o.started_seconds = std::fmod(window_.start_seconds + r.run_seconds, 86400.0);
+        o.due_seconds = o.started_seconds;
+        o.true_run_seconds = r.run_seconds;
+        unexpected_.push_back(o);
+        return;
+    }
+    // Only what the partner is told to start is judged: its out point with it, its clip's run
+    // blocks not (they follow from the server's answers).
+    if (r.block == ServerBlock::First) best->partner.push_back(r);
+    else if (r.block == ServerBlock::Out) best->outs.push_back(r);
 }
 
 void StartLedger::Received(const ServerReceipt& r) {
+    if (r.channel > kDrillFirstProtected + kDrillProtectOffset - 1 && r.channel <= kDrillChannels) {
+        if (r.block == ServerBlock::First || r.block == ServerBlock::Out) PartnerReceived(r);
+        return;
+    }
     Entry* best = nullptr;
     if (r.event != 0) best = DueOfEvent(r.channel, r.event, r.run_seconds);
-    else if (r.block == ServerBlock::First) best = TransportDue(r.channel, r.run_seconds);
+    else if (r.block == ServerBlock::First) best = TransportDue(r.channel, r.run_seconds, r.kind);
     if (!best) {
         ObservedStart o;
         o.station = 0;
@@ -144,9 +222,18 @@ void StartLedger::Received(const ServerReceipt& r) {
         return;
     }
     switch (r.block) {
-        case ServerBlock::First: best->received.push_back(r.run_seconds); break;
-        case ServerBlock::Run: RunOrEndOf(*best, r).runs.push_back(r.run_seconds); break;
+        case ServerBlock::First:
+            best->received.push_back(r.run_seconds);
+            best->firsts.push_back(r);
+            break;
+        case ServerBlock::Run: {
+            Entry& e = RunOrEndOf(*best, r);
+            e.runs.push_back(r.run_seconds);
+            e.run_blocks.push_back(r);
+            break;
+        }
         case ServerBlock::End: RunOrEndOf(*best, r).ends.push_back({r.run_seconds, r.end_seconds}); break;
+        case ServerBlock::Out: best->outs.push_back(r); break;
     }
 }
 
@@ -394,7 +481,8 @@ StartLedger::Entry* StartLedger::DueOfEvent(int key, int event, double at) {
     return best;
 }
 
-void StartLedger::Credit(Entry& e, int key, double run_seconds) {
+void StartLedger::Credit(Entry& e, int key, double run_seconds, const std::string& what) {
+    e.seen.push_back(what);
     ObservedStart o;
     o.station = 0;
     o.channel = key;
@@ -406,7 +494,7 @@ void StartLedger::Credit(Entry& e, int key, double run_seconds) {
     e.starts.push_back(o);
 }
 
-void StartLedger::SeenOnDevice(int key, double run_seconds, int starts) {
+void StartLedger::SeenOnDevice(int key, double run_seconds, int starts, const std::string& what) {
     // A log line goes out on the tick of the start's first block: it is seconds from the sighting
     // at most (its time is whole seconds).
     constexpr double kLoggedGrace = 10.0;
@@ -423,7 +511,7 @@ void StartLedger::SeenOnDevice(int key, double run_seconds, int starts) {
             Entry* e = DueOfEvent(key, l->event, run_seconds);
             if (!e) continue;
             l->used = true;
-            Credit(*e, key, run_seconds);
+            Credit(*e, key, run_seconds, what);
             --left;
         }
     }
@@ -443,7 +531,7 @@ void StartLedger::SeenOnDevice(int key, double run_seconds, int starts) {
     for (const auto& [gap, e] : near) {
         if (left == 0) break;
         if (!e->starts.empty()) continue;
-        Credit(*e, key, run_seconds);
+        Credit(*e, key, run_seconds, what);
         --left;
     }
     for (int n = 0; n < left; ++n) {
@@ -458,7 +546,7 @@ void StartLedger::SeenOnDevice(int key, double run_seconds, int starts) {
             unexpected_.push_back(o);
             continue;
         }
-        Credit(*near[static_cast<size_t>(n) % near.size()].second, key, run_seconds);
+        Credit(*near[static_cast<size_t>(n) % near.size()].second, key, run_seconds, what);
     }
 }
 
@@ -524,14 +612,121 @@ const char* RunBlockName(int command) {
     }
 }
 
-std::string TimeOfDayText(double seconds) {
-    const long t = std::lround(seconds);
-    char b[16];
-    std::snprintf(b, sizeof b, "%02ld:%02ld:%02ld", t / 3600 % 24, t / 60 % 60, t % 60);
+// Frames as a time code "hh:mm:ss;ff".
+std::string FramesText(int64_t frames) {
+    const int64_t s = frames / kDrillFps;
+    char b[24];
+    std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld;%02lld", static_cast<long long>(s / 3600 % 24),
+                  static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60), static_cast<long long>(frames % kDrillFps));
     return b;
 }
 
+// Whether a channel's protect partner gets a copy of a command's start, by the channel's protect
+// settings: a record's when record protection is 1 or 2, a play's when play protection is 1 or
+// more; a Stop when either is exactly 1, Pause, Rewind and Fast Forward when play protection is.
+bool PartnerCopies(int command) {
+    const bool record = kDrillProtectRecord == 1 || kDrillProtectRecord == 2;
+    if (command >= 2 && command <= 4) return record;
+    if (command == 5 || command == 6) return kDrillProtectPlay >= 1;
+    if (command == 7) return kDrillProtectPlay == 1 || kDrillProtectRecord == 1;
+    return command >= 8 && command <= 10 && kDrillProtectPlay == 1;
+}
+
+std::string SenderText(int sender) { return sender == 1 ? " from the master" : sender == 2 ? " from the backup" : ""; }
+
 }  // namespace
+
+std::string DrillTakeText(int source, int destination, const std::vector<int>& levels) {
+    std::string s = "take of source " + std::to_string(source) + " to destination " + std::to_string(destination);
+    if (!levels.empty()) s += levels.size() == 1 ? " on level" : " on levels";
+    for (size_t k = 0; k < levels.size(); ++k) s += (k ? ", " : " ") + std::to_string(levels[k]);
+    return s;
+}
+
+std::vector<std::string> StartLedger::WhatWasWrong(const Entry& e) const {
+    std::vector<std::string> wrong;
+    const auto plan = plans_.find(e.due.event);
+    if (plan == plans_.end() || e.firsts.empty()) return wrong;
+    const Plan& p = plan->second;
+    const ServerReceipt& first = e.firsts.front();
+    const DrillServerKind want = FirstKindOf(p.command);
+    // What the server was told to do, where the block was read (a receipt told without its kind
+    // is taken as owed).
+    if (first.kind != DrillServerKind::None && first.kind != want)
+        wrong.push_back("sent as " + DrillBlockName(first.kind) + ", not " + DrillBlockName(want));
+    const bool has_id = want == DrillServerKind::IdQuery || want == DrillServerKind::IdCue;
+    const size_t weekday = static_cast<size_t>(WeekdayOf(e.due.date));
+    const std::string id = weekday < p.ids.size() ? p.ids[weekday] : "";
+    if (has_id && first.kind == want && first.id != id)
+        wrong.push_back("sent under the ID \"" + first.id + "\", not the day's ID \"" + id + "\"");
+    const double at = e.received.front();
+    const auto after_first = [&](double t) { return t >= at - 0.001 && t <= at + 30.0; };
+    const DrillServerKind run = RunKindOf(p.command);
+    for (const ServerReceipt& r : e.run_blocks)
+        if (after_first(r.run_seconds) && r.kind != DrillServerKind::None && r.kind != run) {
+            wrong.push_back("its clip run by " + DrillBlockName(r.kind) + ", not " + DrillBlockName(run));
+            break;
+        }
+    if (run == DrillServerKind::Record) {
+        // A record's out point is its duration, to the frame (the drill's events use no preset
+        // time code), and it comes before its record command.
+        const auto out = std::find_if(e.outs.begin(), e.outs.end(), [&](const ServerReceipt& r) {
+            return r.channel == e.due.channel && after_first(r.run_seconds);
+        });
+        const bool recorded = std::any_of(e.run_blocks.begin(), e.run_blocks.end(), [&](const ServerReceipt& r) {
+            return r.kind == DrillServerKind::Record && after_first(r.run_seconds);
+        });
+        if (out == e.outs.end() && recorded)
+            wrong.push_back("recorded with no out point 44 15");
+        else if (out != e.outs.end() && out->frames != p.out_frames)
+            wrong.push_back("its out point 44 15 reads " + FramesText(out->frames) + ", not its duration " + FramesText(p.out_frames));
+    }
+    return wrong;
+}
+
+std::string StartLedger::PartnerFinding(const Entry& e, bool& doubled) const {
+    doubled = false;
+    const int channel = e.due.channel;
+    if (channel < kDrillFirstProtected || channel >= kDrillFirstProtected + kDrillProtectOffset) return "";
+    const int partner = channel + kDrillProtectOffset;
+    const std::string name = "its protect partner " + DrillChannelName(partner);
+    const int command = CommandOf(e);
+    if (!PartnerCopies(command))
+        return e.partner.empty() ? "" : name + " received it, and its protect settings give the partner no copy of it";
+    const double first = e.received.front();
+    if (e.partner.size() > 1) {
+        doubled = true;
+        std::string line = name + " received it " + std::to_string(e.partner.size()) + " times (";
+        for (size_t k = 0; k < e.partner.size(); ++k)
+            line += (k ? ", " : "") + RunDateTimeText(e.partner[k].run_seconds) + SenderText(e.partner[k].sender);
+        return line + ")";
+    }
+    if (e.partner.empty()) {
+        // Its copy goes in the same tick: a server losing datagrams, or the master killed then,
+        // explains one missing.
+        if (!ServerFaultCause(e, first - 15.0, first + 20.0, true).empty() || !RestartCause(first - 5.0, first + 20.0).empty())
+            return "";
+        return name + " never received it";
+    }
+    const ServerReceipt& copy = e.partner.front();
+    const ServerReceipt& main = e.firsts.front();
+    if (copy.kind != DrillServerKind::None && main.kind != DrillServerKind::None && copy.kind != main.kind)
+        return name + " received " + DrillBlockName(copy.kind) + ", not " + DrillBlockName(main.kind);
+    const auto plan = plans_.find(e.due.event);
+    const size_t weekday = static_cast<size_t>(WeekdayOf(e.due.date));
+    if (plan != plans_.end() && weekday < plan->second.ids.size() && (copy.kind == DrillServerKind::IdQuery || copy.kind == DrillServerKind::IdCue)) {
+        // A record's partner in the same domain records under the ID with the protect text
+        // appended; a play's plays the ID itself.
+        std::string id = plan->second.ids[weekday];
+        if (copy.kind == DrillServerKind::IdQuery) id = (id + kDrillProtectAppend).substr(0, 8);
+        if (copy.id != id) return name + " received the ID \"" + copy.id + "\", not \"" + id + "\"";
+    }
+    for (const ServerReceipt& r : e.outs)
+        if (r.channel == partner && plan != plans_.end() && r.frames != plan->second.out_frames)
+            return name + "'s out point 44 15 reads " + FramesText(r.frames) + ", not " + FramesText(plan->second.out_frames);
+    return "";
+}
+
 
 void StartLedger::JudgeServer(const Entry& e, Judged& j, std::vector<double>& late) const {
     DrillTally& t = j.tally;
@@ -550,12 +745,31 @@ void StartLedger::JudgeServer(const Entry& e, Judged& j, std::vector<double>& la
     if (n > 1) {
         ++t.doubled;
         std::string line = head + ": received " + std::to_string(n) + " times (";
-        for (size_t k = 0; k < n; ++k) line += (k ? ", " : "") + RunDateTimeText(e.received[k]);
+        for (size_t k = 0; k < n; ++k)
+            line += (k ? ", " : "") + RunDateTimeText(e.received[k]) + SenderText(e.firsts[k].sender);
         j.findings.push_back(line + ")" + TakenAgainOnTakeover(e.received[0], e.received[1]));
         return;
     }
     const int command = CommandOf(e);
     const bool runs_clip = *RunBlockName(command) != '\0';
+    // What it sent: the whole command its event owes, and its protect partner's copy, once.
+    if (n == 1) {
+        std::vector<std::string> wrong = WhatWasWrong(e);
+        bool partner_doubled = false;
+        const std::string partner = e.due.checked ? PartnerFinding(e, partner_doubled) : "";
+        if (partner_doubled) {
+            ++t.doubled;
+            j.findings.push_back(head + ": " + partner);
+            return;
+        }
+        if (!partner.empty()) wrong.push_back(partner);
+        if (!wrong.empty()) {
+            ++t.wrong;
+            if (e.due.checked) ++t.due, ++t.server_due;
+            for (const std::string& w : wrong) j.findings.push_back(head + ": " + w);
+            return;
+        }
+    }
     // One start runs its clip once: a second run of it (not a resend) is a start taken twice.
     if (n == 1 && runs_clip && e.runs.size() > 1) {
         ++t.doubled;
@@ -639,14 +853,14 @@ void StartLedger::JudgeServer(const Entry& e, Judged& j, std::vector<double>& la
     }
     if (ran && command == 4) {
         const auto it = std::find_if(e.ends.begin(), e.ends.end(), [&](const auto& x) { return after_first(x.first); });
-        const double want = plans_.at(e.due.event).end_seconds;
         if (it == e.ends.end()) {
             ran = false;
             not_run = "its end time code C4 87 never came";
-        } else if (std::fabs(it->second - want) > 0.5) {
+        } else if (std::llround(it->second * kDrillFps) != plans_.at(e.due.event).end_frames) {
             // Nothing drawn makes a station send another end: the recording would end elsewhere.
-            ++t.unexplained_failures;
-            j.findings.push_back(head + ": its end time code reads " + TimeOfDayText(it->second) + ", not " + TimeOfDayText(want));
+            ++t.wrong;
+            j.findings.push_back(head + ": its end time code C4 87 reads " + FramesText(std::llround(it->second * kDrillFps)) +
+                                 ", not " + FramesText(plans_.at(e.due.event).end_frames));
             return;
         }
     }
@@ -700,6 +914,17 @@ StartLedger::Judged StartLedger::Judge() const {
                 line += (k ? ", " : "") + std::string(StationName(s.station)) + " at " + DateTimeText(s.date, s.started_seconds);
             }
             j.findings.push_back(line + ")" + TakenAgainOnTakeover(e.starts[0].true_run_seconds, e.starts[1].true_run_seconds));
+        }
+        // What the device was told: a deck's command, the router's take.
+        if (const auto plan = plans_.find(e.due.event); plan != plans_.end() && !plan->second.device.empty()) {
+            const std::string& want = plan->second.device;
+            const auto bad = std::find_if(e.seen.begin(), e.seen.end(), [&](const std::string& w) { return !w.empty() && w != want; });
+            if (bad != e.seen.end()) {
+                ++t.wrong;
+                j.findings.push_back(head + ": " + DrillChannelName(e.due.channel) + " was told " + *bad + ", not " + want);
+                if (e.due.checked) ++t.due;
+                continue;
+            }
         }
         if (!e.due.checked) continue;
         ++t.due;
@@ -805,7 +1030,7 @@ std::string StartLedger::TakenAgainOnTakeover(double first, double second) const
 
 bool StartLedger::Holds() const {
     const DrillTally t = Tally();
-    return t.lost == 0 && t.doubled == 0 && t.unexpected == 0 && t.late_over_frame == 0 && t.unexplained_reports == 0 &&
+    return t.lost == 0 && t.doubled == 0 && t.unexpected == 0 && t.wrong == 0 && t.late_over_frame == 0 && t.unexplained_reports == 0 &&
            t.unexplained_failures == 0 && t.clock_off == 0;
 }
 

@@ -30,17 +30,23 @@ struct ObservedStart {
 // What a simulated server received of a server start. Its first block: the first block of a
 // record or play under a job's request tag (its ID query or cue; the ID names the event) or the
 // block of a transport command (no ID: it goes to the channel's transport due the automation's
-// clock had reached). The block that makes the clip run: a record's 20 02, a play's 20 01 (an
-// Exact Play's timed to leave the station 364 ms before its start). And an Exact Record's end
-// time code (C4 87), which ends its recording exactly. A run or end block names the event of the
-// start whose conversation it belongs to.
-enum class ServerBlock { First, Run, End };
+// clock had reached). A record's out point (44 15, its duration). The block that makes the clip
+// run: a record's 20 02, a play's 20 01 (an Exact Play's timed to leave the station 364 ms before
+// its start). And an Exact Record's end time code (C4 87), which ends its recording exactly. An
+// out point, a run or an end block names the event of the start whose conversation it belongs to.
+enum class ServerBlock { First, Run, End, Out };
+// What a block asks of the server.
+enum class DrillServerKind { None, IdQuery, IdCue, Stop, Pause, Rewind, FastForward, Record, Play, OutPoint, EndTimecode };
 struct ServerReceipt {
     int channel = 0;
     int event = 0;            // the event its ID names; 0 for a transport command
     double run_seconds = 0;   // when it arrived, on the equipment room's clock (run time)
     ServerBlock block = ServerBlock::First;
     double end_seconds = -1;  // an end block: the time of day its time code gives
+    DrillServerKind kind = DrillServerKind::None;   // None: the block the `block` names, as owed
+    std::string id{};         // a first block's ID as sent (its padding taken off)
+    int64_t frames = -1;      // an out point's or end time code's frames (25 a second)
+    int sender = 0;           // the station that sent it: 1 master, 2 backup, 0 not known
 };
 
 // A start more than a frame (40 ms) off its due time is late unless a drawn fault explains it.
@@ -49,6 +55,12 @@ inline constexpr double kDrillLateMs = 40.0;
 // Exact Play's play command leaves the station this long before its time.
 inline constexpr double kDrillExactLeadSeconds = 10.0;
 inline constexpr double kDrillExactPlayLeadSeconds = 0.364;
+// The stations' video standard (PAL): time codes count 25 frames a second.
+inline constexpr int kDrillFps = 25;
+
+// What the router is told of a take, as the drill names it ("take of source 5 to destination 12",
+// and " on level 1" where the router's protocol carries its levels).
+std::string DrillTakeText(int source, int destination, const std::vector<int>& levels);
 
 struct DrillTally {
     int due = 0;              // checked dues
@@ -77,6 +89,10 @@ struct DrillTally {
     int late_explained = 0;   // server starts off their time, a drawn fault explains
     int unexplained_reports = 0;   // server dues not received, reported, but no drawn fault explains it
     int unexpected = 0;       // starts no due explains
+    // Starts whose blocks were not the command the schedule owes: the kind of command, the day's ID,
+    // a record's out point or an Exact Record's end time code to the frame, the copy its protect
+    // partner got, the command a deck got or the take the router got.
+    int wrong = 0;
     int unattributed_reports = 0;
     // The automation's clock off the run's, as the stations set it from the servers' (where no
     // drawn step of a clock moved it): its range, and how many times it was more than a frame off.
@@ -110,7 +126,8 @@ public:
     // that have no start yet, nearest in time first, and only the starts left over to a due once
     // more: after a clock step two dues of a device come close together, and the nearest due may
     // well be the one started just before the step.
-    void SeenOnDevice(int key, double run_seconds, int starts);
+    // `what` is what the device was told ("Record", "Play", a take), "" when not known.
+    void SeenOnDevice(int key, double run_seconds, int starts, const std::string& what = "");
     // The station was started again (from its files) at run time run_seconds.
     void Restarted(int station, double run_seconds) { restarts_.push_back({station, run_seconds}); }
     // The master was killed at run time run_seconds.
@@ -134,11 +151,21 @@ private:
         std::vector<double> received;   // run seconds of each first block (server channels)
         std::vector<double> runs;       // run seconds of each block that ran the clip
         std::vector<std::pair<double, double>> ends;   // an Exact Record's end blocks: (run seconds, time of day)
+        std::vector<ServerReceipt> firsts;        // the first blocks themselves, as `received`
+        std::vector<ServerReceipt> run_blocks;    // the blocks that ran the clip, as `runs`
+        std::vector<ServerReceipt> outs;          // a record's out points
+        std::vector<ServerReceipt> partner;       // the first blocks its protect partner received
+        std::vector<std::string> seen;            // what its device was told, a start at a time
     };
-    // What the schedule meant of an event: its server command and the time of day its clip ends.
+    // What the schedule meant of an event: its server command, its IDs, its out point and the time
+    // of day its clip ends; for a device, what the device is told.
     struct Plan {
         int command = 0;
         double end_seconds = -1;
+        int64_t out_frames = -1;    // a record's duration
+        int64_t end_frames = -1;    // its end, as a time of day in frames
+        std::vector<std::string> ids;   // the day's ID by weekday (0 Sunday)
+        std::string device;         // a deck's "Record" or "Play", the router's take
     };
     // The tally, the findings and the notes, all from one walk over the entries.
     struct Judged {
@@ -150,6 +177,11 @@ private:
     };
     Judged Judge() const;
     void JudgeServer(const Entry& e, Judged& j, std::vector<double>& late) const;
+    // What a start sent, against what its event owes: one finding each thing wrong.
+    std::vector<std::string> WhatWasWrong(const Entry& e) const;
+    // Its protect partner's copy: "" when it got what the protect settings allow, once.
+    std::string PartnerFinding(const Entry& e, bool& doubled) const;
+    void PartnerReceived(const ServerReceipt& r);
     static bool IsServer(const Entry& e) { return e.due.channel >= 1 && e.due.channel <= kDrillChannels; }
     int CommandOf(const Entry& e) const;
     // The drawn fault that explains a server start off its time by late_ms (or missing, without
@@ -196,9 +228,9 @@ private:
     // The entry a run or end block goes to: the one it names, or another start of its channel taken
     // with it that still waits for such a block.
     Entry& RunOrEndOf(Entry& named, const ServerReceipt& r);
-    // The channel's transport due a transport block received at `at` belongs to, or null.
-    Entry* TransportDue(int channel, double at);
-    void Credit(Entry& e, int key, double run_seconds);
+    // The channel's transport due a transport block of `kind` received at `at` belongs to, or null.
+    Entry* TransportDue(int channel, double at, DrillServerKind kind);
+    void Credit(Entry& e, int key, double run_seconds, const std::string& what = "");
     std::vector<ObservedStart> unexpected_;
     std::vector<std::pair<int, double>> restarts_;
     std::vector<double> kills_;

@@ -1,11 +1,17 @@
 // What the simulated servers received, read as the ledger counts server starts: each datagram sent
-// (not resent) once. The first block of a record or play under a job's request tag (the ID query
-// C8 4A or the cue A8 18 with the day's ID, which names the event); the same block under the same
-// tag again is the start taken again, another ID under it moments later the job's conversation
-// asking again (an incremented ID). Each transport block (20 00, 21 13 00, 20 20, 20 10). Each
-// record or play command (20 02, 20 01), which goes with the start of its job's tag (an Exact Play
-// sends its play command with tag 0: it goes with the channel's last play). And each Exact
-// Record's end time code (C4 87, tag 0), which goes with the channel's last record.
+// (not resent) once. A resend is the same datagram again from the same station's socket, within a
+// few seconds; the same bytes from the other station are a second start (the master and its
+// backup both running it). The first block of a record or play under a job's request tag (the ID
+// query C8 4A or the cue A8 18 with the day's ID, which names the event); the same block under the
+// same tag again is the start taken again, another ID under it moments later the job's
+// conversation asking again (an incremented ID). Each transport block (20 00, 21 13 00, 20 20,
+// 20 10). Each out point (44 15, under the job's tag). Each record or play command (20 02, 20 01),
+// which goes with the start of its job's tag (an Exact Play sends its play command with tag 0: it
+// goes with the channel's last play). And each Exact Record's end time code (C4 87, tag 0), which
+// goes with the channel's last record.
+//
+// The blocks are read by the drill's own table of their bytes, not by the station's: a station
+// that encodes a command wrongly must not be read back by the same mistake.
 #pragma once
 
 #include <cstdint>
@@ -23,11 +29,23 @@ namespace qvx {
 // The event a drill clip ID names: "D262" and a weekday digit (records), "P262" (plays); 0 for none.
 int DrillEventOfId(std::string_view id);
 
+// The bytes of each command block the drill reads, and the name a finding gives it
+// ("record command 20 02").
+std::string_view DrillBlockBytes(DrillServerKind kind);
+std::string DrillBlockName(DrillServerKind kind);
+
+// Who sent a datagram: the socket (address and port) it came from, and the station that owns that
+// address (1 master, 2 backup, 0 none of them).
+struct DrillSender {
+    std::string socket;
+    int station = 0;
+};
+
 class ServerReceiptReader {
 public:
     // One datagram a channel's server received at run time at_ms (in the order they came): what
     // the ledger is told of it, or nothing (a resend, a poll, a step of a conversation).
-    std::optional<ServerReceipt> Read(int channel, std::string_view datagram, int64_t at_ms);
+    std::optional<ServerReceipt> Read(int channel, std::string_view datagram, int64_t at_ms, const DrillSender& from = {});
 
 private:
     struct FirstBlock {
@@ -35,7 +53,12 @@ private:
         int event = 0;
         int64_t at_ms = 0;
     };
-    std::map<int, std::vector<std::pair<std::string, int64_t>>> recent_;   // channel -> (datagram, ms)
+    struct Recent {
+        std::string datagram;
+        std::string socket;
+        int64_t at_ms = 0;
+    };
+    std::map<int, std::vector<Recent>> recent_;                              // by channel
     std::map<std::pair<int, int>, FirstBlock> job_first_;                   // (channel, tag) -> its last first block
     std::map<std::pair<int, char>, int> last_of_kind_;                      // (channel, 'D' or 'P') -> event
 };

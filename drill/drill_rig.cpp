@@ -230,7 +230,8 @@ bool DrillRig::ServeChannels(const DrillAddresses& addresses, const DrillSchedul
 std::string DrillRig::StationIni(const DrillStation& s, const DrillStation& partner) const {
     const bool master = s.number() == 1;
     std::string q = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=" + s.address() + "\r\n";
-    q += "[General_Settings]\r\nVideo_Standard=PAL\r\nEventBase_Trace=1\r\nEventBase_Auto_Load=1\r\n";
+    q += "[General_Settings]\r\nVideo_Standard=PAL\r\nEventBase_Trace=1\r\nEventBase_Auto_Load=1\r\nProtect_Append=" +
+         std::string(kDrillProtectAppend) + "\r\n";
     q += "EventBase_Redundancy=1\r\nEventBase_Master=" + std::string(master ? "1" : "0") + "\r\n";
     q += "EventBase_Master_IP_1=" + partner.address() + "\r\n";
     q += "[EventBase]\r\nLast_File=" + (s.home() / "drill.ebf").string() + "\r\n";
@@ -243,7 +244,8 @@ std::string DrillRig::StationIni(const DrillStation& s, const DrillStation& part
              std::to_string(codec) + "\r\nSV_Domain=1\r\nSV_Label=SV-" + std::to_string(ch) + "\r\n";
         if (ch >= kDrillFirstProtected && ch < kDrillFirstProtected + kDrillProtectOffset) {
             q += "SV_Protect_Server=" + std::to_string(ch + kDrillProtectOffset) +
-                 "\r\nSV_Protect_Record=1\r\nSV_Protect_Play=1\r\n";
+                 "\r\nSV_Protect_Record=" + std::to_string(kDrillProtectRecord) +
+                 "\r\nSV_Protect_Play=" + std::to_string(kDrillProtectPlay) + "\r\n";
         }
     }
     // The device server's decks 1..4 and router 1, the processing amplifier and the converter.

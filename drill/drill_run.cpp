@@ -102,14 +102,19 @@ void Harvest(DrillStation& s, StartLedger& ledger, double run_seconds, const std
     }
 }
 
-// Tells the ledger of what the simulated servers received since the last look (drill_receipts.h).
-// Protect partners (89..96) are left out: the start is counted on its own channel.
+// Tells the ledger of what the simulated servers received since the last look (drill_receipts.h),
+// on every channel, the protect partners 89..96 with them; each datagram with the socket it came
+// from, so that a resend is told from the same bytes sent by the other station.
 void ReadServerStarts(DrillRig& rig, StartLedger& ledger, ServerReceiptReader& reader) {
-    for (int ch = 1; ch < kDrillFirstProtected + kDrillProtectOffset; ++ch) {
+    const std::string master = rig.addresses().Master(), backup = rig.addresses().Backup();
+    for (int ch = 1; ch <= kDrillChannels; ++ch) {
         const SimCodec* c = rig.servers().Channel(ch);
         if (!c) continue;
-        for (const SimCodec::Received& r : c->ReceivedDatagrams())
-            if (const std::optional<ServerReceipt> receipt = reader.Read(ch, r.datagram, r.at_ms)) ledger.Received(*receipt);
+        for (const SimCodec::Received& r : c->ReceivedDatagrams()) {
+            const std::string host = r.host.Text();
+            const DrillSender from{host + ":" + std::to_string(r.port), host == master ? 1 : host == backup ? 2 : 0};
+            if (const std::optional<ServerReceipt> receipt = reader.Read(ch, r.datagram, r.at_ms, from)) ledger.Received(*receipt);
+        }
     }
 }
 
@@ -173,7 +178,7 @@ void HarvestDevices(DrillRig& rig, StartLedger& ledger, bool all, const DrillWin
     // went out, before the devices' runs of blocks ended.
     TellLoggedDeckStarts(rig.master(), window, cursors[0], ledger);
     TellLoggedDeckStarts(rig.backup(), window, cursors[1], ledger);
-    for (const DeviceSighting& d : seen) ledger.SeenOnDevice(d.key, static_cast<double>(d.at_ms) / 1000.0, d.starts);
+    for (const DeviceSighting& d : seen) ledger.SeenOnDevice(d.key, static_cast<double>(d.at_ms) / 1000.0, d.starts, d.what);
 }
 
 // The "EVENT ERROR" lines of a station's activity logs, as reports of the events they name.
@@ -738,9 +743,9 @@ std::string ReplayCommand(const DrillOptions& o) {
 std::string DrillSummary(const std::vector<DrillResult>& results) {
     std::string out;
     char line[512];
-    std::snprintf(line, sizeof line, "%-10s %5s %5s %7s %9s %9s %8s %6s %7s %4s %7s %10s %9s %9s %9s %12s %8s %11s %7s %5s %7s %s\n",
+    std::snprintf(line, sizeof line, "%-10s %5s %5s %7s %9s %9s %8s %6s %7s %4s %7s %5s %10s %9s %9s %9s %12s %8s %11s %7s %5s %7s %s\n",
                   "seed", "hours", "due", "started", "(devices)", "received", "reported", "rerun", "failed", "lost", "doubled",
-                  "unexpected", "late>40ms", "explained", "late med", "late max", "late>1s", "clock ms", "peak MB", "files", "steps",
+                  "wrong", "unexpected", "late>40ms", "explained", "late med", "late max", "late>1s", "clock ms", "peak MB", "files", "steps",
                   "result");
     out += line;
     for (const DrillResult& r : results) {
@@ -754,11 +759,11 @@ std::string DrillSummary(const std::vector<DrillResult>& results) {
         char clock[32];
         std::snprintf(clock, sizeof clock, "%+.0f..%+.0f", t.clock_min_ms, t.clock_max_ms);
         std::snprintf(line, sizeof line,
-                      "%-10llu %5d %5d %7d %9s %9s %8d %6d %7d %4d %7d %10d %9d %9d %9s %12s %8d %11s %7s %5d %7lld %s (%lld datagrams)\n",
+                      "%-10llu %5d %5d %7d %9s %9s %8d %6d %7d %4d %7d %5d %10d %9d %9d %9s %12s %8d %11s %7s %5d %7lld %s (%lld datagrams)\n",
                       static_cast<unsigned long long>(r.options.seed), r.options.hours, t.due, t.started, devices, received,
                       t.reported, t.rerun_after_restart, t.failed_reported,
                       t.lost + t.unexplained_reports + t.unexplained_failures, t.doubled,
-                      t.unexpected, t.late_over_frame, t.late_explained, med, worst, t.late_over_second, clock,
+                      t.wrong, t.unexpected, t.late_over_frame, t.late_explained, med, worst, t.late_over_second, clock,
                       Megabytes(r.peak_bytes).c_str(), r.files_checked, static_cast<long long>(r.steps),
                       r.Held() ? "held" : "FAILED", static_cast<long long>(r.server_datagrams));
         out += line;
@@ -770,7 +775,10 @@ std::string DrillSummary(const std::vector<DrillResult>& results) {
            " rerun: a start run again after a restart, its earlier run made early by the stepped clock; failed:\n"
            " taken once but its clip not run (no record or play command, no Exact Record end) or reported as not\n"
            " done, with a drawn fault to explain it; lost: neither taken nor reported, or not done with no drawn\n"
-           " fault to explain it; late>40ms: server starts received more than a frame from their due time (late\n"
+           " fault to explain it; wrong: a start whose blocks were not the command its event owes (the kind of\n"
+           " command, the day's ID, a record's out point or an Exact Record's end time code to the frame, the\n"
+           " block that runs the clip, its protect partner's copy, a deck's command, the router's take);\n"
+           " late>40ms: server starts received more than a frame from their due time (late\n"
            " or early; an Exact Play also by its play command, due 9.636 s after its first block), or on time by\n"
            " the run's clock but not by the automation's where a drawn step moved it, that no drawn fault\n"
            " explains; explained: those a fault explains, named below (a start at a step of the automation's\n"

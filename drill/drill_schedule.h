@@ -25,6 +25,11 @@ inline constexpr int kDrillFirstProtected = 81;
 inline constexpr int kDrillProtectOffset = 8;
 inline constexpr int kDrillServers = 12;
 inline constexpr int kDrillCodecsPerServer = 8;
+// The protect settings of channels 81..88 (record and play "On All") and the text a record's ID
+// takes on its protect partner in the same domain.
+inline constexpr int kDrillProtectRecord = 1;
+inline constexpr int kDrillProtectPlay = 1;
+inline constexpr const char* kDrillProtectAppend = "P";
 
 // The devices behind the device server and on the network, each a "channel" of the ledger of its
 // own above the server channels: decks 1..4 (the station's VTR 1..4, the device server's decks on

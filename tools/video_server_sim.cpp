@@ -1156,7 +1156,7 @@ void VideoServerSim::OnDatagram(Server& server, const platform::Datagram& d) {
     if (d.data.size() < 5) return;
     SimCodec& codec = CodecOf(server, static_cast<uint8_t>(d.data[4]));
     const int64_t now = loop_.NowMs();
-    codec.received_.push_back({d.data, now, false, ++arrivals_});
+    codec.received_.push_back({d.data, now, false, ++arrivals_, d.host, d.port});
     if (codec.silent_ || codec.DropNext() || codec.Ignores(d.data)) return;
     const std::string answer = codec.Spoiled(codec.Answer(d.data, now, *this));
     if (d.data.size() >= 7 && static_cast<uint8_t>(d.data[5]) == 0xCF && static_cast<uint8_t>(d.data[6]) == 0xA0) {

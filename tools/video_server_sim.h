@@ -113,6 +113,8 @@ public:
         int64_t at_ms = 0;
         bool answered = false;   // false when silent or dropped
         uint64_t seq = 0;        // arrival number across the whole simulator, from 1
+        platform::Ipv4Address host;   // the socket it came from
+        int port = 0;
     };
 
     // Every datagram that arrived for this codec, answered or not.

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -205,6 +206,10 @@ protected:
         p.command = command;
         const bool exact = command == 4 || command == 6;
         p.record.server[0].head.EndSeconds = p.due_seconds + (exact ? kDrillExactLeadSeconds : 0.0) + 60.0;
+        // The IDs the generator gives: a record's of its weekday, a play's the same every day.
+        char id[8];
+        std::snprintf(id, sizeof id, "%c%03d", command <= 4 ? 'D' : 'P', number);
+        for (size_t d = 0; d < 7; ++d) p.record.server[0].DayIDs[d] = id + (command <= 4 ? std::to_string(d) : "");
     }
     ObservedStart Start(int station, int channel, double due, double at) {
         ObservedStart o;
@@ -594,7 +599,7 @@ TEST_F(LedgerCase, AServerStartIsDoneWhenTheBlockThatRunsItsClipCame) {
         {"an Exact Play never played on a silent server", 6, {}, {}, not_playing, {silent}, 1, 1, ""},
         {"an Exact Record with its end", 4, {3601.0}, {{3614.5, end}}, "", {}, 2, 0, ""},
         {"an Exact Record with another end", 4, {3601.0}, {{3614.5, end - 10}}, "", {}, 1, 0,
-         "event 1 on SV3 due 2026-03-04 10:00:00.000: its end time code reads 10:01:00, not 10:01:10"},
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its end time code C4 87 reads 10:01:00;00, not 10:01:10;00"},
         {"an Exact Record with no end", 4, {3601.0}, {}, "", {}, 1, 0,
          "event 1 on SV3 due 2026-03-04 10:00:00.000: received, but its end time code C4 87 never came"},
     };
@@ -913,6 +918,195 @@ TEST_F(LedgerCase, APlayCuedAndPlayedAgainUnderItsJobTagIsTakenTwice) {
         l.Received({4, 2, 7200.002});
         EXPECT_EQ(l.Holds(), !again);
         EXPECT_EQ(l.Tally().doubled, again ? 1 : 0);
+    }
+}
+
+// What a start sent is judged whole, read from the servers' datagrams by the drill's own table of
+// blocks: the kind of command, the day's ID in full, a record's out point and an Exact Record's end
+// time code to the frame, the block that runs the clip, and the copy its protect partner gets,
+// once. Each case is a station with one fault planted, as the servers received it; a resend is
+// the same datagram from the same socket, and the same bytes from the other station are a second
+// start.
+TEST_F(LedgerCase, EachStartIsJudgedByTheWholeCommandItSent) {
+    using namespace std::string_literals;
+    const DrillSender master{"127.0.0.1:4000", 1}, backup{"127.0.0.2:4000", 2};
+    struct Send {
+        int channel, tag;
+        std::string block;
+        int64_t at_ms;
+        const DrillSender* from;
+    };
+    // Event 1 is due at 10:00:00 (run second 3600) on Wednesday 2026-03-04: a record's day ID is
+    // D0013; it records a minute (an Exact Record's end: 10:01:10;00).
+    const std::string query = "\xC8\x4A"s + "D0013\0\0\0"s;
+    const std::string out = "\x44\x15\x00\x00\x01\x00"s;        // 00:01:00;00
+    const std::string record = "\x20\x02"s;
+    const std::string end = "\xC4\x87\x00\x10\x01\x10"s;        // 10:01:10;00
+    const auto recorded = [&](int channel, const std::string& q, const std::string& o, int64_t at = 3600002) {
+        return std::vector<Send>{{channel, 11, q, at, &master}, {channel, 11, o, at + 300, &master},
+                                 {channel, 111, record, at + 600, &master}};
+    };
+    struct Case {
+        const char* name;
+        int command, channel;
+        std::vector<Send> sent;
+        const char* finding;   // "" when the run holds
+    };
+    std::vector<Case> cases = {
+        {"a record as owed", 2, 3, recorded(3, query, out), ""},
+        {"its out point a frame short", 2, 3, recorded(3, query, "\x44\x15\x24\x59\x00\x00"s),
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its out point 44 15 reads 00:00:59;24, not its duration 00:01:00;00"},
+        {"recorded under the previous day's ID", 2, 3, recorded(3, "\xC8\x4A"s + "D0012\0\0\0"s, out),
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: sent under the ID \"D0012\", not the day's ID \"D0013\""},
+        {"recorded with no out point", 2, 3, {{3, 11, query, 3600002, &master}, {3, 111, record, 3600600, &master}},
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: recorded with no out point 44 15"},
+        {"a Stop sent as Rewind", 7, 3, {{3, 0, "\x20\x20"s, 3600002, &master}},
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: sent as rewind 20 20, not stop 20 00"},
+        {"a Stop as owed", 7, 3, {{3, 0, "\x20\x00"s, 3600002, &master}}, ""},
+        {"a Play run by a record command", 5, 3,
+         {{3, 11, "\xA8\x18"s + "P001\0\0\0\0"s, 3600002, &master}, {3, 11, record, 3600200, &master}},
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its clip run by record command 20 02, not play command 20 01"},
+        {"a record sent as a cue", 2, 3, {{3, 11, "\xA8\x18"s + "D0013\0\0\0"s, 3600002, &master}},
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: sent as ID cue A8 18, not ID query C8 4A"},
+        // Resent by the master: one start. The same bytes from the backup in the same millisecond:
+        // two.
+        {"a resend", 2, 3, [&] { auto v = recorded(3, query, out); v.push_back({3, 11, query, 3600052, &master}); return v; }(), ""},
+        {"master and backup in the same millisecond", 2, 3,
+         [&] { auto v = recorded(3, query, out); v.push_back({3, 11, query, 3600002, &backup}); return v; }(),
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: received 2 times (2026-03-04 10:00:00.002 from the master, 2026-03-04 "
+         "10:00:00.002 from the backup)"},
+    };
+    // An Exact Record's end time code, as owed and a frame short.
+    for (const auto& [block, finding] :
+         {std::pair{end, ""}, std::pair{"\xC4\x87\x24\x09\x01\x10"s,
+                                        "event 1 on SV3 due 2026-03-04 10:00:00.000: its end time code C4 87 reads 10:01:09;24, "
+                                        "not 10:01:10;00"}}) {
+        std::vector<Send> v = recorded(3, query, "\x44\x15\x00\x00\x01\x00"s);
+        v.push_back({3, 0, block, 3614502, &master});
+        cases.push_back({*finding ? "an Exact Record's end a frame short" : "an Exact Record as owed", 4, 3, v, finding});
+    }
+    // SV81 is protected by SV89: the partner records under the ID with the protect text, and gets
+    // each start once.
+    const std::string partner_query = "\xC8\x4A"s + "D0013P\0\0"s;
+    const auto protected_record = [&](std::vector<Send> partner) {
+        std::vector<Send> v = recorded(81, query, out);
+        for (Send& p : partner) v.push_back(p);
+        return v;
+    };
+    cases.push_back({"a protected record as owed", 2, 81,
+                     protected_record({{89, 12, partner_query, 3600003, &master}, {89, 12, out, 3600303, &master}}), ""});
+    cases.push_back({"its partner's start sent twice", 2, 81,
+                     protected_record({{89, 12, partner_query, 3600003, &master}, {89, 13, partner_query, 3605003, &master}}),
+                     "event 1 on SV81 due 2026-03-04 10:00:00.000: its protect partner SV89 received it 2 times"});
+    cases.push_back({"its partner never told", 2, 81, recorded(81, query, out),
+                     "event 1 on SV81 due 2026-03-04 10:00:00.000: its protect partner SV89 never received it"});
+    cases.push_back({"its partner under the main channel's ID", 2, 81, protected_record({{89, 12, query, 3600003, &master}}),
+                     "event 1 on SV81 due 2026-03-04 10:00:00.000: its protect partner SV89 received the ID \"D0013\", not "
+                     "\"D0013P\""});
+    cases.push_back({"a protected Stop, the partner told once", 7, 81,
+                     {{81, 0, "\x20\x00"s, 3600002, &master}, {89, 0, "\x20\x00"s, 3600003, &master}}, ""});
+    cases.push_back({"a protected Stop, the partner told twice", 7, 81,
+                     {{81, 0, "\x20\x00"s, 3600002, &master}, {89, 0, "\x20\x00"s, 3600003, &master},
+                      {89, 0, "\x20\x00"s, 3600004, &backup}},
+                     "event 1 on SV81 due 2026-03-04 10:00:00.000: its protect partner SV89 received it 2 times"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlannedEvent& e = s.events[0];
+        e.channel = c.channel;
+        e.record.server[0].Server = static_cast<int16_t>(c.channel);
+        Command(1, c.command);
+        StartLedger l(s, w);
+        ServerReceiptReader reader;
+        int sequence = 0;
+        for (const Send& x : c.sent) {
+            sequence = 0;
+            const std::string d = BuildServerDatagram(BuildChannelHeader('1', x.channel, static_cast<uint8_t>(x.tag), sequence),
+                                                      (x.channel - 1) % kDrillCodecsPerServer + 1, x.block);
+            if (const std::optional<ServerReceipt> r = reader.Read(x.channel, d, x.at_ms, *x.from)) l.Received(*r);
+        }
+        l.Received({4, 2, 7200.002});
+        const std::vector<std::string> f = l.Findings();
+        EXPECT_EQ(l.Holds(), !*c.finding);
+        if (*c.finding) {
+            EXPECT_EQ(f.size(), 1u);
+            EXPECT_EQ(f.empty() ? std::string::npos : f[0].rfind(c.finding, 0), 0u) << (f.empty() ? "no finding" : f[0]);
+        } else {
+            EXPECT_TRUE(f.empty()) << f.front();
+        }
+    }
+}
+
+// A clock stepped on over a Stop and a Pause of one channel runs both in one millisecond: each
+// block goes to the due of its own kind, whichever of them the clock reached last.
+TEST_F(LedgerCase, TransportsRunAtOnceGoToTheDuesOfTheirOwnKind) {
+    s.events.push_back(Event(3, 3, 10 * 3600.0 + 1200, false));   // 10:20
+    Command(1, 7);                                                   // Stop at 10:00
+    Command(3, 8);                                                   // Pause at 10:20
+    DrillFault forward;
+    forward.kind = DrillFaultKind::ClockForward;
+    forward.at_ms = 1800 * 1000;
+    forward.step_ms = 3600 * 1000;
+    using namespace std::string_literals;
+    const DrillSender master{"127.0.0.1:4000", 1};
+    StartLedger l(s, w);
+    l.SetFaults({forward});
+    l.ClockOffset(0, 0);
+    l.ClockOffset(1800, 3600 * 1000.0);
+    l.ClockOffset(1830, 0);
+    ServerReceiptReader reader;
+    int sequence = 0;
+    for (const std::string& block : {"\x20\x00"s, "\x21\x13\x00"s}) {
+        const std::string d = BuildServerDatagram(BuildChannelHeader('1', 3, 0, sequence), 3, block);
+        if (const std::optional<ServerReceipt> r = reader.Read(3, d, 1800001, master)) l.Received(*r);
+    }
+    l.Received({4, 2, 7200.002});
+    const std::vector<std::string> f = l.Findings();
+    EXPECT_TRUE(f.empty()) << f.front();
+    EXPECT_EQ(l.Tally().wrong, 0);
+    EXPECT_EQ(l.Tally().received, 3);
+}
+
+// A device is judged by what it was told: a deck its Record or Play, the router its take.
+TEST_F(LedgerCase, ADeviceStartIsJudgedByWhatTheDeviceWasTold) {
+    PlannedEvent deck = Event(3, kDrillDeckKey + 2, 12 * 3600.0, false);
+    deck.device = DrillDevice::Deck;
+    deck.command = 2;   // Play
+    PlannedEvent router = Event(4, kDrillRouterKey, 12.5 * 3600.0, false);
+    router.device = DrillDevice::Router;
+    router.record.router[0].Source = 5;
+    router.record.router[0].Destination = 12;
+    s.events.push_back(deck);
+    s.events.push_back(router);
+    struct Case {
+        const char* name;
+        std::string deck_told, router_told;
+        const char* finding;
+    };
+    const std::vector<Case> cases = {
+        {"as owed", "Play", DrillTakeText(5, 12, {}), ""},
+        {"a deck told to record during a Play event", "Record", DrillTakeText(5, 12, {}),
+         "event 3 on deck 2 due 2026-03-04 12:00:00.000: deck 2 was told Record, not Play"},
+        {"a deck told both", "Play and Record", DrillTakeText(5, 12, {}),
+         "event 3 on deck 2 due 2026-03-04 12:00:00.000: deck 2 was told Play and Record, not Play"},
+        {"the router told another destination", "Play", DrillTakeText(5, 13, {}),
+         "event 4 on router due 2026-03-04 12:30:00.000: router was told take of source 5 to destination 13, not take of "
+         "source 5 to destination 12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartLedger l(s, w);
+        Take(l, 3, 36000, 36000);
+        Take(l, 4, 39600, 39600);
+        l.SeenOnDevice(kDrillDeckKey + 2, 3 * 3600.0 + 0.3, 1, c.deck_told);
+        l.SeenOnDevice(kDrillRouterKey, 3.5 * 3600.0 + 0.3, 1, c.router_told);
+        const std::vector<std::string> f = l.Findings();
+        EXPECT_EQ(l.Holds(), !*c.finding);
+        if (*c.finding) {
+            EXPECT_EQ(f.size(), 1u);
+            EXPECT_EQ(f.empty() ? "no finding" : f[0], c.finding);
+        } else {
+            EXPECT_TRUE(f.empty()) << f.front();
+        }
     }
 }
 
