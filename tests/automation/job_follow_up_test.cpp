@@ -150,11 +150,7 @@ TEST(StatusFollowUp, AnAutomationRecordingAsksAgainAfterAStatusReplyCutShort) {
             EXPECT_EQ(t.SentCount(lines, Tx(c.tag, c.next)), cut > 0 ? 1 : 0);
             if (cut > 0) continue;
             t.Advance(kStatusWaitLimitMs);
-            ASSERT_EQ(t.boxes.size(), 1u);
-            EXPECT_NE(t.boxes[0].text.find("did not become ready"), std::string::npos) << t.boxes[0].text;
-            EXPECT_NE(t.boxes[0].text.find("AUTO0001"), std::string::npos) << t.boxes[0].text;
-            ASSERT_FALSE(t.log.empty());
-            EXPECT_EQ(t.log.back(), t.boxes[0].text);
+            t.ExpectStatusWaitAbandoned("AUTO0001");
         }
     }
 }

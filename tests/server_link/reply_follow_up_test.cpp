@@ -299,11 +299,7 @@ TEST(StatusFollowUp, AStatusReplyCutShortIsAskedAgainWithinTheWaitsBound) {
             }
             EXPECT_EQ(t.SentCount(lines, Tx(c.next_tag, c.next)), 0);
             t.Advance(kStatusWaitLimitMs);
-            ASSERT_EQ(t.boxes.size(), 1u);
-            EXPECT_NE(t.boxes[0].text.find("did not become ready"), std::string::npos) << t.boxes[0].text;
-            EXPECT_NE(t.boxes[0].text.find("SHORT001"), std::string::npos) << t.boxes[0].text;
-            ASSERT_FALSE(t.log.empty());
-            EXPECT_EQ(t.log.back(), t.boxes[0].text);
+            t.ExpectStatusWaitAbandoned("SHORT001");
             // Given up: no further question.
             t.ClearExchanges();
             t.Advance(1000);
