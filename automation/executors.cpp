@@ -54,11 +54,16 @@ ExecutorSlot* Executors::Slot(ExecutorKind kind, int n) {
 
 int Executors::LoadExecutor(ExecutorKind kind, int event_index, int slot, int16_t phase, double due_seconds) {
     const size_t k = static_cast<size_t>(kind);
-    const int n = timers_[k]->UBound() + 1;
+    int n = timers_[k]->UBound() + 1;
     if (n > 32767) return 0;
     // A server action numbers its requests from its element: above 100 its tags would be read as
-    // another action's.
-    if (kind == ExecutorKind::Server && n > kMaxServerJob) return 0;
+    // another action's. A steady run of overlapping actions climbs there with only a few of them
+    // running, so the lowest free element below is taken instead (none free: no element).
+    if (kind == ExecutorKind::Server && n > kMaxServerJob) {
+        n = 1;
+        while (n <= kMaxServerJob && timers_[k]->IsLoaded(n)) ++n;
+        if (n > kMaxServerJob) return 0;
+    }
     platform::Timer& t = timers_[k]->Load(n, 1, false);
     t.SetInterval(1);
     t.SetEnabled(true);

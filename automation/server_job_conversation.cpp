@@ -450,9 +450,7 @@ void ServerJobConversation::DecodeNewId(const ServerReplyContext& r) {
 // --- 7B 20: the recording's cue-up, out point and start ------------------------------------------------
 
 void ServerJobConversation::DecodeOutPointStatus(const ServerReplyContext& r) {
-    // A status reply without all its status bytes stored nothing: acting on it would read the
-    // previous reply's flags.
-    if (r.payload.size() < 2 + kStatusByteCount || !ValidChannel(r.channel)) return;
+    if (!ValidChannel(r.channel)) return;
     ServerJob* job = JobOfFirstTag(r.tag);
     if (!job) return;
     const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
@@ -460,7 +458,9 @@ void ServerJobConversation::DecodeOutPointStatus(const ServerReplyContext& r) {
     const ChannelState* st = decoders_.View(c).state;
     if (!st || !ValidChannel(c)) return;
     const std::string& id = protect ? job->ProtectID : job->MainID;
-    if (!st->Cued) {
+    // A status reply without all its status bytes stored nothing: its flags are the previous
+    // reply's, so the status is asked again (the wait stays bounded).
+    if (!StatusReplyComplete(r.payload) || !st->Cued) {
         conv_.RepeatStatusRequest(c, r.tag, "cue-up of ID " + (protect ? job->ProtectLongID : job->MainLongID));
         return;
     }
@@ -480,7 +480,6 @@ void ServerJobConversation::DecodeOutPointStatus(const ServerReplyContext& r) {
 }
 
 void ServerJobConversation::DecodeRecordStartStatus(const ServerReplyContext& r) {
-    if (r.payload.size() < 2 + kStatusByteCount) return;
     ServerJob* job = jobs_.Job(r.tag - tag::kJobRecordStartBase);
     if (!job) return;
     const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
@@ -489,7 +488,8 @@ void ServerJobConversation::DecodeRecordStartStatus(const ServerReplyContext& r)
     if (!reply_state || !ValidChannel(c)) return;
     const std::string& id = protect ? job->ProtectID : job->MainID;
     const std::string& long_id = protect ? job->ProtectLongID : job->MainLongID;
-    if (!reply_state->OutSet) {
+    // A status reply without all its status bytes stored nothing: asked again, as for a clear flag.
+    if (!StatusReplyComplete(r.payload) || !reply_state->OutSet) {
         conv_.RepeatStatusRequest(c, r.tag, "out point of ID " + long_id);
         return;
     }

@@ -159,11 +159,13 @@ void StationContacts::CloseTraceFile(int channel) {
 bool StationContacts::TraceOpen(int channel) const { return st_.trace().IsOpen(channel); }
 
 void StationContacts::WriteTraceNote(int channel, std::string_view line) {
-    if (channel < 0 || channel > kMaxChannel) return;
+    // A note goes into the trace of an action that traces the channel, after its opening block;
+    // an action that traces nothing (the transport commands) makes no trace file.
+    if (channel < 0 || channel > kMaxChannel || !st_.trace().IsOpen(channel)) return;
     const std::string path = st_.trace().FilePath(channel, LocalNow());
-    // Appended through a descriptor of its own: the trace's own descriptor (when the channel is
-    // traced) appends too, so the lines keep their order.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Appended through a descriptor of its own: the trace's own descriptor appends too, so the
+    // lines keep their order.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return;
     const std::string bytes = Utf8ToWindows1252(line) + "\r\n";
     (void)!::write(fd, bytes.data(), bytes.size());

@@ -229,7 +229,9 @@ void Digitizing::StopWatching(ChannelObserver& channels, DeviceObserver& decks) 
 void Digitizing::RecordStartLateness(int channel, int view, int64_t late_ms) {
     last_lateness_ = late_ms;
     ProtocolTrace& trace = st_->trace();
-    if (!trace.ChannelTrace(0)) return;
+    // Only into a trace an automation action has opened on the channel: a digitize start opens
+    // none, and makes no trace file of its own.
+    if (!trace.ChannelTrace(0) || !trace.IsOpen(channel)) return;
     const platform::LocalDateTime now = st_->loop().clock().LocalNow();
     char buf[120];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d_%s_DIGITIZE_RECORD_START_= SV%d view %d late %lld ms\r\n", now.hour,

@@ -87,6 +87,10 @@ using ChannelStatusBytes = std::array<int16_t, 17>;
 
 inline constexpr size_t kStatusByteCount = 11;
 
+// A status reply's payload (7B 20 and the status bytes) holds every status byte: a shorter one
+// stores nothing, and a step waiting for a flag must not act on the previous reply's flags.
+inline bool StatusReplyComplete(std::string_view payload) { return payload.size() >= 2 + kStatusByteCount; }
+
 // One field of ChannelState and the status bit that feeds it.
 struct StatusBitField {
     int byte;

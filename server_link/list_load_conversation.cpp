@@ -144,8 +144,8 @@ void ListLoadConversation::ListEndReply(const ServerReplyContext& r) {
             if (SpotBaseGridRefresh* grid = link_.roles().Find<SpotBaseGridRefresh>()) grid->RefreshDomainGrid(r.domain);
             ListProgressBar& bar = progress_[r.domain];
             if (d.VozavIvavLogging)
-                link_.services().Log("Loaded ID's on domain " + SignedNumberText(r.domain) + " = " +
-                                     SignedNumberText(bar.Value));
+                link_.services().Log("Loaded ID's on domain " + NumberText(static_cast<long long>(r.domain)) + " = " +
+                                     NumberText(static_cast<long long>(bar.Value)));
             bar.Value = bar.Maximum;
             if (ListLoadProgress* splash = link_.roles().Find<ListLoadProgress>())
                 splash->ShowListProgress(r.domain, bar.Maximum, bar.Value);

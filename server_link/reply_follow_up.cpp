@@ -227,12 +227,12 @@ void ReplyFollowUp::ReversePlay(const ServerReplyContext& r) {
     FollowUpChannel* c = Channel(r.channel);
     if (!c || r.payload.size() < 4) return;   // no second data byte: nothing to say
     const bool lit = ByteAt(r.payload, 3) == 0x9C;
-    const bool changed = c->ReversePlayLit != lit;
     c->ReversePlayLit = lit;
-    // The views are told every time when it goes off: a view that just lit its button for a new
-    // reverse play stops its poll only on an answer that says the play is over.
+    // The views are told at every answer, not only at a change: a panel opened on the channel
+    // while the play runs lights its button at the next answer, and a view that just lit its
+    // button for a new reverse play stops its poll on the answer that says the play is over.
     if (ChannelReadings* readings = LinkRecords::Readings(decoders_, r.channel)) readings->ReversePlayLit = lit;
-    if (changed || !lit) decoders_.Events().Raise(r.channel, ChannelChange::ReversePlay);
+    decoders_.Events().Raise(r.channel, ChannelChange::ReversePlay);
 }
 
 void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
@@ -426,20 +426,20 @@ void ReplyFollowUp::RecordSettings(const ServerReplyContext& r, bool counted) {
 
 // --- Status follow-ups ------------------------------------------------------------------------
 
-bool ReplyFollowUp::StatusComplete(const ServerReplyContext& r) const {
-    // A status reply without all its status bytes stored nothing: acting on it would read the
-    // previous reply's flags.
-    return r.payload.size() >= 2 + kStatusByteCount;
-}
-
 void ReplyFollowUp::DecodeStatusFollowUp(const ServerReplyContext& r) {
-    if (!StatusComplete(r) || !Channel(r.channel)) return;
+    if (!Channel(r.channel)) return;
+    // A status reply without all its status bytes stored nothing: a step that waits for a flag
+    // must not read the previous reply's flags from it. It asks again instead, so that its wait
+    // goes on under its bound.
+    const bool complete = StatusReplyComplete(r.payload);
     switch (r.tag) {
-        case tag::kOrdinary: StatusViews(r.channel); return;
-        case tag::kManualRecord: ManualCueUp(r.channel); return;
-        case tag::kManualRecordOut: ManualOutPoint(r.channel); return;
-        case tag::kCrashRecord: CrashCueUp(r.channel); return;
-        case tag::kCrashRecordOut: CrashRecord(r.channel); return;
+        case tag::kOrdinary:
+            if (complete) StatusViews(r.channel);
+            return;
+        case tag::kManualRecord: ManualCueUp(r.channel, complete); return;
+        case tag::kManualRecordOut: ManualOutPoint(r.channel, complete); return;
+        case tag::kCrashRecord: CrashCueUp(r.channel, complete); return;
+        case tag::kCrashRecordOut: CrashRecord(r.channel, complete); return;
         default: return;
     }
 }
@@ -489,11 +489,11 @@ std::string ReplyFollowUp::ManualRecordId(int channel) const {
     return d && d->LongIDs ? cv->AddIDNewID32 : CleanIDText(cv->AddIDNewID);
 }
 
-void ReplyFollowUp::ManualCueUp(int channel) {
+void ReplyFollowUp::ManualCueUp(int channel, bool complete) {
     const ChannelState* st = link_.ChannelStates(channel);
     ChannelConversation* cv = conv_.Channel(channel);
     if (!st || !cv) return;
-    if (!st->Cued) {
+    if (!complete || !st->Cued) {
         if (!conv_.RepeatStatusRequest(channel, 3, "cue-up of ID " + ManualRecordId(channel))) EndAddIdNotice(channel);
         return;
     }
@@ -515,7 +515,7 @@ void ReplyFollowUp::ManualCueUp(int channel) {
     Send(channel, kStatusSense, 4);
 }
 
-void ReplyFollowUp::ManualOutPoint(int channel) {
+void ReplyFollowUp::ManualOutPoint(int channel, bool complete) {
     const ChannelState* st = link_.ChannelStates(channel);
     ChannelConversation* cv = conv_.Channel(channel);
     if (!st || !cv) return;
@@ -525,7 +525,7 @@ void ReplyFollowUp::ManualOutPoint(int channel) {
         cv->ChannelIdAccepted = true;
         return;
     }
-    if (!st->OutSet) {
+    if (!complete || !st->OutSet) {
         if (!conv_.RepeatStatusRequest(channel, 4, "out point of ID " + ManualRecordId(channel))) EndAddIdNotice(channel);
         return;
     }
@@ -534,11 +534,11 @@ void ReplyFollowUp::ManualOutPoint(int channel) {
     WriteManualAttributes(channel);
 }
 
-void ReplyFollowUp::CrashCueUp(int channel) {
+void ReplyFollowUp::CrashCueUp(int channel, bool complete) {
     const ChannelState* st = link_.ChannelStates(channel);
     ChannelConversation* cv = conv_.Channel(channel);
     if (!st || !cv) return;
-    if (!st->Cued) {
+    if (!complete || !st->Cued) {
         conv_.RepeatStatusRequest(channel, 9, "cue-up of crash record " + cv->ChannelNextRecordID);
         return;
     }
@@ -556,11 +556,11 @@ std::string ReplyFollowUp::CrashKillDate() const {
     return ShortDateText(DateSerial(now.year, static_cast<long long>(now.month) + 1, now.day));
 }
 
-void ReplyFollowUp::CrashRecord(int channel) {
+void ReplyFollowUp::CrashRecord(int channel, bool complete) {
     const ChannelState* st = link_.ChannelStates(channel);
     ChannelConversation* cv = conv_.Channel(channel);
     if (!st || !cv) return;
-    if (!st->OutSet) {
+    if (!complete || !st->OutSet) {
         conv_.RepeatStatusRequest(channel, 8, "out point of crash record " + cv->ChannelNextRecordID);
         return;
     }

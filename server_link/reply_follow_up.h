@@ -110,22 +110,23 @@ private:
     // told) once the flow has waited longer than the bound.
     bool RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what);
     void StatusViews(int channel);
-    void ManualCueUp(int channel);
+    // The record steps of a status reply; complete says whether the reply held all its status
+    // bytes (a cut one is asked again wherever a flag is waited for).
+    void ManualCueUp(int channel, bool complete);
     // A manual recording that will not come: the notice of the Add ID window or the gang ID dialog
     // that started it ends (the window stays).
     void EndAddIdNotice(int channel);
     // The new ID of a manual recording as the operator typed it, whatever the domain's ID form.
     std::string ManualRecordId(int channel) const;
-    void ManualOutPoint(int channel);
-    void CrashCueUp(int channel);
-    void CrashRecord(int channel);
+    void ManualOutPoint(int channel, bool complete);
+    void CrashCueUp(int channel, bool complete);
+    void CrashRecord(int channel, bool complete);
     void WriteManualAttributes(int channel);
     void Send(int channel, std::string_view block, int tag);
     std::string Label(int channel) const;
     std::string UserText() const;
     std::string TodayPlusDays(int days) const;
     std::string CrashKillDate() const;
-    bool StatusComplete(const ServerReplyContext& r) const;
     VideoStandard Standard() const;
 
     ServerLink& link_;

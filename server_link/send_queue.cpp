@@ -123,6 +123,27 @@ std::string SendQueue::BuildDatagram(int channel, int tag, std::string_view bloc
     return BuildServerDatagram(header, t_.config.channels[channel].codec, block);
 }
 
+// The queued datagrams took their headers when they were queued, and the sequence digit has ten
+// values: an immediate command sent ahead of them with a header one of them holds would have its
+// answer taken for that command's (or that command's answer dropped as a repeat of its own). So
+// the digit rolls on past every header held; when a long queue under one tag holds all ten
+// digits, a letter takes the digit's place (the server copies the header back whatever it holds).
+std::string SendQueue::BuildImmediateDatagram(int channel, int tag, std::string_view block) {
+    ChannelLinkRecord& c = t_.channels[channel];
+    const auto held = [&c](const std::string& header) {
+        const auto holds = [&header](const std::string& d) { return d.compare(0, 4, header) == 0; };
+        return holds(c.ChannelLastReplyHeader) || holds(c.ChannelLastSent) ||
+               std::any_of(c.ChannelQueue.begin(), c.ChannelQueue.end(), holds);
+    };
+    std::string header;
+    for (int digits = 0; digits < 10; ++digits) {
+        header = BuildChannelHeader(t_.station_address, channel, static_cast<uint8_t>(tag), c.ChannelSequence);
+        if (!held(header)) return BuildServerDatagram(header, t_.config.channels[channel].codec, block);
+    }
+    for (char letter = 'A'; held(header) && letter <= 'Z'; ++letter) header[3] = letter;
+    return BuildServerDatagram(header, t_.config.channels[channel].codec, block);
+}
+
 void SendQueue::SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) {
     if (!LinkTables::Valid(channel)) return;
     if (!t_.config.channels[channel].enabled) return;
@@ -137,7 +158,7 @@ void SendQueue::SendChannelCommand(int channel, std::string_view block, int tag,
 
     if (immediate) {
         if (c.ChannelQueue[0].empty()) ++c.queued;
-        c.ChannelQueue[0] = BuildDatagram(channel, tag, block);
+        c.ChannelQueue[0] = BuildImmediateDatagram(channel, tag, block);
         SendHead(channel);
         return;
     }

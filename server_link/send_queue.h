@@ -86,6 +86,9 @@ private:
     enum class PollSchedule { None, Full, Protect, Loop };
 
     std::string BuildDatagram(int channel, int tag, std::string_view block);
+    // The datagram of an immediate command: its header is one that no datagram of the queue, the
+    // one in flight and the answer last accepted hold.
+    std::string BuildImmediateDatagram(int channel, int tag, std::string_view block);
     void SendHead(int channel);
     void Transmit(int channel, const std::string& datagram);
     // The channel's socket sends from the address of the card its active path names; a card

@@ -36,8 +36,7 @@ ServerLink::~ServerLink() { Stop(); }
 void ServerLink::Start(const LinkConfig& config) {
     LinkConfig& cfg = tables_.config;
     cfg = config;
-    tables_.station_address = NormaliseStationAddress(cfg.station.sv_udp_address);
-    cfg.station.protect_append = CutToChars(cfg.station.protect_append, 5);
+    AdoptStationConfig(config.station);
     for (int ch = 0; ch <= kMaxChannel; ++ch) {
         const LinkChannelConfig& cc = cfg.channels[ch];
         ChannelLinkRecord& c = tables_.channels[ch];
@@ -71,6 +70,20 @@ void ServerLink::Start(const LinkConfig& config) {
     });
     queue_.StartPump();
     timers_.Start();
+}
+
+void ServerLink::SetStationConfig(const LinkStationConfig& station) {
+    // The sockets keep the cards they were bound to at start: a card's new address is for the
+    // next start.
+    const auto cards = tables_.config.station.card_addresses;
+    AdoptStationConfig(station);
+    tables_.config.station.card_addresses = cards;
+}
+
+void ServerLink::AdoptStationConfig(const LinkStationConfig& station) {
+    tables_.config.station = station;
+    tables_.config.station.protect_append = CutToChars(station.protect_append, 5);
+    tables_.station_address = NormaliseStationAddress(station.sv_udp_address);
 }
 
 void ServerLink::StartWatchdogs() { timers_.StartWatchdogs(); }

@@ -67,6 +67,10 @@ public:
     // marks the protect pairs and fills the domain flags. Creates the channel sockets and starts
     // the pump, the slow poll and the record-delay countdown.
     void Start(const LinkConfig& config);
+    // The station-wide settings saved while the link runs: the station address of every datagram
+    // built from now on, the frame rate of the link's time code arithmetic, the warnings. The
+    // network cards' addresses stay those of the start.
+    void SetStationConfig(const LinkStationConfig& station);
     // The start-up splash starts every channel's silence watchdog.
     void StartWatchdogs();
     // timeStartup starts the periodic requests (first after 2 s, then every 30 s).
@@ -217,6 +221,9 @@ private:
     LinkChannelConfig* WritableConfig(int channel);
 
     GuardChannel GuardOf(int channel) const;
+    // The station-wide settings as the link holds them (station address as its header byte,
+    // the protect suffix cut to 5 characters).
+    void AdoptStationConfig(const LinkStationConfig& station);
     static bool Valid(int channel) { return LinkTables::Valid(channel); }
 
     LinkServices services_;

@@ -64,7 +64,9 @@ bool IsPortNumber(std::string_view port) {
 bool SaveStationSettings(Station& st) {
     const platform::IniStatus status = SaveSettings(st.settings());
     if (status.ok()) {
-        // The recordings the server replies set going read the saved values from now on.
+        // The server link and the recordings the server replies set going read the saved
+        // values from now on.
+        st.ApplyLinkStationSettings();
         st.ApplyReplySettings();
         return true;
     }

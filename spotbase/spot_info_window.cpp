@@ -299,8 +299,11 @@ void frmSpotInfo::cmdOK_Click() {
             return;
         }
         if (unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
-        c.SpotInfoRenameID = CutToChars(new_id, 32);
-        if (st_.settings().general.PellamMode) {
+        // The lookup of the name in use takes its first 32 characters; with Pellam the clip is
+        // renamed to the whole name.
+        const bool pellam = st_.settings().general.PellamMode;
+        c.SpotInfoRenameID = pellam ? new_id : CutToChars(new_id, 32);
+        if (pellam) {
             link.SendChannelCommand(ch, server_command::kIdStatus + c.SpotInfoID, 8, false);
         } else {
             link.SendChannelCommand(ch, LongIdLookupBlock(c.SpotInfoRenameID), 2, false);

@@ -398,20 +398,28 @@ void Station::ApplyReplySettings() {
     conversations_->FollowUp().Reports().GangOffset = g.GangOffset;
 }
 
+LinkStationConfig Station::MakeLinkStationConfig() const {
+    LinkStationConfig c;
+    const GeneralSettings& g = settings_.general;
+    c.sv_udp_address = g.SVUDPAddress;
+    c.video_standard_pal = g.VideoStandardPal;
+    c.record_termination = g.RecordTermination;
+    c.manual_record_delay_time = g.ManualRecordDelayTime;
+    c.protect_append = g.ProtectAppend[1];
+    c.sv_low_time_warning = g.SVLowTimeWarning;
+    c.update_pc_clock = g.UpdatePCClock;
+    c.remaining_space_offset_1 = g.RemainingSpaceOffset[1];
+    c.remaining_space_offset_2 = g.RemainingSpaceOffset[2];
+    for (size_t n = 1; n < c.card_addresses.size() && n < g.NetworkCardIp.size(); ++n)
+        c.card_addresses[n] = std::string(Trim(g.NetworkCardIp[n]));
+    return c;
+}
+
+void Station::ApplyLinkStationSettings() { link().SetStationConfig(MakeLinkStationConfig()); }
+
 LinkConfig Station::MakeLinkConfig() const {
     LinkConfig c;
-    const GeneralSettings& g = settings_.general;
-    c.station.sv_udp_address = g.SVUDPAddress;
-    c.station.video_standard_pal = g.VideoStandardPal;
-    c.station.record_termination = g.RecordTermination;
-    c.station.manual_record_delay_time = g.ManualRecordDelayTime;
-    c.station.protect_append = g.ProtectAppend[1];
-    c.station.sv_low_time_warning = g.SVLowTimeWarning;
-    c.station.update_pc_clock = g.UpdatePCClock;
-    c.station.remaining_space_offset_1 = g.RemainingSpaceOffset[1];
-    c.station.remaining_space_offset_2 = g.RemainingSpaceOffset[2];
-    for (size_t n = 1; n < c.station.card_addresses.size() && n < g.NetworkCardIp.size(); ++n)
-        c.station.card_addresses[n] = std::string(Trim(g.NetworkCardIp[n]));
+    c.station = MakeLinkStationConfig();
     const ServerChannelSettings& ch = settings_.channels;
     for (size_t n = 0; n < static_cast<size_t>(kServerChannelCount); ++n) {
         LinkChannelConfig& l = c.channels[n];

@@ -242,6 +242,10 @@ public:
     void SaveScreenLayout();
     // The station's settings into the server link's configuration.
     LinkConfig MakeLinkConfig() const;
+    LinkStationConfig MakeLinkStationConfig() const;
+    // The station-wide settings into the running server link after a settings save: the next
+    // datagram carries the saved station address, and the link counts at the saved frame rate.
+    void ApplyLinkStationSettings();
     // The station's settings into the ID conversations and the reply follow-up (crash recording's
     // duration, name and kill date, the add-ID kill days, the preset's frame mode): at start-up
     // once QVX.INI is read and again after every settings save, so a saved value is used by the

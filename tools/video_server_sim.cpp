@@ -749,6 +749,10 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             std::string status = StatusBytes();
             if (cued_ && now_ms < cued_at_ms_ + cue_delay_ms_) status[2] = static_cast<char>(status[2] & ~0x01);
             if (out_set_ && now_ms < out_set_at_ms_ + out_delay_ms_) status[3] = static_cast<char>(status[3] & ~0x02);
+            if (cut_status_replies_ != 0) {
+                if (cut_status_replies_ > 0) --cut_status_replies_;
+                status.resize(3);
+            }
             return reply(SimBytes({0x7B, 0x20}) + status);
         }
         case 0x602E: return reply(SimBytes({0x72, 0x2E, 0x00, reverse_ ? 0x9C : 0x00}));

@@ -185,6 +185,9 @@ public:
     // A codec that takes its time: the status shows the cue-up complete only this many ms after
     // the cue-up, and the out point set this many ms after 44 15 (0 = at once).
     void SetSettleDelays(int cue_ms, int out_ms) { cue_delay_ms_ = cue_ms; out_delay_ms_ = out_ms; }
+    // Answers the next `count` status requests (61 20) with the reply code and only the first
+    // three status bytes, as a codec whose answer was cut short; -1 cuts every one.
+    void CutStatusReplies(int count) { cut_status_replies_ = count; }
     // Reverse play as 60 2E reports it (72 2E 00 9C while it runs, 72 2E 00 00 when not).
     void SetReversePlaying(bool on) { reverse_ = on; }
     // The record settings block (C0 C0 / C5 CF; written back with C8 C1 / CF CF): its first byte
@@ -279,6 +282,7 @@ private:
     uint32_t spoil_rng_ = 1;
     std::string Spoiled(std::string answer);
     int delay_ms_ = 0;
+    int cut_status_replies_ = 0;
     Transport transport_ = Transport::Stopped;
     bool cued_ = false;
     bool out_set_ = false;

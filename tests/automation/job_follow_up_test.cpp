@@ -112,6 +112,49 @@ TEST(StatusFollowUp, AutomationRecordRunsOnMainAndProtectFromCueUpToRecording) {
     EXPECT_TRUE(t.log.empty());
 }
 
+// A status reply cut short of its status bytes is asked again by both steps of an automation
+// recording, as a clear flag is: a server whose replies stay cut is given up after the wait's
+// bound with the message and the log line; one cut reply only delays the step.
+TEST(StatusFollowUp, AnAutomationRecordingAsksAgainAfterAStatusReplyCutShort) {
+    struct Case {
+        const char* what;
+        int tag;
+        std::string next;   // what the step sends once a whole reply shows its flag
+    };
+    const Case cases[] = {
+        {"cue-up", 11, OutPoint(0, 0, 10, 0)},
+        {"out point", 111, kRecord},
+    };
+    for (const Case& c : cases) {
+        for (const int cut : {-1, 1}) {
+            SCOPED_TRACE(std::string(c.what) + (cut < 0 ? ", every reply cut" : ", one reply cut"));
+            JobFollowUpStation t;
+            t.StartAndSettle();
+            ASSERT_TRUE(t.jobs.Jobs().Ensure(1));
+            ServerJob& job = *t.jobs.Jobs().Job(1);
+            job.Channel = 1;
+            job.Command = job_command::kRecord;
+            job.MainID = Id8("AUTO0001");
+            job.MainLongID = "AUTO0001";
+            job.Duration = JobTime("00:00:10;00");
+            // The codec is cued with its out point set; the first reply of the step comes cut.
+            t.Converse(1, Bytes({0xA8, 0x02}) + job.MainID, 0, 50);
+            t.Converse(1, OutPoint(0, 0, 10, 0), 0, 50);
+            t.Sim(1).CutStatusReplies(cut);
+            t.ClearExchanges();
+            t.link.SendChannelCommand(1, kStatusRequest, c.tag, false);
+            t.Advance(300);
+            const Lines lines = t.Exchanges(1);
+            SCOPED_TRACE(Joined(lines));
+            EXPECT_GE(t.SentCount(lines, Tx(c.tag, kStatusRequest)), 2);
+            EXPECT_EQ(t.SentCount(lines, Tx(c.tag, c.next)), cut > 0 ? 1 : 0);
+            if (cut > 0) continue;
+            t.Advance(kStatusWaitLimitMs);
+            t.ExpectStatusWaitAbandoned("AUTO0001");
+        }
+    }
+}
+
 TEST(FollowUpReplies, OperationReferencesAreKeptPerFlowAndTheirStatusAsked) {
     JobFollowUpStation t;
     t.StartAndSettle();

@@ -3,6 +3,8 @@
 // whose event is deleted and its place reused, element numbering, and how late starts come.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <set>
 
 #include "automation/pre_record_eject.h"
@@ -430,6 +432,47 @@ TEST(Scheduler, StartThatFindsNoFreeActionTimerWaitsAndIsReportedOnce) {
     EXPECT_EQ(t.LogLines("EVENT ERROR (No free action timer").size(), 1u);
 }
 
+// A steady run of overlapping record actions, one starting every second and each running 10.5 s:
+// every start finds the element above the last one's still running, so the element numbers climb
+// past 100 with only eleven actions running. Each start still takes an element at once (the
+// lowest free one from there on), so every action sends its ID query in its own second under a
+// tag that names an element of 1..100.
+TEST(Scheduler, ALongChainOfOverlappingServerActionsStartsEachOnTime) {
+    AutomationStation t;
+    t.Start();
+    constexpr int kActions = 125;
+    const double first = Seconds(8, 0, 0);
+    const auto id_of = [](int k) {
+        char id[16];
+        std::snprintf(id, sizeof id, "CHN%05d", k);
+        return std::string(id);
+    };
+    // Ten minutes each: no end action comes during the run.
+    for (int k = 0; k < kActions; ++k) t.Add(t.ServerEvent(first + k, 600, 1 + k % 4, 2, id_of(k)));
+    std::set<int> tags;
+    for (int k = 0; k < kActions; ++k) {
+        SCOPED_TRACE("action " + std::to_string(k));
+        t.AdvanceTo(first + k + 1);
+        const int channel = 1 + k % 4;
+        const std::string query = ": " + Hex(Bytes({0xC8, 0x4A}) + Id8(id_of(k)));
+        int sent = 0;
+        for (const std::string& row : t.Received(channel)) {
+            if (row.size() < query.size() || row.compare(row.size() - query.size(), query.size(), query) != 0) continue;
+            int ch = 0, tag = 0;
+            ASSERT_EQ(std::sscanf(row.c_str(), "ch %d tag %d", &ch, &tag), 2) << row;
+            EXPECT_GE(tag, 11) << row;
+            EXPECT_LE(tag, 10 + qvx::kMaxServerJob) << row;
+            tags.insert(tag);
+            ++sent;
+        }
+        EXPECT_EQ(sent, 1);
+        EXPECT_LE(t.executors().Running(qvx::ExecutorKind::Server), 11);
+    }
+    EXPECT_TRUE(t.LogLines("No free action timer").empty());
+    // Past 100 the lowest free elements were taken again.
+    EXPECT_EQ(tags.size(), static_cast<size_t>(qvx::kMaxServerJob));
+}
+
 TEST(Scheduler, ActionWhoseEventWasDeletedAndItsPlaceReusedNeverActsOnTheNewEvent) {
     AutomationStation t;
     t.Start();
@@ -530,8 +573,10 @@ TEST(Scheduler, StartsComeWithinTwoMillisecondsOfTheirTimeAllDay) {
         EXPECT_GE(late[k].late_ms, 0);
         EXPECT_LE(late[k].late_ms, 2);
     }
-    // Each start's lateness is in the channel's trace.
-    EXPECT_NE(t.TraceFile(1).find("_EVENT_START_= SV1 due 08:00:00.000 late "), std::string::npos);
+    // A transport command traces nothing: its channels get no trace file, not even for the
+    // lateness of its start (a traced action's is in its trace: record_actions_test.cpp).
+    for (int ch = 1; ch <= 4; ++ch)
+        EXPECT_FALSE(std::filesystem::exists(t.home / ("Trace_SV_" + std::to_string(ch) + "_20260107.txt"))) << ch;
 }
 
 }  // namespace

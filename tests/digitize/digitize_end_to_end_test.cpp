@@ -196,15 +196,10 @@ TEST(DigitizeEndToEnd, ThreeRowsFromTheDeckOntoTheServer) {
     const int64_t roll = t.dl->link().DigitizeRollStart(1);
     EXPECT_EQ(t.FirstAt("20 02", roll), roll + qvx::kRecordDelayMs);
     EXPECT_EQ(t.dig->LastLatenessMs(), 0);
-    // Each start's lateness is in the channel's trace.
-    std::string trace;
+    // A digitize start traces nothing (only an automation record or play does): the trace switch
+    // on, the channel still gets no trace file.
     for (const auto& e : std::filesystem::directory_iterator(t.home.path()))
-        if (e.path().filename().string().rfind("Trace_SV_1_", 0) == 0) trace += station_test::ReadFile(e.path());
-    size_t lines = 0;
-    for (size_t at = trace.find("_DIGITIZE_RECORD_START_= SV1 view 1 late 0 ms"); at != std::string::npos;
-         at = trace.find("_DIGITIZE_RECORD_START_= SV1 view 1 late 0 ms", at + 1))
-        ++lines;
-    EXPECT_EQ(lines, 3u) << trace.substr(0, 400);
+        EXPECT_NE(e.path().filename().string().rfind("Trace_SV_", 0), 0u) << e.path();
 }
 
 TEST(DigitizeEndToEnd, StripedRowAndAnUnansweredRecordCue) {

@@ -419,6 +419,9 @@ TEST(RenameOnStation, UnicodeLongIdRenameWithAndWithoutPellamMode) {
         {"name in use", false, "Winter promo 2026", false,
          {{0, kUnicodeMode}, {2, Block({0xCF, 0xC4, 34}) + Utf16("Winter promo 2026")}}},
         {"name in use, Pellam", true, "Winter promo 2026", false, {{0, kUnicodeMode}, {8, Block({0xC8, 0x84}) + promo}}},
+        // Pellam renames to the whole name, longer than 32 characters (the domain takes 40).
+        {"name of 35 characters, Pellam", true, "Spring promo 2026 for the late news", true,
+         {{0, kUnicodeMode}, {8, Block({0xC8, 0x84}) + promo}}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -445,14 +448,15 @@ TEST(RenameOnStation, UnicodeLongIdRenameWithAndWithoutPellamMode) {
         const SimClip& clip = rig.sim->options().Catalogue(2).clips[promo];
         if (r.renamed) {
             ASSERT_EQ(renames.size(), 1u);
-            EXPECT_EQ(renames[0], (Sent{2, Block({0xCF, 0xCA, 8 + 34}) + promo + Utf16(r.new_id)}));
+            const int count = 8 + 2 * static_cast<int>(std::string(r.new_id).size());
+            EXPECT_EQ(renames[0], (Sent{2, Block({0xCF, 0xCA, count}) + promo + Utf16(r.new_id)}));
             // The status was 0 while the server worked (asked again every 50 ms), then 1.
             EXPECT_GE(polls.size(), 3u);
             for (const Sent& p : polls) EXPECT_EQ(p.tag, 2);
             EXPECT_EQ(clip.long_id, r.new_id);
             EXPECT_FALSE(w.Loaded());
             EXPECT_EQ(rig.Boxes(), Confirmation(r.new_id));
-            EXPECT_NE(rig.t.Log().find("Rename!  User renamed ID from Summer promo 2026 to Spring promo 2026"),
+            EXPECT_NE(rig.t.Log().find("Rename!  User renamed ID from Summer promo 2026 to " + std::string(r.new_id) + "\r"),
                       std::string::npos);
         } else {
             EXPECT_EQ(clip.long_id, "Summer promo 2026");

@@ -219,6 +219,15 @@ struct ConversationStation : DecoderStation,
         events.clear();
     }
     ChannelConversation& Conv(int channel) { return *conv.Channel(channel); }
+    // A bounded status wait was given up: one box says so and names the ID, and the same line is
+    // the last in the log.
+    void ExpectStatusWaitAbandoned(const std::string& id) {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("did not become ready"), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(id), std::string::npos) << boxes[0].text;
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), boxes[0].text);
+    }
 
     // A window's first request, and the conversation on the channel that follows, to its end.
     std::vector<std::string> Converse(int channel, const std::string& block, int tag, int ms = 300) {

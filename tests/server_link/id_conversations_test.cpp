@@ -95,7 +95,7 @@ TEST(DomainList, FullLoadOnAnEightByteDomainStoresEveryClipWithItsStatus) {
     EXPECT_FALSE(d.LongIDs);
     EXPECT_FALSE(d.ListInProgress);
     EXPECT_EQ(t.conv.ListProgress(1)->Value, 2);          // the next-ID replies are counted
-    EXPECT_EQ(t.log, (Lines{"Loaded ID's on domain  1 =  2"}));
+    EXPECT_EQ(t.log, (Lines{"Loaded ID's on domain 1 = 2"}));
     // Domains 2 and 3 have no clips: their full lists answer empty, which the paging is told.
     EXPECT_EQ(t.events, (Lines{"menuSetOrvik", "list empty 2 21", "list empty 3 21", "list end 1 1", "refresh 1"}));
 }
@@ -125,7 +125,7 @@ TEST(DomainList, LongIdDomainLoadsLongIdsAndLogsItsProgress) {
     EXPECT_FALSE(t.link.Domain(3)->ExtendedIDs);
     EXPECT_EQ(t.log, (Lines{"Request Special Attributes " + Id8("P1"),
                             "ID From KRT " + Id8("P2") + "Promo two " + Id8("P2"),
-                            "Request Special Attributes " + Id8("P2"), "Loaded ID's on domain  3 =  1"}));
+                            "Request Special Attributes " + Id8("P2"), "Loaded ID's on domain 3 = 1"}));
 }
 
 TEST(DomainList, UnicodeDomainFoldsTheLongIdAndReadsAttributesOnExtendedServers) {

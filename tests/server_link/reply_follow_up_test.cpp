@@ -250,20 +250,62 @@ TEST(StatusFollowUp, TwoWaitsOnOneChannelEachKeepTheirRequest) {
     EXPECT_EQ(t.SentCount(lines, Tx(7, kStatusRequest)), 1);
 }
 
-TEST(StatusFollowUp, AStatusReplyShorterThanItsFieldIsIgnored) {
-    FollowUpStation t;
-    t.StartAndSettle();
-    ChannelConversation& cv = t.Conv(1);
-    cv.AddIDNewID = Id8("SHORT001");
-    cv.AddIDDuration = "00:00:05;00";
-    // The channel showed a complete cue-up before; a short reply must not be read as that.
-    LinkRecords::States(t.link, 1)->Cued = true;
-    t.ClearExchanges();
-    const std::string short_status = Bytes({0x7B, 0x20, 0, 0, 1});
-    t.follow.DecodeStatusFollowUp(DecoderStation::Reply(1, short_status, 3));
-    t.Advance(200);
-    EXPECT_TRUE(t.Exchanges(1).empty());
-    EXPECT_TRUE(t.changes.empty());
+// A status reply cut short of its eleven status bytes says nothing of the flags a record step
+// waits for (the channel's earlier flags must not be read as its answer), but it is an answer:
+// the step asks again, so a server whose replies stay cut is given up after the wait's bound
+// with the message and the log line, and one cut reply only delays the step.
+TEST(StatusFollowUp, AStatusReplyCutShortIsAskedAgainWithinTheWaitsBound) {
+    struct Case {
+        const char* what;
+        int tag;            // the status request's tag: the step that waits
+        bool loop;          // a loop recording (its out point step waits for the flag)
+        std::string next;   // what the step sends once a whole reply shows its flag
+        int next_tag;
+    };
+    const Case cases[] = {
+        {"manual cue-up", 3, false, OutPoint(0, 0, 5, 0), 4},
+        {"loop recording's out point", 4, true, Bytes({0xCC, 0x84}) + Id8("SHORT001") + Bytes({0, 2, 0, 2}), 4},
+        {"crash cue-up", 9, false, OutPoint(5, 0, 0, 0), 9},
+        {"crash out point", 8, false, kRecord, 9},
+    };
+    for (const Case& c : cases) {
+        for (const int cut : {-1, 1}) {
+            SCOPED_TRACE(std::string(c.what) + (cut < 0 ? ", every reply cut" : ", one reply cut"));
+            FollowUpStation t;
+            t.StartAndSettle();
+            t.follow.Settings.crash_record_duration = "05:00:00;00";
+            ChannelConversation& cv = t.Conv(1);
+            cv.AddIDNewID = Id8("SHORT001");
+            cv.AddIDDuration = "00:00:05;00";
+            cv.AddIDLoopRecord = c.loop;
+            cv.ChannelNextRecordID = Id8("SHORT001");
+            // The codec is cued with its out point set; the first reply of the step comes cut.
+            t.Converse(1, Bytes({0xA8, 0x02}) + Id8("SHORT001"), 0, 50);
+            t.Converse(1, OutPoint(0, 0, 5, 0), 0, 50);
+            t.Sim(1).CutStatusReplies(cut);
+            // The flags of an earlier whole reply are not the cut reply's answer.
+            LinkRecords::States(t.link, 1)->Cued = true;
+            LinkRecords::States(t.link, 1)->OutSet = true;
+            t.ClearExchanges();
+            t.link.SendChannelCommand(1, kStatusRequest, c.tag, false);
+            t.Advance(300);
+            Lines lines = t.Exchanges(1);
+            SCOPED_TRACE(Joined(lines));
+            EXPECT_GE(t.SentCount(lines, Tx(c.tag, kStatusRequest)), 2);
+            if (cut > 0) {
+                EXPECT_EQ(t.SentCount(lines, Tx(c.next_tag, c.next)), 1);
+                EXPECT_TRUE(t.boxes.empty());
+                continue;
+            }
+            EXPECT_EQ(t.SentCount(lines, Tx(c.next_tag, c.next)), 0);
+            t.Advance(kStatusWaitLimitMs);
+            t.ExpectStatusWaitAbandoned("SHORT001");
+            // Given up: no further question.
+            t.ClearExchanges();
+            t.Advance(1000);
+            EXPECT_EQ(t.SentCount(t.Exchanges(1), Tx(c.tag, kStatusRequest)), 0);
+        }
+    }
 }
 
 TEST(StatusFollowUp, IdleStatusKeepsTheLevelRequestInStepWithTheOutput) {
@@ -293,6 +335,32 @@ TEST(FollowUpReplies, ReversePlayLampFollowsTheServer) {
     // A reply without its second data byte says nothing.
     t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, Bytes({0x72, 0x2E, 0x00})));
     EXPECT_EQ(t.changes.size(), 2u);
+}
+
+// A view that comes to the channel while a reverse play runs (a panel opened on it) is told at
+// the next answer of the poll, though the lamp's state has not changed since the last one.
+TEST(FollowUpReplies, AViewOpenedDuringAReversePlayIsToldAtTheNextAnswer) {
+    struct LateView : ChannelObserver {
+        DecoderStation& station;
+        Lines seen;
+        explicit LateView(DecoderStation& s) : station(s) {}
+        void ChannelChanged(int ch, ChannelChange what) override {
+            if (Names(what, ChannelChange::ReversePlay))
+                seen.push_back(std::string("reverse ") + (station.decoders.Readings(ch)->ReversePlayLit ? "on" : "off"));
+        }
+    };
+    FollowUpStation t;
+    t.StartAndSettle();
+    t.Sim(1).SetReversePlaying(true);
+    t.Converse(1, Bytes({0x60, 0x2E}), 0, 100);
+    LateView view(t);
+    t.decoders.Events().Subscribe(1, view);
+    t.Converse(1, Bytes({0x60, 0x2E}), 0, 100);
+    EXPECT_EQ(view.seen, Lines{"reverse on"});
+    t.Sim(1).SetReversePlaying(false);
+    t.Converse(1, Bytes({0x60, 0x2E}), 0, 100);
+    EXPECT_EQ(view.seen, (Lines{"reverse on", "reverse off"}));
+    t.decoders.Events().UnsubscribeAll(view);
 }
 
 // The record aspect: learnt from both forms of the record settings, and written back under the

@@ -110,6 +110,33 @@ TEST(SendChannelCommand, ImmediateCommandReplacesTheHeadAndGoesAtOnce) {
     EXPECT_EQ(t.Ch(3).ChannelClearToSend, 3);
 }
 
+// The queued commands took their headers when they were queued; an immediate command sent ahead
+// of them takes a header none of them holds, however long the queue: every answer finds its own
+// command, so each queued command goes out once (the one the immediate command replaced never).
+TEST(SendChannelCommand, AnImmediateCommandTakesAHeaderNoQueuedOneHolds) {
+    const std::string immediate = Bytes({0x20, 0x0F});
+    for (int queued = 1; queued <= 19; ++queued) {
+        SCOPED_TRACE(std::to_string(queued) + " queued");
+        TestStation t;
+        t.Serve(3);
+        t.Start();
+        t.Sim(3).SetAnswerDelay(20);
+        t.link.SendChannelCommand(3, kPlay, 0, false);   // in flight
+        for (int i = 1; i <= queued; ++i) t.link.SendChannelCommand(3, Bytes({0xA0, i}), 0, false);
+        t.link.SendChannelCommand(3, immediate, 0, true);
+        const std::string header = t.Ch(3).ChannelLastSent.substr(0, 4);
+        for (const std::string& slot : t.Ch(3).ChannelQueue) EXPECT_NE(slot.substr(0, 4), header);
+        t.Advance(3000);
+        const auto sends = [&](const std::string& block) {
+            const auto& all = t.Sim(3).ReceivedDatagrams();
+            return std::count_if(all.begin(), all.end(), [&](const auto& r) { return r.datagram.substr(5) == block; });
+        };
+        EXPECT_EQ(sends(immediate), 1);
+        EXPECT_EQ(sends(Bytes({0xA0, 1})), 0);
+        for (int i = 2; i <= queued; ++i) EXPECT_EQ(sends(Bytes({0xA0, i})), 1) << i;
+    }
+}
+
 TEST(ServerLinkResend, ResendsFourTimesAt50msThenGivesUp) {
     TestStation t;
     t.Serve(3).domain = 2;

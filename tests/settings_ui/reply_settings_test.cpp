@@ -11,6 +11,7 @@
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_datagram.h"
 #include "server_link/server_link.h"
+#include "server_link/trim_senders.h"
 #include "settings_ui/general_settings.h"
 #include "tests/settings_ui/settings_station.h"
 #include "tests/support/byte_text.h"
@@ -43,6 +44,20 @@ std::string Ini(const std::string& general, int sim_port) {
     return ini;
 }
 
+// The station started with channel 1 on the simulator and the settings dialogs attached, an
+// Administrator logged on.
+void StartOnTheSimulator(station_test::TestStation& t, qvx::VideoServerSim& sim) {
+    ASSERT_TRUE(sim.AddChannel({1, "127.0.0.1", 0, 1, 1}).ok());
+    t.extra_ini = Ini("", sim.Port(1)).substr(std::string("[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n").size());
+    t.Create();
+    t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
+    t.st->Start();
+    t.Advance(3100);
+    t.LoginAsAdmin();
+    t.Advance(5000);
+    t.services.ClearBoxes();
+}
+
 TEST(ReplySettings, StartUpHandsTheStoredCrashAndKillDaySettingsToTheFollowUp) {
     const std::string ini = Ini(
         "SV_Crash_Record_Duration=00:30:00;00\r\nAdd_ID_Kill_Days=3\r\nSV_Crash_Record_Prefix=Late-\r\n"
@@ -65,15 +80,7 @@ TEST(ReplySettings, StartUpHandsTheStoredCrashAndKillDaySettingsToTheFollowUp) {
 TEST(ReplySettings, ASavedDurationAndKillDaysAreWhatTheNextCrashRecordingUses) {
     station_test::TestStation t;
     qvx::VideoServerSim sim{t.loop};
-    ASSERT_TRUE(sim.AddChannel({1, "127.0.0.1", 0, 1, 1}).ok());
-    t.extra_ini = Ini("", sim.Port(1)).substr(std::string("[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n").size());
-    t.Create();
-    t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
-    t.st->Start();
-    t.Advance(3100);
-    t.LoginAsAdmin();
-    t.Advance(5000);
-    t.services.ClearBoxes();
+    StartOnTheSimulator(t, sim);
 
     auto* d = dynamic_cast<qvx::frmSetGen*>(t.st->dialogs().Open(qvx::DialogId::SetGen));
     ASSERT_NE(d, nullptr);
@@ -108,6 +115,48 @@ TEST(ReplySettings, ASavedDurationAndKillDaysAreWhatTheNextCrashRecordingUses) {
     EXPECT_EQ(clip->second.kill_date, qvx::SimServerDate(static_cast<int>(kill.year()),
                                                          static_cast<int>(static_cast<unsigned>(kill.month())),
                                                          static_cast<int>(static_cast<unsigned>(kill.day()))));
+}
+
+// "Apply And Save" with PAL and "UDP 5": what the station sends its servers from then on carries
+// the new station address, and the link's frame arithmetic counts 25 frames: a front trim to
+// 00:00:10;00 keeps up to the frame before it, 00:00:09;24 (at 30 frames it was 00:00:09;29).
+TEST(ReplySettings, ASavedStationAddressAndFrameRateAreWhatGoesToTheServer) {
+    station_test::TestStation t;
+    qvx::VideoServerSim sim{t.loop};
+    StartOnTheSimulator(t, sim);
+    qvx::ServerLink& link = t.st->link();
+    const auto trim_sent = [&] {
+        sim.Channel(1)->ClearReceived();
+        qvx::SendTrimFront(link, 1, qvx::Timecode::FromTextFields(qvx::VideoStandard::Ntsc, "00:00:01;00"),
+                           qvx::Timecode::FromTextFields(qvx::VideoStandard::Ntsc, "00:00:10;00"));
+        t.Advance(200);
+        for (const auto& r : sim.Channel(1)->ReceivedDatagrams())
+            if (r.datagram.size() > 6 && r.datagram.compare(5, 2, Bytes({0xA8, 0x11})) == 0) return r.datagram;
+        return std::string();
+    };
+    std::string sent = trim_sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], '1');
+    EXPECT_EQ(sent.substr(5), Bytes({0xA8, 0x11, 0x00, 0x01, 0x00, 0x00, 0x29, 0x09, 0x00, 0x00}));
+
+    auto* d = dynamic_cast<qvx::frmSetGen*>(t.st->dialogs().Open(qvx::DialogId::SetGen));
+    ASSERT_NE(d, nullptr);
+    d->SSTab1.UserSelectTab(3);
+    d->chkPAL.Click();
+    d->cmbUDP.UserSelect(4);
+    d->chkRecTerm.Click();
+    d->cmdOK.Click();
+    ASSERT_FALSE(t.st->dialogs().IsOpen(qvx::DialogId::SetGen));
+
+    sent = trim_sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], '5');
+    EXPECT_EQ(sent.substr(5), Bytes({0xA8, 0x11, 0x00, 0x01, 0x00, 0x00, 0x24, 0x09, 0x00, 0x00}));
+    // Every datagram the link builds now, its own polls included, carries the new address.
+    t.Advance(1000);
+    for (const auto& r : sim.Channel(1)->ReceivedDatagrams()) EXPECT_EQ(r.datagram[0], '5');
+    EXPECT_TRUE(link.StationConfig().video_standard_pal);
+    EXPECT_FALSE(link.StationConfig().record_termination);
 }
 
 }  // namespace
