@@ -336,7 +336,7 @@ void frmPgmSeg::RunPill(int pill) {
     const int last = list.Grid.Rows() - 1;
     bool any = false;
     for (int r = 1; r <= last; ++r) {
-        if (CellNumber(Cell(r, seg_col::kSelected)) != 1) continue;
+        if (!RowChecked(r)) continue;
         if (!CheckSegmentRow(r)) return;
         any = true;
     }
@@ -381,7 +381,7 @@ void frmPgmSeg::timeSUBCLIP_Timer() {
             seg_.ReleaseBatch(Slot());
             return;
         }
-        if (CellNumber(Cell(SubclipBatchRow, seg_col::kSelected)) != 0) break;
+        if (RowChecked(SubclipBatchRow)) break;
     }
     if (MakeSubclip(SubclipBatchRow)) awaiting_answer_ = true;
     else --SubclipBatchRow;   // the road was taken in between: the same row on the next tick
