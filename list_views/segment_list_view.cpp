@@ -101,6 +101,12 @@ void SegmentListView::CheckClicked(int i) {
 
 bool SegmentListView::ListEmpty() const { return DigTrim(Grid.TextMatrix(1, seg_col::kSom)).empty(); }
 
+bool SegmentListView::AnyRowInUse() const {
+    for (int r = 1; r < Grid.Rows(); ++r)
+        if (!DigTrim(Grid.TextMatrix(r, seg_col::kSom)).empty()) return true;
+    return false;
+}
+
 void SegmentListView::AddRowSorted(const std::vector<std::string>& fields, const std::string& id) {
     const int c0 = Grid.Col();
     // Row 1 is free only while its start is blank: a row with its marks set is in use even with its

@@ -272,7 +272,7 @@ void frmPgmSeg::PopupCreateSubclip() {
     // Another creation holds the station's sub-clip road: say so, as the sub-clip window does,
     // rather than leave the operator's choice without a word.
     const SubClipRoad& road = st_.conversations().SubClipBusy();
-    Warn(SubClipStillBeingCreatedText(road.Name(), road.Holder()));
+    Warn(road.BusyText());
 }
 
 // --- Sub-clip creation ----------------------------------------------------------------------------------
@@ -400,7 +400,8 @@ void frmPgmSeg::timeWARNING_Timer() {
 // --- Closing ----------------------------------------------------------------------------------------------
 
 void frmPgmSeg::QueryUnload(int& cancel) {
-    if (!modified_) return;
+    // A list without a row in use has nothing to save, whatever keys touched it.
+    if (!modified_ || !list.AnyRowInUse()) return;
     const platform::MsgAnswer a =
         st_.services().MsgBox(std::string(seg_text::kSaveOnExit) + "  (" + lblSV.Caption() + ")",
                               platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, "Warning!", 2);

@@ -279,7 +279,18 @@ bool IdConversations::AskRename(const SpotInfoRenameRequest& rename) {
     return true;
 }
 
+bool IdConversations::OfferSubClipOpening(int channel, const std::string& parent_id, const Timecode& som,
+                                          const Timecode& eom) {
+    if (sub_clip_road_.Busy()) return false;
+    SubClipChannel = channel;
+    SubClipParentID = parent_id;
+    SubClipSOM = som;
+    SubClipEOM = eom;
+    return true;
+}
+
 void IdConversations::SetSubClip(const SubClipVariables& v) {
+    remembered_kill_date_ = v.kill_date;
     SubClipChannel = v.channel;
     SubClipID = v.id;
     SubClipID32 = v.id32;

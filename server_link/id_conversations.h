@@ -264,7 +264,17 @@ public:
         bool restripe = false;
     };
     SubClipVariables SubClip() const;
+    // The values of a creation that takes the road (its kill date becomes the remembered one).
     void SetSubClip(const SubClipVariables& v);
+    // The Create Subclip window's opening: the channel, its loaded clip (the parent) and the marks
+    // shown, left for the window to take as it shows. These are the variables a creation under
+    // way reads: while one holds the road nothing is written and the result is false (the opener
+    // tells the operator the road's BusyText()).
+    bool OfferSubClipOpening(int channel, const std::string& parent_id, const Timecode& som, const Timecode& eom);
+    // The kill date last used for a sub clip on the station, the default of the next one. A
+    // panel's press remembers its date at once, even while its request waits for the road.
+    const std::string& RememberedSubClipKillDate() const { return remembered_kill_date_; }
+    void RememberSubClipKillDate(const std::string& kill_date) { remembered_kill_date_ = kill_date; }
     // Deletion from the SpotBase view (ClipInfoRequestedID(101) holds the ClipID8).
     std::string DeleteClipID32;
     // The progress display of the Add ID and gang Add ID windows.
@@ -338,6 +348,7 @@ private:
     std::unique_ptr<ReplyFollowUp> follow_up_;
     LoadAnswers* load_answers_ = nullptr;
     SubClipRoad sub_clip_road_{loop_.clock(), SubclipReplyReceived};
+    std::string remembered_kill_date_;
     SpotInfoRenameRequest rename_;
     bool rename_running_ = false;
     int64_t rename_asked_ms_ = 0;

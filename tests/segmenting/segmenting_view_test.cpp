@@ -712,6 +712,22 @@ TEST(SegmentingFiles, TheDialogsStartInTheListFolderAndATypedNameGetsTheListExte
     }
 }
 
+// A key in the grid of an empty list marks it changed, but there is nothing to save: the close box
+// closes the view without asking.
+TEST(SegmentingView, AnEmptyListClosesWithoutTheSaveQuestion) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    w->list.Grid.SetFocus();
+    w->list.Grid.UserKey(40, 0, 0);   // an arrow key
+    ASSERT_TRUE(w->ListModified());
+    f.t.services.ClearBoxes();
+    w->UserClose();
+    f.t.Advance(20);
+    EXPECT_TRUE(f.t.services.Boxes().empty()) << f.Box();
+    EXPECT_FALSE(f.t.st->views().IsOpen(ViewKindId::SegmentingView, 1));
+}
+
 TEST(SegmentingView, ACancelledSaveOnClosingKeepsTheView) {
     SegFixture f;
     frmPgmSeg* w = f.Open();
