@@ -258,12 +258,17 @@ void HandOverSubClip(IdConversations& conv) {
     conv.SubClipID = Id8("CLIP9");
 }
 
+// The sub-clip window opened on that hand-over.
+frmSubClip& OpenHandedOver(Editors& e) {
+    HandOverSubClip(e.f.conv());
+    e.editors.ShowSubClip(1);
+    return *e.editors.sub_clip();
+}
+
 TEST(SubClipWindow, OneCreationAtATime) {
     Editors e;
     IdConversations& conv = e.f.conv();
-    HandOverSubClip(conv);
-    e.editors.ShowSubClip(1);
-    frmSubClip& w = *e.editors.sub_clip();
+    frmSubClip& w = OpenHandedOver(e);
     ASSERT_TRUE(w.Loaded());
     EXPECT_TRUE(w.Compact());
     EXPECT_EQ(w.txtID.Text(), "CLIP10");
@@ -300,9 +305,7 @@ TEST(SubClipWindow, OneCreationAtATime) {
 TEST(SubClipWindow, MakesItsSubClipOfWhatItWasOpenedFor) {
     Editors e;
     IdConversations& conv = e.f.conv();
-    HandOverSubClip(conv);
-    e.editors.ShowSubClip(1);
-    frmSubClip& w = *e.editors.sub_clip();
+    frmSubClip& w = OpenHandedOver(e);
     ASSERT_TRUE(w.Loaded());
     // A batch row on channel 3 takes the road, writes its values and ends.
     ASSERT_TRUE(conv.SubClipBusy().Take("segmenting view 1", "SUBA"));

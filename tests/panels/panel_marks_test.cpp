@@ -66,6 +66,17 @@ struct MarksFixture : OpenPanelFixture {
         Transport(channel, "\x20\x00", 500);
         return link().Channel(channel)->ChannelTimecode.Text();
     }
+    // A second panel on channel 1, both showing NEWS01: this panel's marks 1 s to 5 s, the
+    // other's 10 s to 20 s.
+    frmSRV* TwoPanelsOnNews01() {
+        frmSRV* other = Open();
+        if (!other) return nullptr;
+        LoadAndShow(p, 1, "NEWS01");
+        LoadAndShow(other, 1, "NEWS01");
+        SetMarks(p, "00:00:01;00", "00:00:05;00");
+        SetMarks(other, "00:00:10;00", "00:00:20;00");
+        return other;
+    }
     // The marks as the soft menu sets them: the channel's store and the panel's labels.
     void SetMarks(frmSRV* panel, const std::string& in, const std::string& out) {
         LinkRecords::Channel(link(), panel->Channel())->ChannelMarkIn = TcValue(in);
@@ -328,12 +339,8 @@ TEST(PanelMarks, AfterTheChannelForgotItsMarksThePanelWorksWithTheMarksItShows) 
 
 TEST(PanelMarks, TwoSubclipRequestsAreAnsweredInTurnEachWithItsOwnValues) {
     MarksFixture f;
-    frmSRV* other = f.Open();
+    frmSRV* other = f.TwoPanelsOnNews01();
     ASSERT_NE(other, nullptr);
-    f.LoadAndShow(f.p, 1, "NEWS01");
-    f.LoadAndShow(other, 1, "NEWS01");
-    f.SetMarks(f.p, "00:00:01;00", "00:00:05;00");
-    f.SetMarks(other, "00:00:10;00", "00:00:20;00");
     f.m().txtSubID.SetText("SUB01");
     f.m().txtSubDesc.SetText("First");
     other->marks().txtSubID.SetText("SUB02");
@@ -367,12 +374,8 @@ TEST(PanelMarks, TwoSubclipRequestsAreAnsweredInTurnEachWithItsOwnValues) {
 TEST(PanelMarks, ASubClipUnderWayKeepsItsValuesWhateverElseIsPressed) {
     MarksFixture f;
     f.t.fail_unscripted = false;
-    frmSRV* other = f.Open();
+    frmSRV* other = f.TwoPanelsOnNews01();
     ASSERT_NE(other, nullptr);
-    f.LoadAndShow(f.p, 1, "NEWS01");
-    f.LoadAndShow(other, 1, "NEWS01");
-    f.SetMarks(f.p, "00:00:01;00", "00:00:05;00");
-    f.SetMarks(other, "00:00:10;00", "00:00:20;00");
     f.p->imgSIZE_Click(1);   // the large panel shows the sub-clip tools
     f.m().txtSubID.SetText("SUB01");
     f.m().lblSubED.SetCaption("12/31/2027");
