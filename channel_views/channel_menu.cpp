@@ -328,12 +328,13 @@ void ChannelMenu::SubClip(int slot, int channel) {
     if (!HasLoadedID(channel)) return;
     ChannelMenuPanel* panel = Panel(slot);
     if (!panel) return;
-    IdConversations::SubClipVariables v = conversations_.SubClip();
-    v.som = panel->ShownTimecode(ViewControl::lblMarkIn);
-    v.eom = panel->ShownTimecode(ViewControl::lblMarkOut);
-    v.channel = channel;
-    if (const ClipInfoSlot* clip = decoders_.View(channel).clip) v.parent_id = clip->ClipInfoID;
-    conversations_.SetSubClip(v);
+    const ClipInfoSlot* clip = decoders_.View(channel).clip;
+    if (!conversations_.OfferSubClipOpening(channel, clip ? clip->ClipInfoID : conversations_.SubClipParentID,
+                                            panel->ShownTimecode(ViewControl::lblMarkIn),
+                                            panel->ShownTimecode(ViewControl::lblMarkOut))) {
+        ShowBox(conversations_.SubClipBusy().BusyText(), Text(206), kWarningBox);
+        return;
+    }
     if (SubClipWindow* w = roles_.Find<SubClipWindow>()) w->ShowSubClip(channel);
 }
 

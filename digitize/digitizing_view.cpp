@@ -501,7 +501,8 @@ bool frmVTRDIG::MarksTake(const Timecode& deck_tc) const { return deck_tc.TextLe
 // --- Closing ----------------------------------------------------------------------------------------------
 
 void frmVTRDIG::QueryUnload(int& cancel) {
-    if (!modified_) return;
+    // A list without a row in use has nothing to save, whatever keys touched it.
+    if (!modified_ || !list.AnyRowInUse()) return;
     const platform::MsgAnswer a =
         st_.services().MsgBox("Would you like to save this digitize session as a virtual subclip file?  (" +
                                   lblVTR.Caption() + ")",

@@ -53,8 +53,9 @@ void IdEditors::ShowLoadId(int channel) {
 void IdEditors::ShowSubClip(int) {
     if (!st_) return;
     if (!sub_clip_) sub_clip_ = std::make_unique<frmSubClip>(*st_);
-    // A window already open keeps its fields; its title follows the new channel.
-    if (sub_clip_->Loaded()) sub_clip_->ShowTitle(true);
+    // A window already open keeps what the operator typed and takes the new channel, parent and
+    // marks.
+    if (sub_clip_->Loaded()) sub_clip_->TakeOpening();
     sub_clip_->Show();
     sub_clip_->Activate();
 }

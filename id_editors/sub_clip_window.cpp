@@ -68,7 +68,7 @@ frmSubClip::~frmSubClip() = default;
 
 const ServerDomain* frmSubClip::Domain() const {
     ServerLink& link = st_.link();
-    const LinkChannelConfig* cc = link.ChannelConfig(st_.conversations().SubClipChannel);
+    const LinkChannelConfig* cc = link.ChannelConfig(channel_);
     return cc ? link.Domain(cc->domain) : nullptr;
 }
 
@@ -76,7 +76,7 @@ IdFieldRules frmSubClip::FieldRules() const { return IdFieldRulesOf(Domain(), st
 
 void frmSubClip::ShowTitle(bool active) {
     title.ShowActive(active);
-    const LinkChannelConfig* cc = st_.link().ChannelConfig(st_.conversations().SubClipChannel);
+    const LinkChannelConfig* cc = st_.link().ChannelConfig(channel_);
     const std::string caption = st_.Text(kSubClipTitle) + " (" + (cc ? cc->label : std::string()) + ")";
     title.lblFORM.SetCaption(caption);
     SetCaption(caption);
@@ -112,10 +112,10 @@ void frmSubClip::Form_Load() {
     ServerLink& link = st_.link();
     const Settings& settings = st_.settings();
     const GeneralSettings& g = settings.general;
-    const LinkChannelConfig* cc = link.ChannelConfig(conv.SubClipChannel);
+    TakeOpening();
+    const LinkChannelConfig* cc = link.ChannelConfig(channel_);
     const ServerDomain* d = Domain();
     const bool long_ids = d && d->LongIDs;
-    ShowTitle(true);
     const std::pair<platform::Label*, int> captions[] = {
         {&lblLANGID, 236},  {&lblLANGPAR, 237}, {&description.lblLANGDESC, 208}, {&description.lblLANGAG, 209}, {&description.lblLANGTYPE, 210},
         {&lblLANGED, 212},  {&times.lblLANGSOM, 213}, {&times.lblLANGEOM, 214},  {&times.lblLANGDUR, 215},
@@ -135,18 +135,8 @@ void frmSubClip::Form_Load() {
     for (int n = 1; n <= 4; ++n) long_fields.txtFIELD(n).SetText("");
     long_fields.txtDepartment.SetText("");
     long_fields.txtTitle.SetText("");
-    const VideoStandard vs = StandardOf(g.VideoStandardPal);
-    shown_som_ = conv.SubClipSOM;
-    shown_eom_ = conv.SubClipEOM;
-    times.lblSOM.SetCaption(shown_som_.Text());
-    times.lblEOM.SetCaption(shown_eom_.Text());
-    times.lblDUR.SetCaption(CalcTimecode(vs, shown_eom_, shown_som_, TimecodeOp::Subtract).Text());
-    const ChannelLinkRecord* rec = st_.decoders().View(conv.SubClipChannel).record;
-    // The parent's ClipID8 is the server's Windows-1252 bytes (the key the sub clip is made from).
-    lblPAR.SetCaption(long_ids ? (rec ? CleanIDText(rec->ChannelLoadedID32) : std::string())
-                               : Windows1252ToUtf8(CleanIDText(conv.SubClipParentID)));
-    if (!Trim(conv.SubClipKillDate).empty())
-        lblED.SetCaption(conv.SubClipKillDate);
+    if (!Trim(conv.RememberedSubClipKillDate()).empty())
+        lblED.SetCaption(conv.RememberedSubClipKillDate());
     else
         lblED.SetCaption(KillDateText(OneMonthFrom(st_.loop().clock().LocalNow().ToDate())));
     txtID.SetText(ProposeNextId(long_ids ? conv.SubClipID32 : conv.SubClipID, d ? d->MaxIDLength : 8));
@@ -157,6 +147,24 @@ void frmSubClip::Form_Load() {
     // The user fields, department and title are text attributes, which only the clips of domains
     // taking IDs of 33 characters or more carry.
     Layout(!(d && d->ExtendedIDs));
+}
+
+void frmSubClip::TakeOpening() {
+    const IdConversations& conv = st_.conversations();
+    channel_ = conv.SubClipChannel;
+    parent_id_ = conv.SubClipParentID;
+    shown_som_ = conv.SubClipSOM;
+    shown_eom_ = conv.SubClipEOM;
+    ShowTitle(true);
+    const VideoStandard vs = StandardOf(st_.settings().general.VideoStandardPal);
+    times.lblSOM.SetCaption(shown_som_.Text());
+    times.lblEOM.SetCaption(shown_eom_.Text());
+    times.lblDUR.SetCaption(CalcTimecode(vs, shown_eom_, shown_som_, TimecodeOp::Subtract).Text());
+    const ServerDomain* d = Domain();
+    const ChannelLinkRecord* rec = st_.decoders().View(channel_).record;
+    // The parent's ClipID8 is the server's Windows-1252 bytes (the key the sub clip is made from).
+    lblPAR.SetCaption(d && d->LongIDs ? (rec ? CleanIDText(rec->ChannelLoadedID32) : std::string())
+                                      : Windows1252ToUtf8(CleanIDText(parent_id_)));
 }
 
 void frmSubClip::Warn(const std::string& text) {
@@ -181,14 +189,16 @@ void frmSubClip::cmdOK_Click() {
     // The road's variables belong to one creation at a time.
     SubClipRoad& road = conv.SubClipBusy();
     if (!road.Take("the sub-clip window", name)) {
-        Warn("Sub clip " + road.Name() + " (" + road.Holder() + ") is still being created.  Please try again when it is done.");
+        Warn(road.BusyText());
         return;
     }
     if (!road.AbandonedText().empty()) st_.WriteLog(road.AbandonedText());
-    const int ch = conv.SubClipChannel;
+    const int ch = channel_;
     // The sub-clip variables as this window sets them, handed to the conversation before the
     // first question goes out.
     IdConversations::SubClipVariables v = conv.SubClip();
+    v.channel = channel_;
+    v.parent_id = parent_id_;
     if (long_ids) v.id32 = name;
     else v.id = PadID8(txtID.Text());
     const auto trimmed = [](const std::string& s) { return std::string(Trim(s)); };

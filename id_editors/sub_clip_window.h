@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/timecode.h"
 #include "forms/forms.h"
@@ -45,8 +46,11 @@ public:
     IdFieldRules FieldRules() const override;
     void RunOk() override { cmdOK_Click(); }
     void Close();
-    // The title follows the road's channel (a second opening while open changes only that).
     void ShowTitle(bool active);
+    // Takes the opening the opener left (IdConversations::OfferSubClipOpening): the channel, the
+    // parent and the marks this window makes its sub clip of, from now on its own. A window
+    // already open takes a new opening this way and keeps what the operator typed.
+    void TakeOpening();
 
 private:
     void Form_Load();
@@ -59,8 +63,10 @@ private:
     platform::Timer timeRoad_;
     bool compact_ = false;
     bool waiting_ = false;
-    // The start and end the times row shows, kept beside their captions: OK takes the sub clip's
-    // points from what the window shows (the conversation's own may have moved on since).
+    // The channel, parent and points the window was opened for, kept as its own: OK makes the
+    // sub clip of them, whatever another requester has written to the road's variables since.
+    int channel_ = 0;
+    std::string parent_id_;
     Timecode shown_som_ = Timecode::Blank(VideoStandard::Ntsc);
     Timecode shown_eom_ = Timecode::Blank(VideoStandard::Ntsc);
 };

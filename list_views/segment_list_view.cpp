@@ -101,10 +101,17 @@ void SegmentListView::CheckClicked(int i) {
 
 bool SegmentListView::ListEmpty() const { return DigTrim(Grid.TextMatrix(1, seg_col::kSom)).empty(); }
 
+bool SegmentListView::AnyRowInUse() const {
+    for (int r = 1; r < Grid.Rows(); ++r)
+        if (!DigTrim(Grid.TextMatrix(r, seg_col::kSom)).empty()) return true;
+    return false;
+}
+
 void SegmentListView::AddRowSorted(const std::vector<std::string>& fields, const std::string& id) {
     const int c0 = Grid.Col();
-    const bool empty = order_ == ListOrder::ById ? DigTrim(Grid.TextMatrix(1, seg_col::kId)).empty() : ListEmpty();
-    if (empty) {
+    // Row 1 is free only while its start is blank: a row with its marks set is in use even with its
+    // ID cleared, and is kept.
+    if (ListEmpty()) {
         for (int c = 0; c < columns_ && c < static_cast<int>(fields.size()); ++c)
             Grid.SetTextMatrix(1, c, fields[static_cast<size_t>(c)]);
     } else {

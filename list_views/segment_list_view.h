@@ -80,6 +80,8 @@ public:
     // Row helpers.
     int DataRows() const { return Grid.Rows() - 1; }
     bool ListEmpty() const;   // the Start TC of row 1 is blank
+    // Some row holds a start: the list has something worth saving.
+    bool AnyRowInUse() const;
     std::string Cell(int row, int col) const { return Grid.TextMatrix(row, col); }
     void SetCell(int row, int col, const std::string& text) { Grid.SetTextMatrix(row, col, text); }
     // Fills row 1 in place when the list is empty (by Start TC blank, or by ID blank for a list

@@ -640,7 +640,7 @@ void PanelMarks::ClearSubclipFields(bool with_marks) {
         lblSubDur.Show(zero);
     }
     for (int i = 1; i <= 4; ++i) cmbSubField(i).SetText("");
-    const std::string last(Trim(server_.conversations.SubClipKillDate));
+    const std::string last(Trim(server_.conversations.RememberedSubClipKillDate()));
     if (!last.empty()) {
         lblSubED.SetCaption(last);
     } else {
@@ -697,10 +697,9 @@ void PanelMarks::cmdSubClip_Click() {
     r.eom = lblSubEOM.Value();
     for (int i = 1; i <= 4; ++i) r.user_fields[static_cast<size_t>(i)] = Trim(cmbSubField(i).Text());
     r.restripe = chkReStripe.Value() == 1;
-    // The kill date just used becomes the default of the next sub clip on the station.
-    IdConversations::SubClipVariables v = server_.conversations.SubClip();
-    v.kill_date = r.kill_date;
-    server_.conversations.SetSubClip(v);
+    // The kill date just used becomes the default of the next sub clip on the station; the
+    // creation under way keeps its own.
+    server_.conversations.RememberSubClipKillDate(r.kill_date);
     requests_.Submit(std::move(r));
     if (chkAuto.Value() == 1) {
         txtSubID.SetText(IncrementID(txtSubID.Text(), d ? d->MaxIDLength : 8));

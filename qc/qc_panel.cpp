@@ -599,12 +599,9 @@ void QcPanel::RunQCMenuCommand(int button) {
     };
     const auto sub_clip = [&] {
         if (!HasLoadedID()) return no_id();
-        IdConversations::SubClipVariables v = c.SubClip();
-        v.som = lblMarkIn.Value();
-        v.eom = lblMarkOut.Value();
-        v.channel = kQc;
-        if (const ClipInfoSlot* clip = server_.decoders.View(kQc).clip) v.parent_id = clip->ClipInfoID;
-        c.SetSubClip(v);
+        const ClipInfoSlot* clip = server_.decoders.View(kQc).clip;
+        if (!c.OfferSubClipOpening(kQc, clip ? clip->ClipInfoID : c.SubClipParentID, lblMarkIn.Value(), lblMarkOut.Value()))
+            return ShowMessage(c.SubClipBusy().BusyText(), "Warning!", static_cast<int>(platform::MsgIcon::Exclamation));
         if (SubClipWindow* w = roles.Find<SubClipWindow>()) w->ShowSubClip(kQc);
     };
     const auto mark = [&](bool in) {

@@ -236,7 +236,7 @@ SegmentImport ImportSegmentZta(std::string_view bytes, VideoStandard standard, c
     for (size_t n = 12; n < lines.size(); ++n) {
         const std::string_view line = lines[n];
         SegmentFields row;
-        row[ID] = std::string(TrimBlanks(parent + Windows1252ToUtf8(CharsAt(line, 8, 2))));
+        row[ID] = parent + Windows1252ToUtf8(TrimBlanks(CharsAt(line, 8, 2)));
         auto [duration, start] = FindTimecodePair(line);
         if (row[ID].empty() || duration.size() != 11 || start.size() != 11) continue;
         if (++taken > max_rows) continue;

@@ -111,9 +111,5 @@ SplitResult SplitClip(const Timecode& parent_som, const Timecode& parent_eom, co
     return r;
 }
 
-std::string SubClipStillBeingCreatedText(std::string_view name, std::string_view holder) {
-    return "Sub clip " + std::string(name) + " (" + std::string(holder) +
-           ") is still being created.  Please try again when it is done.";
-}
 
 }  // namespace qvx

@@ -93,9 +93,5 @@ inline constexpr const char* kServerLocked = "SERVER LOCKED";
 inline constexpr const char* kFileTip = "Open text file or ZTA Clip Tracker file.";
 }  // namespace seg_text
 
-// The refusal of a sub-clip while another creation holds the station's sub-clip road, in the
-// words the sub-clip window uses: "Sub clip CLIP10 (the sub-clip window) is still being created.
-// Please try again when it is done."
-std::string SubClipStillBeingCreatedText(std::string_view name, std::string_view holder);
 
 }  // namespace qvx

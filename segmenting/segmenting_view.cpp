@@ -272,7 +272,7 @@ void frmPgmSeg::PopupCreateSubclip() {
     // Another creation holds the station's sub-clip road: say so, as the sub-clip window does,
     // rather than leave the operator's choice without a word.
     const SubClipRoad& road = st_.conversations().SubClipBusy();
-    Warn(SubClipStillBeingCreatedText(road.Name(), road.Holder()));
+    Warn(road.BusyText());
 }
 
 // --- Sub-clip creation ----------------------------------------------------------------------------------
@@ -336,7 +336,7 @@ void frmPgmSeg::RunPill(int pill) {
     const int last = list.Grid.Rows() - 1;
     bool any = false;
     for (int r = 1; r <= last; ++r) {
-        if (CellNumber(Cell(r, seg_col::kSelected)) != 1) continue;
+        if (!RowChecked(r)) continue;
         if (!CheckSegmentRow(r)) return;
         any = true;
     }
@@ -381,7 +381,7 @@ void frmPgmSeg::timeSUBCLIP_Timer() {
             seg_.ReleaseBatch(Slot());
             return;
         }
-        if (CellNumber(Cell(SubclipBatchRow, seg_col::kSelected)) != 0) break;
+        if (RowChecked(SubclipBatchRow)) break;
     }
     if (MakeSubclip(SubclipBatchRow)) awaiting_answer_ = true;
     else --SubclipBatchRow;   // the road was taken in between: the same row on the next tick
@@ -400,7 +400,8 @@ void frmPgmSeg::timeWARNING_Timer() {
 // --- Closing ----------------------------------------------------------------------------------------------
 
 void frmPgmSeg::QueryUnload(int& cancel) {
-    if (!modified_) return;
+    // A list without a row in use has nothing to save, whatever keys touched it.
+    if (!modified_ || !list.AnyRowInUse()) return;
     const platform::MsgAnswer a =
         st_.services().MsgBox(std::string(seg_text::kSaveOnExit) + "  (" + lblSV.Caption() + ")",
                               platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, "Warning!", 2);

@@ -265,7 +265,32 @@ IdConversations::SubClipVariables IdConversations::SubClip() const {
                             SubClipTitle, SubClipUserFields, SubClipReStripe};
 }
 
+bool IdConversations::RenameRunning() const {
+    return rename_running_ && loop_.NowMs() - rename_asked_ms_ < kRenameAnswerLimitMs;
+}
+
+bool IdConversations::AskRename(const SpotInfoRenameRequest& rename) {
+    // The same clip asked again (an OK pressed again) takes the newer values.
+    const bool same_clip = rename.channel == rename_.channel && rename.id8 == rename_.id8;
+    if (RenameRunning() && !same_clip) return false;
+    rename_ = rename;
+    rename_running_ = true;
+    rename_asked_ms_ = loop_.NowMs();
+    return true;
+}
+
+bool IdConversations::OfferSubClipOpening(int channel, const std::string& parent_id, const Timecode& som,
+                                          const Timecode& eom) {
+    if (sub_clip_road_.Busy()) return false;
+    SubClipChannel = channel;
+    SubClipParentID = parent_id;
+    SubClipSOM = som;
+    SubClipEOM = eom;
+    return true;
+}
+
 void IdConversations::SetSubClip(const SubClipVariables& v) {
+    remembered_kill_date_ = v.kill_date;
     SubClipChannel = v.channel;
     SubClipID = v.id;
     SubClipID32 = v.id32;

@@ -204,17 +204,36 @@ public:
     ListProgressBar* ListProgress(int domain);
     // The ID information window.
     int SpotInfoChannel = 0;
-    std::string SpotInfoID, SpotInfoID32, SpotInfoRenameID;
+    std::string SpotInfoID, SpotInfoID32;
     std::string SpotInfoDescription, SpotInfoAgency, SpotInfoType, SpotInfoKillDate;
     std::string ReplyMessageText;
     // What the window shows of its clip: the replies fill it and tell the window's presenter.
     IdInformation& Information() { return information_; }
-    // What the window's OK leaves for the end of its rename: the body of the CF 44 block (ClipID8,
-    // field mask, the changed fixed fields) sent once the rename has finished, or empty; and the
-    // texts written as attributes on extended domains, as the operator left them (trimmed).
-    std::string SpotInfoPendingAttributes;
-    std::string SpotInfoNewDescription, SpotInfoNewAgency, SpotInfoNewDepartment, SpotInfoNewTitle;
-    std::array<std::string, 5> SpotInfoNewUserFields;   // 1..4
+    // A rename the window's OK asks for, with all that its end writes: the clip as the window
+    // showed it then (channel, ClipID8, long ID), the name asked for, the body of the CF 44 block
+    // (ClipID8, field mask, the changed fixed fields) sent once the rename has finished, or empty,
+    // the texts written as attributes on extended domains as the operator left them (trimmed), and
+    // what of the clip had been read (SpotInfoRead). The rename's steps read this value, never the
+    // window's variables, which may show another clip by the time the server has finished.
+    struct SpotInfoRenameRequest {
+        int channel = 0;
+        std::string id8, id32, new_id;
+        std::string pending_fields;
+        std::string description, agency, department, title;
+        std::array<std::string, 5> user_fields;   // 1..4
+        uint32_t read = 0;
+    };
+    // One clip's rename at a time: false, and nothing kept, while the rename of another clip has
+    // not ended and has not run past kRenameAnswerLimitMs; the same clip asked again takes the
+    // newer values.
+    static constexpr int64_t kRenameAnswerLimitMs = 30000;
+    bool AskRename(const SpotInfoRenameRequest& rename);
+    const SpotInfoRenameRequest& Rename() const { return rename_; }
+    bool RenameRunning() const;
+    // The rename has ended: done, refused or failed.
+    void EndRename() { rename_running_ = false; }
+    // The window still shows the clip of the rename (the rename's end may close it or name it).
+    bool WindowShowsRename() const { return SpotInfoChannel == rename_.channel && SpotInfoID == rename_.id8; }
     // The text attributes as the server gave them (long-ID domains), so that OK can tell what
     // the operator changed.
     std::string SpotInfoDepartment, SpotInfoTitle, SpotInfoARC;
@@ -245,7 +264,17 @@ public:
         bool restripe = false;
     };
     SubClipVariables SubClip() const;
+    // The values of a creation that takes the road (its kill date becomes the remembered one).
     void SetSubClip(const SubClipVariables& v);
+    // The Create Subclip window's opening: the channel, its loaded clip (the parent) and the marks
+    // shown, left for the window to take as it shows. These are the variables a creation under
+    // way reads: while one holds the road nothing is written and the result is false (the opener
+    // tells the operator the road's BusyText()).
+    bool OfferSubClipOpening(int channel, const std::string& parent_id, const Timecode& som, const Timecode& eom);
+    // The kill date last used for a sub clip on the station, the default of the next one. A
+    // panel's press remembers its date at once, even while its request waits for the road.
+    const std::string& RememberedSubClipKillDate() const { return remembered_kill_date_; }
+    void RememberSubClipKillDate(const std::string& kill_date) { remembered_kill_date_ = kill_date; }
     // Deletion from the SpotBase view (ClipInfoRequestedID(101) holds the ClipID8).
     std::string DeleteClipID32;
     // The progress display of the Add ID and gang Add ID windows.
@@ -319,6 +348,10 @@ private:
     std::unique_ptr<ReplyFollowUp> follow_up_;
     LoadAnswers* load_answers_ = nullptr;
     SubClipRoad sub_clip_road_{loop_.clock(), SubclipReplyReceived};
+    std::string remembered_kill_date_;
+    SpotInfoRenameRequest rename_;
+    bool rename_running_ = false;
+    int64_t rename_asked_ms_ = 0;
 };
 
 // A channel conversation's AddID variables as one value, and the value written back (what

@@ -92,10 +92,11 @@ void IdInformationConversation::RenameCheck(const ServerReplyContext& r) {
     if (!Channel(r.channel) || !link_.Domain(r.domain)) return;
     if (r.payload.size() < 3) return;
     if (static_cast<uint8_t>(r.payload[2]) & 0x08) {
+        conv_.EndRename();
         ShowBox(kRenameInRecord);
         return;
     }
-    Send(r.channel, RenameBlock(conv_.SpotInfoID, conv_.SpotInfoRenameID), request_tag::kIdInformation);
+    Send(r.channel, RenameBlock(conv_.Rename().id8, conv_.Rename().new_id), request_tag::kIdInformation);
 }
 
 // D2 84 under tag 2: the clip's protection completes the relation text; on extended domains the
@@ -116,10 +117,13 @@ void IdInformationConversation::Status(const ServerReplyContext& r) {
 // clip's current long ID again.
 void IdInformationConversation::RenameTaken(const ServerReplyContext& r) {
     if (!Channel(r.channel) || !link_.Domain(r.domain) || !link_.ChannelConfig(r.channel)) return;
-    std::string_view current = conv_.SpotInfoID32;
+    const IdConversations::SpotInfoRenameRequest& rename = conv_.Rename();
+    std::string_view current = rename.id32;
     while (!current.empty() && current.back() == ' ') current.remove_suffix(1);
-    link_.services().Warn(conv_.SpotInfoRenameID + " " + Text(kTextRenameTaken), BoxIcon::Critical);
-    conv_.Information().Show(IdInformationField::Id, current);
+    const bool shown = conv_.WindowShowsRename();
+    conv_.EndRename();
+    link_.services().Warn(rename.new_id + " " + Text(kTextRenameTaken), BoxIcon::Critical);
+    if (shown) conv_.Information().Show(IdInformationField::Id, current);
 }
 
 }  // namespace qvx

@@ -36,37 +36,42 @@ std::string WithoutTrailingBlanks(std::string text) {
 }  // namespace
 
 void ReplyFollowUp::SpotInfoRenameStatus(const ServerReplyContext& r, int status) {
-    const std::string about = "rename of ID " + CleanIDText(conv_.SpotInfoID) + " to " + conv_.SpotInfoRenameID;
+    // The rename's own values: the window may have been closed and opened on another clip since.
+    const IdConversations::SpotInfoRenameRequest& rename = conv_.Rename();
+    const std::string about = "rename of ID " + CleanIDText(rename.id8) + " to " + rename.new_id;
     if (status == 0) {
-        RepeatOperationStatus(r.channel, r.tag, SpotInfoRenameRef, about);
+        if (!RepeatOperationStatus(r.channel, r.tag, SpotInfoRenameRef, about)) conv_.EndRename();
         return;
     }
     operation_waits_.End(r.channel, r.tag);
+    const bool shown = conv_.WindowShowsRename();
+    conv_.EndRename();
     if (status == 1) {
         const ServerDomain* d = link_.Domain(r.domain);
-        const std::string old_id = CleanIDText(conv_.SpotInfoID);
+        const std::string old_id = CleanIDText(rename.id8);
         // Where IDs are at most eight characters the rename gave the clip a new ClipID8: what the
         // window changed goes to the clip under its new name, not to the name it no longer has.
-        if (!d || !d->LongIDs) conv_.SpotInfoID = PadID8(conv_.SpotInfoRenameID);
-        std::string& pending = conv_.SpotInfoPendingAttributes;
+        const std::string id8 = d && d->LongIDs ? rename.id8 : PadID8(rename.new_id);
+        std::string pending = rename.pending_fields;
         if (!pending.empty()) {
-            if (pending.size() >= 8) pending.replace(0, 8, PadID8(conv_.SpotInfoID));
+            if (pending.size() >= 8) pending.replace(0, 8, id8);
             Send(r.channel, server_command::kClipFields + pending, tag::kIdInformation);
         }
-        pending.clear();
-        if (d && d->ExtendedIDs) WriteSpotInfoAttributes(r.channel, *d);
-        link_.services().Log("SV:" + SignedNumberText(r.channel) + " renamed ID " + old_id + " to " +
-                             conv_.SpotInfoRenameID);
-        if (d && d->LongIDs) conv_.SpotInfoID32 = conv_.SpotInfoRenameID;
+        if (d && d->ExtendedIDs) WriteSpotInfoAttributes(r.channel, *d, rename, id8);
+        link_.services().Log("SV:" + SignedNumberText(r.channel) + " renamed ID " + old_id + " to " + rename.new_id);
+        // A window showing another clip by now is left as it is.
+        if (!shown) return;
+        conv_.SpotInfoID = id8;
+        if (d && d->LongIDs) conv_.SpotInfoID32 = rename.new_id;
         if (SpotInfoWindowClosing* w = link_.roles().Find<SpotInfoWindowClosing>()) w->UnloadSpotInfo();
         return;
     }
     if (status == 11) {
         // The box names the name the operator asked for, not whatever another window loaded.
-        const std::string text = conv_.SpotInfoRenameID + " " + link_.services().Text(kTextIdExists);
+        const std::string text = rename.new_id + " " + link_.services().Text(kTextIdExists);
         link_.services().Log("SV:" + SignedNumberText(r.channel) + " " + about + ": " + text);
         link_.services().Warn(text, BoxIcon::Critical);
-        conv_.Information().Show(IdInformationField::Id, WithoutTrailingBlanks(conv_.SpotInfoID32));
+        if (shown) conv_.Information().Show(IdInformationField::Id, WithoutTrailingBlanks(rename.id32));
         return;
     }
     // Any other failure leaves the clip under its old name: the operator is told rather than left
@@ -77,19 +82,20 @@ void ReplyFollowUp::SpotInfoRenameStatus(const ServerReplyContext& r, int status
     link_.services().Warn(about + ": " + text);
 }
 
-void ReplyFollowUp::WriteSpotInfoAttributes(int channel, const ServerDomain& domain) {
+void ReplyFollowUp::WriteSpotInfoAttributes(int channel, const ServerDomain& domain,
+                                            const IdConversations::SpotInfoRenameRequest& rename, const std::string& id8) {
     if (domain.Unicode)
         Send(channel, server_command::kUnicodeMode, tag::kOrdinary);
     const std::pair<int, const std::string*> texts[] = {
-        {12, &conv_.SpotInfoNewDescription}, {13, &conv_.SpotInfoNewAgency},
-        {8, &conv_.SpotInfoNewDepartment},   {9, &conv_.SpotInfoNewTitle},
-        {14, &conv_.SpotInfoNewUserFields[1]}, {15, &conv_.SpotInfoNewUserFields[2]},
-        {16, &conv_.SpotInfoNewUserFields[3]}, {17, &conv_.SpotInfoNewUserFields[4]},
+        {12, &rename.description}, {13, &rename.agency},
+        {8, &rename.department},   {9, &rename.title},
+        {14, &rename.user_fields[1]}, {15, &rename.user_fields[2]},
+        {16, &rename.user_fields[3]}, {17, &rename.user_fields[4]},
     };
     for (const auto& [number, text] : texts) {
         // A value the window never received from the server shows empty there: writing it would
-        // wipe what the clip has, so only the attributes read since the window opened go back.
-        if ((conv_.SpotInfoRead & (1u << number)) == 0) continue;
+        // wipe what the clip has, so only the attributes read before the rename was asked go back.
+        if ((rename.read & (1u << number)) == 0) continue;
         // The count byte holds the text and the nine bytes of ID and number; a longer text cannot
         // be counted, so that attribute is left as the server has it and the others still go. The
         // text is measured in characters, as the link sends it (one byte each on a single-byte
@@ -97,10 +103,10 @@ void ReplyFollowUp::WriteSpotInfoAttributes(int channel, const ServerDomain& dom
         // bytes it takes here.
         if (IdLength(*text, IdMeasure::Characters) + 9 > 0xFF) {
             link_.services().Log("SV:" + SignedNumberText(channel) + " attribute " + std::to_string(number) +
-                                 " of ID " + CleanIDText(conv_.SpotInfoID) + " is too long to write; left unchanged");
+                                 " of ID " + CleanIDText(id8) + " is too long to write; left unchanged");
             continue;
         }
-        Send(channel, TextAttributeBlock(conv_.SpotInfoID, number, *text), tag::kOrdinary);
+        Send(channel, TextAttributeBlock(id8, number, *text), tag::kOrdinary);
     }
 }
 

@@ -61,26 +61,21 @@ std::string IncrementID(std::string_view id, int max_length) {
     std::string t = CleanIDText(id);
     if (t.empty()) return "";
     const size_t max_len = max_length > 0 ? static_cast<size_t>(max_length) : 0;
-    const auto is_tail_digit = [](char c) { return c >= '1' && c <= '9'; };
-    size_t tail_start = std::string::npos;   // byte offset of the tail, when there is one
-    if (t.back() == '0') {
-        t.back() = '1';
+    // The number is the whole run of digits at the end, zeros included, and keeps its width as a
+    // series counts on: NEWS09 -> NEWS10, A109 -> A110, REC0 -> REC1, A99 -> A100.
+    size_t tail_start = t.size();
+    while (tail_start > 0 && t[tail_start - 1] >= '0' && t[tail_start - 1] <= '9') --tail_start;
+    const bool has_tail = tail_start < t.size();
+    if (has_tail) {
+        t = t.substr(0, tail_start) + AddOneDecimal(t.substr(tail_start));
+    } else if (CharCount(t) < max_len) {
+        t += '1';
     } else {
-        size_t p = t.size();
-        while (p > 0 && is_tail_digit(t[p - 1])) --p;
-        if (p < t.size()) {
-            tail_start = p;
-            const std::string_view head = std::string_view(t).substr(0, p);
-            t = std::string(head) + AddOneDecimal(std::string(std::string_view(t).substr(p)));
-        } else if (CharCount(t) < max_len) {
-            t += '1';
-        } else {
-            t = CutToChars(t, max_len > 0 ? max_len - 1 : 0) + '1';
-        }
+        t = CutToChars(t, max_len > 0 ? max_len - 1 : 0) + '1';
     }
-    // A grown tail pushes out the character before it, so that a series keeps its prefix
+    // A grown number pushes out the character before it, so that a series keeps its prefix
     // as long as it can (SPOTNEW9 -> SPOTNE10).
-    if (CharCount(t) > max_len && tail_start != std::string::npos && tail_start > 0) {
+    if (CharCount(t) > max_len && has_tail && tail_start > 0) {
         const std::string_view head = std::string_view(t).substr(0, tail_start);
         t = CutToChars(head, CharCount(head) - 1) + std::string(std::string_view(t).substr(tail_start));
     }

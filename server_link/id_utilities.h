@@ -16,9 +16,9 @@ std::string PadID8(std::string_view id);
 // The text of an ID: NULs become blanks, then surrounding blanks are removed.
 std::string CleanIDText(std::string_view text);
 
-// The next ID of a series, kept within max_length characters: a final "0" becomes "1"; a tail of
-// digits 1..9 is counted up (A12 -> A13, A109 -> A1010, since a 0 ends the tail); without a tail
-// "1" is appended. Too long a result first loses the character before its tail, then is cut.
+// The next ID of a series, kept within max_length characters: the whole run of digits at its end
+// is counted up in its width (A12 -> A13, A109 -> A110, NEWS09 -> NEWS10, A99 -> A100); without
+// one "1" is appended. Too long a result first loses the character before its number, then is cut.
 // Empty when the cleaned ID is empty.
 std::string IncrementID(std::string_view id, int max_length);
 

@@ -79,7 +79,7 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyCo
     if (!c) return;
     switch (r.tag) {
         case 2: {   // the ID information window's rename: the new name is free
-            SendQueued(link, r.channel, RenameBlock(conv.SpotInfoID, conv.SpotInfoRenameID), 2);
+            SendQueued(link, r.channel, RenameBlock(conv.Rename().id8, conv.Rename().new_id), 2);
             return;
         }
         case 3:   // Add ID, gang Add ID, digitizing

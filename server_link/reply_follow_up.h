@@ -104,7 +104,8 @@ private:
     // The ID request steps of id_request_follow_up.cpp: the ID information window's rename
     // (tag 2) and the new sub clip's ID (tag 6).
     void SpotInfoRenameStatus(const ServerReplyContext& r, int status);
-    void WriteSpotInfoAttributes(int channel, const ServerDomain& domain);
+    void WriteSpotInfoAttributes(int channel, const ServerDomain& domain, const IdConversations::SpotInfoRenameRequest& rename,
+                                 const std::string& id8);
     void SubClipNewId(const ServerReplyContext& r, const std::string& id);
     // Asks again 50 ms later for a pending operation's status; false (and the operator and the log
     // told) once the flow has waited longer than the bound.

@@ -19,6 +19,13 @@
 
 namespace qvx {
 
+// The refusal of a sub clip while another creation holds the road, in the sub-clip window's words:
+// "Sub clip CLIP10 (the sub-clip window) is still being created.  Please try again when it is done."
+inline std::string SubClipStillBeingCreatedText(std::string_view name, std::string_view holder) {
+    return "Sub clip " + std::string(name) + " (" + std::string(holder) +
+           ") is still being created.  Please try again when it is done.";
+}
+
 class SubClipRoad {
 public:
     static constexpr int64_t kAnswerLimitMs = 10000;
@@ -38,6 +45,9 @@ public:
     // Who holds the road and what it creates ("the sub-clip window", "CLIP10").
     const std::string& Holder() const { return holder_; }
     const std::string& Name() const { return name_; }
+    // "Sub clip <name> (<requester>) is still being created.  Please try again when it is done.":
+    // what a requester refused while Busy() tells the operator.
+    std::string BusyText() const { return SubClipStillBeingCreatedText(name_, holder_); }
     // "Sub clip <name> (<requester>) was not answered" when the last Take replaced an abandoned
     // creation, else empty.
     const std::string& AbandonedText() const { return abandoned_; }

@@ -173,7 +173,6 @@ void frmSpotInfo::Form_Load() {
     c.SpotInfoARC.clear();
     c.SpotInfoRead = 0;
     for (std::string& f : c.SpotInfoUserFields) f.clear();
-    c.SpotInfoPendingAttributes.clear();
     c.ReplyMessageText.clear();
     c.SpotInfoID = PadID8(c.SpotInfoID);
     presenter_.Start();
@@ -270,12 +269,17 @@ void frmSpotInfo::cmdOK_Click() {
     if (block_read && changed(Trimmed(description.cmbTYPE.Text()), c.SpotInfoType) &&
         !put_fixed(55, Trimmed(description.cmbTYPE.Text()), 5, 64, kTextType))
         return;
-    c.SpotInfoNewDescription = Trimmed(description.txtDESC.Text());
-    c.SpotInfoNewAgency = Trimmed(description.cmbAG.Text());
-    c.SpotInfoNewDepartment = Trimmed(long_fields.txtDepartment.Text());
-    c.SpotInfoNewTitle = Trimmed(long_fields.txtTitle.Text());
-    for (int n = 1; n <= 4; ++n) c.SpotInfoNewUserFields[static_cast<size_t>(n)] = Trimmed(long_fields.txtFIELD(n).Text());
-    c.SpotInfoPendingAttributes.clear();
+    // What the operator left, as the rename's end or the writes below take it.
+    IdConversations::SpotInfoRenameRequest edits;
+    edits.channel = ch;
+    edits.id8 = c.SpotInfoID;
+    edits.id32 = c.SpotInfoID32;
+    edits.description = Trimmed(description.txtDESC.Text());
+    edits.agency = Trimmed(description.cmbAG.Text());
+    edits.department = Trimmed(long_fields.txtDepartment.Text());
+    edits.title = Trimmed(long_fields.txtTitle.Text());
+    for (int n = 1; n <= 4; ++n) edits.user_fields[static_cast<size_t>(n)] = Trimmed(long_fields.txtFIELD(n).Text());
+    edits.read = c.SpotInfoRead;
     const std::string body = c.SpotInfoID + std::string(1, static_cast<char>(mask)) + area;
 
     const std::string old_id = WithoutTrailingBlanksOf(c.SpotInfoID32);
@@ -298,17 +302,23 @@ void frmSpotInfo::cmdOK_Click() {
             txtID.SetText(old_id);
             return;
         }
-        if (unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
         // The lookup of the name in use takes its first 32 characters; with Pellam the clip is
         // renamed to the whole name.
         const bool pellam = st_.settings().general.PellamMode;
-        c.SpotInfoRenameID = pellam ? new_id : CutToChars(new_id, 32);
+        edits.new_id = pellam ? new_id : CutToChars(new_id, 32);
+        if (mask != 0) edits.pending_fields = body;
+        const IdConversations::SpotInfoRenameRequest running = c.Rename();
+        if (!c.AskRename(edits)) {
+            warn("The rename of " + WithoutTrailingBlanksOf(running.id32) + " to " + running.new_id +
+                 " is still running.  Please try again when it is done.");
+            return;
+        }
+        if (unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
         if (pellam) {
             link.SendChannelCommand(ch, server_command::kIdStatus + c.SpotInfoID, 8, false);
         } else {
-            link.SendChannelCommand(ch, LongIdLookupBlock(c.SpotInfoRenameID), 2, false);
+            link.SendChannelCommand(ch, LongIdLookupBlock(edits.new_id), 2, false);
         }
-        if (mask != 0) c.SpotInfoPendingAttributes = body;
         st_.WriteLog("Rename!  User renamed ID from " + old_id + " to " + new_id);
         return;   // the rename's end writes the rest and closes the window
     }
@@ -316,14 +326,14 @@ void frmSpotInfo::cmdOK_Click() {
     if (extra_fields) {
         if (unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
         const std::pair<int, std::pair<const std::string*, std::string>> texts[] = {
-            {12, {&c.SpotInfoNewDescription, c.SpotInfoDescription}},
-            {13, {&c.SpotInfoNewAgency, c.SpotInfoAgency}},
-            {8, {&c.SpotInfoNewDepartment, c.SpotInfoDepartment}},
-            {9, {&c.SpotInfoNewTitle, c.SpotInfoTitle}},
-            {14, {&c.SpotInfoNewUserFields[1], c.SpotInfoUserFields[1]}},
-            {15, {&c.SpotInfoNewUserFields[2], c.SpotInfoUserFields[2]}},
-            {16, {&c.SpotInfoNewUserFields[3], c.SpotInfoUserFields[3]}},
-            {17, {&c.SpotInfoNewUserFields[4], c.SpotInfoUserFields[4]}},
+            {12, {&edits.description, c.SpotInfoDescription}},
+            {13, {&edits.agency, c.SpotInfoAgency}},
+            {8, {&edits.department, c.SpotInfoDepartment}},
+            {9, {&edits.title, c.SpotInfoTitle}},
+            {14, {&edits.user_fields[1], c.SpotInfoUserFields[1]}},
+            {15, {&edits.user_fields[2], c.SpotInfoUserFields[2]}},
+            {16, {&edits.user_fields[3], c.SpotInfoUserFields[3]}},
+            {17, {&edits.user_fields[4], c.SpotInfoUserFields[4]}},
         };
         const size_t limit = static_cast<size_t>(TextAttributeLimit(unicode));
         for (const auto& [number, pair] : texts) {

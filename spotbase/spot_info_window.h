@@ -5,9 +5,10 @@
 // follow-up runs, writes the changed fields once the server has renamed the clip and closes the
 // window; a name the server already has leaves it open with the old name back in txtID.
 //
-// The window keeps no state of its own beyond its controls: the opening contract and the values
-// it hands to the replies are the ID conversations' shared variables (SpotInfoID, SpotInfoID32,
-// SpotInfoChannel, SpotInfoRenameID, SpotInfoPendingAttributes, SpotInfoNew...). The replies fill
+// The window keeps no state of its own beyond its controls: the opening contract is the ID
+// conversations' shared variables (SpotInfoID, SpotInfoID32, SpotInfoChannel); a rename goes to the
+// conversations as a request value holding all that its end writes (AskRename), so that a rename
+// finishing after the window was opened on another clip writes its own clip. The replies fill
 // the ID information (IdConversations::Information()), which its presenter (spot_info_presenter.h)
 // draws on its controls while it is open.
 //

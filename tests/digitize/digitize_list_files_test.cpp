@@ -221,6 +221,19 @@ TEST(DigitizeListFiles, TheDialogsStartInTheListFolderAndATypedNameGetsTheListEx
     EXPECT_EQ(f.s.t.services.FileDialogs().back().initial_folder, (f.s.t.home / "Lists").string());
 }
 
+// A key in the grid of an empty digitize list marks it changed, but there is nothing to save: the
+// close box closes the view without asking; a list with a row still asks.
+TEST(DigitizeListFiles, AnEmptyListClosesWithoutTheSaveQuestion) {
+    FilesFixture f;
+    f.w->list.Grid.SetFocus();
+    f.w->list.Grid.UserKey(40, 0, 0);   // an arrow key
+    ASSERT_TRUE(f.w->ListModified());
+    f.s.t.services.ClearBoxes();
+    f.w->UserClose();
+    EXPECT_TRUE(f.s.t.services.Boxes().empty()) << f.Box();
+    EXPECT_FALSE(f.w->Loaded());
+}
+
 TEST(DigitizeListFiles, FailuresLeaveTheListAndItsFlag) {
     FilesFixture f;
     const V kept = {"1", "KEEP", "", "10:00:00;00", "10:00:05;00", "00:00:05;00", "", "", "", "0", "", "", ""};

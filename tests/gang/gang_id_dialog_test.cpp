@@ -109,7 +109,7 @@ TEST(GangIdDialog, ProposesTheNextIdsAfterACreationTheSameAfterAnAbortAndKeepsWh
     f.state().GangLastIDs[3] = "NEWS109";
     frmGangAdd* d = f.OpenDialog();
     EXPECT_EQ(d->txtID(2).Text(), "ABC-6");
-    EXPECT_EQ(d->txtID(3).Text(), "NEWS1010");
+    EXPECT_EQ(d->txtID(3).Text(), "NEWS110");
     EXPECT_TRUE(d->cmdOK.Enabled());
     d->Close();
     f.state().GangDraftKept = false;

@@ -258,12 +258,17 @@ void HandOverSubClip(IdConversations& conv) {
     conv.SubClipID = Id8("CLIP9");
 }
 
+// The sub-clip window opened on that hand-over.
+frmSubClip& OpenHandedOver(Editors& e) {
+    HandOverSubClip(e.f.conv());
+    e.editors.ShowSubClip(1);
+    return *e.editors.sub_clip();
+}
+
 TEST(SubClipWindow, OneCreationAtATime) {
     Editors e;
     IdConversations& conv = e.f.conv();
-    HandOverSubClip(conv);
-    e.editors.ShowSubClip(1);
-    frmSubClip& w = *e.editors.sub_clip();
+    frmSubClip& w = OpenHandedOver(e);
     ASSERT_TRUE(w.Loaded());
     EXPECT_TRUE(w.Compact());
     EXPECT_EQ(w.txtID.Text(), "CLIP10");
@@ -292,6 +297,37 @@ TEST(SubClipWindow, OneCreationAtATime) {
     EXPECT_EQ(Blocks(*e.f.sim, 1, 0xCF, 0x85).size(), 1u);
     EXPECT_FALSE(w.Loaded());
     EXPECT_FALSE(conv.SubClipBusy().Busy());
+}
+
+// The window makes its sub clip of the channel, parent and marks it was opened for, whatever
+// another requester (a segmenting batch on another channel) has written to the road's variables
+// since; and an opener finding a creation under way is refused without writing them.
+TEST(SubClipWindow, MakesItsSubClipOfWhatItWasOpenedFor) {
+    Editors e;
+    IdConversations& conv = e.f.conv();
+    frmSubClip& w = OpenHandedOver(e);
+    ASSERT_TRUE(w.Loaded());
+    // A batch row on channel 3 takes the road, writes its values and ends.
+    ASSERT_TRUE(conv.SubClipBusy().Take("segmenting view 1", "SUBA"));
+    IdConversations::SubClipVariables batch = conv.SubClip();
+    batch.channel = 3;
+    batch.parent_id = Id8("M0000001");
+    batch.som = TimecodeOperand(VideoStandard::Ntsc, "00:00:02;00");
+    batch.eom = TimecodeOperand(VideoStandard::Ntsc, "00:00:03;00");
+    conv.SetSubClip(batch);
+    EXPECT_FALSE(conv.OfferSubClipOpening(2, Id8("S0000001"), batch.som, batch.eom)) << "refused while the batch runs";
+    EXPECT_EQ(conv.SubClipChannel, 3);
+    conv.SubclipReplyReceived = true;
+    e.f.sim->Channel(1)->ClearReceived();
+    e.f.sim->Channel(3)->ClearReceived();
+    w.cmdOK.Click();
+    e.f.t.Advance(500);
+    const auto made = Blocks(*e.f.sim, 1, 0xCF, 0x85);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].block, std::string("\xCF\x85", 2) + Id8("CLIP10") + Id8("NEWS01") + std::string("\x00\x01\x00\x00", 4) +
+                                 std::string("\x00\x05\x00\x00", 4));
+    EXPECT_TRUE(Blocks(*e.f.sim, 3, 0xCF, 0xC4).empty());
+    EXPECT_EQ(e.f.sim->options().Catalogue(1).clips.count(Id8("CLIP10")), 1u);
 }
 
 // The parent's ClipID8 is the server's single-byte text: the window shows its letters.

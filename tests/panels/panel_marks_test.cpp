@@ -66,6 +66,17 @@ struct MarksFixture : OpenPanelFixture {
         Transport(channel, "\x20\x00", 500);
         return link().Channel(channel)->ChannelTimecode.Text();
     }
+    // A second panel on channel 1, both showing NEWS01: this panel's marks 1 s to 5 s, the
+    // other's 10 s to 20 s.
+    frmSRV* TwoPanelsOnNews01() {
+        frmSRV* other = Open();
+        if (!other) return nullptr;
+        LoadAndShow(p, 1, "NEWS01");
+        LoadAndShow(other, 1, "NEWS01");
+        SetMarks(p, "00:00:01;00", "00:00:05;00");
+        SetMarks(other, "00:00:10;00", "00:00:20;00");
+        return other;
+    }
     // The marks as the soft menu sets them: the channel's store and the panel's labels.
     void SetMarks(frmSRV* panel, const std::string& in, const std::string& out) {
         LinkRecords::Channel(link(), panel->Channel())->ChannelMarkIn = TcValue(in);
@@ -328,12 +339,8 @@ TEST(PanelMarks, AfterTheChannelForgotItsMarksThePanelWorksWithTheMarksItShows) 
 
 TEST(PanelMarks, TwoSubclipRequestsAreAnsweredInTurnEachWithItsOwnValues) {
     MarksFixture f;
-    frmSRV* other = f.Open();
+    frmSRV* other = f.TwoPanelsOnNews01();
     ASSERT_NE(other, nullptr);
-    f.LoadAndShow(f.p, 1, "NEWS01");
-    f.LoadAndShow(other, 1, "NEWS01");
-    f.SetMarks(f.p, "00:00:01;00", "00:00:05;00");
-    f.SetMarks(other, "00:00:10;00", "00:00:20;00");
     f.m().txtSubID.SetText("SUB01");
     f.m().txtSubDesc.SetText("First");
     other->marks().txtSubID.SetText("SUB02");
@@ -358,6 +365,40 @@ TEST(PanelMarks, TwoSubclipRequestsAreAnsweredInTurnEachWithItsOwnValues) {
     EXPECT_EQ(f.sim->options().clips.at(Id8("SUB02")).som_frames, 300) << "the second sub clip starts at its own mark";
     EXPECT_EQ(f.t.st->conversations().SubClipDescription, "Second");
     EXPECT_FALSE(f.panels->sub_clips().InFlight());
+}
+
+// While SUB01 is being made, a second "Subclip" press on the same panel (another ID and kill
+// date) waits its turn without touching the values SUB01 is made of, and F4 (Create Subclip) on
+// another panel of the channel, with other marks, is refused with a word: SUB01 is made of
+// NEWS01's first marks with its own kill date, SUB02 after it with its own.
+TEST(PanelMarks, ASubClipUnderWayKeepsItsValuesWhateverElseIsPressed) {
+    MarksFixture f;
+    f.t.fail_unscripted = false;
+    frmSRV* other = f.TwoPanelsOnNews01();
+    ASSERT_NE(other, nullptr);
+    f.p->imgSIZE_Click(1);   // the large panel shows the sub-clip tools
+    f.m().txtSubID.SetText("SUB01");
+    f.m().lblSubED.SetCaption("12/31/2027");
+    f.Clear();
+    f.m().cmdSubClip.Click();
+    f.m().txtSubID.SetText("SUB02");
+    f.m().lblSubED.SetCaption("01/15/2027");
+    f.m().cmdSubClip.Click();
+    f.t.services.ClearBoxes();
+    other->txtFocus.UserKey(panel_key::kF4, 0, 0);
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(f.t.services.Boxes()[0].box.text,
+              "Sub clip SUB01 (the fast sub-clip tool) is still being created.  Please try again when it is done.");
+    f.t.Advance(4000);
+    const std::vector<MarkSent> made = MarkCommands(*f.sim, 1, {0xCF85});
+    ASSERT_GE(made.size(), 2u);
+    EXPECT_EQ(made[0].first, B({0xCF, 0x85}) + Id8("SUB01") + Id8("NEWS01") + Bcd("00:00:01;00") + Bcd("00:00:05;00"));
+    ASSERT_EQ(f.sim->options().clips.count(Id8("SUB01")), 1u);
+    ASSERT_EQ(f.sim->options().clips.count(Id8("SUB02")), 1u);
+    EXPECT_EQ(f.sim->options().clips.at(Id8("SUB01")).kill_date, SimServerDate(2027, 12, 31));
+    EXPECT_EQ(f.sim->options().clips.at(Id8("SUB02")).kill_date, SimServerDate(2027, 1, 15));
+    // The date last pressed is the station's default for the next sub clip.
+    EXPECT_EQ(f.t.st->conversations().RememberedSubClipKillDate(), "01/15/2027");
 }
 
 TEST(PanelMarks, ARequestTheServerNeverAnswersGivesWayToTheNextAfterTenSeconds) {

@@ -1037,6 +1037,22 @@ TEST(QcMenu, MarkAndSubclipCommandsHandTheQcChannelsClipOver) {
         EXPECT_EQ(c.SubClipEOM.Text(), "00:00:10;00");
         EXPECT_EQ(CleanIDText(c.SubClipParentID), "LONG1");
     }
+    // While a creation holds the sub-clip road (a segmenting batch waits for its server), the
+    // menu's Subclip is refused with a word and leaves the values the batch wrote as they are.
+    v->ShowQCMenuPage(3);
+    ASSERT_TRUE(c.SubClipBusy().Take("segmenting view 1", "SUBA"));
+    c.SubClipChannel = 1;
+    c.SubClipParentID = "PARENT01";
+    f.t.services.ClearBoxes();
+    f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    v->lblMenu(2).UserMouseDown(1, 0, 30, 30);
+    v->lblMenu(2).UserMouseClickRelease(1, 0, 30, 30);
+    f.t.Advance(500);
+    EXPECT_EQ(c.SubClipChannel, 1);
+    EXPECT_EQ(c.SubClipParentID, "PARENT01");
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(f.t.services.Boxes()[0].box.text,
+              "Sub clip SUBA (segmenting view 1) is still being created.  Please try again when it is done.");
 }
 
 TEST(QcKnob, ModeButtonsSendTheirStillAndAKeyLockSilencesKnobModesMenuAndKeys) {

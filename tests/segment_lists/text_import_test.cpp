@@ -190,6 +190,21 @@ TEST(SegmentZtaImport, RefusesLineElevenAndStopsAtNinetyNine) {
     EXPECT_EQ(ImportSegmentZta(big, VideoStandard::Pal, "k", kSegmentingImportRows).rows.size(), 99u);
 }
 
+// A segment number of one digit, with its blank before or after, joins the parent ID without the
+// blank, in the segmenting view's import as in the digitizing view's.
+TEST(SegmentZtaImport, TrimsTheSegmentNumberBeforeJoiningIt) {
+    std::string file = "x\r\nCLIP TRACKER DATABASE\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nMULTI SEG   zta\r\n--\r\n";
+    for (const char* num : {" 1", "2 ", "03"}) file += std::string("SEG    ") + num + "   00:00:01:00   10:00:00:00\r\n";
+    const SegmentImport segmenting = ImportSegmentZta(file, VideoStandard::Pal, "k", kSegmentingImportRows);
+    const SegmentImport digitizing = ReadDigitizeZtaRows(file, VideoStandard::Pal, "k");
+    for (const SegmentImport* got : {&segmenting, &digitizing}) {
+        ASSERT_EQ(got->rows.size(), 3u);
+        EXPECT_EQ(got->rows[0][ID], "zta03");
+        EXPECT_EQ(got->rows[1][ID], "zta1");
+        EXPECT_EQ(got->rows[2][ID], "zta2");
+    }
+}
+
 
 // Every layout of the import's time-code fields, as the settings dialog names them, at both
 // frame rates: the parts' offsets from the start column, hours, minutes, seconds, frames (-1: the

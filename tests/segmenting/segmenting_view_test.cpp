@@ -410,6 +410,31 @@ TEST(SegmentingBatch, RefusalsBeforeAnyRequest) {
     EXPECT_TRUE(f.Blocks().empty());
 }
 
+// A list file's check cell may hold any number: only a row whose box shows the tick (exactly 1) is
+// checked by the Subclip pill, and only such a row is asked of the server; a row holding "2" with
+// its start after its end never reaches it.
+TEST(SegmentingBatch, AsksOnlyTheRowsThePillChecked) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    f.Rows(*w, {{{"1", "SUB1", "10:00:01;00", "10:00:02;00"}}, {{"2", "SUB2", "10:00:09;00", "10:00:03;00"}},
+                {{"-1", "SUB3", "10:00:09;00", "10:00:03;00"}}});
+    EXPECT_EQ(w->list.chkGRID(2).Value(), 0) << "the row holding 2 shows no tick";
+    f.t.services.QueueAnswer(MsgAnswer::Yes);
+    w->lblSVPill(1).UserMouseDown(1, 0, 30, 30);
+    w->lblSVPill(1).UserMouseClickRelease(1, 0, 30, 30);
+    f.t.Advance(250);
+    EXPECT_EQ(f.Box(), "All virtual subclips are valid.  Would you like to create them as real subclips now?");
+    for (int ms = 0; ms < 20000 && w->BatchRunning(); ms += 100) f.t.Advance(100);
+    EXPECT_FALSE(w->BatchRunning());
+    V asked;
+    for (const std::string& b : f.Blocks())
+        if (b.rfind("C8 4A", 0) == 0 && b.compare(b.size() - 3, 3, " /6") == 0) asked.push_back(b);
+    EXPECT_EQ(asked, V({"C8 4A " + Hex(Id8("SUB1")) + " /6"}));
+    EXPECT_EQ(f.sim->options().clips.count(Id8("SUB1")), 1u);
+    EXPECT_EQ(f.sim->options().clips.count(Id8("SUB2")), 0u);
+}
+
 TEST(SegmentingBatch, OneBatchAtATimeAndNeverPastTheLastRow) {
     SegFixture f;
     frmPgmSeg* a = f.Open();
@@ -687,6 +712,22 @@ TEST(SegmentingFiles, TheDialogsStartInTheListFolderAndATypedNameGetsTheListExte
     }
 }
 
+// A key in the grid of an empty list marks it changed, but there is nothing to save: the close box
+// closes the view without asking.
+TEST(SegmentingView, AnEmptyListClosesWithoutTheSaveQuestion) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    w->list.Grid.SetFocus();
+    w->list.Grid.UserKey(40, 0, 0);   // an arrow key
+    ASSERT_TRUE(w->ListModified());
+    f.t.services.ClearBoxes();
+    w->UserClose();
+    f.t.Advance(20);
+    EXPECT_TRUE(f.t.services.Boxes().empty()) << f.Box();
+    EXPECT_FALSE(f.t.st->views().IsOpen(ViewKindId::SegmentingView, 1));
+}
+
 TEST(SegmentingView, ACancelledSaveOnClosingKeepsTheView) {
     SegFixture f;
     frmPgmSeg* w = f.Open();
@@ -821,6 +862,28 @@ TEST(SegmentingRows, MarksKeysAddUpdateAndThePopUpsMarksAndDelete) {
     int k = 'A';
     w->Grid_KeyPress(k);
     EXPECT_EQ(w->Row(1)[1], "");
+}
+
+// Row 1 with its ID blanked still holds its start and end: the space bar appends the new row and
+// keeps it; only a row 1 without a start is filled in place.
+TEST(SegmentingRows, TheAddKeyKeepsARowOneWhoseIdWasBlanked) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    f.Rows(*w, {{{"1", "", "10:00:10;00", "10:00:20;00"}}});
+    w->lblMarkIn.Show(qvx_test::TcValue("10:00:30;00"));
+    w->lblMarkOut.Show(qvx_test::TcValue("10:00:40;00"));
+    w->list.txtHIDE.SetFocus();
+    w->list.txtHIDE.UserKey(' ', 0, ' ');
+    ASSERT_EQ(w->list.DataRows(), 2) << "appended";
+    EXPECT_EQ(w->Row(1)[seg_col::kSom], "10:00:10;00");
+    EXPECT_EQ(w->Row(1)[seg_col::kEom], "10:00:20;00");
+    EXPECT_EQ(w->Row(2)[seg_col::kSom], "10:00:30;00");
+    // A list whose row 1 has no start: the row is filled in place.
+    f.Rows(*w, {{{"0", "", "", ""}}});
+    w->list.txtHIDE.UserKey(' ', 0, ' ');
+    EXPECT_EQ(w->list.DataRows(), 1);
+    EXPECT_EQ(w->Row(1)[seg_col::kSom], "10:00:30;00");
 }
 
 TEST(SegmentingRows, AnIdTypedIntoTheListPassesTheSubclipPillsCheck) {

@@ -691,8 +691,7 @@ TEST(Rename, EightByteRenameIsSentUnlessTheIdRecords) {
     ConversationStation t;
     t.Catalogue(1).AddClip(Id8("OLD"));
     t.StartAndSettle();
-    t.conv.SpotInfoID = Id8("OLD");
-    t.conv.SpotInfoRenameID = "NEWNAME";
+    ASSERT_TRUE(t.conv.AskRename({.channel = 1, .id8 = Id8("OLD"), .new_id = "NEWNAME"}));
     EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x84) + Id8("OLD"), 8),
                         (Lines{Tx(8, Cmd(0xC8, 0x84) + Id8("OLD")), Rx(8, Bytes({0xD2, 0x84, 0, 0})),
                                Tx(2, Cmd(0xCF, 0xCA) + static_cast<char>(15) + Id8("OLD") + "NEWNAME"), Rx(2, kAck)}));
@@ -702,8 +701,8 @@ TEST(Rename, EightByteRenameIsSentUnlessTheIdRecords) {
     t.link.SendChannelCommand(1, Cmd(0xA8, 0x02) + Id8("NEWNAME"), 0, false);
     t.link.SendChannelCommand(1, Bytes({0x20, 0x02}), 0, false);
     t.Advance(100);
-    t.conv.SpotInfoID = Id8("NEWNAME");
-    t.conv.SpotInfoRenameID = "OTHER";
+    t.conv.EndRename();
+    ASSERT_TRUE(t.conv.AskRename({.channel = 1, .id8 = Id8("NEWNAME"), .new_id = "OTHER"}));
     const Lines got = t.Converse(1, Cmd(0xC8, 0x84) + Id8("NEWNAME"), 8);
     EXPECT_EQ(got.back(), Rx(8, Bytes({0xD2, 0x84, 0x08, 0})));
     EXPECT_EQ(Texts(t.boxes), "This ID can't be renamed at this time because it is in record.  Please try again later.\n");
@@ -713,8 +712,10 @@ TEST(Rename, TakenLongNameIsRefusedAndTheWindowShowsTheCurrentName) {
     ConversationStation t;
     t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News"));
     t.StartAndSettle();
+    t.conv.SpotInfoChannel = 3;
+    t.conv.SpotInfoID = Id8("EN000009");
     t.conv.SpotInfoID32 = "Morning News   ";
-    t.conv.SpotInfoRenameID = "Evening News";
+    ASSERT_TRUE(t.conv.AskRename({.channel = 3, .id8 = Id8("EN000009"), .id32 = "Morning News   ", .new_id = "Evening News"}));
     EXPECT_CONVERSATION(t.Converse(3, Lookup("Evening News"), 2),
                         (Lines{Tx(2, LookupWire("Evening News", true)), Rx(2, Cmd(0xD8, 0xC4) + Id8("EN000001"))}));
     ASSERT_EQ(t.boxes.size(), 1u);

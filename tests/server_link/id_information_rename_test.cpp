@@ -31,6 +31,19 @@ struct RenameStation : ConversationStation, SpotInfoWindowClosing {
     }
 };
 
+// The window shows Evening News of channel 3; the rename to "Evening News HD" it asks for.
+IdConversations::SpotInfoRenameRequest ShowAndRename(IdConversations& conv) {
+    conv.SpotInfoChannel = 3;
+    conv.SpotInfoID = Id8("EN000001");
+    conv.SpotInfoID32 = "Evening News";
+    IdConversations::SpotInfoRenameRequest rename;
+    rename.channel = 3;
+    rename.id8 = conv.SpotInfoID;
+    rename.id32 = conv.SpotInfoID32;
+    rename.new_id = "Evening News HD";
+    return rename;
+}
+
 // The window read its clip's information block and every text attribute.
 constexpr uint32_t kAllRead = 1u | 1u << 8 | 1u << 9 | 1u << 12 | 1u << 13 | 1u << 14 | 1u << 15 | 1u << 16 | 1u << 17;
 
@@ -59,31 +72,39 @@ TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
         t.StartAndSettle();
         t.sim.options().next_operation_outcome = row.outcome == 1 ? -1 : row.outcome;
 
-        IdConversations& c = t.conv;
-        c.SpotInfoChannel = row.channel;
-        c.SpotInfoID = Id8("EN000001");
-        c.SpotInfoID32 = row.long_ids ? "Evening News   " : "";
-        c.SpotInfoRenameID = row.long_ids ? "Evening News HD" : "EN000002";
-        // The window's OK: the type changed (a fixed field) and the texts as the operator left them.
+        // The window shows the clip and its OK asks for the rename: the type changed (a fixed
+        // field) and the texts as the operator left them.
+        t.conv.SpotInfoChannel = row.channel;
+        t.conv.SpotInfoID = Id8("EN000001");
+        t.conv.SpotInfoID32 = row.long_ids ? "Evening News   " : "";
+        IdConversations::SpotInfoRenameRequest c;
+        c.channel = row.channel;
+        c.id8 = t.conv.SpotInfoID;
+        c.id32 = t.conv.SpotInfoID32;
+        c.new_id = row.long_ids ? "Evening News HD" : "EN000002";
         std::string fields(59, '\0');
         fields.replace(54, 5, "PROMO");
-        c.SpotInfoPendingAttributes = Id8("EN000001") + std::string(1, '\x40') + fields;
-        c.SpotInfoNewDescription = "Nachrichten – spät";
-        c.SpotInfoNewAgency = "Agence";
-        c.SpotInfoNewTitle = "Late";
-        c.SpotInfoNewUserFields[2] = "two";
-        c.SpotInfoRead = kAllRead;
+        c.pending_fields = Id8("EN000001") + std::string(1, '\x40') + fields;
+        c.description = "Nachrichten – spät";
+        c.agency = "Agence";
+        c.title = "Late";
+        c.user_fields[2] = "two";
+        c.read = kAllRead;
+        ASSERT_TRUE(t.conv.AskRename(c));
         // Long-ID domains look the new name up first; 8-byte domains check that the clip is not
         // recording.
-        const std::string first = row.long_ids ? Bytes({0xCF, 0xC4, 15}) + c.SpotInfoRenameID
-                                               : Bytes({0xC8, 0x84}) + c.SpotInfoID;
+        const std::string first = row.long_ids ? Bytes({0xCF, 0xC4, 15}) + c.new_id
+                                               : Bytes({0xC8, 0x84}) + c.id8;
         const Lines lines = t.Converse(row.channel, first, row.long_ids ? 2 : 8, 1500);
         SCOPED_TRACE(Joined(lines));
         const Lines renames = SentWith(lines, "> 2: CF CA");
         ASSERT_EQ(renames.size(), 1u);
         EXPECT_GE(SentWith(lines, "> 2: C4 B3").size(), 2u);   // asked until the server is done
         if (row.outcome == 1) {
-            EXPECT_EQ(SentWith(lines, "> 2: " + Hex(Bytes({0xCF, 0x44}) + c.SpotInfoPendingAttributes)).size(), 1u);
+            // The fixed fields go to the clip under the ClipID8 it has now.
+            std::string pending = c.pending_fields;
+            if (!row.long_ids) pending.replace(0, 8, Id8("EN000002"));
+            EXPECT_EQ(SentWith(lines, "> 2: " + Hex(Bytes({0xCF, 0x44}) + pending)).size(), 1u);
             const Lines texts = SentWith(lines, "> 0: CF CC");
             if (row.long_ids) {
                 // Description, agency, department, title, user fields 1..4, empty ones included,
@@ -109,7 +130,7 @@ TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
             }
             EXPECT_EQ(t.events, Lines{"unload frmSpotInfo"});
             EXPECT_TRUE(t.boxes.empty());
-            EXPECT_TRUE(c.SpotInfoPendingAttributes.empty());
+            EXPECT_FALSE(t.conv.RenameRunning());
         } else {
             EXPECT_TRUE(SentWith(lines, "> 2: CF 44").empty());
             EXPECT_TRUE(SentWith(lines, "> 0: CF CC").empty());
@@ -117,14 +138,14 @@ TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
             ASSERT_EQ(t.boxes.size(), 1u);
             ASSERT_FALSE(t.log.empty());
             if (row.outcome == 11) {
-                EXPECT_EQ(t.boxes[0].text, c.SpotInfoRenameID +
+                EXPECT_EQ(t.boxes[0].text, c.new_id +
                                                " ID already exists and cannot be replaced!  Please try a different name.");
                 EXPECT_EQ(t.boxes[0].icon, BoxIcon::Critical);
                 EXPECT_EQ(t.spot.Get(IdInformationField::Id), row.long_ids ? "Evening News" : "");
             } else {
                 EXPECT_EQ(t.boxes[0].text, "rename of ID EN000001 to Evening News HD: Operation aborted. Disk Error.");
             }
-            EXPECT_NE(t.log.back().find(c.SpotInfoRenameID), std::string::npos) << t.log.back();
+            EXPECT_NE(t.log.back().find(c.new_id), std::string::npos) << t.log.back();
         }
     }
 }
@@ -156,14 +177,11 @@ TEST(IdInformationRename, TextAttributesAreMeasuredInCharacters) {
         RenameStation t;
         t.config.domains[2].unicode = c.unicode;
         t.StartAndSettle();
-        IdConversations& conv = t.conv;
-        conv.SpotInfoChannel = 3;
-        conv.SpotInfoID = Id8("EN000001");
-        conv.SpotInfoID32 = "Evening News";
-        conv.SpotInfoRenameID = "Evening News HD";
-        conv.SpotInfoNewDescription = c.description;
-        conv.SpotInfoNewAgency = "Agence";
-        conv.SpotInfoRead = kAllRead;
+        IdConversations::SpotInfoRenameRequest rename = ShowAndRename(t.conv);
+        rename.description = c.description;
+        rename.agency = "Agence";
+        rename.read = kAllRead;
+        ASSERT_TRUE(t.conv.AskRename(rename));
         t.ClearExchanges();
         t.follow.DecodeMoreServerReplies(DecoderStation::Reply(3, Bytes({0xD4, 0xB3, 0, 0, 0, 1}), 2, 2));
         t.Advance(300);
@@ -202,13 +220,10 @@ TEST(IdInformationRename, OnlyTheAttributesReadAreWrittenBack) {
         SCOPED_TRACE(c.name);
         RenameStation t;
         t.StartAndSettle();
-        IdConversations& conv = t.conv;
-        conv.SpotInfoChannel = 3;
-        conv.SpotInfoID = Id8("EN000001");
-        conv.SpotInfoID32 = "Evening News";
-        conv.SpotInfoRenameID = "Evening News HD";
-        conv.SpotInfoNewDescription = "News";
-        conv.SpotInfoRead = c.read;
+        IdConversations::SpotInfoRenameRequest rename = ShowAndRename(t.conv);
+        rename.description = "News";
+        rename.read = c.read;
+        ASSERT_TRUE(t.conv.AskRename(rename));
         t.ClearExchanges();
         t.follow.DecodeMoreServerReplies(DecoderStation::Reply(3, Bytes({0xD4, 0xB3, 0, 0, 0, 1}), 2, 2));
         t.Advance(300);

@@ -50,13 +50,21 @@ TEST(IncrementID, CountsUpTheNumericTailWithinTheLength) {
         {"A99", 8, "A100"},
         {"A101", 8, "A102"},
         {"123", 8, "124"},
-        {"A109", 8, "A1010"},          // a 0 ends the tail
+        // The number is the whole run of digits, zeros included, and keeps its width.
+        {"A109", 8, "A110"},
+        {"AB09", 8, "AB10"},
+        {"NEWS09", 8, "NEWS10"},
+        {"NEWS0009", 8, "NEWS0010"},
+        {"CLIP9", 8, "CLIP10"},
+        {"A190", 8, "A191"},
+        {"NEWS0999", 8, "NEWS1000"},
+        {"SPOTNW99", 8, "SPOTN100"},
         {"REC", 8, "REC1"},
         {"SPOTNEWS", 8, "SPOTNEW1"},
         {"SPOTNEW9", 8, "SPOTNE10"},
         {"SPOTNE99", 8, "SPOTN100"},
         {"99", 2, "10"},               // a tail from the first character loses nothing before it
-        {"ABCDEFG0", 7, "ABCDEFG"},    // a 0 that became 1 is cut with the rest
+        {"ABCDEFG0", 7, "ABCDEF1"},    // too long already: the character before the number goes
         {Nuls(4) + "  ", 8, ""},
         {"ABC" + Nuls(5), 8, "ABC1"},
         {"X99999999999999999999", 32, "X100000000000000000000"},   // exact beyond 15 digits

@@ -675,8 +675,7 @@ TEST(LongIdNotFound, EachAskerGetsItsCreationRenameWarningOrNothing) {
          4, {Tx(0, kUnicodeFirst), Tx(6, Counted(Bytes({0xCF, 0xC2}), std::string(2, '\0') + "PARENT01", Utf16("Part Two")))}, ""},
         {"rename", 3, 2,
          [](FollowUpStation& t) {
-             t.conv.SpotInfoID = "EN000001";
-             t.conv.SpotInfoRenameID = "Late News";
+             t.conv.AskRename({.channel = 3, .id8 = "EN000001", .new_id = "Late News"});
          },
          3, {Tx(2, Counted(Bytes({0xCF, 0xCA}), "EN000001", Utf16("Late News")))}, ""},
         {"load request", 1, 5, [](FollowUpStation& t) { t.Conv(1).LoadIDRequestedID = Id8("GONE"); }, 1, {},

@@ -5,6 +5,7 @@
 // renamed, or, for a name the server already has, with the window open and the old name back.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "tests/spotbase/spot_info_fixture.h"
@@ -119,6 +120,51 @@ TEST(SpotInfoWindow, ARenameOnALongIdDomainEndsWithTheWindowClosedOrTheOldNameBa
             EXPECT_FALSE(w.Loaded());
         }
     }
+}
+
+// A rename still running when the window is closed and opened on another clip ends with the
+// values it was asked with: the first clip is renamed and gets its edited texts, the second clip
+// keeps its name and its texts and its window stays open. Another clip's rename is refused until
+// the first has ended.
+TEST(SpotInfoWindow, ARenameFinishingAfterTheWindowMovedOnWritesItsOwnClip) {
+    SpotInfoFixture f;
+    frmSpotInfo& w = f.Open(2, Id8("S0000001"), "Summer promo 2026");
+    ASSERT_EQ(w.long_fields.txtDepartment.Text(), "Marketing");
+    w.txtID.UserSetText("Summer promo 2026 HD");
+    w.long_fields.txtTitle.UserSetText("Summer");
+    w.long_fields.txtDepartment.UserSetText("");
+    f.sim->options().operation_ms = 3000;   // the server takes its time over the rename
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    w.cmdOK.Click();
+    ASSERT_TRUE(w.Loaded());   // the rename runs
+    w.cmdCancel.Click();
+    ASSERT_FALSE(w.Loaded());
+    frmSpotInfo& again = f.Open(2, Id8("S0000002"), "Winter promo 2026");
+    ASSERT_TRUE(again.Loaded());
+    // The second clip's own rename waits for the first to end.
+    again.txtID.UserSetText("Winter promo HD");
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    again.cmdOK.Click();
+    EXPECT_EQ(f.t.services.LastBox()->text,
+              "The rename of Summer promo 2026 to Summer promo 2026 HD is still running.  Please try again when it is done.");
+    f.t.Advance(6000);
+    std::map<std::string, SimClip>& clips = f.sim->options().Catalogue(2).clips;
+    EXPECT_EQ(clips[Id8("S0000001")].long_id, "Summer promo 2026 HD");
+    EXPECT_EQ(clips[Id8("S0000001")].attributes[9], "Summer");
+    EXPECT_EQ(clips[Id8("S0000001")].attributes[8], "");
+    EXPECT_EQ(clips[Id8("S0000002")].long_id, "Winter promo 2026");
+    EXPECT_EQ(clips[Id8("S0000002")].attributes.count(9), 0u);
+    EXPECT_EQ(clips[Id8("S0000002")].attributes.count(8), 0u);
+    EXPECT_TRUE(again.Loaded()) << "the window on the other clip stays";
+    EXPECT_EQ(again.txtID.Text(), "Winter promo HD") << "what the operator typed stays";
+    EXPECT_NE(f.t.Log().find("renamed ID S0000001 to Summer promo 2026 HD"), std::string::npos) << f.t.Log();
+    // Now the second clip's rename goes through.
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    again.cmdOK.Click();
+    f.t.Advance(6000);
+    EXPECT_EQ(clips[Id8("S0000002")].long_id, "Winter promo HD");
+    EXPECT_FALSE(again.Loaded());
 }
 
 // What the operator changes reaches the server on every kind of domain: the description and

@@ -232,13 +232,13 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
         case kSvKeyFastCue: panels_.OpenFastCue(true, channel); break;
         case kSvKeyAddSubclip:
             if (frmSRV* p = FirstPanel(channel)) {
-                IdConversations::SubClipVariables v = conversations.SubClip();
-                v.som = p->lblMarkIn.Value();
-                v.eom = p->lblMarkOut.Value();
-                v.channel = channel;
                 const ClipInfoSlot* clip = view.clip;
-                v.parent_id = clip ? clip->ClipInfoID : std::string();
-                conversations.SetSubClip(v);
+                if (!conversations.OfferSubClipOpening(channel, clip ? clip->ClipInfoID : std::string(),
+                                                       p->lblMarkIn.Value(), p->lblMarkOut.Value())) {
+                    st_->services().MsgBox(platform::MessageBoxRequest{conversations.SubClipBusy().BusyText(), "Warning!",
+                                                                       platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
+                    break;
+                }
                 if (SubClipWindow* w = st_->roles().Find<SubClipWindow>()) w->ShowSubClip(channel);
             }
             break;
