@@ -194,7 +194,8 @@ frmSetServers::frmSetServers(Station& station, const StationParts& parts)
 
     // Events.
     OnLoad = [this] { Form_Load(); };
-    CloseOnDeactivate(*this);
+    // Unlike the other settings dialogs, this one stays open with its edits while the operator
+    // works in another station window: an edit of many channels is never lost to a click.
     treeView.OnNodeClick = [this](const platform::TreeNode& node) { treeView_NodeClick(node); };
     timeComm.OnTimer = [this] { timeComm_Timer(); };
     timeUpdate.OnTimer = [this] { timeUpdate_Timer(); };
