@@ -126,13 +126,15 @@ bool IsPal(std::string_view text) {
            (t[2] == 'L' || t[2] == 'l');
 }
 
-// A label's ByteCodes as long as the read limit may have lost their end in the middle of a code
-// ("...-108-0-10" read as "...-108-0-1"), which would decode into a wrong last character. Keep
-// only the codes that certainly stood in the file whole: the last code goes unless it is "0"
+// A label's ByteCodes that ran past the read limit have lost their end, perhaps in the middle of
+// a code ("...-108-0-10" read as "...-108-0-1"), which would decode into a wrong last character.
+// Keep only the codes that certainly stood in the file whole: the last code goes unless it is "0"
 // (no longer code begins with 0); then a low byte without its high byte, and a first half of a
-// surrogate pair without its second half, go too. A value shorter than the limit is whole.
-std::string UncutByteCodes(std::string_view codes) {
-    if (codes.size() < platform::kIniReadLimit) return std::string(codes);
+// surrogate pair without its second half, go too. Whether the value was cut is told from the
+// stored value's own length, never from the length read: a whole value may fill the read limit
+// exactly (51 characters from U+0100 up, "79-4" each), and then every code of it is kept.
+std::string UncutByteCodes(std::string_view codes, bool cut) {
+    if (!cut) return std::string(codes);
     std::vector<std::string_view> parts;
     for (std::size_t pos = 0;;) {
         const std::size_t dash = codes.find('-', pos);
@@ -156,7 +158,7 @@ std::string UncutByteCodes(std::string_view codes) {
 
 // The value of a key converted by its form into its field. A number that does not fit its field
 // takes the default's value, so one bad value never stops the rest of the file loading.
-void Store(const SettingKey& k, const std::string& raw, const LoadFlags& flags) {
+void Store(const SettingKey& k, const std::string& raw, const LoadFlags& flags, bool cut) {
     switch (k.form) {
         case ValueForm::Flag:
             *std::get<bool*>(k.field) = ReadsAsOne(raw);
@@ -188,7 +190,7 @@ void Store(const SettingKey& k, const std::string& raw, const LoadFlags& flags) 
             break;
         case ValueForm::Label:
             if (flags.ByteCodedLabels) {
-                auto decoded = DecodeByteCodes(UncutByteCodes(raw));
+                auto decoded = DecodeByteCodes(UncutByteCodes(raw, cut));
                 *std::get<std::string*>(k.field) = decoded ? std::move(*decoded) : k.default_text;
             } else {
                 *std::get<std::string*>(k.field) = raw;
@@ -264,7 +266,14 @@ void LoadKeys(const std::vector<SettingKey>& keys, const platform::IniFile& file
         const std::string def = (k.form == ValueForm::Label && flags.ByteCodedLabels)
                                     ? EncodeByteCodes(k.default_text)
                                     : k.default_text;
-        Store(k, ReadIni(file, k.section, k.key, def), flags);
+        const std::string raw = ReadIni(file, k.section, k.key, def);
+        // A label's stored value, read whole, says whether the read limit cut it.
+        bool cut = false;
+        if (k.form == ValueForm::Label && flags.ByteCodedLabels) {
+            const std::optional<std::string> whole = file.FindWhole(k.section, k.key);
+            cut = whole && whole->size() > raw.size();
+        }
+        Store(k, raw, flags, cut);
         if (k.after_load) k.after_load(flags);
     }
 }

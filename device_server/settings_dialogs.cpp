@@ -150,8 +150,11 @@ void frmSETCOM::Form_Load() {
         cmbPARITY(n).SetListIndex(p.Parity - 1);
         chkDTR(n).SetValue(p.DtrEnabled ? 1 : 0);
         chkRTS(n).SetValue(p.RtsEnabled ? 1 : 0);
+        // The dialog is opened again on the same controls: a type outside its list leaves no
+        // protocol list and an ID outside 1..16 no choice, not what was picked the last time.
+        cmbPro(n).Clear();
         cmbType(n).SetListIndex(p.DeviceType - 1);
-        cmbID(n).SetListIndex(p.DeviceId - 1);
+        cmbID(n).SetListIndex(p.DeviceId >= 1 && p.DeviceId <= kDeviceIds ? p.DeviceId - 1 : -1);
         cmbPro(n).SetListIndex(p.Protocol - 1);
     }
     tabBANK.SetTab(0);

@@ -101,15 +101,7 @@ frmEvent::frmEvent(Station& station, EventBaseStore& store)
     gridEvent.SetAllowUserResizing(true);
     gridEvent.SetFocusRect(0);
     for (int c = 0; c < kEventGridColumns; ++c) gridEvent.SetColWidth(c, kColumnWidths[c]);
-    const GeneralSettings& g = station.settings().general;
-    if (!g.FontNames[2].empty()) {
-        platform::Font f;
-        f.name = g.FontNames[2];
-        f.size = g.FontSizes[2] > 0 ? g.FontSizes[2] : 8.25;
-        f.bold = g.FontBold[2];
-        f.italic = g.FontItalic[2];
-        gridEvent.SetFont(f);
-    }
+    ApplyListFont();
 
     StatusBar1.SetPanelWidth(1, 1800);
     StatusBar1.SetPanelSpring(2, true);
@@ -131,6 +123,8 @@ frmEvent::frmEvent(Station& station, EventBaseStore& store)
     timeRedundancy.OnTimer = [this] { timeRedundancy_Timer(); };
     Form_Resize();
 }
+
+void frmEvent::ApplyListFont() { gridEvent.SetFont(SettingsFont(st_.settings().general, 2, gridEvent.Font())); }
 
 void frmEvent::Form_Load() {
     cmbVIEW.Clear();

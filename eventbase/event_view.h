@@ -44,6 +44,8 @@ public:
     void SelectRow(int row);
     // The Delete key and the Delete button: privilege, master station, confirmation.
     void DeleteSelectedEvent();
+    // The grid in the lists' font of the general settings (slot 2).
+    void ApplyListFont();
 
     void Form_Load();
     void cmbVIEW_Click();

@@ -81,7 +81,8 @@ ParallelRead DefaultParallelRead();
 EventBaseParse ParseEventBaseBytes(std::string_view bytes, const LoadMoment& moment,
                                    ParallelRead how = DefaultParallelRead());
 
-// SaveEventBase: writes the table to path through a temporary file; nothing on success.
+// SaveEventBase: writes the table to path through a temporary file; nothing on success. A link
+// is followed to its file; the file keeps its owner, mode and hard links.
 std::optional<EventBaseFileError> SaveEventBase(const EventTable& table, const std::string& path);
 // LoadEventBase: the file at path read whole (the caller replaces its table on success). A file
 // of at least two pieces of `how` is read into memory at once and its pieces read side by side;

@@ -67,6 +67,8 @@ void EventBaseStore::Attach(Station& st) {
     st.roles().Register<EventEditorHandOver>(*this);
     st.roles().Register<AutomationEventBase>(*this);
     st.roles().Register<EventBaseEditing>(*this);
+    // The station destroys its dialogs (and their listener list) before its subsystems.
+    st.dialogs().AddSettingsListener(this);
 
     rows_timer_ = std::make_unique<platform::Timer>(st.loop(), kEventRowsDelayMs, false);
     rows_timer_->OnTimer = [this] { ShowChangedRows(); };
@@ -242,6 +244,10 @@ std::optional<std::string> EventBaseStore::LoadForStartup(const std::string& pat
 }
 
 // --- The event list ------------------------------------------------------------------------------
+
+void EventBaseStore::FontsChanged() {
+    if (frmEvent* w = EventWindowIfAny()) w->ApplyListFont();
+}
 
 frmEvent* EventBaseStore::EventWindowIfAny() const {
     if (!st_) return nullptr;

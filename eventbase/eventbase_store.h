@@ -32,6 +32,7 @@
 #include "eventbase/eventbase_file.h"
 #include "eventbase/eventbase_roles.h"
 #include "platform/timer.h"
+#include "station/dialog_windows.h"
 #include "station/station_roles.h"
 #include "station/station_subsystem.h"
 
@@ -47,6 +48,7 @@ class frmEvent;
 class RedundancyLink;
 
 class EventBaseStore : public StationSubsystem,
+                       public SettingsListener,
                        public EventBaseStartup,
                        public EventBaseCommands,
                        public ChannelNextCountdowns,
@@ -110,6 +112,8 @@ public:
     // The list window (created, not shown, when it does not exist yet).
     frmEvent& EventWindow();
     frmEvent* EventWindowIfAny() const;
+    // SettingsListener: new fonts reach the event grid (the general settings then refill it).
+    void FontsChanged() override;
     // The automation's word that an action of the event's run raised a problem (a problem
     // window): its row's description reads "Failed: ..." until a run of it that starts on a later
     // day than run_date (the day the failed run started) starts. Kept in memory only, by the

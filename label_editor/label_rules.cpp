@@ -1,5 +1,6 @@
 #include "label_editor/label_rules.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,45 @@ std::string FilterLabelText(std::string_view text, int max_length) {
         if (max_length > 0 && static_cast<int>(out.size()) >= max_length) break;
         out += c;
     }
+    return out;
+}
+
+namespace {
+
+bool ContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+int CharacterCount(std::string_view text) {
+    int n = 0;
+    for (char c : text) n += ContinuationByte(c) ? 0 : 1;
+    return n;
+}
+
+}  // namespace
+
+FilteredEdit FilterInsertedText(std::string_view before, std::string_view after, int max_length) {
+    // What the edit kept: the longest common start, then the longest common end of the rest,
+    // both on whole characters.
+    const size_t shorter = std::min(before.size(), after.size());
+    size_t head = 0;
+    while (head < shorter && before[head] == after[head]) ++head;
+    while (head > 0 && head < after.size() && ContinuationByte(after[head])) --head;
+    size_t tail = 0;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
+    while (tail > 0 && ContinuationByte(after[after.size() - tail])) --tail;
+    const std::string_view kept_head = after.substr(0, head);
+    const std::string_view kept_tail = after.substr(after.size() - tail);
+    const std::string_view put_in = after.substr(head, after.size() - tail - head);
+    std::string taken;
+    if (max_length <= 0) {
+        taken = FilterLabelText(put_in, 0);
+    } else {
+        const int room = max_length - CharacterCount(kept_head) - CharacterCount(kept_tail);
+        if (room > 0) taken = FilterLabelText(put_in, room);
+    }
+    FilteredEdit out;
+    out.text.reserve(after.size());
+    out.text.append(kept_head).append(taken).append(kept_tail);
+    out.caret = CharacterCount(kept_head) + CharacterCount(taken);
     return out;
 }
 

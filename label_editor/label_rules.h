@@ -22,6 +22,16 @@ int FilterLabelKey(int key_ascii);
 // dropped, and the result cut to max_length characters when max_length > 0.
 std::string FilterLabelText(std::string_view text, int max_length);
 
+// A box's text after an edit, with only what the edit put in filtered (FilterLabelText, room
+// left for it under max_length): what the box held before (read from a file, perhaps with
+// characters the filter refuses, or longer than the box takes) stays as it stands. caret: the
+// character position just after what was put in.
+struct FilteredEdit {
+    std::string text;
+    int caret = 0;
+};
+FilteredEdit FilterInsertedText(std::string_view before, std::string_view after, int max_length);
+
 // The first conflict of the duplicate check.
 struct DuplicateConflict {
     bool source = true;     // true: two sources; false: two destinations

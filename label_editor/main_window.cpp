@@ -384,16 +384,22 @@ void frmMain::ShowDestinationRecord() {
 }
 
 void frmMain::LabelText_Change(platform::TextBox& box, std::string& field) {
-    if (showing_) return;
-    // A pasted double quote or comma would break the list file's line as a typed one would; the
-    // same characters the key filter refuses are taken out, and the box's length still holds.
-    const std::string allowed = FilterLabelText(box.Text(), box.MaxLength());
-    if (allowed != box.Text()) {
-        const int caret = box.SelStart();
-        box.SetText(allowed);   // raises Change again, with text that passes
-        box.SetSelStart(std::min(caret, static_cast<int>(allowed.size())));
+    std::string& before = box_texts_[&box];
+    if (showing_) {
+        before = box.Text();
         return;
     }
+    // A pasted double quote or comma would break the list file's line as a typed one would; the
+    // same characters the key filter refuses are taken out of what was put in, and the box's
+    // length still holds for it. What the box held already (a label read from a list file) is
+    // left as it stands.
+    const FilteredEdit allowed = FilterInsertedText(before, box.Text(), box.MaxLength());
+    if (allowed.text != box.Text()) {
+        box.SetText(allowed.text);   // raises Change again, with text that passes
+        box.SetSelStart(allowed.caret);
+        return;
+    }
+    before = box.Text();
     field = std::string(qvx::Trim(box.Text()));
     Edited();
 }

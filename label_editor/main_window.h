@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "forms/forms.h"
 #include "label_editor/label_editor.h"
@@ -105,6 +107,7 @@ private:
     // Set while ShowSourceRecord / ShowDestinationRecord fill the controls: the controls' own
     // events must not write back into the record nor count as an edit.
     bool showing_ = false;
+    std::map<const platform::TextBox*, std::string> box_texts_;   // each text box's text after its last change
 
     void Layout();
     void Wire();

@@ -41,6 +41,11 @@ SegmentListWindow::SegmentListWindow(Station& station, const SegmentListWindowSh
     WirePanelTitleBar(*this, TitleBar(), [this] { imgSIZE_Click(); }, [this] { imgSIZE_Click(); });
     imgSIZE.OnClick = [this] { imgSIZE_Click(); };
     OnQueryUnload = [this](int& cancel, platform::UnloadMode) { QueryUnload(cancel); };
+    // An open view follows the general settings' fonts (FontsChanged); a closed one does not.
+    OnUnload = [this, unload = OnUnload](int& cancel) {
+        st_.dialogs().RemoveSettingsListener(this);
+        if (unload) unload(cancel);
+    };
     timeStart.OnTimer = [this] { timeStart_Timer(); };
     timeWARNING.OnTimer = [this] { timeWARNING_Timer(); };
 
@@ -122,20 +127,15 @@ void SegmentListWindow::Layout() {
 void SegmentListWindow::Form_Load() {
     lblFORM.SetCaption(shape_.title);
     LoadOwnControls();
-    const Settings& s = st_.settings();
-    if (!s.general.FontNames[1].empty()) {
-        for (platform::Label* l : {&lblID, &lblDes}) {
-            platform::Font f = l->Font();
-            f.name = s.general.FontNames[1];
-            if (s.general.FontSizes[1] > 0) f.size = s.general.FontSizes[1];
-            f.bold = s.general.FontBold[1];
-            f.italic = s.general.FontItalic[1];
-            l->SetFont(f);
-        }
-    }
+    st_.dialogs().AddSettingsListener(this);
+    FontsChanged();
     ResetTimecodeLabels();
     timeStart.SetEnabled(true);
     timeWARNING.SetEnabled(true);
+}
+
+void SegmentListWindow::FontsChanged() {
+    for (platform::Label* l : {&lblID, &lblDes}) l->SetFont(SettingsFont(st_.settings().general, 1, l->Font()));
 }
 
 void SegmentListWindow::ResetTimecodeLabels() {

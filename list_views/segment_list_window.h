@@ -18,6 +18,7 @@
 #include "list_views/segment_list_view.h"
 #include "panel_kit/panel_window.h"
 #include "panel_kit/timecode_label.h"
+#include "station/dialog_windows.h"
 
 namespace qvx {
 
@@ -44,9 +45,14 @@ struct SegmentListWindowShape {
     int wide_width = kListWideWidth;
 };
 
-class SegmentListWindow : public PanelWindow, public SegmentListOwner, public SegmentInfoHost {
+class SegmentListWindow : public PanelWindow,
+                          public SegmentListOwner,
+                          public SegmentInfoHost,
+                          public SettingsListener {
 public:
     ~SegmentListWindow() override;
+    // SettingsListener: new fonts reach the ID and description readouts of an open view.
+    void FontsChanged() override;
 
     bool Started() const { return started_; }
     // A layout restore put this open view on the slot's stored channel or deck: the view shows

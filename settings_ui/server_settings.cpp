@@ -194,7 +194,8 @@ frmSetServers::frmSetServers(Station& station, const StationParts& parts)
 
     // Events.
     OnLoad = [this] { Form_Load(); };
-    CloseOnDeactivate(*this);
+    // Unlike the other settings dialogs, this one stays open with its edits while the operator
+    // works in another station window: an edit of many channels is never lost to a click.
     treeView.OnNodeClick = [this](const platform::TreeNode& node) { treeView_NodeClick(node); };
     timeComm.OnTimer = [this] { timeComm_Timer(); };
     timeUpdate.OnTimer = [this] { timeUpdate_Timer(); };
@@ -523,22 +524,15 @@ void frmSetServers::cmdOK_Click() {
     CommitDomainSettings(next);
     for (size_t n = 1; n < next.channels.ChannelEnabled.size(); ++n)
         next.channels.ChannelEnabled[n] = !Trim(next.channels.ChannelAddress[n]).empty();
-    const platform::IniStatus saved = SaveSettings(next);
-    if (!saved.ok()) {
-        st_.WriteLog("Settings not saved: " + saved.message);
-        sv.MsgBox("The settings could not be saved to QVX.INI (" + saved.message +
-                      ").  Please check the program folder and try again.",
-                  platform::MsgButtons::OK, platform::MsgIcon::Critical, st_.Text(206));
-        return;
+    if (!StationSettingsSaved(st_, next)) return;
+    // The UMD records of all 97 channels, whether their page was opened or not; the displays
+    // follow them at their next refresh. A UMD.INI that cannot be written is told like QVX.INI,
+    // before anything is taken into use, and the dialog stays open with every edit.
+    if (auto* store = st_.roles().Find<UmdSettingsStore>()) {
+        if (!SettingsFileSaved(st_, store->SaveUmdSettings(umd_work_), "UMD.INI")) return;
     }
     for (const std::string& n : notices) sv.MsgBox(n, platform::MsgButtons::OK, platform::MsgIcon::Critical, st_.Text(206));
     shared.channels = next.channels;
-    // The UMD records of all 97 channels, whether their page was opened or not; the displays
-    // follow them at their next refresh.
-    if (auto* store = st_.roles().Find<UmdSettingsStore>()) {
-        const platform::IniStatus umd_saved = store->SaveUmdSettings(umd_work_);
-        if (!umd_saved.ok()) st_.WriteLog("UMD settings not saved: " + umd_saved.message);
-    }
     shared.ServerDomains = next.ServerDomains;
 
     // The link works from its own copy of the channel settings: labels, key locks, functions and

@@ -62,19 +62,12 @@ bool IsPortNumber(std::string_view port) {
 }
 
 bool SaveStationSettings(Station& st) {
-    const platform::IniStatus status = SaveSettings(st.settings());
-    if (status.ok()) {
-        // The server link and the recordings the server replies set going read the saved
-        // values from now on.
-        st.ApplyLinkStationSettings();
-        st.ApplyReplySettings();
-        return true;
-    }
-    st.WriteLog("Settings not saved: " + status.message);
-    st.services().MsgBox("The settings could not be saved to QVX.INI (" + status.message +
-                             ").  Please check the program folder and try again.",
-                         platform::MsgButtons::OK, platform::MsgIcon::Critical, st.Text(206));
-    return false;
+    if (!StationSettingsSaved(st, st.settings())) return false;
+    // The server link and the recordings the server replies set going read the saved values
+    // from now on.
+    st.ApplyLinkStationSettings();
+    st.ApplyReplySettings();
+    return true;
 }
 
 void MakeSettingsDialogWindow(platform::Form& dialog, int width, int height) {

@@ -155,13 +155,12 @@ void frmSetSBFilter::cmdOK_Click() {
             s.SpotBaseFilterTexts[static_cast<size_t>(f)][static_cast<size_t>(r)] = std::string(Trim(txtFIL(f, r).Text()));
         }
     }
-    // 5. QVX.INI.
-    const platform::IniStatus saved = SaveSettings(st_.settings());
-    if (!saved.ok()) st_.WriteLog("QVX.INI could not be written: " + saved.message);
+    // 5. QVX.INI; a file that cannot be written is told and the dialog stays open.
+    const bool saved = StationSettingsSaved(st_, st_.settings());
     // 6. The grid, keeping the filter in force.
     sb_.RefreshSpotBaseGrid(false, st_.spotbase.SpotBaseDomain);
     // 7.
-    Close();
+    if (saved) Close();
 }
 
 void frmSetSBFilter::cmdCancel_Click() { Close(); }

@@ -123,6 +123,11 @@ void SpotBase::DomainNameChanged(int domain, const std::string& name) {
     if (const int id = w->treeView.IdOf(SpotBaseNodeKey(domain, kCatDomain, 0))) w->treeView.SetNodeText(id, name);
 }
 
+// New fonts: the open window's grid takes the lists' font; the general settings then refill it.
+void SpotBase::FontsChanged() {
+    if (frmSpotBase* w = window()) w->ApplyListFont();
+}
+
 frmSpotBase* SpotBase::window() const {
     if (!st_) return nullptr;
     return dynamic_cast<frmSpotBase*>(st_->views().Window(ViewKindId::SpotBaseView));
@@ -405,15 +410,11 @@ frmSpotBase::frmSpotBase(Station& station, SpotBase& spotbase)
 
 frmSpotBase::~frmSpotBase() = default;
 
+void frmSpotBase::ApplyListFont() { gridSB.SetFont(SettingsFont(st_.settings().general, 2, gridSB.Font())); }
+
 void frmSpotBase::Form_Load() {
     WriteTitle();
-    const GeneralSettings& g = st_.settings().general;
-    platform::Font f = gridSB.Font();
-    if (!Trim(g.FontNames[2]).empty()) f.name = g.FontNames[2];
-    if (g.FontSizes[2] > 0) f.size = g.FontSizes[2];
-    f.bold = g.FontBold[2];
-    f.italic = g.FontItalic[2];
-    gridSB.SetFont(f);
+    ApplyListFont();
     ApplyColumns();
     SplitterDragX = kNoSplitterDrag;
     picSplit.ZOrder(0);

@@ -78,6 +78,7 @@ public:
     // --- SettingsListener -------------------------------------------------------------------------
     void UserFieldTitlesChanged() override { ShowUserFieldTitles(); }
     void DomainNameChanged(int domain, const std::string& name) override;
+    void FontsChanged() override;
 
     // The ID information editor: shown with SpotInfoID, SpotInfoID32 and SpotInfoChannel (the
     // server link's conversation variables) already set, through the station's SpotBaseSpotInfo;
@@ -139,6 +140,8 @@ public:
     static int DragPicture(int n);
 
     void WriteTitle();
+    // The grid in the lists' font of the general settings (slot 2).
+    void ApplyListFont();
     // The Resize layout (also after a splitter drag).
     void LayoutControls();
     // Loading: the column table onto the grid and the status bar's first texts.

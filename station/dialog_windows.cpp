@@ -1,5 +1,7 @@
 #include "station/dialog_windows.h"
 
+#include "core/settings.h"
+#include "core/text_utils.h"
 #include "core/users.h"
 #include "platform/event_loop.h"
 #include "platform/services.h"
@@ -82,6 +84,17 @@ DialogWindows::~DialogWindows() {
 
 void DialogWindows::SetFactory(DialogId id, DialogFactory factory) {
     factories_[Index(id)] = std::move(factory);
+}
+
+platform::Font SettingsFont(const GeneralSettings& g, int slot, platform::Font base) {
+    if (slot < 1 || slot >= static_cast<int>(g.FontNames.size())) return base;
+    const auto n = static_cast<size_t>(slot);
+    if (Trim(g.FontNames[n]).empty()) return base;
+    base.name = g.FontNames[n];
+    if (g.FontSizes[n] > 0) base.size = g.FontSizes[n];
+    base.bold = g.FontBold[n];
+    base.italic = g.FontItalic[n];
+    return base;
 }
 
 void DialogWindows::AddSettingsListener(SettingsListener* listener) {

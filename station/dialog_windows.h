@@ -20,6 +20,7 @@
 namespace qvx {
 
 class Station;
+struct GeneralSettings;
 
 enum class DialogId {
     SetProc,          // frmSetProc        "TBX 410/510 Settings"
@@ -64,6 +65,12 @@ public:
     // (slot 0) show their channel's label again at their next refresh (PanelLabelRefresh).
     virtual void ChannelLabelsChanged() {}
 };
+
+// The general settings' font of slot n (1: the ID and description readouts of the panels and list
+// views, 2: the SpotBase and event grids) laid over `base`: a slot without a name leaves `base`
+// as it is, a size of 0 keeps the base's size. Every window that shows a slot's font at its load
+// and on FontsChanged takes it from here.
+platform::Font SettingsFont(const GeneralSettings& g, int slot, platform::Font base);
 
 using DialogFactory = std::function<std::unique_ptr<platform::Form>(Station& station)>;
 

@@ -119,8 +119,10 @@ void frmStart::timeUNLOAD_Timer() {
 void frmStart::Progress(int domain, int max, int value) {
     platform::ProgressBar* bar = progBarMB.Get(domain);
     if (!bar) return;
-    if (bar->Max() < max) bar->SetMax(max);
-    bar->SetValue(std::min(value, bar->Max()));
+    // The domain's bar follows the list's own size: the count a list start announces may be
+    // smaller than the bar's last maximum (or its first, 100).
+    bar->SetMax(std::max(max, 1));
+    bar->SetValue(std::clamp(value, 0, bar->Max()));
     timeUNLOAD.Restart();
 }
 

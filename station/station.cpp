@@ -447,4 +447,17 @@ LinkConfig Station::MakeLinkConfig() const {
     return c;
 }
 
+bool SettingsFileSaved(Station& st, const platform::IniStatus& status, std::string_view file_name) {
+    if (status.ok()) return true;
+    st.WriteLog("Settings not saved: " + status.message);
+    st.services().MsgBox("The settings could not be saved to " + std::string(file_name) + " (" + status.message +
+                             ").  Please check the program folder and try again.",
+                         platform::MsgButtons::OK, platform::MsgIcon::Critical, st.Text(206));
+    return false;
+}
+
+bool StationSettingsSaved(Station& st, const Settings& settings) {
+    return SettingsFileSaved(st, SaveSettings(settings), "QVX.INI");
+}
+
 }  // namespace qvx

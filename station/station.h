@@ -312,4 +312,11 @@ private:
 // The start-up (the main window's Load): every step in its order. Public for tests.
 void RunStartup(Station& st);
 
+// How a settings window learns that its file was written: true when it was; else the operator is
+// told which file was not saved and why (and the log says so), and the window stays open with its
+// edits. Every settings window that writes a file goes through here.
+bool SettingsFileSaved(Station& st, const platform::IniStatus& status, std::string_view file_name);
+// QVX.INI written from `settings` (the station's own tables or a copy about to become them).
+bool StationSettingsSaved(Station& st, const Settings& settings);
+
 }  // namespace qvx

@@ -344,9 +344,10 @@ void ViewWindows::CloseView(ViewKindId kind, int slot) {
         s->window->Hide();
         return;
     }
-    s->open = false;
-    s->window->Unload();
-    SyncLink();
+    // The window's own close may ask (an unsaved list) and be refused: the slot stays open with it.
+    // A close that goes through frees the slot in Unloaded.
+    ViewForm* w = s->window.get();
+    if (w->Unload() && s->window.get() == w) Unloaded(kind, slot, w);   // one never shown
 }
 
 // --- Layout restore -------------------------------------------------------------------------------
@@ -373,11 +374,7 @@ void ViewWindows::RestoreSlot(const ViewKind& kind, int slot, const ScreenLayout
         if (width == 7410) width = 7785;
     }
     if (!e.Open) {
-        if (s->open) {
-            s->open = false;
-            if (s->window) s->window->Unload();
-            SyncLink();
-        }
+        if (s->open) CloseView(kind.id, slot);
         return;
     }
     if (e.Channel > 0) s->selection = e.Channel > SelectionLimit(kind) ? int16_t{1} : e.Channel;

@@ -244,8 +244,7 @@ void frmSetJLC::Image1_MouseMove() {
 
 void frmSetJLC::cmdOK_Click() {
     for (int page = 0; page < kJlcPages; ++page) LiveTable(page) = working_[static_cast<size_t>(page)];
-    const platform::IniStatus status = SaveSettings(settings_);
-    if (!status.ok()) st_.WriteLog("QVX.INI could not be written: " + status.message);
+    if (!StationSettingsSaved(st_, settings_)) return;   // told; the dialog stays open
     Unload();
 }
 

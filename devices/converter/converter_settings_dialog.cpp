@@ -146,8 +146,7 @@ void frmSetKV2::cmdOK_Click() {
         const std::array<StoredRoute, 4> stored = StoredRoutes(k, n);
         for (size_t r = 0; r < 4; ++r) ReadRoute(routes[r], stored[r]);
     }
-    const platform::IniStatus status = SaveSettings(settings_);
-    if (!status.ok()) st_.WriteLog("QVX.INI could not be written: " + status.message);
+    if (!StationSettingsSaved(st_, settings_)) return;   // told; the dialog stays open
     Unload();
 }
 

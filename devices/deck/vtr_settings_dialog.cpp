@@ -154,7 +154,7 @@ void frmSetVTR::cmdOK_Click() {
     // The VTR panels show the new labels and key locks at their next warning tick, whatever the
     // file's fate: the tables are in force from now on.
     if (auto* followers = st_.roles().Find<VtrSettingsFollowers>()) followers->VtrSettingsSaved();
-    if (!SaveDeviceSettings(st_, settings_)) return;
+    if (!StationSettingsSaved(st_, settings_)) return;
     Unload();
 }
 

@@ -14,16 +14,6 @@ bool IsDigit(int k) { return k >= '0' && k <= '9'; }
 
 }  // namespace
 
-bool SaveDeviceSettings(Station& st, const Settings& settings) {
-    const platform::IniStatus status = SaveSettings(settings);
-    if (status.ok()) return true;
-    st.WriteLog("Settings not saved: " + status.message);
-    st.services().MsgBox("The settings could not be saved to QVX.INI (" + status.message +
-                             ").  Please check the program folder and try again.",
-                         platform::MsgButtons::OK, platform::MsgIcon::Critical, st.Text(206));
-    return false;
-}
-
 void DigitKeys(int& key) {
     if (!IsDigit(key) && key != platform::kKeyBack) key = 0;
 }

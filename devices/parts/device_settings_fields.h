@@ -13,11 +13,6 @@ namespace qvx {
 class Station;
 struct Settings;
 
-// Writes every settings table to QVX.INI. A file that cannot be written is logged and told to the
-// operator, and the result is false: the dialog stays open, its values already in force, so that
-// the operator can try again once the folder is put right.
-bool SaveDeviceSettings(Station& st, const Settings& settings);
-
 // Key filters: a refused key becomes 0.
 void DigitKeys(int& key);         // "0".."9" and Backspace
 void AddressKeys(int& key);       // "0".."9", "." and Backspace

@@ -160,8 +160,8 @@ void frmSetProc::cmdOK_Click() {
         const std::array<StoredRoute, 4> stored = StoredRoutes(p, n);
         for (size_t r = 0; r < 4; ++r) ReadRoute(routes[r], stored[r]);
     }
-    const platform::IniStatus status = SaveSettings(settings_);
-    if (!status.ok()) st_.WriteLog("QVX.INI could not be written: " + status.message);
+    // A file that cannot be written is told, and the dialog stays open with the values in force.
+    if (!StationSettingsSaved(st_, settings_)) return;
     keep_defaults_ = true;
     Unload();
 }

@@ -149,7 +149,7 @@ void frmSetRTR::cmdOK_Click() {
     g.QCRouterOutput = NumberField(txtQCOut.Text());
     g.QCRouterOutputLabel = txtQCDesLB.Text();
 
-    if (!SaveDeviceSettings(st_, settings_)) return;
+    if (!StationSettingsSaved(st_, settings_)) return;
     Unload();
 }
 

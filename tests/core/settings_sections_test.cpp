@@ -462,6 +462,10 @@ TEST_F(SettingsSections, LongLabelsComeBackShortenedAtACharacterBoundary) {
         "Studio B – 晚间新闻直播录制频道第一演播室主控台备份线路与应急通道以及夜间节目",
         std::string(51, 'A'),   // exactly the 254 characters a read gives: kept whole
         std::string(52, 'A'),
+        // "79-4" a character: 51 fill the read exactly and end in a code other than "0"
+        [] { std::string s; for (int i = 0; i < 51; ++i) s += "я"; return s; }(),
+        [] { std::string s; for (int i = 0; i < 52; ++i) s += "я"; return s; }(),
+        "A" + [] { std::string s; for (int i = 0; i < 50; ++i) s += "я"; return s; }(),
     };
     // The length of the ByteCodes of the label's first `chars` characters.
     const auto coded_length = [](const std::string& label, std::size_t chars) {

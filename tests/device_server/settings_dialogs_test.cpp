@@ -119,6 +119,40 @@ TEST(ComPortsDialog, CancelAndActivatingAnotherWindowDiscardTheEdits) {
     EXPECT_TRUE(f.t.services.Boxes().empty());
 }
 
+// The dialog is one object opened again and again: a stored ID or type outside its list shows no
+// choice, whatever the operator picked (and cancelled) the last time it was open.
+TEST(ComPortsDialog, AStoredValueOutsideItsListShowsNoChoiceAfterACancelledPick) {
+    struct Row {
+        const char* name;
+        int16_t id, type;
+    };
+    const Row rows[] = {{"ID 0", 0, brindle::kDeviceTypeRouter}, {"ID 17", 17, brindle::kDeviceTypeRouter},
+                        {"type 9", 1, 9}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DialogFixture f;
+        f.t.ds->settings().ComPorts[2].DeviceId = r.id;
+        f.t.ds->settings().ComPorts[2].DeviceType = r.type;
+        brindle::frmSETCOM& d = f.t.ds->com_settings();
+        d.Show();
+        d.UserSelectPort(2);
+        d.cmbType(2).UserSelect(1);
+        d.cmbID(2).UserSelect(6);
+        d.cmbPro(2).UserSelect(3);
+        d.cmdCANCEL.Click();
+        ASSERT_FALSE(d.Loaded());
+        d.Show();
+        const bool id_fits = r.id >= 1 && r.id <= 16;
+        EXPECT_EQ(d.cmbID(2).ListIndex(), id_fits ? r.id - 1 : -1);
+        if (r.type == brindle::kDeviceTypeRouter) {
+            EXPECT_EQ(d.cmbPro(2).ListIndex(), f.t.ds->settings().ComPorts[2].Protocol - 1);
+        } else {
+            EXPECT_EQ(d.cmbType(2).ListIndex(), -1);
+            EXPECT_EQ(d.cmbPro(2).ListIndex(), -1);
+        }
+    }
+}
+
 TEST(NetworkCardsDialog, FourPartsAndAPortOrTheCardIsRefused) {
     DialogFixture f;
     brindle::frmSETNIC& d = f.t.ds->card_settings();

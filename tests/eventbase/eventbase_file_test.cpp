@@ -392,6 +392,61 @@ TEST(EventBaseFile, SaveReplacesTheFileOnlyWhenComplete) {
     EXPECT_EQ(missing.error.number, 53);
 }
 
+// The save gives the events to the file the operator named, as that file stands: a symbolic link
+// stays a link and its file gets the events, every hard link of a file sees them, and the file
+// keeps its mode. (What every EventBase save goes through: Save As, the exit save, the mirror.)
+TEST(EventBaseFile, ASaveKeepsTheFilesLinksAndMode) {
+    namespace fs = std::filesystem;
+    qvx_test::TempFolder dir("eventbase_file");
+    const EventTable old_table = TableOf({FullEvent(0)});
+    const EventTable new_table = TableOf({FullEvent(1), FullEvent(2)});
+    const std::string want = WriteEventBaseBytes(new_table);
+    fs::create_directories(dir / "shared");
+    struct Row {
+        const char* name;
+        const char* save_to;               // the name the save is given
+        std::vector<const char*> links;    // symbolic links to make: {link, what it names}
+        const char* hard_link;             // a second name of the file, or nullptr
+        fs::perms mode;
+        const char* file;                  // where the events must land
+    };
+    const Row rows[] = {
+        {"a private file keeps its mode", "private.ebf", {}, nullptr, fs::perms(0600), "private.ebf"},
+        {"a shared file keeps its mode", "group.ebf", {}, nullptr, fs::perms(0664), "group.ebf"},
+        {"a link to a shared file", "day.ebf", {"day.ebf", "shared/master.ebf"}, nullptr, fs::perms(0640),
+         "shared/master.ebf"},
+        {"a link to a link", "chain.ebf", {"chain.ebf", "day2.ebf", "day2.ebf", "shared/master2.ebf"}, nullptr,
+         fs::perms(0644), "shared/master2.ebf"},
+        {"a link whose file is missing", "new.ebf", {"new.ebf", "shared/new_master.ebf"}, nullptr,
+         fs::perms(0644), "shared/new_master.ebf"},
+        {"a file with two names", "one.ebf", {}, "shared/two.ebf", fs::perms(0600), "one.ebf"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const fs::path file = dir / r.file;
+        const bool exists = std::string(r.name).find("missing") == std::string::npos;
+        if (exists) {
+            ASSERT_FALSE(SaveEventBase(old_table, file.string()));
+            fs::permissions(file, r.mode);
+        }
+        for (std::size_t i = 0; i + 1 < r.links.size(); i += 2)
+            fs::create_symlink(r.links[i + 1], dir / r.links[i]);   // relative, as a user makes them
+        if (r.hard_link) fs::create_hard_link(file, dir / r.hard_link);
+
+        ASSERT_FALSE(SaveEventBase(new_table, (dir / r.save_to).string()));
+        EXPECT_EQ(qvx_test::ReadBytes(file.string()), want);
+        EXPECT_EQ(qvx_test::ReadBytes((dir / r.save_to).string()), want);
+        for (std::size_t i = 0; i < r.links.size(); i += 2)
+            EXPECT_TRUE(fs::is_symlink(dir / r.links[i])) << r.links[i];
+        if (r.hard_link) {
+            EXPECT_EQ(qvx_test::ReadBytes((dir / r.hard_link).string()), want);
+            EXPECT_TRUE(fs::equivalent(file, dir / r.hard_link));
+        }
+        if (exists) EXPECT_EQ(fs::status(file).permissions(), r.mode);
+        EXPECT_FALSE(fs::exists(file.string() + ".saving"));
+    }
+}
+
 // Byte codes are read as DecodeByteCodes reads them, in the form this station writes and in any
 // other (a blank, a sign, an empty or too large code, a code that is no number: the text as it
 // stands), and their UTF-16 as Utf16LeBytesToUtf8 reads it (pairs, lone halves, an odd byte).

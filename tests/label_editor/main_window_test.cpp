@@ -238,6 +238,43 @@ TEST_F(EditorTest, TypedCharactersPassTheLabelFilter) {
     EXPECT_EQ(t.Source(1, 4).Description, "Studio A left");
 }
 
+// The filter acts on what the operator types or pastes: a label read from a list file keeps the
+// characters the filter would refuse and a length the box would not take, when the operator types
+// beside them or rubs one out. Keys go down, press and up as the front end raises them.
+TEST_F(EditorTest, TheFilterActsOnlyOnWhatIsTypedOrPasted) {
+    struct Row {
+        const char* name;
+        const char* stored;   // the label as the list file gave it
+        int caret;
+        std::vector<int> keys;   // typed, each key-down, key-press, key-up
+        const char* pasted;      // then put at the end another way, or nullptr
+        const char* want;
+    };
+    const Row rows[] = {
+        {"a letter before an accented label", "CAF\u00c9", 0, {'X'}, nullptr, "XCAF\u00c9"},
+        {"a digit after an underscore", "CAM_1", 5, {'2'}, nullptr, "CAM_12"},
+        {"Backspace at the end of an 11-character label", "LONGLABEL11", 11, {platform::kKeyBack}, nullptr,
+         "LONGLABEL1"},
+        {"a refused key beside a refused stored one", "CAM_1", 5, {'_'}, nullptr, "CAM_1"},
+        {"a paste after an underscore", "CAM_1", 5, {}, "_A,B", "CAM_1AB"},
+        {"a paste longer than the room left", "CAM_1", 5, {}, "WXYZ", "CAM_1WXY"},
+    };
+    frmMain& w = t.w();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        t.ed().tables().Input(1, 2)->Label = r.stored;
+        w.cmdSRCRight.Click();   // record 2, shown as stored
+        ASSERT_EQ(w.txtSRCLBL.Text(), r.stored);
+        w.txtSRCLBL.UserFocus();
+        w.txtSRCLBL.UserSelect(r.caret, 0);
+        for (int k : r.keys) w.txtSRCLBL.UserKey(k, 0, k);
+        if (r.pasted) w.txtSRCLBL.UserSetText(std::string(r.stored) + r.pasted);
+        EXPECT_EQ(w.txtSRCLBL.Text(), r.want);
+        EXPECT_EQ(t.Source(1, 2).Label, r.want);
+        w.cmdSRCLEFT.Click();
+    }
+}
+
 TEST_F(EditorTest, PastedQuotesAndCommasAreRefusedLikeTypedOnes) {
     frmMain& w = t.w();
     ToDestinations();

@@ -747,6 +747,47 @@ TEST(SegmentingView, ACancelledSaveOnClosingKeepsTheView) {
     EXPECT_FALSE(f.t.st->views().IsOpen(ViewKindId::SegmentingView, 1));
 }
 
+// A layout restore that closes a view with an unsaved list asks as the view's own close does: Yes
+// saves the list while the view still holds its slot, and a save not made keeps the view and its
+// slot, so the next new view takes another slot and never replaces it unasked.
+TEST(SegmentingView, ALayoutRestoreClosesAnUnsavedViewOnlyAsItsOwnCloseDoes) {
+    struct Row {
+        const char* name;
+        bool save;          // a file is chosen in the save dialog
+        bool stays_open;
+    };
+    const Row rows[] = {{"saved, then closed", true, false}, {"the save cancelled: kept", false, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SegFixture f;
+        frmPgmSeg* w = f.Open();
+        ASSERT_NE(w, nullptr);
+        f.Rows(*w, {{{"1", "SUB1", "10:00:01;00", "10:00:02;00"}}});
+        w->SetListModified(true);
+        const std::string path = (f.folder / "kept.vsc").string();
+        station_test::WriteFile(f.t.home / "SCREEN.INI",
+                                "[Special_3_Segmenting_View_1]\r\nOpen=0\r\n");
+        f.t.services.QueueAnswer(MsgAnswer::Yes);
+        f.t.services.QueueSaveFile(r.save ? std::optional<std::string>(path) : std::nullopt);
+        f.t.w().menuUserLoadSpecial(3).Click();
+        f.t.Advance(52);
+        f.t.Advance(500);
+        ASSERT_NE(f.t.services.LastBox(), nullptr);
+        EXPECT_EQ(f.t.services.LastBox()->text,
+                  "Would you like to save these virtual subclips before exiting?  (SV-1)");
+        EXPECT_EQ(std::filesystem::exists(path), r.save);
+        EXPECT_EQ(f.t.st->views().IsOpen(ViewKindId::SegmentingView, 1), r.stays_open);
+        if (!r.stays_open) {
+            EXPECT_EQ(f.seg->View(1), nullptr);
+            continue;
+        }
+        ASSERT_EQ(f.seg->View(1), w);
+        EXPECT_TRUE(w->ListModified());
+        EXPECT_EQ(f.t.st->views().OpenNewView(ViewKindId::SegmentingView), 2) << "slot 1 is still taken";
+        EXPECT_EQ(f.seg->View(1), w);
+    }
+}
+
 }  // namespace
 }  // namespace qvx
 

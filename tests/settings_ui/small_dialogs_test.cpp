@@ -7,6 +7,7 @@
 #include "settings_ui/gpi_settings.h"
 #include "settings_ui/network_card_settings.h"
 #include "settings_ui/orvik_settings.h"
+#include "settings_ui/server_settings.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/main_window.h"
 #include "tests/settings_ui/settings_station.h"
@@ -138,6 +139,37 @@ TEST(SettingsDialogs, LeavingADialogClosesItWithoutSaving) {
         box = dynamic_cast<platform::TextBox*>(f->FindControl(r.box, 2));
         EXPECT_NE(box->Text(), r.typed);
     }
+}
+
+// The server settings are edited over many channels while the station runs: another window
+// becoming active leaves them open with every edit, and choosing them again only brings them
+// forward. The other settings dialogs close unsaved when they lose the focus.
+TEST(SettingsDialogs, OnlyTheServerSettingsOutliveAnotherWindowBecomingActive) {
+    struct Row { DialogId id; bool stays; };
+    const Row rows[] = {
+        {DialogId::SetServers, true}, {DialogId::SetGen, false},   {DialogId::SetNic, false},
+        {DialogId::SetGPI, false},    {DialogId::SetOrvik, false}, {DialogId::SetVSC, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.id));
+        SettingsStation t;
+        const std::string before = t.Ini();
+        ASSERT_NE(t.st->dialogs().Open(r.id), nullptr);
+        ActivateMainWindow(t);
+        t.Advance(10);
+        EXPECT_EQ(t.IsOpen(r.id), r.stays);
+        EXPECT_EQ(t.Ini(), before);
+    }
+    SettingsStation t;
+    auto& d = t.Open<qvx::frmSetServers>(DialogId::SetServers);
+    d.ClickNode(qvx::SettingsTreeNodeKey(3, 1));
+    d.txtLB.UserTyped("X");
+    ActivateMainWindow(t);
+    t.Advance(10);
+    ASSERT_TRUE(t.IsOpen(DialogId::SetServers));
+    EXPECT_EQ(t.st->dialogs().Open(DialogId::SetServers), &d);
+    EXPECT_EQ(d.txtLB.Text().substr(0, 1), "X");
+    EXPECT_EQ(d.Working()[3].Label.substr(0, 1), "X");
 }
 
 TEST(SettingsDialogs, AFailedSaveIsShownAndTheDialogStaysOpenWithItsEdits) {

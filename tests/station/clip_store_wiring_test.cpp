@@ -58,6 +58,7 @@ TEST(ClipStoreWiring, AfterTheSplashDomainOnesClipTableHoldsTheServersCatalogue)
         c.duration_frames = 300 + n;
         sim.options().Catalogue(1).AddClip(Id8(ClipName(n)), c);
     }
+    sim.options().storage_count_second = kClips;   // the list's start announces its length
     t.extra_ini = ServerSections(sim.Port(1));
     t.Start();
     EXPECT_NE(t.Log().find("Program Started"), std::string::npos) << t.Log();
@@ -69,11 +70,17 @@ TEST(ClipStoreWiring, AfterTheSplashDomainOnesClipTableHoldsTheServersCatalogue)
     t.Advance(3000);
     ASSERT_NE(t.st->splash(), nullptr);
     int waited = 0;
+    int bar_max = 0, bar_value = 0;   // the domain's bar as the splash last showed it
     while (t.st->splash() != nullptr && waited < 60000) {
+        bar_max = t.st->splash()->progBarMB(1).Max();
+        bar_value = t.st->splash()->progBarMB(1).Value();
         t.Advance(100);
         waited += 100;
     }
     ASSERT_EQ(t.st->splash(), nullptr) << "the splash never closed";
+    // The bar is sized by the count the list's start announces, and stands full at its end.
+    EXPECT_EQ(bar_max, kClips);
+    EXPECT_EQ(bar_value, kClips);
     EXPECT_EQ(t.st->users().CurrentUserIndex(), 0);   // nobody logged on
     t.Advance(2000);
 

@@ -1,0 +1,127 @@
+// The station with every subsystem and the settings windows: each one that writes a file, when the
+// file cannot be written; the general settings' fonts in every open view that shows them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "apps/station_subsystems.h"
+#include "server_link/link_records.h"
+#include "server_link/server_link.h"
+#include "settings_ui/general_settings.h"
+#include "station/dialog_windows.h"
+#include "station/station.h"
+#include "station/view_windows.h"
+#include "tests/station/test_station.h"
+
+using station_test::TestStation;
+using qvx::DialogId;
+using qvx::ViewKindId;
+
+namespace {
+
+void StartWholeStation(TestStation& t) {
+    t.Create();
+    qvx::InstallStationSubsystems(*t.st);
+    t.st->Start();
+    t.Advance(3100);
+    t.LoginAsAdmin();
+    t.Advance(5000);
+    t.services.ClearBoxes();
+}
+
+// Every settings window that writes a file tells the operator when the file cannot be written,
+// naming it, and stays open: none closes as if saved. The file is broken by a folder in its place,
+// which no user (root included) can write as a file.
+TEST(SettingsFiles, EveryDialogTellsAFileItCouldNotWriteAndStaysOpen) {
+    struct Row { DialogId id; const char* file; };
+    const Row rows[] = {
+        {DialogId::SetProc, "QVX.INI"},     {DialogId::SetKV2, "QVX.INI"},     {DialogId::SetJLC, "QVX.INI"},
+        {DialogId::SetSBFilter, "QVX.INI"}, {DialogId::SetServers, "UMD.INI"}, {DialogId::SetServers, "QVX.INI"},
+        {DialogId::SetGen, "QVX.INI"},      {DialogId::SetGPI, "QVX.INI"},     {DialogId::SetVTR, "QVX.INI"},
+        {DialogId::SetRTR, "QVX.INI"},      {DialogId::SetOrvik, "QVX.INI"},   {DialogId::SetNic, "QVX.INI"},
+        {DialogId::SetVSC, "QVX.INI"},      {DialogId::SetFastSubClip, "QVX.INI"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(qvx::DialogWindowName(r.id) + " " + r.file);
+        TestStation t;
+        StartWholeStation(t);
+        for (int n = 0; n <= 96; ++n) qvx::LinkRecords::Channel(t.st->link(), n)->ChannelReplySeen = true;
+        platform::Form* f = t.st->dialogs().Open(r.id);
+        ASSERT_NE(f, nullptr);
+        auto* ok = dynamic_cast<platform::CommandButton*>(f->FindControl("cmdOK"));
+        ASSERT_NE(ok, nullptr);
+        const std::filesystem::path file = t.home / r.file;
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+        for (int i = 0; i < 4; ++i) t.services.QueueAnswer(platform::MsgAnswer::OK);
+        ok->Click();
+        t.Advance(10);
+        const std::vector<std::string> boxes = t.BoxTexts();
+        EXPECT_TRUE(t.st->dialogs().IsOpen(r.id));
+        EXPECT_NE(t.Log().find("Settings not saved"), std::string::npos);
+        if (boxes.empty()) {
+            ADD_FAILURE() << "nothing told";
+            continue;
+        }
+        EXPECT_EQ(boxes.front().rfind(std::string("The settings could not be saved to ") + r.file + " (", 0), 0u)
+            << boxes.front();
+    }
+}
+
+// "Apply And Save" of the general settings puts the readouts' font (slot 1) on every open panel
+// and list view and the lists' font (slot 2) on the SpotBase and event grids, at once.
+TEST(SettingsFiles, NewFontsReachEveryOpenViewThatShowsThem) {
+    TestStation t;
+    StartWholeStation(t);
+    qvx::ViewWindows& views = t.st->views();
+    ASSERT_NE(views.OpenNewView(ViewKindId::ServerView), 0);
+    ASSERT_NE(views.OpenNewView(ViewKindId::VtrView), 0);
+    const int seg = views.OpenNewView(ViewKindId::SegmentingView);
+    const int dig = views.OpenNewView(ViewKindId::DigitizingView);
+    ASSERT_NE(seg, 0);
+    ASSERT_NE(dig, 0);
+    views.ShowView(ViewKindId::SpotBaseView, false);
+    views.ShowView(ViewKindId::EventView, false);
+    t.Advance(500);
+
+    auto& d = dynamic_cast<qvx::frmSetGen&>(*t.st->dialogs().Open(DialogId::SetGen));
+    d.SSTab1.UserSelectTab(4);
+    platform::Font readouts;
+    readouts.name = "DejaVu Sans Mono";
+    readouts.size = 11;
+    readouts.bold = true;
+    platform::Font lists;
+    lists.name = "DejaVu Serif";
+    lists.size = 9;
+    lists.italic = true;
+    t.services.QueueFont(readouts);
+    d.cmdFONT(1).Click();
+    t.services.QueueFont(lists);
+    d.cmdFONT(2).Click();
+    d.cmdOK.Click();
+    t.Advance(100);
+    ASSERT_FALSE(t.st->dialogs().IsOpen(DialogId::SetGen));
+
+    struct Row { ViewKindId kind; int slot; const char* control; const platform::Font& want; };
+    const Row rows[] = {
+        {ViewKindId::ServerView, 1, "lblID", readouts},      {ViewKindId::VtrView, 1, "lblDes", readouts},
+        {ViewKindId::SegmentingView, seg, "lblID", readouts}, {ViewKindId::SegmentingView, seg, "lblDes", readouts},
+        {ViewKindId::DigitizingView, dig, "lblID", readouts}, {ViewKindId::DigitizingView, dig, "lblDes", readouts},
+        {ViewKindId::SpotBaseView, 0, "gridSB", lists},       {ViewKindId::EventView, 0, "gridEvent", lists},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.control) + " of view kind " + std::to_string(static_cast<int>(r.kind)));
+        qvx::ViewForm* w = views.Window(r.kind, r.slot);
+        ASSERT_NE(w, nullptr);
+        const platform::Control* c = w->FindControl(r.control);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->Font().name, r.want.name);
+        EXPECT_EQ(c->Font().size, r.want.size);
+        EXPECT_EQ(c->Font().bold, r.want.bold);
+        EXPECT_EQ(c->Font().italic, r.want.italic);
+    }
+}
+
+}  // namespace
