@@ -48,9 +48,6 @@ enum ChannelMenuPageNumber : int16_t {
     kTrimMenuPage = 6,
 };
 
-// The level the menu's entries need that change stored clips (Master Operator).
-inline constexpr PrivilegeLevel kDeletionLevel = kMasterOperator;
-
 // What a channel panel window gives its soft menu.
 class ChannelMenuPanel {
 public:
