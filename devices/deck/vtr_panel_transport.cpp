@@ -132,14 +132,8 @@ void frmVTR::TakeMark(bool mark_in) {
 }
 
 void frmVTR::CueToMark(bool mark_in) {
-    const Timecode mark = (mark_in ? lblMarkIn : lblMarkOut).Value();
-    // A mark taken while the deck had no time code is empty: going to it would wind the tape to
-    // its start, which the operator is asked about first.
-    if (mark.TextLength() != 11 &&
-        !panels_.ConfirmCueToZero(Deck(), std::string(mark_in ? "The mark in" : "The mark out") +
-                                              " is empty (taken without time code)."))
-        return;
-    Send(VtrCueBlock(mark));
+    // A mark taken while the deck had no time code is empty: its cue goes to 00:00:00;00.
+    Send(VtrCueBlock((mark_in ? lblMarkIn : lblMarkOut).Value()));
 }
 
 void frmVTR::btENIN_MouseUp(int shift) {

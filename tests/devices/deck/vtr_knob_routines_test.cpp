@@ -175,7 +175,7 @@ TEST(VtrController, TwoPanelsOnTheDeckBothTakeTheMarksTheFirstOneDecides) {
     EXPECT_EQ(k.s.server.Blocks(), (Rows{"VTR 3: 21 12 00 33", "VTR 3: 21 13 00 34"}));
 }
 
-TEST(VtrController, WithoutAPanelOnTheDeckMarksPauseAndGotosDoNothingAndCuesAskBeforeGoingToZero) {
+TEST(VtrController, WithoutAPanelOnTheDeckMarksPauseAndGotosDoNothingAndCuesGoToZeroUnasked) {
     KnobDeck k;
     frmVTR* p = k.s.Open(1);   // the panel shows deck 1; deck 3 has no panel and no time code
     ASSERT_NE(p, nullptr);
@@ -183,18 +183,13 @@ TEST(VtrController, WithoutAPanelOnTheDeckMarksPauseAndGotosDoNothingAndCuesAskB
     k.s.t.Advance(100);
     EXPECT_EQ(k.s.server.Blocks(), Rows{});
     EXPECT_EQ(p->lblMarkIn.Caption(), "00:00:00;00");
-    // Without a time code a frame step would wind the tape to its start: the operator is asked.
-    k.s.t.services.QueueAnswer(platform::MsgAnswer::No);
+    // Without a time code a frame step or the pre-roll cues the tape to its start, unasked.
     k.Run(vk::kFrameBack);
-    k.s.t.services.QueueAnswer(platform::MsgAnswer::Yes);
     k.Run(vk::kPreRoll);
     // (The card waits out the unanswered polls of deck 1 before it sends.)
     k.s.t.Advance(600);
-    EXPECT_EQ(k.s.server.Blocks(), Rows{"VTR 3: 24 31 00 00 00 00 55"});
-    const auto boxes = k.s.t.BoxTexts();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], "The deck has no time code now.  Cue the tape to 00:00:00;00?");
-    EXPECT_NE(p->ButtonPicture(frmVTR::kBtFrRev), vp::kFrRevPressed);
+    EXPECT_EQ(k.s.server.Blocks(), (Rows{"VTR 3: 24 31 00 00 00 00 55", "VTR 3: 24 31 00 00 00 00 55"}));
+    EXPECT_TRUE(k.s.t.BoxTexts().empty());
     // Play goes out all the same.
     k.Run(vk::kPlay);
     k.s.t.Advance(600);
