@@ -50,7 +50,6 @@ private:
     // The panel the controller drives from (SearchKnobPanel), nullptr when a digitizing view
     // chose the deck or the panel is gone.
     Shown DrivingPanel() const;
-    bool OperatorMay();
     Station& st() const;
 
     VtrPanels& panels_;

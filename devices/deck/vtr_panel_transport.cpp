@@ -14,13 +14,6 @@ namespace {
 
 constexpr int kKeyDownArrow = 40;
 
-// The key lock and the privilege without a message: what a timer checks before it sends (a timer
-// never raises a message box).
-bool Privileged(Station& st) {
-    const OperatorPrivileges& op = st.privileges();
-    return op.CurrentUserIndex() > 0 && EffectivePrivilege(op.CurrentPrivilege()) >= kOperator;
-}
-
 }  // namespace
 
 bool frmVTR::KeyLocked() const { return panels_.KeyLocked(Deck()); }
@@ -246,7 +239,7 @@ void frmVTR::Knob_MouseUp(int) {
 
 void frmVTR::timeSearch_Timer() {
     timeSearch.SetEnabled(false);
-    if (KeyLocked() || !Privileged(st_) || panels_.VTRKnobCommand.empty()) return;
+    if (KeyLocked() || panels_.VTRKnobCommand.empty()) return;
     Send(panels_.VTRKnobCommand);
 }
 
@@ -256,7 +249,7 @@ void frmVTR::timeJOG_Timer() {
         timeJOG.SetEnabled(false);
     }
     panels_.VTRJogSpeed = 0;
-    if (KeyLocked() || !Privileged(st_)) {
+    if (KeyLocked()) {
         timeJOG.SetEnabled(false);
         return;
     }

@@ -23,9 +23,8 @@ inline constexpr int kFirstUnitChoice = 23, kLastUnitChoice = 38;
 // other function (a front-panel key, 0 "Button Disabled", an unknown number).
 int UnitOfKnobFunction(int function, int now, int count);
 
-// Whether this jog message turns the panel's knob: the logged-in operator may (asked without a
-// message: a box per jog message would bury the operator), the controller is there, and it is
-// the turn of this message in the alternation the two kinds share.
+// Whether this jog message turns the panel's knob: the controller is there, and it is the turn of
+// this message in the alternation the two kinds share.
 bool UnitWheelTurns(Station& st);
 
 // The panel key that controller function 1..20 presses: the key with the controller's bitmap

@@ -94,7 +94,6 @@ private:
     // The channel guard with its messages (record: a record command).
     bool Usable(int channel, bool record);
     bool KeyLocked(int channel) const;
-    bool Privileged(int level);
     // A block to the channel, then to its protect partner as a play and / or record command.
     void Send(int channel, std::string_view block, bool play, bool record);
     // The controller's own panel shows `channel` (SV_CHANGE).
