@@ -243,6 +243,54 @@ TEST(VtrController, RecordAndEjectWorkWithNobodyLoggedOn) {
     EXPECT_TRUE(k.s.t.BoxTexts().empty());
 }
 
+// From the controller itself (its simulator on a pseudo-terminal), with nobody logged on: the
+// Record key records, and the wheel jogs the deck through the panel's knob timer.
+TEST(VtrController, TheControllersRecordKeyAndWheelNeedNobodyLoggedOn) {
+    VtrStation s("", true);
+    ASSERT_TRUE(s.pad && s.pad->Ok());
+    frmVTR* p = s.Open();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(s.knob->Controller().Device, 3);
+    s.t.st->users().SetCurrentUserIndex(0);
+    s.t.st->settings().searchKnob.SearchKnobVTRKeys[2] = vk::kRecord;
+    (void)s.server.Blocks();
+    s.pad->PressKey(3);
+    Rows sent;
+    EXPECT_TRUE(s.SettleUntil([&] {
+        for (const std::string& b : s.server.Blocks()) sent.push_back(b);
+        return !sent.empty();
+    }));
+    EXPECT_EQ(sent, Rows{"VTR 3: 20 02 22"});
+    sent.clear();
+    s.pad->Jog(3);
+    EXPECT_TRUE(s.SettleUntil([&] {
+        for (const std::string& b : s.server.Blocks()) sent.push_back(b);
+        for (const std::string& b : sent)
+            if (b.rfind("VTR 3: 22 11", 0) == 0) return true;
+        return false;
+    })) << ::testing::PrintToString(sent);
+    EXPECT_TRUE(s.t.BoxTexts().empty());
+}
+
+// From the controller itself: a key-locked deck takes no Play, but the deck keys move the
+// controller's panel off it.
+TEST(VtrController, TheControllersDeckKeysMoveOffAKeyLockedDeck) {
+    VtrStation s("VTR_Key_Lock=1\r\n", true);
+    ASSERT_TRUE(s.pad && s.pad->Ok());
+    frmVTR* p = s.Open();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(s.knob->Controller().Device, 3);
+    auto& keys = s.t.st->settings().searchKnob.SearchKnobVTRKeys;
+    keys[2] = vk::kPlay;
+    keys[3] = vk::kFirstDeckChoice + 6;   // deck 7
+    (void)s.server.Blocks();
+    s.pad->PressKey(3);
+    s.pad->PressKey(4);
+    EXPECT_TRUE(s.SettleUntil([&] { return p->Deck() == 7; })) << p->Deck();
+    EXPECT_EQ(s.server.Blocks(), Rows{});
+    EXPECT_TRUE(s.t.BoxTexts().empty());
+}
+
 TEST(VtrController, DeckChoicesTurnTheDrivingPanelAndTheControllerFollows) {
     KnobDeck k;
     frmVTR* p = k.s.Open();
