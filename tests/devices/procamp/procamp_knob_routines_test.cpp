@@ -162,5 +162,28 @@ TEST(ProcController, KeysAndTheWheelWorkTheUnitWithNobodyLoggedOn) {
     EXPECT_EQ(p.Unit(), 2);
 }
 
+// From the controller itself (its simulator on a pseudo-terminal), with nobody logged on: a key
+// presses the unit's front-panel key and the wheel turns its knob.
+TEST(ProcController, TheControllersKeyAndWheelWorkTheUnitWithNobodyLoggedOn) {
+    ProcStation s("", true);
+    ASSERT_TRUE(s.pad && s.pad->Ok());
+    frmPROC& p = s.OpenPanel();
+    p.UserActivated();
+    qvx::SearchKnobControl* control = s.t.st->roles().Find<qvx::SearchKnobControl>();
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(s.SettleUntil([&] { return control->Controller().DeviceKind == qvx::kActiveDeviceProcAmp; }));
+    s.t.st->users().SetCurrentUserIndex(0);
+    s.t.st->settings().searchKnob.SearchKnobProcKeys[2] = 8;
+    s.sim.ClearReceived();
+    s.pad->PressKey(3);
+    EXPECT_TRUE(s.SettleUntil([&] { return !s.FrontPanelMessages().empty(); }));
+    EXPECT_EQ(s.FrontPanelMessages(), std::vector<std::string>{knob_test::ControllerKeyMessage(8)});
+    s.sim.ClearReceived();
+    s.pad->Jog(3);
+    EXPECT_TRUE(s.SettleUntil([&] { return !s.FrontPanelMessages().empty(); }));
+    EXPECT_EQ(s.FrontPanelMessages(), std::vector<std::string>{qvx::FrontPanelKnobPayload(1)});
+    EXPECT_TRUE(s.t.BoxTexts().empty());
+}
+
 }  // namespace
 }  // namespace procamp_test
