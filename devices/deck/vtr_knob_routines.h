@@ -5,8 +5,8 @@
 // controller display between label and time code, or opens a digitizing view. The wheel turns
 // the knobs of the panels that show the deck, whose own timers send.
 //
-// A key-locked deck ignores every function that sends and the wheel, silently. Record and eject
-// ask for the operator's level as the panel's buttons do; transport, cues and selections do not.
+// A key-locked deck ignores the functions that work the tape or its marks, and the wheel, silently;
+// the deck choices, the display and Digitize still work. No function asks for the operator's level.
 // Played by the device link subsystem, which owns the VTR panels.
 #pragma once
 

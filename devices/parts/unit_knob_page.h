@@ -3,9 +3,8 @@
 // wrap), 23..38 choose one; the wheel turns the panel's knob on every other jog message, one
 // alternation for both kinds (SearchKnobState::ProcWheelSkip).
 //
-// A key-locked unit ignores every key and the wheel. A front-panel key asks for the operator's
-// level as the panel's key does (with its refusal); the wheel sends nothing, silently, for an
-// operator below it. Choosing a unit needs no level.
+// A key-locked unit ignores every key and the wheel. Neither asks for the operator's level: the
+// controller stands in for the unit's own front panel.
 #pragma once
 
 namespace qvx {
