@@ -395,9 +395,6 @@ void ChannelMenu::Cue(int channel, const Timecode& target) {
 void ChannelMenu::Protect(int channel) {
     const ChannelLinkRecord* record = decoders_.View(channel).record;
     if (!record) return;
-    // The protection of a stored clip is as much the clip's as its frames: it needs the level
-    // that may delete clips.
-    if (!Unlocked(channel) || !Privilege(kDeletionLevel)) return;
     const ChannelConversation* conv = conversations_.Channel(channel);
     const bool is_protected = conv && conv->ChannelClipProtected;
     // The flag turns over: a protected clip is unprotected.
@@ -407,8 +404,6 @@ void ChannelMenu::Protect(int channel) {
 
 void ChannelMenu::Trim(int slot, int channel, bool front) {
     if (!decoders_.View(channel).Valid()) return;
-    if (!Unlocked(channel) || !Privilege(kDeletionLevel)) return;
-    // Looked up after the checks: their boxes let other events run, the panel's closing too.
     ChannelMenuPanel* panel = Panel(slot);
     if (!panel) return;
     const Timecode som = panel->ShownTimecode(ViewControl::lblSom);

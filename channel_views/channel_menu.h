@@ -7,7 +7,7 @@
 // A press is checked at once (the channel may be commanded, the operator may act), shows the
 // button pressed and runs 250 ms later. Every press keeps its own panel and button until it runs:
 // two presses within the 250 ms, on one panel or on two, each run their own entry on their own
-// panel. Entries that change stored clips (trimming, the protect toggle) need the deletion level;
+// panel. The press's own checks serve every entry: trimming and the protect toggle ask no more;
 // a channel locked by another application takes no command from the menu.
 //
 // No window class appears here: a panel window implements ChannelMenuPanel, and the dialogs and
@@ -47,9 +47,6 @@ enum ChannelMenuPageNumber : int16_t {
     kGotoMenuPage = 5,
     kTrimMenuPage = 6,
 };
-
-// The level the menu's entries need that change stored clips (Master Operator).
-inline constexpr PrivilegeLevel kDeletionLevel = kMasterOperator;
 
 // What a channel panel window gives its soft menu.
 class ChannelMenuPanel {

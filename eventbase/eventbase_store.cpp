@@ -80,6 +80,13 @@ void EventBaseStore::Attach(Station& st) {
     redundancy_->Attach();
 }
 
+// Only the master changes the schedule the stations share: a station that mirrors it would run a
+// schedule of its own on taking the automation over, one the master never had (an opened file,
+// or none at all after New), and the next copy from the master would overwrite it unasked.
+void EventBaseStore::FileNew() {
+    if (st_->CheckMasterStation(true)) NewEventBase();
+}
+
 void EventBaseStore::FileOpen() {
     if (st_->CheckMasterStation(true)) OpenEventBase();
 }

@@ -93,7 +93,7 @@ public:
 
     // --- The main window's roles ----------------------------------------------------------------
     std::optional<std::string> LoadEventBaseFile(const std::string& path) override { return LoadForStartup(path); }
-    void FileNew() override { NewEventBase(); }
+    void FileNew() override;
     // The File menu's Open replaces the schedule like the list window's Open: only the station
     // that runs the automation may do it.
     void FileOpen() override;

@@ -182,12 +182,6 @@ bool DialogMayCommand(Station& st, const PanelLink& server, const std::function<
     return st.privileges().CheckPrivilege(kOperator) == kPrivilegeGo;
 }
 
-bool PartnerLocked(const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel) {
-    const LinkChannelConfig* config = server.link.ChannelConfig(channel);
-    const int partner = config ? config->protect_server : 0;
-    return partner != 0 && partner != channel && channel_locked && channel_locked(partner);
-}
-
 void ShowChannelLocked(Station& st, int default_button) {
     const StringTable& texts = StringTable::Station();
     ShowDialogBox(st, std::string(texts.Text(kTextChannelLocked)), std::string(texts.Text(kTextWarningTitle)),

@@ -96,9 +96,6 @@ private:
 // privilege. The guard does not ask before a recording is ended: no dialog command ends one.
 bool DialogMayCommand(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool record);
 
-// The channel's protect partner is locked by another application: the copy it would take of a
-// dialog's command is left out, silently (as a key-locked partner's is).
-bool PartnerLocked(const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel);
 
 // Message 792: the channel is locked by another application. The dialogs' box has default button 2,
 // the channel panel's own controls' box 1.

@@ -118,8 +118,8 @@ void PanelKeys::KeyPress(int key_ascii) {
         case 'V': case 'v': p.btStop_Click(); return;
         case 'X': case 'x': p.btFF_Click(); return;
         case 'Z': case 'z': p.btRew_Click(); return;
-        // Mark out here: the same mark as the OUT button, through the same checks.
-        case ',': case '<': marks_.btENOUT_MouseUp(0); return;
+        // Mark out here: only the panel's labels change, so no check beyond the key's own.
+        case ',': case '<': marks_.MarkHere(false); return;
         case 'n':
         case 'N': {
             if (!p.MayCommand(c, false)) return;

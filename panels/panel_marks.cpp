@@ -498,6 +498,8 @@ void PanelMarks::MarkButton_MouseUp(bool in, int shift) {
     Press(in ? btENIN : btENOUT, kMarkButtonPressed);
 }
 
+void PanelMarks::MarkHere(bool in) { MarkAt(in, CurrentTimecode(host_.HostChannel())); }
+
 void PanelMarks::MarkAt(bool in, const Timecode& tc) {
     if (in) {
         SetMarkIn(tc);

@@ -164,6 +164,8 @@ public:
     // caller has run its checks): the mark and the sub clip's start or end take the time code, the
     // mark button lights.
     void MarkAt(bool in, const Timecode& tc);
+    // The same mark at the channel's position now, without any check (the panel's mark-out key).
+    void MarkHere(bool in);
 
     // --- The panel's side ----------------------------------------------------------------------------
     // The panel loads: the fast sub-clip tool tips, the user-field titles, the metadata cleared.

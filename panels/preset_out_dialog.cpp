@@ -93,7 +93,7 @@ void frmPresetOut::SetOutPoint() {
     link.ForgetCachedID(c);
     const int partner = v.config ? v.config->protect_server : 0;
     const ChannelState* partner_state = partner != c ? server_.View(partner).state : nullptr;
-    if (partner_state && partner_state->Recording && !PartnerLocked(server_, panels_.menu().LockTest(), c))
+    if (partner_state && partner_state->Recording)
         link.SendWithProtect(c, block, 0, ProtectCopy::Record | ProtectCopy::FromServerView);
 }
 

@@ -431,8 +431,6 @@ void MDIMain::menuUserSave_Click() {
 
 void MDIMain::menuSetSpecial_Click(int index) {
     if (index < 1 || index > kSpecialLayoutCount) return;
-    // Special layouts are shared by every user: only an Administrator writes them.
-    if (!PrivilegeGo(kAdministrator)) return;
     st_.services().MsgBox("Special screen layout " + std::to_string(index) + " has been saved.",
                           platform::MsgButtons::OK, platform::MsgIcon::Information, "Screen Saved");
     st_.layouts().SetSpecialLayoutNumber(static_cast<int16_t>(index));

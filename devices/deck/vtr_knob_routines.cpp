@@ -2,7 +2,6 @@
 
 #include "core/device_link_protocol.h"
 #include "core/settings.h"
-#include "core/users.h"
 #include "devices/deck/vtr_panel.h"
 #include "devices/deck/vtr_panel_blocks.h"
 #include "devices/deck/vtr_panels.h"
@@ -44,8 +43,6 @@ VtrKnobPlayer::Shown VtrKnobPlayer::DrivingPanel() const {
     return p && p->Started() ? Shown{view, p} : Shown{0, nullptr};
 }
 
-bool VtrKnobPlayer::OperatorMay() { return st().privileges().MayProceed(kOperator); }
-
 void VtrKnobPlayer::RunKey(int vtr, int key_index) {
     if (key_index < 0 || key_index >= kSearchKnobKeyCount) return;
     RunFunction(vtr, panels_.settings().searchKnob.SearchKnobVTRKeys[static_cast<size_t>(key_index)]);
@@ -55,8 +52,11 @@ void VtrKnobPlayer::RunFunction(int vtr, int function) {
     using namespace vtr_knob;
     if (function < kFrameBack || function > kLastDeckChoice) return;   // 0 "Button Disabled", unknown numbers
     if (vtr < 1 || vtr > kVtrCount) return;
-    // Every function works the deck or what the panels show of it: none on a key-locked deck.
-    if (panels_.KeyLocked(vtr)) return;
+    // What works the deck or its marks does nothing on a key-locked deck; moving the panel to
+    // another deck, the display and a digitizing view still work, so the controller can leave it.
+    const bool moves_off = function == kNextVtr || function == kPreviousVtr || function == kDigitize ||
+                           function == kDisplayMode || function >= kFirstDeckChoice;
+    if (!moves_off && panels_.KeyLocked(vtr)) return;
     const std::vector<Shown> shown = PanelsShowing(vtr);
     const auto press = [&](int button, int picture, bool restore) {
         for (const Shown& s : shown) {
@@ -78,8 +78,6 @@ void VtrKnobPlayer::RunFunction(int vtr, int function) {
         press(frmVTR::kBtPRE, vp::kPrePressed, true);
         break;
     case kRecord:
-        // Recording changes what is on the tape: the level the panel's Rec button asks for.
-        if (!OperatorMay()) return;
         panels_.Send(vtr, vtr_block::kRecord);
         break;
     case kMarkIn:
@@ -87,7 +85,6 @@ void VtrKnobPlayer::RunFunction(int vtr, int function) {
         for (const Shown& s : shown) s.panel->TakeMark(function == kMarkIn);
         break;
     case kEject:
-        if (!OperatorMay()) return;
         panels_.Send(vtr, vtr_block::kEject);
         press(frmVTR::kBtEject, vp::kEjectPressed, false);
         break;
@@ -145,6 +142,8 @@ void VtrKnobPlayer::RunFunction(int vtr, int function) {
 }
 
 void VtrKnobPlayer::RunWheel(int vtr, bool jog, int value) {
+    // The wheel winds the tape as the transport keys do: a key-locked deck (kept still on purpose,
+    // perhaps on air) takes no jog or shuttle from a touch of it.
     if (vtr < 1 || vtr > kVtrCount || panels_.KeyLocked(vtr)) return;
     const std::vector<Shown> shown = PanelsShowing(vtr);
     if (shown.empty()) return;

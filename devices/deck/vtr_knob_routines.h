@@ -5,8 +5,8 @@
 // controller display between label and time code, or opens a digitizing view. The wheel turns
 // the knobs of the panels that show the deck, whose own timers send.
 //
-// A key-locked deck ignores every function that sends and the wheel, silently. Record and eject
-// ask for the operator's level as the panel's buttons do; transport, cues and selections do not.
+// A key-locked deck ignores the functions that work the tape or its marks, and the wheel, silently;
+// the deck choices, the display and Digitize still work. No function asks for the operator's level.
 // Played by the device link subsystem, which owns the VTR panels.
 #pragma once
 
@@ -50,7 +50,6 @@ private:
     // The panel the controller drives from (SearchKnobPanel), nullptr when a digitizing view
     // chose the deck or the panel is gone.
     Shown DrivingPanel() const;
-    bool OperatorMay();
     Station& st() const;
 
     VtrPanels& panels_;

@@ -14,13 +14,6 @@ namespace {
 
 constexpr int kKeyDownArrow = 40;
 
-// The key lock and the privilege without a message: what a timer checks before it sends (a timer
-// never raises a message box).
-bool Privileged(Station& st) {
-    const OperatorPrivileges& op = st.privileges();
-    return op.CurrentUserIndex() > 0 && EffectivePrivilege(op.CurrentPrivilege()) >= kOperator;
-}
-
 }  // namespace
 
 bool frmVTR::KeyLocked() const { return panels_.KeyLocked(Deck()); }
@@ -132,14 +125,8 @@ void frmVTR::TakeMark(bool mark_in) {
 }
 
 void frmVTR::CueToMark(bool mark_in) {
-    const Timecode mark = (mark_in ? lblMarkIn : lblMarkOut).Value();
-    // A mark taken while the deck had no time code is empty: going to it would wind the tape to
-    // its start, which the operator is asked about first.
-    if (mark.TextLength() != 11 &&
-        !panels_.ConfirmCueToZero(Deck(), std::string(mark_in ? "The mark in" : "The mark out") +
-                                              " is empty (taken without time code)."))
-        return;
-    Send(VtrCueBlock(mark));
+    // A mark taken while the deck had no time code is empty: its cue goes to 00:00:00;00.
+    Send(VtrCueBlock((mark_in ? lblMarkIn : lblMarkOut).Value()));
 }
 
 void frmVTR::btENIN_MouseUp(int shift) {
@@ -252,7 +239,7 @@ void frmVTR::Knob_MouseUp(int) {
 
 void frmVTR::timeSearch_Timer() {
     timeSearch.SetEnabled(false);
-    if (KeyLocked() || !Privileged(st_) || panels_.VTRKnobCommand.empty()) return;
+    if (KeyLocked() || panels_.VTRKnobCommand.empty()) return;
     Send(panels_.VTRKnobCommand);
 }
 
@@ -262,7 +249,7 @@ void frmVTR::timeJOG_Timer() {
         timeJOG.SetEnabled(false);
     }
     panels_.VTRJogSpeed = 0;
-    if (KeyLocked() || !Privileged(st_)) {
+    if (KeyLocked()) {
         timeJOG.SetEnabled(false);
         return;
     }

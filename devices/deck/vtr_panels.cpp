@@ -72,17 +72,9 @@ void VtrPanels::Send(int vtr, std::string_view block) {
 
 void VtrPanels::CueFromHere(int vtr, const std::string& offset, TimecodeOp op) {
     const qvx::Timecode here = Timecode(vtr);
-    // Without a time code the arithmetic gives 00:00:00;00: a cue there would wind the tape to
-    // its start, which the operator is asked about first.
-    if (here.TextLength() != 11 && !ConfirmCueToZero(vtr, "The deck has no time code now.")) return;
+    // Without a time code the arithmetic gives 00:00:00;00: the deck is cued to the tape's start.
     const VideoStandard vs = StandardOf(StationVideoPal());
     Send(vtr, VtrCueBlock(CalcTimecode(vs, here, TimecodeOperand(vs, offset), op)));
-}
-
-bool VtrPanels::ConfirmCueToZero(int vtr, const std::string& why) {
-    const platform::MsgAnswer a = st_.services().MsgBox(platform::MessageBoxRequest{
-        why + "  Cue the tape to 00:00:00;00?", Label(vtr), platform::MsgButtons::YesNo, platform::MsgIcon::Question, 2});
-    return a == platform::MsgAnswer::Yes;
 }
 
 std::string VtrPanels::PreRoll(int vtr) const {

@@ -56,10 +56,8 @@ public:
     // Every block of a panel: kind VTR, the deck, request tag 0.
     void Send(int vtr, std::string_view block);
     // Cues `vtr` `offset` from where it stands (a frame step, the pre-roll); a deck without time
-    // code would go to 00:00:00;00, which the operator is asked about first.
+    // code goes to 00:00:00;00.
     void CueFromHere(int vtr, const std::string& offset, TimecodeOp op);
-    // The question before a cue to 00:00:00;00 (`why` first); true for Yes.
-    bool ConfirmCueToZero(int vtr, const std::string& why);
     // The deck's pre-roll setting as a cue offset ("00:00:05;00" when none is set).
     std::string PreRoll(int vtr) const;
     // A digitizing view for `vtr` with the marks: through the digitizing views' role, or the

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "core/settings.h"
-#include "core/users.h"
 #include "device_link/active_device.h"
 #include "device_link/controller_roles.h"
 #include "devices/parts/unit_panel_window.h"
@@ -21,8 +20,6 @@ int UnitOfKnobFunction(int function, int now, int count) {
 }
 
 bool UnitWheelTurns(Station& st) {
-    const OperatorPrivileges& op = st.privileges();
-    if (op.CurrentUserIndex() <= 0 || EffectivePrivilege(op.CurrentPrivilege()) < kOperator) return false;
     SearchKnobControl* control = st.roles().Find<SearchKnobControl>();
     if (!control) return false;
     bool& skip = control->Controller().ProcWheelSkip;
@@ -51,7 +48,6 @@ void UnitKnobPlayer::RunFunction(int unit, int function) {
     using namespace unit_knob;
     if (KeyLocked(unit)) return;
     if (function >= kFirstKey && function <= kLastKey) {
-        if (!st_.privileges().MayProceed(kOperator)) return;
         PressUnitKey(unit, UnitPanelKeyOfFunction(function));
         return;
     }

@@ -3,9 +3,8 @@
 // wrap), 23..38 choose one; the wheel turns the panel's knob on every other jog message, one
 // alternation for both kinds (SearchKnobState::ProcWheelSkip).
 //
-// A key-locked unit ignores every key and the wheel. A front-panel key asks for the operator's
-// level as the panel's key does (with its refusal); the wheel sends nothing, silently, for an
-// operator below it. Choosing a unit needs no level.
+// A key-locked unit ignores every key and the wheel. Neither asks for the operator's level: the
+// controller stands in for the unit's own front panel.
 #pragma once
 
 namespace qvx {
@@ -23,9 +22,8 @@ inline constexpr int kFirstUnitChoice = 23, kLastUnitChoice = 38;
 // other function (a front-panel key, 0 "Button Disabled", an unknown number).
 int UnitOfKnobFunction(int function, int now, int count);
 
-// Whether this jog message turns the panel's knob: the logged-in operator may (asked without a
-// message: a box per jog message would bury the operator), the controller is there, and it is
-// the turn of this message in the alternation the two kinds share.
+// Whether this jog message turns the panel's knob: the controller is there, and it is the turn of
+// this message in the alternation the two kinds share.
 bool UnitWheelTurns(Station& st);
 
 // The panel key that controller function 1..20 presses: the key with the controller's bitmap

@@ -1,6 +1,6 @@
 // The channel panels' soft menu against the video-server simulator on the manual clock: the pages
 // and captions each button shows, the blocks each entry sends to the channel and its protect
-// partner, the refusals (privilege, deletion level, key lock, a channel locked by another
+// partner, the refusals (privilege, key lock, a channel locked by another
 // application, a missing clip, marks outside the clip) and presses made within 250 ms of each
 // other on one panel and on two.
 #include <gtest/gtest.h>
@@ -321,9 +321,6 @@ TEST(ChannelMenu, RefusalsSendNothingAndOpenNothing) {
         {"an ID cannot be added on a play-only channel", 2, 3,
          [](MenuStation& t) { LinkRecords::Config(t.link, 1)->function = 1; }, {play_only}},
         {"nobody logged in: the press is refused", 5, 3, [](MenuStation& t) { t.user_level = 0; }, {privilege}},
-        {"an operator may not trim", 6, 5, [](MenuStation& t) { t.user_level = 1; }, {privilege}},
-        {"an operator may not trim the back", 6, 6, [](MenuStation& t) { t.user_level = 1; }, {privilege}},
-        {"an operator may not change protection", 2, 6, [](MenuStation& t) { t.user_level = 1; }, {privilege}},
         {"a channel locked by another application", 5, 3, [](MenuStation& t) { t.locked.insert(1); }, {locked}},
         {"locked: protect refused", 2, 6, [](MenuStation& t) { t.locked.insert(1); }, {locked}},
         {"locked and off line: off line is told", 5, 3,

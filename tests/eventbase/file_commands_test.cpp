@@ -184,18 +184,25 @@ TEST(FileCommands, ExportWritesTheReportAndChangesNothingElse) {
     EXPECT_EQ(LastFile(t), "?");
 }
 
-TEST(FileCommands, TheMenuOpenNeedsTheMasterStation) {
-    StoreStation t;
-    t.BuildAndStart();
-    t.LoginAsAdmin();
-    t.services.ClearBoxes();
-    t.st->run.MasterActive = false;
-    t.services.QueueAnswer(MsgAnswer::OK);
-    t.w().menuFileOpenEB.Click();
-    ASSERT_GE(t.services.Boxes().size(), 1u);
-    EXPECT_EQ(t.services.Boxes()[0].box.text,
-              "This QVX is currently not the master QVX.  This function can't be performed at this time.");
-    EXPECT_TRUE(t.services.FileDialogs().empty());
+// New and Open follow one rule: a station that is not the master changes no schedule.
+TEST(FileCommands, TheMenusNewAndOpenNeedTheMasterStation) {
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "Open" : "New");
+        StoreStation t;
+        t.BuildAndStart();
+        t.LoginAsAdmin();
+        StoreTwo(t);
+        t.services.ClearBoxes();
+        t.st->run.MasterActive = false;
+        t.services.QueueAnswer(MsgAnswer::OK);
+        (open ? t.w().menuFileOpenEB : t.w().menuFileNewEB).Click();
+        ASSERT_GE(t.services.Boxes().size(), 1u);
+        EXPECT_EQ(t.services.Boxes()[0].box.text,
+                  "This QVX is currently not the master QVX.  This function can't be performed at this time.");
+        EXPECT_EQ(t.services.Boxes().size(), 1u) << "no question about clearing or saving";
+        EXPECT_TRUE(t.services.FileDialogs().empty());
+        EXPECT_EQ(t.store->table().UBound(), 2);
+    }
 }
 
 TEST(FileCommands, StartUpLoadsTheLastFile) {

@@ -593,7 +593,7 @@ TEST(PresetOutDialog, ARecordingPartnerTakesTheOutPointAsItsRecordProtectionSays
     const Row rows[] = {
         {1, false, false, true},  {3, false, false, true},   {5, false, false, true},
         {2, false, false, false}, {4, false, false, false},  {0, false, false, false},
-        {3, true, false, false},  {3, false, true, false},
+        {3, true, false, false},  {3, false, true, true},   // a lock by another application is no key lock
     };
     for (const Row& r : rows) {
         SCOPED_TRACE("SV_Protect_Record=" + std::to_string(r.record_protect) + (r.partner_key_lock ? " key-locked" : "") +

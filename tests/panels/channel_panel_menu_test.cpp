@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "channel_views/channel_menu.h"
+#include "core/users.h"
 #include "tests/panels/panel_fixture.h"
 
 namespace qvx {
@@ -63,6 +64,45 @@ TEST(ChannelPanelMenu, TwoPanelsPressedWithinTheDelayEachTurnToTheirOwnPage) {
     p1->lblMenu(1).Click();   // back to the main page
     f.t.Advance(300);
     EXPECT_EQ(p1->lblMenu(0).Caption(), ChannelMenuPageCaptions(kMainMenuPage).title);
+}
+
+
+// Protect and Trim are entries like the others: the operator's level, which the press asks, is
+// enough for them.
+TEST(ChannelPanelMenu, AnOperatorProtectsAndTrimsTheLoadedClip) {
+    PanelFixture f;
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    f.LoadAndShow(p);
+    UserRecord op;
+    op.Name = "op";
+    op.Privilege = kOperator;
+    f.t.st->users().SetUser(5, op);
+    f.t.st->users().SetCurrentUserIndex(5);
+    f.t.Advance(1000);
+    f.sim->Channel(1)->ClearReceived();
+    const auto press = [&](int button) {
+        p->lblMenu(button).Click();
+        f.t.Advance(300);
+    };
+    const auto sent = [&](uint8_t c1, uint8_t c2) {
+        std::vector<std::string> out;
+        for (const std::string& b : f.sim->Channel(1)->ReceivedBlocks())
+            if (b.size() >= 2 && static_cast<uint8_t>(b[0]) == c1 && static_cast<uint8_t>(b[1]) == c2) out.push_back(b);
+        return out;
+    };
+
+    press(2);   // ID
+    press(6);   // Protect
+    EXPECT_EQ(sent(0xCC, 0x84), std::vector<std::string>{B({0xCC, 0x84}) + Id8("NEWS01") + B({0x00, 0x01, 0x00, 0x01})});
+
+    press(1);   // Main
+    press(6);   // Trim
+    press(3);   // In, where the clip stands
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    press(5);   // Front
+    EXPECT_EQ(sent(0xA8, 0x11).size(), 1u);
+    for (const std::string& text : f.t.BoxTexts()) EXPECT_EQ(text.find("privilege"), std::string::npos) << text;
 }
 
 }  // namespace

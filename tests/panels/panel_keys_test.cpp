@@ -144,6 +144,39 @@ TEST(PanelKeys, KeysLeaveARecordingChannelAloneAndNeedTheOperatorsLevel) {
     EXPECT_NE(f.t.services.Boxes()[0].box.text.find("do not have the privilege"), std::string::npos);
 }
 
+// "," and "<" only take the channel's position into the panel's mark out: a key-locked channel,
+// or one another application holds, still takes the mark, without a box.
+TEST(PanelKeys, TheMarkOutKeyMarksAChannelTheTransportKeysMayNotCommand) {
+    const struct {
+        const char* what;
+        bool key_lock;
+        bool locked;
+    } rows[] = {{"key-locked", true, false}, {"locked by another application", false, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        KeysFixture f;
+        f.LoadAndShow(f.p);
+        f.Transport(1, "\x20\x01", 2000);
+        f.Transport(1, "\x20\x00", 1000);
+        const std::string now = f.link().Channel(1)->ChannelTimecode.Text();
+        ASSERT_NE(now, "00:00:00;00");
+        ASSERT_NE(f.p->lblMarkOut.Caption(), now);
+        LinkRecords::Config(f.link(), 1)->key_lock = r.key_lock;
+        if (r.locked) f.locks.locked = [](int c) { return c == 1; };
+        f.Clear();
+        f.t.services.ClearBoxes();
+        f.p->txtFocus.UserKey(188, 0, ',');
+        EXPECT_EQ(f.p->lblMarkOut.Caption(), now);
+        EXPECT_EQ(f.p->marks().lblSubEOM.Caption(), now);
+        f.p->lblMarkOut.Show(Timecode());
+        f.p->txtFocus.UserKey(188, 1, '<');
+        EXPECT_EQ(f.p->lblMarkOut.Caption(), now);
+        EXPECT_TRUE(f.t.services.Boxes().empty());
+        f.t.Advance(300);
+        EXPECT_TRUE(Blocks(*f.sim, 1).empty());
+    }
+}
+
 TEST(PanelKeys, WhileAMetadataBoxIsTypedInOnlyCtrlAndAltCombinationsAct) {
     KeysFixture f("", "[Fast_SubClip]\r\nSub_A_In=00:00:00;00\r\nSub_A_Out=00:00:10;00\r\n");
     PanelMarks& m = f.p->marks();

@@ -162,3 +162,24 @@ TEST(LayoutRestore, LoadUserLayoutWithNobodyLoggedOnReadsUserZero) {
     ASSERT_TRUE(t.st->views().IsOpen(ViewKindId::GangView));
     EXPECT_EQ(t.st->views().Window(ViewKindId::GangView)->Top(), 90);
 }
+
+// The Settings menu is what keeps special layouts to the administrator: whoever still sees it
+// saves one, also an administrator whose level was lowered in the user table since the login.
+TEST(LayoutRestore, TheSettingsMenuSavesASpecialLayoutWithoutAskingTheLevelAgain) {
+    TestStation t;
+    t.Start();
+    t.LoginAsAdmin();
+    t.Advance(60);
+    ASSERT_TRUE(t.w().menuSettings.Visible());
+    qvx::UserRecord lowered = t.st->users().User(t.st->users().CurrentUserIndex());
+    lowered.Privilege = qvx::kOperator;
+    t.st->users().SetUser(t.st->users().CurrentUserIndex(), lowered);
+    t.w().menuViewGang.Click();
+    t.Advance(1);
+    t.services.ClearBoxes();
+    t.services.QueueAnswer(MsgAnswer::OK);
+    t.w().menuSetSpecial(5).Click();
+    ASSERT_EQ(t.services.Boxes().size(), 1u);
+    EXPECT_EQ(t.services.Boxes()[0].box.text, "Special screen layout 5 has been saved.");
+    EXPECT_NE(ReadFile(t.home / "SCREEN.INI").find("[Special_5_"), std::string::npos);
+}

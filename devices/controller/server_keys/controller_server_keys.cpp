@@ -8,7 +8,6 @@
 #include "channel_views/channel_menu_roles.h"
 #include "core/settings.h"
 #include "core/timecode.h"
-#include "core/users.h"
 #include "device_link/active_device.h"
 #include "panels/channel_panel.h"
 #include "panels/channel_panels.h"
@@ -84,8 +83,6 @@ bool ServerKnobFunctions::Usable(int channel, bool record) {
     return GuardInLockOrder(*st_, panels_.server().link, panels_.menu().ChannelLocked(channel), channel, record, false, true);
 }
 
-bool ServerKnobFunctions::Privileged(int level) { return st_->privileges().CheckPrivilege(level) == kPrivilegeGo; }
-
 void ServerKnobFunctions::Send(int channel, std::string_view block, bool play, bool record) {
     ServerLink& link = panels_.server().link;
     link.SendChannelCommand(channel, block, 0, false);
@@ -120,8 +117,8 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             if (!Usable(channel, true)) return;
             break;
         case KeyCheck::None:
-            // Without the guard, a key-locked channel still takes nothing from the controller.
-            if (KeyLocked(channel)) return;
+            // Moving the panel, the windows, Protect and the display: also on a key-locked or
+            // off-line channel, so that the controller can always be moved off it.
             break;
     }
     ServerLink& link = panels_.server().link;
@@ -141,8 +138,6 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             break;
         }
         case kSvKeyRecord:
-            // Record is the record button's: its level too.
-            if (!Privileged(kOperator)) return;
             Send(channel, server_command::kEeOff, false, true);
             Send(channel, server_command::kRecord, false, true);
             break;
@@ -162,7 +157,6 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             break;
         }
         case kSvKeyEject:
-            if (!Privileged(kOperator)) return;
             for (std::string_view block : {std::string_view(server_command::kInPointReset), std::string_view(server_command::kAutoModeOff),
                                            std::string_view(server_command::kUnload)})
                 Send(channel, block, true, true);
@@ -263,8 +257,6 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
         case kSvKeyProtect: {
             const ChannelLinkRecord* r = view.record;
             if (!r) return;
-            // The protection of a stored clip needs the level of the panel's protect entry.
-            if (!Privileged(kDeletionLevel)) return;
             const ChannelConversation* conv = conversations.Channel(channel);
             // The flag turns over: a protected clip is unprotected.
             link.SendChannelCommand(channel, server_command::ProtectFlagBlock(r->ChannelLoadedID, !(conv && conv->ChannelClipProtected)), 0,
@@ -302,6 +294,8 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
 }
 
 void ServerKnobFunctions::RunWheel(int channel, bool jog, int value) {
+    // The wheel moves the channel as the transport keys do: a key-locked channel (kept still on
+    // purpose, perhaps on air) takes no jog or shuttle from a touch of it.
     if (channel < 0 || channel > kControllerChannels || KeyLocked(channel)) return;
     if (jog) {
         const SearchKnobState* c = Controller();

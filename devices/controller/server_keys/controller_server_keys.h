@@ -11,10 +11,9 @@
 //
 // Checks: the keys that act on the channel run the channel guard first (off line, key lock,
 // locked by another application, the question before a recording is touched, record on a
-// play-only channel), with its one message box. The other keys and the wheel do nothing on a
-// key-locked channel, without a word. Record and eject need the level the panel's buttons need,
-// protect the level of the panel's protect entry; transport, marks, display and channel choices
-// need no level.
+// play-only channel), with its one message box. The other keys work on any channel, so that the
+// controller can always be moved off one; the wheel does nothing on a key-locked channel, without
+// a word. No key asks for the operator's level.
 //
 // The controller's own: a subsystem of its own beside the controller's folder, built on the channel
 // panels whose hooks it uses (it names them; nothing below it sees it). The station's program adds it
@@ -94,7 +93,6 @@ private:
     // The channel guard with its messages (record: a record command).
     bool Usable(int channel, bool record);
     bool KeyLocked(int channel) const;
-    bool Privileged(int level);
     // A block to the channel, then to its protect partner as a play and / or record command.
     void Send(int channel, std::string_view block, bool play, bool record);
     // The controller's own panel shows `channel` (SV_CHANGE).

@@ -1,7 +1,7 @@
 // The external controller's keys and wheel on a converter, against the converter simulator: the
 // processing-amplifier key page's messages reach the unit, the unit steps and choices switch the
 // converter panel, the wheel turns the panel's knob every other jog message (one alternation with
-// the processing amplifiers), the key lock and the operator's level.
+// the processing amplifiers), the key lock, and no operator's level.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -107,7 +107,7 @@ TEST(Kv2Controller, TheWheelTurnsThePanelsKnobEveryOtherMessageSharingTheAlterna
     EXPECT_TRUE(k.knob.state.ProcWheelSkip);
 }
 
-TEST(Kv2Controller, AKeyLockedUnitIgnoresEverythingAndKeysAskForTheLevel) {
+TEST(Kv2Controller, AKeyLockedUnitIgnoresEverythingAndNobodyNeedsToBeLoggedOn) {
     {
         KnobKv2 k("KV2_Key_Lock=1\r\n");
         frmKV2& p = k.s.OpenPanel();
@@ -125,13 +125,15 @@ TEST(Kv2Controller, AKeyLockedUnitIgnoresEverythingAndKeysAskForTheLevel) {
     k.s.Advance(50);
     k.s.sim.ClearReceived();
     k.s.t.st->users().SetCurrentUserIndex(0);
-    k.s.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    // Nobody logged on: the key and the wheel work the unit as the unit's own panel would.
     k.Run(2);
+    ASSERT_TRUE(k.s.AdvanceUntil([&] { return !k.FrontPanel().empty(); }, 200));
+    EXPECT_EQ(k.FrontPanel(), std::vector<std::string>{knob_test::ControllerKeyMessage(2)});
+    k.s.sim.ClearReceived();
     k.player->RunWheel(1, true, 1);
-    k.s.Advance(200);
-    EXPECT_TRUE(k.FrontPanel().empty());
-    EXPECT_EQ(k.s.t.BoxTexts().size(), 1u);
-    EXPECT_EQ(p.KnobPicture(), 1);
+    ASSERT_TRUE(k.s.AdvanceUntil([&] { return !k.FrontPanel().empty(); }, 200));
+    EXPECT_EQ(k.FrontPanel(), std::vector<std::string>{qvx::FrontPanelKnobPayload(1)});
+    EXPECT_TRUE(k.s.t.BoxTexts().empty());
     k.Run(ck::kNextUnit);
     EXPECT_EQ(p.Unit(), 2);
 }

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "station/view_windows.h"
 #include "tests/station/test_station.h"
 #include "tests/support/byte_text.h"
+#include "tools/search_knob_sim.h"
 
 namespace vtr_test {
 
@@ -124,8 +127,9 @@ struct FakeDeckServer {
 };
 
 struct VtrStation {
-    // `deck3_keys`: further keys of deck 3's section ("VTR_Key_Lock=1\r\n").
-    explicit VtrStation(const std::string& deck3_keys = "") {
+    // `deck3_keys`: further keys of deck 3's section ("VTR_Key_Lock=1\r\n"); `controller`: the
+    // external controller's simulator on COM 1 (`pad`).
+    explicit VtrStation(const std::string& deck3_keys = "", bool controller = false) {
         const std::string port = std::to_string(server.socket.LocalPort());
         std::string ini;
         for (int v = 1; v <= 16; ++v) {
@@ -133,7 +137,13 @@ struct VtrStation {
                    "\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Number=1\r\nVTR_Port=" +
                    (v == 3 ? port + "\r\n" + deck3_keys : std::string("9\r\n"));
         }
-        t.extra_ini = "[General_Settings]\r\nVideo_Standard=PAL\r\n" + ini;
+        std::string general = "[General_Settings]\r\nVideo_Standard=PAL\r\n";
+        if (controller) {
+            pad = std::make_unique<qvx::SearchKnobSim>(t.loop, 1);
+            t.com_ports = [this](int n) { return n == 1 ? pad->DevicePath() : std::string(); };
+            general += "Search_Knob_Enabled=1\r\nSearch_Knob_Com_Port=1\r\nSearch_Knob_Type=1\r\n";
+        }
+        t.extra_ini = general + ini;
         t.Create();
         dl = &t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
         knob = &t.st->AddSubsystem(std::make_unique<qvx::ExternalController>());
@@ -159,6 +169,18 @@ struct VtrStation {
     FakeDeckServer server{t.loop};
     qvx::DeviceLinkSubsystem* dl = nullptr;
     qvx::ExternalController* knob = nullptr;   // the controller whose state SelectActiveDevice writes
+    std::unique_ptr<qvx::SearchKnobSim> pad;
+
+    // Runs the station in 5 ms steps until `done` holds (at most about a second of real time):
+    // the pseudo-terminal hands the controller's bytes over in the kernel's own time.
+    template <class F>
+    bool SettleUntil(F done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            t.Advance(5);
+        }
+        return done();
+    }
 };
 
 }  // namespace vtr_test

@@ -1,7 +1,8 @@
 // The external controller's keys and wheel on a tape deck, in a station on the manual clock whose
 // deck 3 is played by the small device server of the VTR fixture: per function and state the
-// blocks that reach the deck and what the VTR panels showing it change; the key lock, the level
-// of record and eject, panels that do not show the deck, and the wheel through the panels' knobs.
+// blocks that reach the deck and what the VTR panels showing it change; the key lock, record and
+// eject with nobody logged on, panels that do not show the deck, and the wheel through the panels'
+// knobs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -175,7 +176,7 @@ TEST(VtrController, TwoPanelsOnTheDeckBothTakeTheMarksTheFirstOneDecides) {
     EXPECT_EQ(k.s.server.Blocks(), (Rows{"VTR 3: 21 12 00 33", "VTR 3: 21 13 00 34"}));
 }
 
-TEST(VtrController, WithoutAPanelOnTheDeckMarksPauseAndGotosDoNothingAndCuesAskBeforeGoingToZero) {
+TEST(VtrController, WithoutAPanelOnTheDeckMarksPauseAndGotosDoNothingAndCuesGoToZeroUnasked) {
     KnobDeck k;
     frmVTR* p = k.s.Open(1);   // the panel shows deck 1; deck 3 has no panel and no time code
     ASSERT_NE(p, nullptr);
@@ -183,63 +184,111 @@ TEST(VtrController, WithoutAPanelOnTheDeckMarksPauseAndGotosDoNothingAndCuesAskB
     k.s.t.Advance(100);
     EXPECT_EQ(k.s.server.Blocks(), Rows{});
     EXPECT_EQ(p->lblMarkIn.Caption(), "00:00:00;00");
-    // Without a time code a frame step would wind the tape to its start: the operator is asked.
-    k.s.t.services.QueueAnswer(platform::MsgAnswer::No);
+    // Without a time code a frame step or the pre-roll cues the tape to its start, unasked.
     k.Run(vk::kFrameBack);
-    k.s.t.services.QueueAnswer(platform::MsgAnswer::Yes);
     k.Run(vk::kPreRoll);
     // (The card waits out the unanswered polls of deck 1 before it sends.)
     k.s.t.Advance(600);
-    EXPECT_EQ(k.s.server.Blocks(), Rows{"VTR 3: 24 31 00 00 00 00 55"});
-    const auto boxes = k.s.t.BoxTexts();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], "The deck has no time code now.  Cue the tape to 00:00:00;00?");
-    EXPECT_NE(p->ButtonPicture(frmVTR::kBtFrRev), vp::kFrRevPressed);
+    EXPECT_EQ(k.s.server.Blocks(), (Rows{"VTR 3: 24 31 00 00 00 00 55", "VTR 3: 24 31 00 00 00 00 55"}));
+    EXPECT_TRUE(k.s.t.BoxTexts().empty());
     // Play goes out all the same.
     k.Run(vk::kPlay);
     k.s.t.Advance(600);
     EXPECT_EQ(k.s.server.Blocks(), Rows{"VTR 3: 20 01 21"});
 }
 
-TEST(VtrController, AKeyLockedDeckIgnoresEveryFunctionAndTheWheel) {
+// A key-locked deck takes nothing that works the tape or its marks, nor the wheel; the display,
+// a digitizing view and the deck keys still work, so the controller can be moved off it.
+TEST(VtrController, AKeyLockedDeckIgnoresTheTransportMarksAndWheelButNotTheWayOff) {
     KnobDeck k("VTR_Key_Lock=1\r\n");
     frmVTR* p = k.s.Open();
     ASSERT_NE(p, nullptr);
     k.s.t.st->views().handover().SearchKnobPanel = 1;
-    for (int f = 1; f <= vk::kLastDeckChoice; ++f) {
-        if (f == vk::kDigitize) continue;   // checked below: opens nothing
+    for (int f = 1; f <= vk::kStandby; ++f) {
+        if (f == vk::kNextVtr || f == vk::kPreviousVtr || f == vk::kDigitize || f == vk::kDisplayMode) continue;
         k.Run(f);
     }
     k.player->RunWheel(3, true, 5);
     k.player->RunWheel(3, false, 6);
     k.s.t.Advance(400);
     EXPECT_EQ(k.s.server.Blocks(), Rows{});
-    EXPECT_EQ(p->Deck(), 3);
     EXPECT_EQ(p->lblMarkIn.Caption(), "00:00:00;00");
-    EXPECT_FALSE(k.knob.state.VtrTimecodeMode);
     EXPECT_EQ(k.s.panels().VTRViewKnobMode[1], qvx::kVtrKnobShuttle);
+
+    k.Run(vk::kDisplayMode);
+    EXPECT_TRUE(k.knob.state.VtrTimecodeMode);
     k.Run(vk::kDigitize);
     k.s.t.Advance(10);
-    EXPECT_FALSE(k.s.t.st->views().IsOpen(qvx::ViewKindId::DigitizingView, 1));
+    EXPECT_TRUE(k.s.t.st->views().IsOpen(qvx::ViewKindId::DigitizingView, 1));
+    k.Run(vk::kNextVtr);
+    EXPECT_EQ(p->Deck(), 4);
+    k.Run(vk::kPreviousVtr, 4);
+    EXPECT_EQ(p->Deck(), 3);
+    k.Run(vk::kFirstDeckChoice + 5);
+    EXPECT_EQ(p->Deck(), 6);
     EXPECT_TRUE(k.s.t.BoxTexts().empty());
 }
 
-TEST(VtrController, RecordAndEjectAskForTheOperatorsLevelTransportDoesNot) {
+// The controller asks no level: record and eject go out with nobody logged on, as play does.
+TEST(VtrController, RecordAndEjectWorkWithNobodyLoggedOn) {
     KnobDeck k;
     frmVTR* p = k.s.Open();
     ASSERT_NE(p, nullptr);
     k.s.t.st->users().SetCurrentUserIndex(0);
-    k.s.t.services.QueueAnswer(platform::MsgAnswer::OK);
-    k.s.t.services.QueueAnswer(platform::MsgAnswer::OK);
     k.Run(vk::kRecord);
     k.Run(vk::kEject);
-    EXPECT_EQ(k.s.t.BoxTexts().size(), 2u);
-    EXPECT_NE(p->ButtonPicture(frmVTR::kBtEject), vp::kEjectPressed);
-    k.Run(vk::kPlay);
-    k.Run(vk::kFrameForward);
+    EXPECT_EQ(p->ButtonPicture(frmVTR::kBtEject), vp::kEjectPressed);
     k.s.t.Advance(100);
-    EXPECT_EQ(k.s.server.Blocks(), (Rows{"VTR 3: 20 01 21", "VTR 3: 24 31 01 00 00 10 66"}));
-    EXPECT_EQ(k.s.t.BoxTexts().size(), 2u);
+    EXPECT_EQ(k.s.server.Blocks(), (Rows{"VTR 3: 20 02 22", "VTR 3: 20 0F 2F"}));
+    EXPECT_TRUE(k.s.t.BoxTexts().empty());
+}
+
+// From the controller itself (its simulator on a pseudo-terminal), with nobody logged on: the
+// Record key records, and the wheel jogs the deck through the panel's knob timer.
+TEST(VtrController, TheControllersRecordKeyAndWheelNeedNobodyLoggedOn) {
+    VtrStation s("", true);
+    ASSERT_TRUE(s.pad && s.pad->Ok());
+    frmVTR* p = s.Open();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(s.knob->Controller().Device, 3);
+    s.t.st->users().SetCurrentUserIndex(0);
+    s.t.st->settings().searchKnob.SearchKnobVTRKeys[2] = vk::kRecord;
+    (void)s.server.Blocks();
+    s.pad->PressKey(3);
+    Rows sent;
+    EXPECT_TRUE(s.SettleUntil([&] {
+        for (const std::string& b : s.server.Blocks()) sent.push_back(b);
+        return !sent.empty();
+    }));
+    EXPECT_EQ(sent, Rows{"VTR 3: 20 02 22"});
+    sent.clear();
+    s.pad->Jog(3);
+    EXPECT_TRUE(s.SettleUntil([&] {
+        for (const std::string& b : s.server.Blocks()) sent.push_back(b);
+        for (const std::string& b : sent)
+            if (b.rfind("VTR 3: 22 11", 0) == 0) return true;
+        return false;
+    })) << ::testing::PrintToString(sent);
+    EXPECT_TRUE(s.t.BoxTexts().empty());
+}
+
+// From the controller itself: a key-locked deck takes no Play, but the deck keys move the
+// controller's panel off it.
+TEST(VtrController, TheControllersDeckKeysMoveOffAKeyLockedDeck) {
+    VtrStation s("VTR_Key_Lock=1\r\n", true);
+    ASSERT_TRUE(s.pad && s.pad->Ok());
+    frmVTR* p = s.Open();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(s.knob->Controller().Device, 3);
+    auto& keys = s.t.st->settings().searchKnob.SearchKnobVTRKeys;
+    keys[2] = vk::kPlay;
+    keys[3] = vk::kFirstDeckChoice + 6;   // deck 7
+    (void)s.server.Blocks();
+    s.pad->PressKey(3);
+    s.pad->PressKey(4);
+    EXPECT_TRUE(s.SettleUntil([&] { return p->Deck() == 7; })) << p->Deck();
+    EXPECT_EQ(s.server.Blocks(), Rows{});
+    EXPECT_TRUE(s.t.BoxTexts().empty());
 }
 
 TEST(VtrController, DeckChoicesTurnTheDrivingPanelAndTheControllerFollows) {

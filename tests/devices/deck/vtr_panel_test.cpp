@@ -436,7 +436,7 @@ TEST(VtrPanel, JogKnobSumsItsStepsEvery150MsAndStillsOnTheFirstQuietTick) {
     EXPECT_EQ(s.server.Blocks(), Rows{});
 }
 
-TEST(VtrPanel, MarksAndGotoReturnTheTapeAndAnEmptyMarkAsksFirst) {
+TEST(VtrPanel, MarksAndGotoReturnTheTapeAndAnEmptyMarkGoesToZero) {
     VtrStation s;
     frmVTR* p = s.Open();
     ASSERT_NE(p, nullptr);
@@ -467,25 +467,23 @@ TEST(VtrPanel, MarksAndGotoReturnTheTapeAndAnEmptyMarkAsksFirst) {
     ASSERT_TRUE(s.panels().Timecode(3).Text().empty());
     p->RunVTRMenuCommand(4);
     EXPECT_EQ(p->lblMarkOut.Caption(), "");
-    // Goto Out asks before it winds the tape to 00:00:00;00; No leaves the tape where it is.
-    s.t.services.QueueAnswer(platform::MsgAnswer::No);
-    p->btENOUT_MouseUp(platform::kShiftMask);
+    // Going to the empty mark (a shift-click on the mark-out button, then the menu's Goto Out)
+    // cues the tape to 00:00:00;00, without a question.
+    p->btENOUT.UserMouseDown(platform::kLeftButton, platform::kShiftMask, 0, 0);
+    p->btENOUT.UserMouseUp(platform::kLeftButton, platform::kShiftMask, 0, 0);
     s.t.Advance(20);
-    EXPECT_EQ(s.server.Blocks(), Rows{});
-    ASSERT_EQ(s.t.BoxTexts().size(), 1u);
-    EXPECT_NE(s.t.BoxTexts()[0].find("Cue the tape to 00:00:00;00?"), std::string::npos);
-    s.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    EXPECT_EQ(s.server.Blocks(), Rows{"VTR 3: 24 31 00 00 00 00 55"});
     p->RunVTRMenuCommand(2);
     s.t.Advance(20);
     EXPECT_EQ(s.server.Blocks(), Rows{"VTR 3: 24 31 00 00 00 00 55"});
     // So do frame steps and the pre-roll of a deck without time code.
-    for (auto press : {&frmVTR::btFrFw_Click, &frmVTR::btFrRev_Click, &frmVTR::btPRE_Click}) {
-        s.t.services.QueueAnswer(platform::MsgAnswer::No);
-        (p->*press)();
+    for (platform::Control* button : {static_cast<platform::Control*>(&p->btFrFw), static_cast<platform::Control*>(&p->btFrRev),
+                                      static_cast<platform::Control*>(&p->btPRE)}) {
+        button->Click();
+        s.t.Advance(20);
+        EXPECT_EQ(s.server.Blocks(), Rows{"VTR 3: 24 31 00 00 00 00 55"});
     }
-    s.t.Advance(20);
-    EXPECT_EQ(s.server.Blocks(), Rows{});
-    EXPECT_EQ(s.t.BoxTexts().size(), 5u);
+    EXPECT_TRUE(s.t.BoxTexts().empty());
 }
 
 TEST(VtrPanel, TwoMenuPressesWithin250MsRunOnTheirOwnPanels) {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devices/procamp/procamp_panel.h"
@@ -18,6 +20,9 @@
 #include "tests/support/byte_text.h"
 #include "tests/support/unit_address.h"
 #include "tools/procamp_sim.h"
+#include "tools/search_knob_sim.h"
+#include "devices/controller/controller_subsystem.h"
+#include "devices/device_link_subsystem.h"
 
 namespace procamp_test {
 
@@ -25,12 +30,22 @@ using qvx_test::Bytes;
 
 class ProcStation {
 public:
-    explicit ProcStation(std::string extra_ini = "") {
+    // `controller`: the external controller's simulator on COM 1 (`pad`).
+    explicit ProcStation(std::string extra_ini = "", bool controller = false) {
         address = qvx_test::ServeOnOwnAddress([&](const std::string& a) { return sim.Listen(a, 4750).ok(); });
         EXPECT_NE(address, "");
         t.extra_ini = "[PROC 1]\r\nPROC_Label=Ingest 1\r\nPROC_IP_Address=" + address + "\r\nPROC_Port=4750\r\n" +
                       extra_ini;
+        if (controller) {
+            pad = std::make_unique<qvx::SearchKnobSim>(t.loop, 1);
+            t.com_ports = [this](int n) { return n == 1 ? pad->DevicePath() : std::string(); };
+            t.extra_ini += "[General_Settings]\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Com_Port=1\r\nSearch_Knob_Type=1\r\n";
+        }
         t.Create();
+        if (controller) {
+            t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+            t.st->AddSubsystem(std::make_unique<qvx::ExternalController>());
+        }
         procs = &t.st->AddSubsystem(std::make_unique<qvx::ProcAmps>());
         t.Start();
         t.LoginAsAdmin();
@@ -71,6 +86,18 @@ public:
     qvx::ProcAmpSim sim{t.loop};
     std::string address;   // the unit's
     qvx::ProcAmps* procs = nullptr;
+    std::unique_ptr<qvx::SearchKnobSim> pad;
+
+    // Runs the station in 5 ms steps until `done` holds (at most about a second of real time):
+    // the pseudo-terminal hands the controller's bytes over in the kernel's own time.
+    template <class F>
+    bool SettleUntil(F done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            t.Advance(5);
+        }
+        return done();
+    }
 };
 
 }  // namespace procamp_test

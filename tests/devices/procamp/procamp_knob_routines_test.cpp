@@ -1,6 +1,6 @@
 // The external controller's keys and wheel on a processing amplifier, against the processing-
 // amplifier simulator: the front-panel message of every key function, the unit steps and choices
-// on the panel, the wheel through the panel's knob (every other jog message), the key lock and the
+// on the panel, the wheel through the panel's knob (every other jog message), the key lock, and no
 // operator's level.
 #include <gtest/gtest.h>
 
@@ -143,22 +143,46 @@ TEST(ProcController, AKeyLockedUnitIgnoresKeysUnitChoicesAndTheWheel) {
     EXPECT_FALSE(k.knob.state.ProcWheelSkip);
 }
 
-TEST(ProcController, KeysAskForTheOperatorsLevelTheWheelSendsNothingSilentlyUnitsNeedNone) {
+// The controller stands in for the unit's front panel: nobody needs to be logged on.
+TEST(ProcController, KeysAndTheWheelWorkTheUnitWithNobodyLoggedOn) {
     KnobProc k;
     frmPROC& p = k.s.OpenPanel();
     k.s.Advance(50);
     k.s.sim.ClearReceived();
     k.s.t.st->users().SetCurrentUserIndex(0);
-    k.s.t.services.QueueAnswer(platform::MsgAnswer::OK);
     k.Run(8);
-    EXPECT_EQ(k.s.t.BoxTexts().size(), 1u);
+    k.s.Advance(20);
+    EXPECT_EQ(k.s.FrontPanelMessages(), std::vector<std::string>{knob_test::ControllerKeyMessage(8)});
+    k.s.sim.ClearReceived();
     k.player->RunWheel(1, true, 1);
     k.s.Advance(50);
-    EXPECT_TRUE(k.s.FrontPanelMessages().empty());
-    EXPECT_EQ(p.KnobPicture(), 1);
-    EXPECT_EQ(k.s.t.BoxTexts().size(), 1u);
+    EXPECT_EQ(k.s.FrontPanelMessages(), std::vector<std::string>{qvx::FrontPanelKnobPayload(1)});
+    EXPECT_TRUE(k.s.t.BoxTexts().empty());
     k.Run(pk::kNextUnit);
     EXPECT_EQ(p.Unit(), 2);
+}
+
+// From the controller itself (its simulator on a pseudo-terminal), with nobody logged on: a key
+// presses the unit's front-panel key and the wheel turns its knob.
+TEST(ProcController, TheControllersKeyAndWheelWorkTheUnitWithNobodyLoggedOn) {
+    ProcStation s("", true);
+    ASSERT_TRUE(s.pad && s.pad->Ok());
+    frmPROC& p = s.OpenPanel();
+    p.UserActivated();
+    qvx::SearchKnobControl* control = s.t.st->roles().Find<qvx::SearchKnobControl>();
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(s.SettleUntil([&] { return control->Controller().DeviceKind == qvx::kActiveDeviceProcAmp; }));
+    s.t.st->users().SetCurrentUserIndex(0);
+    s.t.st->settings().searchKnob.SearchKnobProcKeys[2] = 8;
+    s.sim.ClearReceived();
+    s.pad->PressKey(3);
+    EXPECT_TRUE(s.SettleUntil([&] { return !s.FrontPanelMessages().empty(); }));
+    EXPECT_EQ(s.FrontPanelMessages(), std::vector<std::string>{knob_test::ControllerKeyMessage(8)});
+    s.sim.ClearReceived();
+    s.pad->Jog(3);
+    EXPECT_TRUE(s.SettleUntil([&] { return !s.FrontPanelMessages().empty(); }));
+    EXPECT_EQ(s.FrontPanelMessages(), std::vector<std::string>{qvx::FrontPanelKnobPayload(1)});
+    EXPECT_TRUE(s.t.BoxTexts().empty());
 }
 
 }  // namespace

@@ -34,16 +34,16 @@ struct KnobEndToEnd : qvx_test::RealClockStation {
     SearchKnobSim controller{loop, 1};
     ChannelPanels* panels = nullptr;
 
-    KnobEndToEnd() : RealClockStation("qvx_knob_test") {
+    explicit KnobEndToEnd(const std::string& sv1 = "", const std::string& keys = "") : RealClockStation("qvx_knob_test") {
         server.AddChannel({1, "127.0.0.1", 0, 1, 1});
         SimClip news;
         news.duration_frames = 1800;
         server.options().AddClip(qvx_test::Id8("NEWS01"), news);
         com_ports = [this](int port) { return port == 1 ? controller.DevicePath() : std::string(); };
-        std::string q = kE2eControllerOn;
+        std::string q = kE2eControllerOn + keys;
         for (int n = 0; n <= 96; ++n) {
             q += "[SV " + std::to_string(n) + "]\r\nSV_Label=" + (n == 1 ? std::string("SV1") : "SV-" + std::to_string(n)) + "\r\n";
-            if (n == 1) q += "SV_IP_Address=127.0.0.1\r\nSV_Port=" + std::to_string(server.Port(1)) + "\r\nSV_Channel=1\r\nSV_Domain=1\r\n";
+            if (n == 1) q += sv1 + "SV_IP_Address=127.0.0.1\r\nSV_Port=" + std::to_string(server.Port(1)) + "\r\nSV_Channel=1\r\nSV_Domain=1\r\n";
         }
         CreateStation(q);
         st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
@@ -53,6 +53,22 @@ struct KnobEndToEnd : qvx_test::RealClockStation {
         st->Start();
     }
     ~KnobEndToEnd() { st.reset(); }
+
+    // A panel on channel 1, picked by the operator, from which the controller drives it.
+    frmSRV* PanelOnChannelOne() {
+        const int slot = st->views().OpenNewView(ViewKindId::ServerView);
+        if (slot == 0 || !RunUntil([&] { return panels->Panel(slot) != nullptr; })) return nullptr;
+        frmSRV* p = panels->Panel(slot);
+        (void)RunUntil([] { return false; }, 300);   // the panel's first tick starts it
+        p->UserActivated();
+        p->Pill_Click(1);
+        return p;
+    }
+    bool Received(const std::string& block) {
+        for (const std::string& b : server.Channel(1)->ReceivedBlocks())
+            if (b == block) return true;
+        return false;
+    }
 
     std::vector<std::string> Blocks(uint8_t first) {
         std::vector<std::string> out;
@@ -118,6 +134,43 @@ TEST(SearchKnobEndToEnd, TheControllerDrivesAChannelPanel) {
             if (b.size() >= 2 && b[1] == 0x11) return true;
         return false;
     })) << "jog blocks reach the server";
+    EXPECT_TRUE(e.st_services.Boxes().empty());
+}
+
+// The controller's keys ask no level: with nobody logged on, Eject reaches the server.
+TEST(SearchKnobEndToEnd, EjectFromTheControllerNeedsNobodyLoggedOn) {
+    KnobEndToEnd e("", "[Search_Knob]\r\nSV_Button3=8\r\n");   // key 3: Eject
+    ASSERT_TRUE(e.controller.Ok());
+    ASSERT_TRUE(e.RunUntil([&] { return e.st->link().Channel(1)->ChannelOnline; }));
+    ASSERT_EQ(e.st->users().CurrentUserIndex(), 0);
+    frmSRV* p = e.PanelOnChannelOne();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(e.RunUntil([&] { return e.controller.Display().rfind("SV1", 0) == 0; })) << e.controller.Display();
+    e.controller.PressKey(3);
+    EXPECT_TRUE(e.RunUntil([&] { return e.Received(std::string("\xA4\x02\x00\x00\x00\x00", 6)); }));
+    EXPECT_TRUE(e.st_services.Boxes().empty());
+}
+
+// A key-locked channel keeps still under the wheel, but the controller's channel keys move its
+// panel off it.
+TEST(SearchKnobEndToEnd, AKeyLockedChannelTakesNoWheelButTheChannelKeysMoveOffIt) {
+    KnobEndToEnd e("SV_Key_Lock=1\r\n", "[Search_Knob]\r\nSV_Button4=34\r\n");   // key 4: channel 5
+    ASSERT_TRUE(e.controller.Ok());
+    e.st->users().SetCurrentUserIndex(1);
+    ASSERT_TRUE(e.RunUntil([&] { return e.st->link().Channel(1)->ChannelOnline; }));
+    frmSRV* p = e.PanelOnChannelOne();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->Channel(), 1);
+    ASSERT_TRUE(e.RunUntil([&] { return e.controller.Display().rfind("SV1", 0) == 0; })) << e.controller.Display();
+    e.server.Channel(1)->ClearReceived();
+    for (int i = 0; i < 6; ++i) {
+        e.controller.Jog(3);
+        (void)e.RunUntil([] { return false; }, 60);
+    }
+    (void)e.RunUntil([] { return false; }, 500);
+    EXPECT_TRUE(e.Blocks(0x21).empty()) << "no jog on a key-locked channel";
+    e.controller.PressKey(4);
+    EXPECT_TRUE(e.RunUntil([&] { return p->Channel() == 5; })) << p->Channel();
     EXPECT_TRUE(e.st_services.Boxes().empty());
 }
 

@@ -1,7 +1,7 @@
 // The external controller's keys and wheel on a server channel, against the video-server
 // simulator on the manual clock: each function sends its blocks to the driven channel and its
-// protect partner and lights the buttons of the panels that show the channel; the guard, the key
-// lock and the privilege of record, eject and protect stop a key before anything is sent; two
+// protect partner and lights the buttons of the panels that show the channel; the guard stops a
+// checked key before anything is sent, the key lock the wheel too, and no key asks a level; two
 // panels on one channel both follow; the wheel turns the panels' knobs, whose timers send.
 #include <gtest/gtest.h>
 
@@ -209,25 +209,34 @@ TEST(ControllerServerKeys, RecordSendsAsARecordCommandAndAPlayOnlyChannelRefuses
     EXPECT_EQ(g.windows.add, -1);
 }
 
-TEST(ControllerServerKeys, KeyLockRefusesCheckedKeysWithItsMessageAndTheOthersSilently) {
+TEST(ControllerServerKeys, KeyLockRefusesCheckedKeysAndTheWheelButNotTheWayOff) {
     ControllerFixture f("SV_Key_Lock=1\r\n");
+    f.LoadAndShow(f.p);
     f.t.fail_unscripted = false;
+    f.Clear();
     f.Key(kSvKeyPlay);
     ASSERT_EQ(f.t.services.Boxes().size(), 1u);
     EXPECT_EQ(f.t.services.Boxes()[0].box.text, "This function can't be executed because this server channel has the key lock on.");
-    // Unchecked keys and the wheel do nothing on a key-locked channel, without a word.
+    // The wheel moves the channel: nothing on a key-locked one, without a word.
     f.t.services.ClearBoxes();
-    for (int n : std::initializer_list<int>{kSvKeyNextServer, kSvKeyPreviousServer, kSvKeyAddSubclip, kSvKeyIdInformation, kSvKeyProtect, kSvKeySegmenting,
-                  kSvKeyDisplayMode, kSvKeyChannel1 + 4})
-        f.Key(n);
     f.Jog(40, 3);
     f.Shuttle(5);
     f.t.Advance(600);
     EXPECT_TRUE(f.t.services.Boxes().empty());
     EXPECT_TRUE(f.Sent(1).empty());
-    EXPECT_EQ(f.p->Channel(), 1);
-    EXPECT_FALSE(f.controller.state.ServerTimecodeMode);
-    EXPECT_EQ(f.windows.segmenting_slot, 0);
+    // The unchecked keys work: the display, the windows, Protect and the panel's channel.
+    f.Key(kSvKeyDisplayMode);
+    EXPECT_TRUE(f.controller.state.ServerTimecodeMode);
+    f.Key(kSvKeyIdInformation);
+    EXPECT_EQ(f.windows.info, 1);
+    f.Key(kSvKeySegmenting);
+    EXPECT_EQ(f.windows.segmenting_slot, 1);
+    f.Key(kSvKeyProtect);
+    f.t.Advance(300);
+    EXPECT_EQ(f.Sent(1), std::vector<std::string>{B({0xCC, 0x84}) + Id8("NEWS01") + B({0x00, 0x01, 0x00, 0x01})});
+    f.Key(kSvKeyChannel1 + 4);
+    EXPECT_EQ(f.p->Channel(), 5);
+    EXPECT_TRUE(f.t.services.Boxes().empty());
 }
 
 TEST(ControllerServerKeys, AnOffLineChannelRefusesCheckedKeysButNotTheUncheckedOnes) {
@@ -262,23 +271,18 @@ TEST(ControllerServerKeys, ALockByAnotherApplicationRefusesWithItsMessage) {
     EXPECT_TRUE(f.Sent(1).empty());
 }
 
-TEST(ControllerServerKeys, RecordEjectAndProtectNeedTheOperatorsLevelTransportDoesNot) {
+// The controller asks no level: record, eject and protect go out with nobody logged on.
+TEST(ControllerServerKeys, RecordEjectAndProtectWorkWithNobodyLoggedOn) {
     ControllerFixture f;
     f.LoadAndShow(f.p);
-    f.t.fail_unscripted = false;
     f.t.st->users().SetCurrentUserIndex(0);   // nobody logged on
     f.Clear();
     f.t.services.ClearBoxes();
-    for (int n : {kSvKeyRecord, kSvKeyEject, kSvKeyProtect}) f.Key(n);
+    for (int n : {kSvKeyProtect, kSvKeyEject, kSvKeyRecord}) f.Key(n);
     f.t.Advance(300);
-    EXPECT_TRUE(f.Sent(1).empty());
-    ASSERT_EQ(f.t.services.Boxes().size(), 3u);
-    for (const auto& b : f.t.services.Boxes()) EXPECT_NE(b.box.text.find("do not have the privilege"), std::string::npos);
-
-    f.t.services.ClearBoxes();
-    f.Key(kSvKeyPlay);
-    f.t.Advance(300);
-    EXPECT_EQ(f.Sent(1), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
+    EXPECT_EQ(f.Sent(1), (std::vector<std::string>{B({0xCC, 0x84}) + Id8("NEWS01") + B({0x00, 0x01, 0x00, 0x01}),
+                                                   B({0x40, 0x20}), B({0x40, 0x40}), B({0xA4, 0x02, 0x00, 0x00, 0x00, 0x00}),
+                                                   B({0x20, 0x60}), B({0x20, 0x02})}));
     EXPECT_TRUE(f.t.services.Boxes().empty());
 }
 
