@@ -171,6 +171,24 @@ void DeviceLinkSubsystem::DeviceChanged(int kind, int, DeviceChange what) {
 }
 
 void DeviceLinkSubsystem::JudgeOperatorTakes() {
+    for (size_t i = 0; i < unanswered_takes_.size();) {
+        const OperatorTake t = unanswered_takes_[i];
+        const DeviceCommandFate fate = link_->FateOf(t.ticket);
+        if (fate == DeviceCommandFate::Lost) {
+            ++i;
+            continue;
+        }
+        unanswered_takes_.erase(unanswered_takes_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (fate != DeviceCommandFate::Taken) continue;
+        WriteLog("Device link: the device server answered the take on router " + std::to_string(t.router) +
+                 " late; it was done");
+        WriteLog(t.log_line);
+        const std::weak_ptr<char> life = life_;
+        const int router = t.router;
+        st_->loop().Post([this, life, router] {
+            if (!life.expired()) TellTakeDoneLate(router);
+        });
+    }
     for (size_t i = 0; i < operator_takes_.size();) {
         const OperatorTake t = operator_takes_[i];
         const DeviceCommandFate fate = link_->FateOf(t.ticket);
@@ -182,6 +200,10 @@ void DeviceLinkSubsystem::JudgeOperatorTakes() {
         if (fate == DeviceCommandFate::Taken) {
             WriteLog(t.log_line);
         } else if (fate == DeviceCommandFate::Refused || fate == DeviceCommandFate::Lost) {
+            if (fate == DeviceCommandFate::Lost) {
+                if (unanswered_takes_.size() >= kLateTakesKept) unanswered_takes_.erase(unanswered_takes_.begin());
+                unanswered_takes_.push_back(t);
+            }
             // Told from the loop: the link is in the middle of an answer or a send now.
             const std::weak_ptr<char> life = life_;
             const int router = t.router;
@@ -204,6 +226,15 @@ void DeviceLinkSubsystem::TellTakeNotDone(int router) {
     st_->services().MsgBox("The take on router " + std::to_string(router) + (label.empty() ? "" : " (" + label + ")") +
                                " was not done.  " + record + ".",
                            platform::MsgButtons::OK, platform::MsgIcon::Exclamation, st_->Text(206));
+}
+
+void DeviceLinkSubsystem::TellTakeDoneLate(int router) {
+    if (!st_ || !parts_) return;
+    const std::string label =
+        router >= 1 && router <= kRouterCount ? parts_->settings.routers.RTRLabel[static_cast<size_t>(router)] : "";
+    st_->services().MsgBox("The take on router " + std::to_string(router) + (label.empty() ? "" : " (" + label + ")") +
+                               " was done after all: its device server answered late.",
+                           platform::MsgButtons::OK, platform::MsgIcon::Information, st_->Text(206));
 }
 
 void DeviceLinkSubsystem::SelectActiveDevice(int kind, int index) {

@@ -133,6 +133,11 @@ private:
         std::string log_line;
     };
     std::vector<OperatorTake> operator_takes_;
+    // Takes reported not done for want of an answer: a late answer of the device server still
+    // makes them done, and the operator is told so. The oldest go first past kLateTakesKept.
+    std::vector<OperatorTake> unanswered_takes_;
+    static constexpr size_t kLateTakesKept = 16;
+    void TellTakeDoneLate(int router);
     std::shared_ptr<char> life_ = std::make_shared<char>();   // posted messages check it
     std::unique_ptr<VtrPanels> vtr_panels_;   // after the link it subscribes to: destroyed first
     // The external controller's keys and wheel on the decks and the routers.
