@@ -117,7 +117,7 @@ void ProcAmpExecutor::Finish(int n) { executors_.FinishExecutor(ExecutorKind::Pr
 void ProcAmpExecutor::SendStep(int unit, int step, const ProcSettingValues& values, int n) {
     // A value outside one byte sends nothing; the next tick goes on with the next step.
     if (const std::optional<std::string> payload = ProcStepPayload(step, values))
-        c_.SendProcCommand(unit, *payload, n);
+        c_.SendProcCommand(unit, *payload, ActionProcTag(n));
 }
 
 void ProcAmpExecutor::timePROC_Timer(int n) {
@@ -145,12 +145,12 @@ void ProcAmpExecutor::timePROC_Timer(int n) {
             if (values) SendStep(unit, ticks, *values, n);
         } else if (ticks == kBarsTick) {
             if (p.GimmeBars) {
-                c_.SendProcCommand(unit, ProcBarsPayload(), n);
+                c_.SendProcCommand(unit, ProcBarsPayload(), ActionProcTag(n));
                 // The unit sets itself up for seconds: the lock waits for it.
                 if (platform::Timer* t = executors_.Timers(ExecutorKind::Proc).Get(n)) t->SetInterval(kProcBarsWaitMs);
             }
         } else if (ticks == kLockTick) {
-            if (p.LockKeys) c_.SendProcCommand(unit, ProcKeyPadPayload(true), n);
+            if (p.LockKeys) c_.SendProcCommand(unit, ProcKeyPadPayload(true), ActionProcTag(n));
         } else {
             Finish(n);
         }
@@ -161,7 +161,7 @@ void ProcAmpExecutor::timePROC_Timer(int n) {
     if (p.Default || !p.EndUnity) {
         if (ticks >= 2) return Finish(n);
         // The processing-amplifier sender serves units 1..16 only: a converter gets nothing.
-        if (p.LockKeys && !converter) c_.SendProcCommand(unit, ProcKeyPadPayload(false), n);
+        if (p.LockKeys && !converter) c_.SendProcCommand(unit, ProcKeyPadPayload(false), ActionProcTag(n));
         return;
     }
     if (converter) {
@@ -173,7 +173,7 @@ void ProcAmpExecutor::timePROC_Timer(int n) {
     if (ticks <= kProcSteps) {
         if (const std::optional<ProcSettingValues> values = c_.ProcDefaults(unit)) SendStep(unit, ticks, *values, n);
     } else if (ticks == kRestoreLockTick) {
-        if (p.LockKeys) c_.SendProcCommand(unit, ProcKeyPadPayload(false), n);
+        if (p.LockKeys) c_.SendProcCommand(unit, ProcKeyPadPayload(false), ActionProcTag(n));
     } else {
         Finish(n);
     }

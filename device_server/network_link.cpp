@@ -1,5 +1,6 @@
 #include "device_server/network_link.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/number_reading.h"
@@ -46,14 +47,27 @@ void NetworkLink::Answered(int n, std::string bytes) {
     if (n < 1 || n > kNetworkDevices) return;
     const NetworkDeviceSettings& d = ds_.settings().NetworkDevices[static_cast<size_t>(n)];
     if (!d.Enabled || d.DeviceType != kDeviceTypeRouter) return;
+    Slot& s = slots_[Index(n)];
+    s.bytes_read += bytes.size();
     // A router that echoes what it is sent would put the password in the log, in the bytes it
-    // was sent.
+    // was sent, and it may echo it a piece a read: the end of a read that could begin the
+    // password waits for the next read before anything of it is logged.
     const std::string password = LoginBytes(d.Password);
-    if (!password.empty())
+    if (!password.empty()) {
+        bytes.insert(0, s.echo_held);
+        s.echo_held.clear();
         for (size_t at = bytes.find(password); at != std::string::npos; at = bytes.find(password, at + 1))
             bytes.replace(at, password.size(), password.size(), '*');
+        for (size_t k = std::min(password.size() - 1, bytes.size()); k > 0; --k)
+            if (bytes.compare(bytes.size() - k, k, password, 0, k) == 0) {
+                s.echo_held = bytes.substr(bytes.size() - k);
+                bytes.resize(bytes.size() - k);
+                break;
+            }
+        if (bytes.empty()) return;
+    }
     const std::string who = "Router " + std::to_string(d.DeviceId) + " (Network device " + std::to_string(n) + ")";
-    for (const RouterAnswerLog::Line& line : slots_[Index(n)].answers.Read(who, d.Protocol, bytes, false, ds_.NowMs())) {
+    for (const RouterAnswerLog::Line& line : s.answers.Read(who, d.Protocol, bytes, false, ds_.NowMs())) {
         if (line.notice) ds_.Notice(line.text);
         else ds_.WriteDeviceServerLog(line.text);
     }
@@ -114,6 +128,7 @@ void NetworkLink::timeWS_Timer() {
         if (state > 7) {
             s.tcp->Close();
             s.login_step = 0;
+            s.echo_held.clear();
             if (s.was_connected) Report(n, "the connection to " + host + " was lost; reconnecting.");
             else if (!s.failure_reported) {
                 s.failure_reported = true;

@@ -49,6 +49,7 @@ public:
     platform::TcpSocket& tcp(int n) { return *slots_[Index(n)].tcp; }
     platform::UdpSocket& udp(int n) { return *slots_[Index(n)].udp; }
     uint64_t TakesSent(int n) const { return slots_[Index(n)].sent; }
+    uint64_t BytesRead(int n) const { return slots_[Index(n)].bytes_read; }
 
     // How long a take may wait for its router's connection before it is given up.
     static constexpr int64_t kStaleTakeMs = 10000;
@@ -63,6 +64,8 @@ private:
         bool was_connected = false;
         int64_t waiting_since_ms = -1;   // when the first take began to wait for the connection
         uint64_t sent = 0;
+        uint64_t bytes_read = 0;
+        std::string echo_held;   // the end of the last read, while it could begin the password
         RouterAnswerLog answers;
     };
     static size_t Index(int n) { return n >= 1 && n <= 8 ? static_cast<size_t>(n) : 0; }

@@ -36,7 +36,7 @@ TranslatedTake TranslateRouterTake(int position, std::string_view take, const Ro
     if (t.builder_missing) {
         log.WriteDeviceServerLog("Router take not sent: protocol " + std::to_string(position) + " \"" +
                                  std::string(RouterProtocolName(position)) + "\" is not built into this device server.");
-    } else if (position == kProtocolTarsel) {
+    } else if (position == kProtocolTarsel && !t.bytes.empty()) {
         log.WriteDeviceServerLog("Tarsel Router: " + t.bytes);
     }
     return t;

@@ -194,13 +194,14 @@ std::string BuildPesaTake(std::string_view take, RouterTakeForm form, std::strin
 
 std::string BuildTarselTake(std::string_view take, std::string* why) {
     const qvx::RouterTake t = qvx::ReadRouterTake(take);
-    // Take number 0 would go out as FFFF, an input the router does not have.
-    if (t.source < 1 || t.destination < 1)
-        return Refused(why, "source " + N(t.source) + " or destination " + N(t.destination) + " below 1");
+    if (t.source < 0 || t.destination < 0) return Refused(why, "negative source or destination");
+    // The numbers count from 0 on the wire; take number 0 goes out as FFFF, which names no
+    // input or output of a router.
+    const auto number = [](int v) { return v == 0 ? std::string("FFFF") : Hex(v - 1, 1); };
     std::string m = "@ X:";
     for (int l = 0; l < 8; ++l)
         if (t.levels[static_cast<size_t>(l)]) m += static_cast<char>('0' + l);
-    m += "/" + Hex(t.destination - 1, 1) + "," + Hex(t.source - 1, 1) + "\r";
+    m += "/" + number(t.destination) + "," + number(t.source) + "\r";
     return m;
 }
 
@@ -222,8 +223,8 @@ std::string BuildGvgTake(std::string_view take, RouterTakeForm form, std::string
     if (form == RouterTakeForm::ByLabels) {
         m += "TD\t" + TrimBlanks(t.destination_label) + "\t" + TrimBlanks(t.source_label);
     } else {
-        if (t.source < 1 || t.destination < 1)
-            return Refused(why, "source " + N(t.source) + " or destination " + N(t.destination) + " below 1");
+        // Take number 0 goes out as FFFF; a negative one would fold onto a real crosspoint.
+        if (t.source < 0 || t.destination < 0) return Refused(why, "negative source or destination");
         m += "TI\t" + FormatHex4(t.destination - 1) + "\t" + FormatHex4(t.source - 1);
     }
     m += Hex(Negated(SumBytes(m, 1)), 2);

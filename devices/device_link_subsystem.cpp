@@ -170,40 +170,63 @@ void DeviceLinkSubsystem::DeviceChanged(int kind, int, DeviceChange what) {
     JudgeOperatorTakes();
 }
 
-void DeviceLinkSubsystem::JudgeOperatorTakes() {
-    for (size_t i = 0; i < operator_takes_.size();) {
-        const OperatorTake t = operator_takes_[i];
+void DeviceLinkSubsystem::SettleTakes(std::vector<OperatorTake>& takes, DeviceCommandFate pending,
+                                      const std::function<void(const OperatorTake&, DeviceCommandFate)>& settled) {
+    for (size_t i = 0; i < takes.size();) {
+        const OperatorTake t = takes[i];
         const DeviceCommandFate fate = link_->FateOf(t.ticket);
-        if (fate == DeviceCommandFate::Waiting) {
+        if (fate == pending) {
             ++i;
             continue;
         }
-        operator_takes_.erase(operator_takes_.begin() + static_cast<std::ptrdiff_t>(i));
-        if (fate == DeviceCommandFate::Taken) {
-            WriteLog(t.log_line);
-        } else if (fate == DeviceCommandFate::Refused || fate == DeviceCommandFate::Lost) {
-            // Told from the loop: the link is in the middle of an answer or a send now.
-            const std::weak_ptr<char> life = life_;
-            const int router = t.router;
-            st_->loop().Post([this, life, router] {
-                if (!life.expired()) TellTakeNotDone(router);
-            });
-        }
+        takes.erase(takes.begin() + static_cast<std::ptrdiff_t>(i));
+        settled(t, fate);
     }
 }
 
-void DeviceLinkSubsystem::TellTakeNotDone(int router) {
-    if (!st_ || !link_) return;
-    // The station has no message of its own for a take that was not done: the operator reads what
-    // the lost-command record says, as the log has it.
-    const LostCommand& lost = link_->LastLost(kDeviceKindRouter, router);
-    std::string record = LostCommandText(lost);
-    if (!record.empty()) record[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(record[0])));
-    const std::string label =
-        router >= 1 && router <= kRouterCount ? parts_->settings.routers.RTRLabel[static_cast<size_t>(router)] : "";
-    st_->services().MsgBox("The take on router " + std::to_string(router) + (label.empty() ? "" : " (" + label + ")") +
-                               " was not done.  " + record + ".",
-                           platform::MsgButtons::OK, platform::MsgIcon::Exclamation, st_->Text(206));
+void DeviceLinkSubsystem::JudgeOperatorTakes() {
+    // A take given up for want of an answer that the device server answers after all.
+    SettleTakes(unanswered_takes_, DeviceCommandFate::Lost, [this](const OperatorTake& t, DeviceCommandFate fate) {
+        if (fate != DeviceCommandFate::Taken) return;
+        WriteLog("Device link: the device server answered the take on router " + std::to_string(t.router) +
+                 " late; it was done");
+        WriteLog(t.log_line);
+        TellOfTake(t.router, true);
+    });
+    SettleTakes(operator_takes_, DeviceCommandFate::Waiting, [this](const OperatorTake& t, DeviceCommandFate fate) {
+        if (fate == DeviceCommandFate::Taken) {
+            WriteLog(t.log_line);
+            return;
+        }
+        if (fate != DeviceCommandFate::Refused && fate != DeviceCommandFate::Lost) return;
+        if (fate == DeviceCommandFate::Lost) {
+            if (unanswered_takes_.size() >= kLateTakesKept) unanswered_takes_.erase(unanswered_takes_.begin());
+            unanswered_takes_.push_back(t);
+        }
+        TellOfTake(t.router, false);
+    });
+}
+
+void DeviceLinkSubsystem::TellOfTake(int router, bool done_late) {
+    // Told from the loop: the link is in the middle of an answer or a send now.
+    const std::weak_ptr<char> life = life_;
+    st_->loop().Post([this, life, router, done_late] {
+        if (life.expired() || !st_ || !link_ || !parts_) return;
+        const std::string label =
+            router >= 1 && router <= kRouterCount ? parts_->settings.routers.RTRLabel[static_cast<size_t>(router)] : "";
+        const std::string take = "The take on router " + std::to_string(router) + (label.empty() ? "" : " (" + label + ")");
+        if (done_late) {
+            st_->services().MsgBox(take + " was done after all: its device server answered late.", platform::MsgButtons::OK,
+                                   platform::MsgIcon::Information, st_->Text(206));
+            return;
+        }
+        // The station has no message of its own for a take that was not done: the operator reads
+        // what the lost-command record says, as the log has it.
+        std::string record = LostCommandText(link_->LastLost(kDeviceKindRouter, router));
+        if (!record.empty()) record[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(record[0])));
+        st_->services().MsgBox(take + " was not done.  " + record + ".", platform::MsgButtons::OK,
+                               platform::MsgIcon::Exclamation, st_->Text(206));
+    });
 }
 
 void DeviceLinkSubsystem::SelectActiveDevice(int kind, int index) {

@@ -11,6 +11,7 @@
 // (devices/deck/) and the routers' (devices/router/), which see only the link's folder.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,7 +119,8 @@ private:
     // The link's changes of the routers: the operators' takes waiting for their fate.
     void DeviceChanged(int kind, int device, DeviceChange what) override;
     void JudgeOperatorTakes();
-    void TellTakeNotDone(int router);
+    // Tells the operator that a take was not done, or was done after all.
+    void TellOfTake(int router, bool done_late);
 
     Station* st_ = nullptr;
     std::optional<StationParts> parts_;
@@ -133,6 +135,13 @@ private:
         std::string log_line;
     };
     std::vector<OperatorTake> operator_takes_;
+    // Takes reported not done for want of an answer: a late answer of the device server still
+    // makes them done, and the operator is told so. The oldest go first past kLateTakesKept.
+    std::vector<OperatorTake> unanswered_takes_;
+    static constexpr size_t kLateTakesKept = 16;
+    // Takes out of `takes` those whose fate is no longer `pending`, each handed to `settled`.
+    void SettleTakes(std::vector<OperatorTake>& takes, DeviceCommandFate pending,
+                     const std::function<void(const OperatorTake&, DeviceCommandFate)>& settled);
     std::shared_ptr<char> life_ = std::make_shared<char>();   // posted messages check it
     std::unique_ptr<VtrPanels> vtr_panels_;   // after the link it subscribes to: destroyed first
     // The external controller's keys and wheel on the decks and the routers.

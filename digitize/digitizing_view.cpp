@@ -263,8 +263,16 @@ bool frmVTRDIG::AskRoute(int channel, bool protect) {
                   platform::MsgButtons::OK, platform::MsgIcon::Exclamation, "Router Error");
         return true;
     }
-    if (DigitizingDecks* d = dig_.Decks())
-        (void)d->TakeFromLists(cf.destination_router, deck.source_input, cf.destination_output);
+    DigitizingDecks* d = dig_.Decks();
+    if (!d || !d->TakeFromLists(cf.destination_router, deck.source_input, cf.destination_output)) {
+        // The label lists have no entry for the deck's source or the channel's output: nothing
+        // was sent, and the router still carries whatever it had.
+        sv.MsgBox("A router command cannot be sent because the label lists of router " +
+                      std::to_string(cf.destination_router) + " have no entry for the source of " + deck.label +
+                      " (input " + std::to_string(deck.source_input) + ") or the output to " + cf.label + " (output " +
+                      std::to_string(cf.destination_output) + ").  Please check your configurations.",
+                  platform::MsgButtons::OK, platform::MsgIcon::Exclamation, "Router Error");
+    }
     return true;
 }
 

@@ -225,9 +225,11 @@ void frmAddEvent::Form_Activate() {
     // put them back yet.
     if (timeCLOSE.Enabled()) timeCLOSE_Timer();
     if (eb->CsvRowPending()) {
-        // A waiting CSV row wins over an event chosen in the list.
+        // A waiting CSV row wins over an event chosen in the list. It is a new event: the panels
+        // start from the defaults, so nothing of what the editor showed stays in it.
         eb->CsvRowTaken();
         const EventCsvRow row = eb->PendingCsvRow();
+        FORM_PREP();
         LOAD_CSV(row);
         TakeLoadedInput();
     } else if (const int index = eb->EditEventIndex(); index > 0) {

@@ -264,7 +264,9 @@ void frmAddEvent::LOAD_CSV(const EventCsvRow& row) {
     const std::string source = FoldedTrim(row[f::kRouterSource]);
     const std::string destination = FoldedTrim(row[f::kRouterDestination]);
     int source_row = 0, destination_row = 0;
-    if (router <= 8) {
+    // Only the named router's labels are searched, and only while the slot shows that router: a
+    // router the editor would not take (the slot fell back to router 1) finds nothing.
+    if (router <= 8 && cmbRTR(1).ListIndex() + 1 == router) {
         for (int i = 1; i <= kRouterRecords && source_row == 0; ++i)
             if (const RouterInputRecord* in = tables.Input(router, i); in && FoldedTrim(in->Label) == source) source_row = i;
         for (int i = 1; i <= kRouterRecords && destination_row == 0; ++i)

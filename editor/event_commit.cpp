@@ -220,10 +220,12 @@ LatestEnd AssembleEvent(EventRecord& e, const EventInput& in, const AssemblyMome
         const RouterSlotInput& ri = in.router[i];
         AssembleSlotHead(r.head, ri.time, in.days, RouterSlotCode(static_cast<int>(i) + 1), moment, latest);
         r.Router = Code(ri.router_pos);
+        // A list with no choice (a stored event's row gone from the label lists) leaves the
+        // slot's name with its number, as it was.
         if (ri.source) r.Source = ri.source->number;
-        r.SourceName = ri.source_text;
+        if (ri.source_selected) r.SourceName = ri.source_text;
         if (ri.destination) r.Destination = *ri.destination;
-        r.DestinationName = ri.destination_text;
+        if (ri.destination_selected) r.DestinationName = ri.destination_text;
         if (ri.source) r.Levels = ri.source->levels;
     }
 

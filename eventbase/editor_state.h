@@ -7,6 +7,8 @@
 
 namespace qvx {
 
+class Station;
+
 class EventEditorState : public SubsystemRole {
 public:
     // The stored event the open editor shows (its index in the EventTable); 0 when the editor
@@ -16,5 +18,9 @@ public:
     // new-event defaults, a stored event or a CSV row).
     virtual bool EditorHoldsUnsavedChanges() const = 0;
 };
+
+// Whether the editor may load something else over what it shows: yes when it holds no unstored
+// changes, else as the operator answers `question` (Yes drops them).
+bool EditorMayLoadOver(Station& st, const char* question);
 
 }  // namespace qvx

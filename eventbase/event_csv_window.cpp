@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "eventbase/editor_state.h"
 #include "eventbase/eventbase_store.h"
 #include "forms/forms_pictures.h"
 #include "platform/services.h"
@@ -13,6 +14,8 @@ namespace qvx {
 
 namespace {
 
+constexpr const char* kDropEditorChangesForRow =
+    "The event editor holds changes that have not been stored.  Load the chosen row as a new event and drop them?";
 constexpr int kWidth = 12000;
 constexpr int kHeight = 6600;
 constexpr int kTitleHeight = PaintedTitleBar::kHeight;
@@ -128,6 +131,8 @@ void frmEventCSV::gridCSV_DblClick() {
     if (r < 1 || r >= gridCSV.Rows()) return;
     EventCsvRow row;
     for (int c = 0; c < kEventCsvFields; ++c) row[static_cast<size_t>(c)] = gridCSV.TextMatrix(r, c);
+    // The row replaces whatever the editor shows: changes not stored are dropped only when told so.
+    if (!EditorMayLoadOver(st_, kDropEditorChangesForRow)) return;
     store_.HandCsvRowToEditor(row);
     st_.dialogs().Open(DialogId::AddEvent);
 }

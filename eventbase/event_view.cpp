@@ -246,6 +246,13 @@ void frmEvent::gridEvent_DblClick() {
     OpenEditor(SelectedEventIndex());
 }
 
+bool EditorMayLoadOver(Station& st, const char* question) {
+    const EventEditorState* editor = st.roles().Find<EventEditorState>();
+    return !editor || !editor->EditorHoldsUnsavedChanges() ||
+           st.services().MsgBox(question, platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, st.Text(206), 2) ==
+               platform::MsgAnswer::Yes;
+}
+
 void frmEvent::OpenEditor(int index) {
     if (index < 1) {
         store_.ShowEditorAsItStands(0);
@@ -260,9 +267,7 @@ void frmEvent::OpenEditor(int index) {
         return;
     }
     // Loading another event drops what the operator changed in the editor: only when told so.
-    if (editor && editor->EditorHoldsUnsavedChanges() &&
-        st_.services().MsgBox(kDropEditorChanges, platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
-                              st_.Text(206), 2) != platform::MsgAnswer::Yes) {
+    if (!EditorMayLoadOver(st_, kDropEditorChanges)) {
         FocusGrid();
         return;
     }

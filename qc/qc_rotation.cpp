@@ -75,7 +75,8 @@ void QcRotation::Pick(int picon, bool by_rotation) {
     } else {
         if (QcEmptyId(shown->ChannelLoadedID)) return;
         const std::string id = PadID8(shown->ChannelLoadedID);
-        if (conversation) server_.conversations.AskLoad(kQc, id);
+        // The picon's channel may show its clip by a long ID; a refusal names both.
+        if (conversation) server_.conversations.AskLoad(kQc, id, shown->ChannelLoadedID32);
         Send(server_command::kIdExistence + id, request_tag::kLoadId);
     }
     watched_channel_ = c;

@@ -374,8 +374,19 @@ void IdConversations::AwaitPrepare(int channel) {
     if (ValidChannel(channel)) channels_[static_cast<size_t>(channel)].ChannelPrepareAcknowledged = false;
 }
 
-void IdConversations::AskLoad(int channel, const std::string& id) {
-    if (ValidChannel(channel)) channels_[static_cast<size_t>(channel)].LoadIDRequestedID = id;
+void IdConversations::AskLoad(int channel, const std::string& id, const std::string& known_as) {
+    if (!ValidChannel(channel)) return;
+    ChannelConversation& c = channels_[static_cast<size_t>(channel)];
+    c.LoadIDRequestedID = id;
+    c.LoadIDAskedName = known_as;
+}
+
+std::string IdConversations::LoadRefusalText(const ChannelConversation& c, const std::string& not_there) {
+    const std::string id = CleanIDText(c.LoadIDRequestedID);
+    const std::string name = CleanIDText(c.LoadIDAskedName);
+    // A long ID the server did not give (its placeholder of question marks) names nothing.
+    const bool named = name.find_first_not_of('?') != std::string::npos && name != id;
+    return id + (named ? " (" + name + ")" : "") + " " + not_there;
 }
 
 }  // namespace qvx

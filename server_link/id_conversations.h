@@ -95,6 +95,9 @@ struct ChannelConversation {
     bool ChannelIdAccepted = false;
     // Loading an ID.
     std::string LoadIDRequestedID;
+    // The name the operator knows the clip by, when the load asks for another form of its ID
+    // (the 8-byte ID of a long-ID clip): the refusal names both.
+    std::string LoadIDAskedName;
     uint32_t LoadAnswerCount = 0;            // loads answered so far (a waiting window compares)
     bool ChannelPrepareAcknowledged = false;
     // Crash recording.
@@ -193,7 +196,10 @@ public:
     AddIdVariables AddId(int channel) const;
     // The ID a load on the channel asks the server for (its LoadIDRequestedID), which the load's
     // answers carry on; a channel outside 0..96 takes nothing.
-    void AskLoad(int channel, const std::string& id);
+    void AskLoad(int channel, const std::string& id, const std::string& known_as = "");
+    // "ID does not exist ..." as the operator reads it: the ID asked for, and the name the
+    // operator knows the clip by where that differs.
+    static std::string LoadRefusalText(const ChannelConversation& c, const std::string& not_there);
     void SetAddId(int channel, const AddIdVariables& v);
     // The creation asked on the channel is over without an acceptance (ChannelIdReplyReceived
     // set, ChannelIdAccepted cleared): nothing waits for its answer any more.

@@ -220,7 +220,7 @@ void IdCreationConversation::DecodeIdExistenceReply(const ServerReplyContext& r)
     switch (r.tag) {
         case request_tag::kLoadId:
             if (!exists) {
-                conv_.TellLoadRefused(r.channel, CleanIDText(c->LoadIDRequestedID) + " " + Text(kTextNotInVozavIvav));
+                conv_.TellLoadRefused(r.channel, IdConversations::LoadRefusalText(*c, Text(kTextNotInVozavIvav)));
                 return;
             }
             Send(r.channel, kClipInformation + c->LoadIDRequestedID, request_tag::kLoadId);
@@ -270,6 +270,7 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
         case request_tag::kLoadId: {
             const std::string long_id = c->LoadIDRequestedID;
             c->LoadIDRequestedID = id8;
+            if (c->LoadIDAskedName.empty()) c->LoadIDAskedName = long_id;
             conv_.TellLoadIdLookedUp(r.channel, long_id);
             Send(r.channel, kClipInformation + c->LoadIDRequestedID, request_tag::kLoadId);
             return;

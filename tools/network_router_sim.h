@@ -49,6 +49,8 @@ public:
     bool Listen();
     // Bytes sent back on every arrival ("" = none), besides the protocol's answers.
     void SetAnswer(std::string bytes) { answer_ = std::move(bytes); }
+    // Sends bytes now on the current connection, as a router talking on its own.
+    void SendNow(const std::string& bytes) { Send(bytes); }
 
     // The protocol spoken after the login.
     void SetProtocol(RouterWire protocol) { core_.SetProtocol(protocol); }

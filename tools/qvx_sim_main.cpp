@@ -235,6 +235,9 @@ int main(int argc, char** argv) {
             continue;
         }
         if (frozen.count(ch)) sim.Channel(ch)->FreezeTimecode(true);
+        // The QC channel checks the recordings of every channel, whatever its domain: its server
+        // plays from the storage they all record to.
+        if (ch == 0) sim.Channel(ch)->ShareEveryDomainsStorage();
         std::cout << "qvx-sim: channel " << ch << " on " << address << ":" << sim.Port(ch) << " codec "
                   << codec << (frozen.count(ch) ? ", time code frozen" : "") << "\n";
         ++served;

@@ -521,6 +521,18 @@ std::string SimCodec::StatusBytes() const {
     return s;
 }
 
+SimCatalogue& SimCodec::CatalogueFor(SimOptions& opt, const std::string& block) const {
+    SimCatalogue& own = opt.Catalogue(domain_);
+    if (!every_domain_) return own;
+    // An 8-byte ID after the command's two bytes, or the clip the codec holds.
+    const std::string id = block.size() >= 10 ? block.substr(2, 8) : loaded_id_;
+    if (id.empty() || own.clips.count(id)) return own;
+    if (opt.clips.count(id)) return opt;
+    for (auto& [domain, cat] : opt.domains)
+        if (cat.clips.count(id)) return cat;
+    return own;
+}
+
 std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSim& server) {
     const std::string header = d.substr(0, 4);
     const std::string codec_byte = d.substr(4, 1);
@@ -531,7 +543,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
     const int cmd1 = static_cast<uint8_t>(block[0]);
     const int cmd2 = static_cast<uint8_t>(block[1]);
     SimOptions& opt = server.options();
-    SimCatalogue& cat = opt.Catalogue(domain_);
+    SimCatalogue& cat = CatalogueFor(opt, block);
     fps_ = opt.pal ? 25 : 30;
     options_ = &opt;
     Settle(now_ms, &server);

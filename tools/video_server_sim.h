@@ -131,6 +131,9 @@ public:
     // The time code stands still (at the frame of the last transport change) while the codec
     // goes on playing or recording: a codec whose time-code reader failed.
     void FreezeTimecode(bool frozen = true) { frozen_ = frozen; }
+    // A codec on storage that every domain's servers record to (a QC channel that checks the
+    // recorders of all domains): a clip its own domain lacks is looked up in the others.
+    void ShareEveryDomainsStorage(bool on = true) { every_domain_ = on; }
     // Drops this share (0..1) of the datagrams, chosen by a pseudo-random sequence from seed.
     void SetDropShare(double share, uint32_t seed);
     // Spoils this share (0..1) of the answers, chosen by a pseudo-random sequence from seed: half
@@ -304,6 +307,10 @@ private:
     int64_t record_start_frames_ = 0;
     bool unicode_ = false;
     int domain_ = 1;
+    bool every_domain_ = false;
+    // The catalogue a command is answered from: the codec's domain's, or for a codec on every
+    // domain's storage the one holding the ID the command names (else the loaded one).
+    SimCatalogue& CatalogueFor(SimOptions& opt, const std::string& block) const;
     // The list being paged: its entries (ClipID8 and long ID), the position, whether long IDs.
     std::vector<std::pair<std::string, std::string>> list_;
     size_t list_pos_ = 0;

@@ -59,20 +59,29 @@ std::vector<SearchKnobReadMessage> SearchKnobMessagesOfRead(std::string_view byt
     const bool newest_is_key = static_cast<uint8_t>(newest[0]) == kSearchKnobKeyMarker;
     // The older complete messages: every key message, and (when the newest is a key message)
     // the newest wheel message among them.
-    std::optional<size_t> wheel_slot;
+    // A key held down repeats its code; one key runs once a read, from its newest message.
+    const auto key_of = [](const SearchKnobReadMessage& m) {
+        const SearchKnobKeyCode k = DecodeSearchKnobKey(m.data);
+        return k.key_index >= 0 ? k.key_index : 100 + m.data;
+    };
+    const auto push_key = [&](const SearchKnobReadMessage& m) {
+        std::erase_if(out, [&](const SearchKnobReadMessage& o) { return o.marker == kSearchKnobKeyMarker && key_of(o) == key_of(m); });
+        out.push_back(m);
+    };
     for (size_t i = 0; i + 1 < newest_at; ++i) {
         if (!IsSearchKnobMarker(bytes[i]) || IsSearchKnobMarker(bytes[i + 1])) continue;
         const SearchKnobReadMessage m{static_cast<uint8_t>(bytes[i]), static_cast<uint8_t>(bytes[i + 1])};
         ++i;
         if (m.marker == kSearchKnobKeyMarker) {
-            out.push_back(m);
+            push_key(m);
         } else if (newest_is_key) {
-            if (wheel_slot) out.erase(out.begin() + static_cast<std::ptrdiff_t>(*wheel_slot));
-            wheel_slot = out.size();
+            std::erase_if(out, [](const SearchKnobReadMessage& o) { return o.marker != kSearchKnobKeyMarker; });
             out.push_back(m);
         }
     }
-    out.push_back({static_cast<uint8_t>(newest[0]), static_cast<uint8_t>(newest[1])});
+    const SearchKnobReadMessage last{static_cast<uint8_t>(newest[0]), static_cast<uint8_t>(newest[1])};
+    if (newest_is_key) push_key(last);
+    else out.push_back(last);
     return out;
 }
 

@@ -33,10 +33,11 @@ struct SearchKnobReadMessage {
     uint8_t data = 0;
     friend bool operator==(const SearchKnobReadMessage&, const SearchKnobReadMessage&) = default;
 };
-// The messages of one read the poll hands on, in the order they came: every key message (a key
-// pressed in the same 50 ms as a wheel movement is not lost) and the newest jog or shuttle
-// message; older wheel messages are dropped. The newest complete message (FindSearchKnobMessage)
-// comes last; nothing when the read holds no complete message.
+// The messages of one read the poll hands on, in the order they came: the newest key message of
+// each key (a key pressed in the same 50 ms as a wheel movement is not lost, and a key whose
+// codes repeat within one read runs once) and the newest jog or shuttle message; older wheel
+// messages are dropped. The newest complete message (FindSearchKnobMessage) comes last; nothing
+// when the read holds no complete message.
 std::vector<SearchKnobReadMessage> SearchKnobMessagesOfRead(std::string_view bytes);
 
 // What a key message's code means.

@@ -58,6 +58,13 @@ inline constexpr int kProcTagPanel = 0;                // panel, external contro
 inline constexpr int kProcTagEditorSlot1 = 1;          // the event editor's download, slots 1..2
 inline constexpr int kProcTagStoreDefaultBase = 10;    // Store As Default of unit n: 10 + n
 inline int StoreDefaultTag(int unit) { return kProcTagStoreDefaultBase + unit; }
+// A scheduled action's writes, 27..255 by its action number: above every tag whose answers are
+// read, so that the unit's answers to them never land in a download's values.
+inline constexpr int kProcTagActionBase = kProcTagStoreDefaultBase + 16;   // past unit 16's Store As Default
+inline int ActionProcTag(int action) {
+    constexpr int kTags = 255 - kProcTagActionBase;
+    return kProcTagActionBase + 1 + ((action - 1) % kTags + kTags) % kTags;
+}
 
 // The self set-up to bars: the unit needs seconds before it answers.
 inline const std::string kProcSelfSetupPayload{"\xE1\x01\x00", 3};

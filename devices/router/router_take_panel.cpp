@@ -120,7 +120,7 @@ frmRTR::frmRTR(Station& station, DeviceWindowSite& dl)
     shKey.SetFilled(true);
     shKey.SetBorderColor(Rgb(20, 20, 20));
     shKey.Move(5700, 360, 180, 180);
-    shKey.SetToolTipText("Red: the router's key lock is on and the station takes nothing on it");
+    shKey.SetToolTipText(kRouterKeyLampTip);
 
     for (platform::ImageCombo* list : {&imgcmbSRC, &imgcmbDES}) {
         list->SetFont(PanelFont(9));

@@ -24,6 +24,11 @@ class RouterLabelTables;
 // The warning a take on a key-locked router shows (title "Warning!").
 inline constexpr const char* kRouterKeyLockText =
     "This function can't be executed because this router has the key lock on.";
+// What the key-lock lamp's red says: the lock holds the operator's takes (this panel and the
+// controller's router keys), not the scheduler's takes or the test-centre routing.
+inline constexpr const char* kRouterKeyLampTip =
+    "Red: the router's key lock is on and no take from this panel or the controller reaches it "
+    "(scheduled and test-centre takes still do)";
 
 // The texts of the two item lists: " ( LABEL )  Description".
 std::string RouterItemText(const std::string& label, const std::string& description);

@@ -468,26 +468,26 @@ TEST(ProcAmpExecutor, StartSendsTheSettingsOneATickThenBarsAndLock) {
     p.LockKeys = true;
     r.t.Add(e);
     r.t.AdvanceTo(Seconds(8, 0, 0) + 0.05);
-    EXPECT_EQ(r.t.ProcRequests(), std::vector<std::string>{"2A 01 02 tag 1"});
+    EXPECT_EQ(r.t.ProcRequests(), std::vector<std::string>{"2A 01 02 tag 27"});
     r.t.Advance(1600);   // ticks 2..17, 100 ms apart
     const auto sent = r.t.ProcRequests();
     ASSERT_EQ(sent.size(), 17u);
-    EXPECT_EQ(sent[1], "8A 01 01 tag 1");
-    EXPECT_EQ(sent[4], "21 01 5A tag 1");
-    EXPECT_EQ(sent[11], "64 02 02 03 C8 tag 1");
-    EXPECT_EQ(sent[16], "75 01 00 tag 1");
+    EXPECT_EQ(sent[1], "8A 01 01 tag 27");
+    EXPECT_EQ(sent[4], "21 01 5A tag 27");
+    EXPECT_EQ(sent[11], "64 02 02 03 C8 tag 27");
+    EXPECT_EQ(sent[16], "75 01 00 tag 27");
     EXPECT_EQ(r.t.proc_sim.Setting(qvx::proc::kLuma), 90);
     EXPECT_EQ(r.t.proc_sim.Setting(qvx::proc::kHue), 120);
 
     r.t.Advance(100);   // tick 18: the bars; the lock waits three seconds for the unit
     ASSERT_EQ(r.t.ProcRequests().size(), 18u);
-    EXPECT_EQ(r.t.ProcRequests()[17], "E1 01 00 tag 1");
+    EXPECT_EQ(r.t.ProcRequests()[17], "E1 01 00 tag 27");
     r.t.Advance(2900);
     EXPECT_EQ(r.t.ProcRequests().size(), 18u);
     EXPECT_FALSE(r.t.proc_sim.KeyPadLocked());
     r.t.Advance(100);
     ASSERT_EQ(r.t.ProcRequests().size(), 19u);
-    EXPECT_EQ(r.t.ProcRequests()[18], "55 01 01 tag 1");
+    EXPECT_EQ(r.t.ProcRequests()[18], "55 01 01 tag 27");
     EXPECT_TRUE(r.t.proc_sim.KeyPadLocked());
     EXPECT_EQ(r.t.executors().Running(ExecutorKind::Proc), 1);
     r.t.Advance(100);   // tick 20, back at 100 ms
@@ -508,8 +508,8 @@ TEST(ProcAmpExecutor, UseDefaultSendsTheStoredDefaultsAndNeverRestores) {
     r.t.AdvanceTo(Seconds(8, 0, 2));
     const auto sent = r.t.ProcRequests();
     ASSERT_EQ(sent.size(), 17u);
-    EXPECT_EQ(sent[4], "21 01 4D tag 1");
-    EXPECT_EQ(sent[10], "76 01 00 tag 1");
+    EXPECT_EQ(sent[4], "21 01 4D tag 27");
+    EXPECT_EQ(sent[10], "76 01 00 tag 27");
     r.t.proc_sim.ClearReceived();
     r.t.AdvanceTo(Seconds(8, 0, 8));
     EXPECT_EQ(r.t.ProcRequests(), std::vector<std::string>{});   // Use Default: nothing to restore
@@ -533,8 +533,8 @@ TEST(ProcAmpExecutor, EndRestoresTheDefaultsAndReleasesTheKeyPad) {
     r.t.Advance(1700);                          // ticks 1..18 at 100 ms
     const auto sent = r.t.ProcRequests();
     ASSERT_EQ(sent.size(), 18u);
-    EXPECT_EQ(sent[4], "21 01 80 tag 1");
-    EXPECT_EQ(sent[17], "55 01 00 tag 1");
+    EXPECT_EQ(sent[4], "21 01 80 tag 27");
+    EXPECT_EQ(sent[17], "55 01 00 tag 27");
     EXPECT_EQ(r.t.proc_sim.Setting(qvx::proc::kLuma), 128);
     EXPECT_FALSE(r.t.proc_sim.KeyPadLocked());
     EXPECT_EQ(r.t.executors().Running(ExecutorKind::Proc), 1);
@@ -567,7 +567,7 @@ TEST(ProcAmpExecutor, EndCarriesOnWithItsOwnEventWhenAnotherTakesItsPlace) {
     EXPECT_EQ(r.t.executors().Running(ExecutorKind::Proc), 0);
     // The restore ends as its own event asked (the key pad released) ...
     ASSERT_FALSE(r.t.ProcRequests().empty());
-    EXPECT_EQ(r.t.ProcRequests().back(), "55 01 00 tag 1");
+    EXPECT_EQ(r.t.ProcRequests().back(), "55 01 00 tag 27");
     // ... and its tail never deletes the event now in the place.
     EXPECT_FALSE(r.t.table().Event(index)->IsFree());
     EXPECT_EQ(r.t.table().Event(index)->overall.Description, "Other");
@@ -578,7 +578,7 @@ TEST(ProcAmpExecutor, EndWithoutRestoreReleasesOnlyWhatWasLockedAndEndsOnTheSeco
         bool lock;
         std::vector<std::string> want;
     };
-    const Row rows[] = {{true, {"55 01 00 tag 1"}}, {false, {}}};
+    const Row rows[] = {{true, {"55 01 00 tag 27"}}, {false, {}}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.lock);
         FakeRig r;

@@ -100,6 +100,35 @@ TEST(NetworkLink, AnAccentedLoginGoesOutInTheSettingsFilesOwnBytesAndAnEchoedPas
     EXPECT_EQ(log.find("63 61 66 E9"), std::string::npos) << "the echoed password is starred out: " << log;
 }
 
+TEST(NetworkLink, APasswordEchoedAPieceARead_IsNeverLoggedAndOtherAnswersAre) {
+    TestDeviceServer t;
+    qvx::TcpRouterSim router(t.loop);
+    ASSERT_TRUE(router.Ok());
+    t.ini += NetSection(1, router.Port(), 0, 5, brindle::kProtocolSony, "admin", "secret99");
+    t.Start();
+    brindle::NetworkLink& net = t.ds->network();
+    t.Step(1000ms);
+    ASSERT_TRUE(Until(t, [&] { return router.Connected(); }));
+    t.Step(1000ms);
+    t.Step(1000ms);
+    ASSERT_TRUE(Until(t, [&] { return router.Received() == "admin\r\nsecret99\r\n"; }));
+    // The router echoes the password line one byte a read, then a piece of text that starts
+    // like the password but is not it, then its prompt.
+    uint64_t read = net.BytesRead(1);
+    for (const std::string piece : {"s", "e", "c", "r", "e", "t", "9", "9", "\r\n", "se", "ven\r\n", "OK> "}) {
+        router.SendNow(piece);
+        read += piece.size();
+        ASSERT_TRUE(Until(t, [&] { return net.BytesRead(1) == read; })) << piece;
+        t.Step(1ms);
+    }
+    const std::string log = t.Log();
+    for (const char* piece : {"\"s\"", "\"e\"", "\"9\"", "secret", "ecret"})
+        EXPECT_EQ(log.find(piece), std::string::npos) << piece << " is in the log: " << log;
+    EXPECT_NE(log.find("answered: \"********\""), std::string::npos) << log;
+    EXPECT_NE(log.find("answered: \"seven\\r\\n\""), std::string::npos) << "what is not the password is logged: " << log;
+    EXPECT_NE(log.find("answered: \"OK> \""), std::string::npos) << log;
+}
+
 TEST(NetworkLink, TakesWaitingTooLongForTheConnectionAreReportedNotSent) {
     TestDeviceServer t;
     qvx::TcpRouterSim router(t.loop);

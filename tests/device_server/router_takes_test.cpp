@@ -138,12 +138,15 @@ TEST_F(RouterTakes, TextWithHexLettersOrLabels) {
         {"Tarsel", 1, Take({1, 2}, 5, 12), "@ X:01/B,4\r"},
         {"Tarsel no level", 1, Take({}, 1, 300), "@ X:/12B,0\r"},
         {"Tarsel all levels", 1, Take(kAll, 1, 16), "@ X:01234567/F,0\r"},
-        {"Tarsel source 0 would be FFFF", 1, Take(kAll, 0, 16), ""},
+        {"Tarsel source 0 goes as FFFF", 1, Take(kAll, 0, 16), "@ X:01234567/F,FFFF\r"},
+        {"Tarsel destination 0 goes as FFFF", 1, Take({1}, 5, 0), "@ X:0/FFFF,4\r"},
+        {"Tarsel negative source", 1, "C 10000000  -50012SRC     DST     ", ""},
         {"Evertz", 15, Take({1, 2}, 5, 12), ".SVA12,5\r"},
         {"Evertz 16", 20, Take({1, 2}, 5, 12), ".SVAHIJKLMNOPQ12,5\r"},
         {"Evertz all", 15, Take(kAll, 0, 9999), ".SVABCDEFG9999,0\r"},
         {"GVG native", 17, Take({}, 5, 12), "\x01N0TI\t000B\t00043D\x04"},
-        {"GVG native 0", 17, Take({}, 0, 12), ""},
+        {"GVG native source 0 goes as FFFF", 17, Take({}, 0, 12), "\x01N0TI\t000B\tFFFFE9\x04"},
+        {"GVG native negative destination", 17, "C 000000000005  -3SRC     DST     ", ""},
         {"GVG 7000", 7, Take({}, 1, 1, "CAM 1", "MON 3"), "\x01N0TD\tMON 3\tCAM 179\x04"},
         {"Image", 2, Take({}, 1, 1, "Cam 1", "mon 3"),
          "\x16" "31\x02" "6,MON 3  ,CAM 1  ,CAM 1  ,CAM 1  ,CAM 1  ,CAM 1  \x03" "0A0E\r"},
@@ -151,6 +154,10 @@ TEST_F(RouterTakes, TextWithHexLettersOrLabels) {
          "\x16" "31\x02" "6,\x8aOA    ,CAM\xc9RA ,CAM\xc9RA ,CAM\xc9RA ,CAM\xc9RA ,CAM\xc9RA \x03" "0EC2\r"},
         {"Image 8-character label", 2, Take({}, 1, 1, "CAMERA12", "MON 3"), ""},
     });
+    // A refused Tarsel take writes no empty "Tarsel Router: " line; the sent ones are logged.
+    const std::string text = qvx_test::ReadBytes(home / "Brindle_20260101.TXT");
+    EXPECT_EQ(text.find("Tarsel Router: \r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Tarsel Router: @ X:01234567/F,FFFF\r\r\n"), std::string::npos) << text;
 }
 
 TEST_F(RouterTakes, EveryPositionOfTheTable) {

@@ -95,4 +95,43 @@ TEST(DigitizeRoute, TheTakeReachesTheRouterAndAPartnerOnAnotherRouterIsRefused) 
     EXPECT_EQ(r.router.Received(), wire);
 }
 
+// With no label-list entry for the deck's source or the channel's output, Yes sends nothing and
+// the operator is told so: the run would record whatever the router carried.
+TEST(DigitizeRoute, NoListEntryForTheSourceOrTheOutputIsToldAndSendsNothing) {
+    struct Row {
+        const char* name;
+        int input, output;
+        const char* told;
+    };
+    const Row rows[] = {
+        {"no such output record", 3, 99,
+         "A router command cannot be sent because the label lists of router 2 have no entry for the source of Deck 1 "
+         "(input 3) or the output to SV-1 (output 99).  Please check your configurations."},
+        {"no such source record", 1200, 4,
+         "A router command cannot be sent because the label lists of router 2 have no entry for the source of Deck 1 "
+         "(input 1200) or the output to SV-1 (output 4).  Please check your configurations."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RouteRig r;
+        r.t.st->settings().channels.ChannelDestinationOutput[1] = static_cast<int16_t>(row.output);
+        r.t.st->settings().vtrs.VTRSourceInput[1] = static_cast<int16_t>(row.input);
+        r.t.st->views().OpenNewView(qvx::ViewKindId::DigitizingView);
+        r.Step(5);
+        qvx::frmVTRDIG* w = r.dig->View(1);
+        ASSERT_NE(w, nullptr);
+        r.t.services.QueueAnswer(MsgAnswer::Yes);   // route Deck 1 to SV-1
+        r.t.services.QueueAnswer(MsgAnswer::OK);    // told it cannot be
+        r.t.services.QueueAnswer(MsgAnswer::No);    // not to the partner
+        w->lblVTRPill(0).Click();
+        r.Step(300);
+        const auto boxes = r.t.BoxTexts();
+        ASSERT_EQ(boxes.size(), 3u);
+        EXPECT_EQ(boxes[1], row.told);
+        EXPECT_EQ(r.t.services.Boxes()[1].box.title, "Router Error");
+        EXPECT_EQ(boxes[2], "Would you like to send a command to the router to route Deck 1 to SV-2 (Protect Server)?");
+        EXPECT_EQ(r.router.Received(), "");
+    }
+}
+
 }  // namespace

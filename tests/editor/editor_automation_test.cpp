@@ -16,6 +16,7 @@
 #include "device_server/router_protocols.h"
 #include "device_server/router_take_builders.h"
 #include "devices/device_link_subsystem.h"
+#include "devices/procamp/procamp_protocol.h"
 #include "devices/procamp/procamp_subsystem.h"
 #include "editor/event_editor.h"
 #include "editor/event_editor_window.h"
@@ -206,6 +207,49 @@ TEST(EditorEndToEnd, AnEventMadeInTheEditorRecordsRollsTheDeckTakesTheRouterAndS
     EXPECT_TRUE(t.automation->ProblemWindows().empty());
     for (auto k : {qvx::ExecutorKind::Server, qvx::ExecutorKind::Router, qvx::ExecutorKind::Vtr, qvx::ExecutorKind::Proc})
         EXPECT_EQ(t.automation->executors().Running(k), 0);
+}
+
+// A scheduled processing-amplifier action writes the unit while the editor holds settings it
+// downloaded from that unit: the unit's answers to the action's writes stay out of the editor's
+// slot, which keeps what its own reads brought.
+TEST(EditorEndToEnd, AScheduledProcActionsAnswersStayOutOfTheEditorsDownloadedSlot) {
+    EndToEnd t;
+    constexpr int k20s = 1;
+    t.w().menuEBAdd.Click();
+    frmAddEvent& w = *t.editor->Window();
+    w.txtDESC.SetText("Luma up");
+    t.On(w.cmdPROCENABLE(1)).Click();
+    t.Type(w.txtPROCSTTIME(1), "08");
+    t.On(w.cmbPROCDUR(1)).UserSelect(k20s);
+    w.chkProcDef(1).SetValue(0);
+    w.EventProcSettings[1] = {1, 200, 128, 140, 128, 0, 0, 0, 1, 2, 128, 128, 128, 128, 0, 0, 0, 0, 0};
+    t.On(w.cmdOK(1)).Click();
+    ASSERT_TRUE(t.services.Boxes().empty()) << t.services.LastBox()->text;
+    ASSERT_EQ(t.store->table().UBound(), 1);
+
+    // A new event in the editor, its proc slot filled from the unit as it stands.
+    t.Step(200);
+    t.w().menuEBAdd.Click();
+    frmAddEvent& e = *t.editor->Window();
+    t.proc_sim.SetSetting(qvx::proc::kLuma, 128);
+    t.On(e.cmdPROCENABLE(1)).Click();
+    // Settings, not the unit's defaults: the slot reads the unit.
+    t.On(e.chkProcSB(1)).UserMouseClickRelease(platform::kLeftButton, 0, 10, 10);
+    t.Step(3000);
+    ASSERT_EQ(e.EventProcSettings[1][1], 128);
+    ASSERT_LT(t.Now(), Seconds(8, 0, 0));
+    const qvx::EventProcRow downloaded = e.EventProcSettings[1];
+
+    t.StepTo(Seconds(8, 0, 5));
+    EXPECT_EQ(t.proc_sim.Setting(qvx::proc::kLuma), 200) << "the action wrote the unit";
+    EXPECT_EQ(e.EventProcSettings[1][1], 128) << "the editor's slot holds what its own download read";
+    EXPECT_EQ(e.EventProcSettings[1], downloaded);
+    bool action_tags = false;
+    for (const qvx::ProcAmpReceived& r : t.proc_sim.Received()) {
+        EXPECT_NE(r.tag, 2) << "no other conversation's tag";
+        action_tags = action_tags || r.tag == qvx::ActionProcTag(1);
+    }
+    EXPECT_TRUE(action_tags);
 }
 
 }  // namespace

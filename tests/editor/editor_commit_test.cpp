@@ -439,6 +439,7 @@ TEST(EventAssembly, DeckRouterAlarmGpiAndProcFields) {
     r.router_pos = 7;
     r.source = RouterSourceFacts{412, {true, false, true, false, false, false, false, false}};
     r.destination = 17;
+    r.source_selected = r.destination_selected = true;
     r.source_text = "CAM1    ";
     r.destination_text = "MON2    ";
     in.router[0].router_pos = 0;   // looked up outside the lists: numbers and levels stay

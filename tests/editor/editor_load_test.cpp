@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "eventbase/event_csv_window.h"
 #include "eventbase/event_view.h"
@@ -206,6 +207,30 @@ TEST(EditorLoad, ADoubleClickOnAnotherEventReloadsTheEditorSoItsStoreLandsOnTheE
     EXPECT_EQ(f.table().Event(2)->overall.Description, "Other edited");
 }
 
+// A disabled router slot whose stored row has gone from the label lists shows no choice; the
+// commit keeps the slot's names with its numbers, as stored, not blank names beside old numbers.
+TEST(EditorLoad, ADisabledRouterSlotWithNoChoiceKeepsItsNamesWithItsNumbers) {
+    LoadFixture f;
+    f.OpenFile(TestData("all_slots.ebf"));
+    EventRecord e = *f.table().Event(1);
+    e.router[1].head.Enabled = false;
+    e.router[1].Source = 999;   // input and output no record of the lists holds
+    e.router[1].SourceName = "OLDSRC  ";
+    e.router[1].Destination = 77;
+    e.router[1].DestinationName = "GONE    ";
+    f.table().Store(e, 1);
+    frmAddEvent& w = f.OpenEvent(1);
+    ASSERT_FALSE(w.RouterSlotEnabled[2]);
+    ASSERT_EQ(w.imgcmbSRC(2).ListIndex(), -1);
+    ASSERT_EQ(w.imgcmbDES(2).ListIndex(), -1);
+    f.Update(w);
+    const qvx::RouterPart& part = f.table().Event(1)->router[1];
+    EXPECT_EQ(part.Source, 999);
+    EXPECT_EQ(part.SourceName, "OLDSRC  ");
+    EXPECT_EQ(part.Destination, 77);
+    EXPECT_EQ(part.DestinationName, "GONE    ");
+}
+
 // --- The settings as texts ----------------------------------------------------------------------------
 
 TEST(EditorProcPrint, SettingsShowAsTheUnitsTexts) {
@@ -277,6 +302,117 @@ TEST(EditorCsv, ARowBecomesANewOneTimeRecordAndRouterEvent) {
     EXPECT_EQ(e.router[0].Source, 12);
     EXPECT_EQ(e.router[0].Destination, 6);
     EXPECT_EQ(e.router[0].head.StartTime, "09:59:00;00");
+}
+
+// The import window on a file of rows, as the operator opens it.
+qvx::frmEventCSV* OpenCsv(CommitFixture& f, const std::string& rows) {
+    const std::filesystem::path p = f.t.home / "rows.csv";
+    qvx_test::WriteBytes(p, "Date,Desc,...\r\n" + rows);
+    auto* csv = dynamic_cast<qvx::frmEventCSV*>(f.t.st->dialogs().Open(qvx::DialogId::EventCSV));
+    EXPECT_NE(csv, nullptr);
+    if (!csv) return nullptr;
+    f.t.services.QueueOpenFile(p.string());
+    csv->imgTB(2).Click();
+    return csv;
+}
+void DoubleClickRow(qvx::frmEventCSV& csv, int row) {
+    csv.Activate();
+    csv.gridCSV.UserPointAt(row, 1);
+    csv.gridCSV.DblClick();
+}
+
+constexpr const char* kRowWithRouter = "1/9/2026,A,10:00:00;00,00:30:00;00,IDA,1,dA,AP,09:59:00;00,2,CAM1,TX\r\n";
+constexpr const char* kRowWithoutRouter = "1/9/2026,B,11:00:00;00,00:30:00;00,IDB,1,dB,AP,,0,,\r\n";
+
+// A row loaded into an open editor is a new event from the defaults: nothing of the stored event
+// or of the row shown before stays in it.
+TEST(EditorCsv, ARowLoadedIntoAnOpenEditorStartsFromTheNewEventDefaults) {
+    LoadFixture f;
+    f.OpenFile(TestData("all_slots.ebf"));
+    qvx::frmEventCSV* csv = OpenCsv(f, std::string(kRowWithRouter) + kRowWithoutRouter);
+    ASSERT_NE(csv, nullptr);
+    frmAddEvent& w = f.OpenEvent(1);
+    ASSERT_TRUE(w.VtrSlotEnabled[1]);
+    ASSERT_TRUE(w.AlarmSlotEnabled);
+    DoubleClickRow(*csv, 2);
+    EXPECT_EQ(w.txtDESC.Text(), "B");
+    EXPECT_EQ(w.BoundIndex(), 0);
+    EXPECT_FALSE(w.VtrSlotEnabled[1]) << "the stored event's deck slot";
+    EXPECT_FALSE(w.VtrSlotEnabled[2]);
+    EXPECT_FALSE(w.AlarmSlotEnabled) << "the stored event's alarm";
+    EXPECT_FALSE(w.RouterSlotEnabled[1]);
+    EXPECT_FALSE(w.RouterSlotEnabled[2]);
+    EXPECT_FALSE(w.ProcSlotEnabled[1]);
+    EXPECT_TRUE(w.ServerSlotEnabled[1]);
+    EXPECT_FALSE(w.ServerSlotEnabled[2]);
+
+    // Row A (a router take), then row B (none): A's take is not in B.
+    DoubleClickRow(*csv, 1);
+    EXPECT_TRUE(w.RouterSlotEnabled[1]);
+    DoubleClickRow(*csv, 2);
+    EXPECT_EQ(w.txtDESC.Text(), "B");
+    EXPECT_FALSE(w.RouterSlotEnabled[1]) << "row A's router take";
+}
+
+// A row does not drop what the operator changed in the editor unless told so.
+TEST(EditorCsv, ARowOverAnUnstoredEditAsksFirst) {
+    LoadFixture f;
+    f.OpenFile(TestData("all_slots.ebf"));
+    qvx::frmEventCSV* csv = OpenCsv(f, kRowWithRouter);
+    ASSERT_NE(csv, nullptr);
+    frmAddEvent& w = f.OpenEvent(1);
+    w.txtDESC.SetText("Edited");
+    f.t.services.ClearBoxes();
+    f.t.services.QueueAnswer(platform::MsgAnswer::No);
+    DoubleClickRow(*csv, 1);
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(f.LastBoxText(),
+              "The event editor holds changes that have not been stored.  Load the chosen row as a new event and drop them?");
+    EXPECT_EQ(w.txtDESC.Text(), "Edited");
+    EXPECT_EQ(w.BoundIndex(), 1);
+    EXPECT_FALSE(f.store->CsvRowPending());
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    DoubleClickRow(*csv, 1);
+    EXPECT_EQ(f.t.services.Boxes().size(), 2u);
+    EXPECT_EQ(w.txtDESC.Text(), "A");
+    EXPECT_EQ(w.BoundIndex(), 0);
+    // Unchanged since the row was loaded: the next row asks nothing.
+    DoubleClickRow(*csv, 1);
+    EXPECT_EQ(f.t.services.Boxes().size(), 2u) << f.LastBoxText();
+}
+
+// A row naming a router the editor will not take (it has no destinations) falls back to router 1
+// and leaves the slot's choice as router 1 shows it: the named router's labels are not looked up
+// in router 1's lists.
+TEST(EditorCsv, ARowOnARouterTheEditorWillNotTakeLeavesTheChoiceUnchanged) {
+    CommitFixture f;
+    qvx::RouterLabelTables& lists = f.t.st->router_lists().tables();
+    for (const auto& [record, label, number] : {std::tuple{1, "R1A", 101}, std::tuple{5, "R1E", 105}}) {
+        qvx::RouterInputRecord* in = lists.Input(1, record);
+        in->Show = true;
+        in->Label = label;
+        in->Number = static_cast<int16_t>(number);
+        qvx::RouterOutputRecord* out = lists.Output(1, record);
+        out->Show = true;
+        out->Label = label;
+        out->Number = static_cast<int16_t>(number + 100);
+    }
+    qvx::RouterInputRecord* only = lists.Input(3, 5);   // router 3: a source, no destination
+    only->Show = true;
+    only->Label = "CAM3";
+    only->Number = 30;
+    qvx::frmEventCSV* csv = OpenCsv(f, "1/9/2026,R,,,,0,,,09:59:00;00,3,CAM3,\r\n");
+    ASSERT_NE(csv, nullptr);
+    f.t.services.ClearBoxes();
+    f.ExpectBox();   // router 3 cannot be used
+    DoubleClickRow(*csv, 1);
+    frmAddEvent& w = f.w();
+    EXPECT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(w.cmbRTR(1).ListIndex(), 0);
+    ASSERT_GE(w.imgcmbSRC(1).ListIndex(), 0);
+    EXPECT_EQ(w.imgcmbSRC(1).Items()[static_cast<size_t>(w.imgcmbSRC(1).ListIndex())].key, "I1")
+        << "router 1's record 5 is not router 3's CAM3";
+    EXPECT_EQ(w.imgcmbDES(1).Items()[static_cast<size_t>(w.imgcmbDES(1).ListIndex())].key, "O1");
 }
 
 TEST(EditorCsv, ATypedFileThatDoesNotExistEndsTheImportAtOnce) {

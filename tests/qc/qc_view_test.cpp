@@ -151,6 +151,28 @@ TEST(QcPick, OnALongIdDomainTheQcChannelLoadsTheLongId) {
     EXPECT_TRUE(f.WithHead(0, B({0xA8, 0x18})).empty());
 }
 
+// A pick the QC channel's server cannot load says which ID it asked for, and by the long ID the
+// picon's channel shows the clip by (what the operator saw), not only the 8-byte form.
+TEST(QcPick, AClipTheQcServerLacksIsNamedByTheIdAskedAndTheNameTheOperatorSaw) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.LoadOn(1, "LONG1");
+    // Channel 1 shows its clip by a long ID, as a long-ID domain's channel does; the QC channel's
+    // server has no such clip.
+    LinkRecords::Channel(f.link(), 1)->ChannelLoadedID32 = "Evening News 1900";
+    ASSERT_TRUE(f.sim->options().RemoveClip(Id8("LONG1")));
+    f.t.services.ClearBoxes();
+    f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    platform::Label& picon = v->Picon(1).lblPiconSV;
+    picon.UserMouseDown(platform::kLeftButton, 0, 10, 10);
+    picon.UserMouseClickRelease(platform::kLeftButton, 0, 10, 10);
+    f.t.Advance(300);
+    EXPECT_EQ(f.Commands(0).front(), B({0xA8, 0x18}) + Id8("LONG1"));
+    ASSERT_NE(f.t.services.LastBox(), nullptr);
+    EXPECT_EQ(f.t.services.LastBox()->text, "LONG1 (Evening News 1900) does not exist in the VozavIvav.");
+}
+
 // A domain of IDs up to 20 characters (no extra fields, no Unicode) is a long-ID domain too: the
 // QC channel asks for the picon's clip by its long ID.
 TEST(QcPick, OnADomainOfIdsUpTo20CharactersTheQcChannelLoadsTheLongId) {

@@ -150,15 +150,20 @@ struct Demo {
     const int port = 40000 + static_cast<int>(::getpid() % 20000);
     SimProgram sim;
 
-    bool Start() {
+    // `with_qc`: the QC channel 0 too, on a domain-1 server of its own on port + 2 (its tenth
+    // codec, as the station's side below speaks to).
+    bool Start(bool with_qc = false) {
         {
             std::ofstream ini(home.path() / "QVX.INI", std::ios::binary);
             ini << "[SV 9]\r\nSV_IP_Address=" << address << "\r\nSV_Port=" << port
                 << "\r\nSV_Channel=9\r\nSV_Domain=2\r\n"
                 << "[SV 10]\r\nSV_IP_Address=" << address << "\r\nSV_Port=" << port + 1
                 << "\r\nSV_Channel=10\r\nSV_Domain=3\r\n";
+            if (with_qc)
+                ini << "[SV 0]\r\nSV_IP_Address=" << address << "\r\nSV_Port=" << port + 2
+                    << "\r\nSV_Channel=10\r\nSV_Domain=1\r\n";
         }
-        return sim.Start({"--home", home.path().string(), "--address", address, "--channels", "9-10",
+        return sim.Start({"--home", home.path().string(), "--address", address, "--channels", with_qc ? "0,9-10" : "9-10",
                           "--spotbase-demo", std::to_string(port)}) &&
                sim.WaitFor("serving");
     }
@@ -325,6 +330,27 @@ TEST(QvxSimSpotBaseDemo, ALongIdDigitizingRowShowsItsIdAndEndsAtItsTapeOutPoint)
     const int duration = static_cast<uint8_t>(info[2 + 16]) | static_cast<uint8_t>(info[2 + 17]) << 8;
     EXPECT_EQ(duration, 30) << "one second (the program counts 30 frames a second)";
     EXPECT_EQ(st.Ask(B({0xC8, 0xC3}) + id8), LongIdAnswer("Tape 2027 A"));
+}
+
+// The demo's QC channel sits on a domain-1 server, while its picons show channels of every
+// domain: a clip recorded on the long-ID domain's channel is there for the QC channel to check,
+// asked for by the 8-byte ID the recording channel holds.
+TEST(QvxSimSpotBaseDemo, TheQcChannelFindsAClipRecordedOnTheLongIdDomain) {
+    Demo d;
+    ASSERT_TRUE(d.Start(true)) << d.sim.output;
+    Station recorder(d.address, d.port + 1);
+    const std::string id8 = Create(recorder, "QC Check 1");
+    ASSERT_EQ(id8.size(), 8u) << id8;
+    const std::string ack = B({0x10, 0x01});
+    EXPECT_EQ(recorder.Ask(B({0xA8, 0x02}) + id8), ack);
+    EXPECT_EQ(recorder.Ask(B({0x20, 0x02})), ack);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(recorder.Ask(B({0x20, 0x00})), ack);
+
+    Station qc(d.address, d.port + 2);
+    EXPECT_EQ(qc.Ask(B({0xA8, 0x18}) + id8), B({0x81, 0x18, 1}));
+    EXPECT_EQ(qc.Ask(B({0xC8, 0x4A}) + id8).substr(0, 2), B({0xDF, 0x5F}));
+    EXPECT_EQ(qc.Ask(B({0xA8, 0x18}) + "NOSUCHID"), B({0x81, 0x18, 0}));
 }
 
 }  // namespace

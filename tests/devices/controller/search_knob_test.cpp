@@ -1,5 +1,5 @@
 // The controller's poll and display: bytes from the controller to the routines they call (newest
-// message of a read, every key message of it, the one-second debounce, jog position and its wrap,
+// message of a read, each key's newest message of it, the one-second debounce, jog position and its wrap,
 // both shuttle tables), and the display bytes the station writes (device label, time code form,
 // label forms, idle text, no repeat of an unchanged refresh).
 #include <gtest/gtest.h>
@@ -26,6 +26,13 @@ TEST(SearchKnobPoll, BytesOfOneReadToTheCallsTheyMake) {
         {"two jog steps and a key: the newer step and the key", KnobBytes({0x81, 0x05, 0x81, 0x06, 0x80, 0x48}),
          {WheelCall(1, 4, true, 6), KeyCall(1, 4, 1)}},
         {"two keys in one read, both handled", KnobBytes({0x80, 0x48, 0x80, 0x49}), {KeyCall(1, 4, 1), KeyCall(1, 4, 2)}},
+        {"two repeat codes of one key: run once", KnobBytes({0x80, 0x08, 0x80, 0x08}), {KeyCall(1, 4, 1)}},
+        {"a press and a repeat of one key: run once", KnobBytes({0x80, 0x48, 0x80, 0x08}), {KeyCall(1, 4, 1)}},
+        {"one key's repeats around a jog step: the step, then the key once",
+         KnobBytes({0x80, 0x08, 0x81, 0x03, 0x80, 0x08}), {WheelCall(1, 4, true, 3), KeyCall(1, 4, 1)}},
+        {"one key's repeats, then a jog step: the key once, then the step",
+         KnobBytes({0x80, 0x08, 0x80, 0x08, 0x81, 0x03}), {KeyCall(1, 4, 1), WheelCall(1, 4, true, 3)}},
+        {"two jog +1 codes: one step", KnobBytes({0x80, 0x11, 0x80, 0x11}), {WheelCall(1, 4, true, 1)}},
         {"a shuttle move after a jog step: only the shuttle", KnobBytes({0x81, 0x02, 0x82, 0x0A}),
          {WheelCall(1, 4, false, 5)}},
         {"key code 0x10", KnobBytes({0x80, 0x10}), {}},

@@ -9,12 +9,14 @@
 
 #include "devices/controller/controller_subsystem.h"
 #include "devices/device_link_subsystem.h"
+#include "devices/router/router_take_panel.h"
 #include "device_link/active_device.h"
 #include "device_link/device_roles.h"
 #include "devices/procamp/procamp_subsystem.h"
 #include "platform/udp_socket.h"
 #include "router_labels/router_label_lists.h"
 #include "station/station_sockets.h"
+#include "station/view_windows.h"
 #include "text/code_page.h"
 #include "tests/station/test_station.h"
 
@@ -140,4 +142,51 @@ TEST(DeviceLinkStation, ACommandThatCannotBeSentOrIsNeverAnsweredIsLogged) {
     const std::string log = s.t.Log();
     EXPECT_NE(log.find("VTR 4 is set on network card 3, which has no device-link socket"), std::string::npos) << log;
     EXPECT_NE(log.find("no answer from the device server for router 2"), std::string::npos) << log;
+}
+
+// An operator's take whose device server answers only after the link gave it up (five sends) is
+// reported not done; the late answer then reports it done after all, with its "Router Take." line.
+TEST(DeviceLinkStation, ATakeAnsweredAfterItWasGivenUpIsReportedDoneAfterAll) {
+    RouterLabelTables lists;
+    RouterInputRecord* in = lists.Input(2, 1);
+    in->Show = true;
+    in->Label = "CAM 1";
+    in->Number = 5;
+    in->Level.fill(true);
+    RouterOutputRecord* out = lists.Output(2, 1);
+    out->Show = true;
+    out->Label = "TX";
+    out->Number = 3;
+    LinkStation s("MON", "", &lists);
+    s.t.LoginAsAdmin();
+    s.t.Advance(100);
+    s.t.services.QueueAnswer(platform::MsgAnswer::OK);   // the panel opens on router 1, which has no lists
+    s.t.w().menuViewRTR.Click();
+    auto* p = dynamic_cast<frmRTR*>(s.t.st->views().Window(ViewKindId::RouterView));
+    ASSERT_NE(p, nullptr);
+    p->cmbRTR.UserSelect(1);
+    s.t.Advance(5);
+    s.got.clear();
+    const size_t boxes = s.t.services.Boxes().size();
+    s.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    p->cmdTAKE(1).Click();
+    s.t.Advance(1000);
+    ASSERT_EQ(s.got.size(), 5u) << "the first send and four resends";
+    ASSERT_EQ(s.t.services.Boxes().size(), boxes + 1);
+    EXPECT_NE(s.t.services.LastBox()->text.find("The take on router 2 (Router 2) was not done."), std::string::npos)
+        << s.t.services.LastBox()->text;
+    EXPECT_EQ(s.t.Log().find("Router Take."), std::string::npos);
+
+    // The device server's answer comes now.
+    s.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    (void)s.server.SendTo("127.0.0.1", s.t.st->sockets().wsDS(1)->LocalPort(), s.got[0].substr(0, 6) + "\x10\x01");
+    for (int i = 0; i < 50 && s.t.services.Boxes().size() == boxes + 1; ++i) s.t.Advance(5);
+    ASSERT_EQ(s.t.services.Boxes().size(), boxes + 2);
+    EXPECT_EQ(s.t.services.LastBox()->text, "The take on router 2 (Router 2) was done after all: its device server answered late.");
+    const std::string log = s.t.Log();
+    EXPECT_NE(log.find("Device link: the device server answered the take on router 2 late; it was done"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Router Take.  Router#: 2 Levels:11111111 Source:0005(CAM 1   ) Destination:0003(TX      )"),
+              std::string::npos)
+        << log;
 }

@@ -185,6 +185,13 @@ TEST(RouterTakePanel, AKeyLockedRouterRefusesTheTakeWithAWarning) {
     EXPECT_TRUE(r.LogLines("Router Take.").empty());
     EXPECT_EQ(r.dl->last_take().router, 0);
     EXPECT_TRUE(r.t.st->views().IsOpen(qvx::ViewKindId::RouterView));
+    // The lamp says what the lock holds: the test-centre routing (as the scheduler's takes) still
+    // switches the router.
+    EXPECT_EQ(p->shKey.ToolTipText(),
+              "Red: the router's key lock is on and no take from this panel or the controller reaches it "
+              "(scheduled and test-centre takes still do)");
+    ASSERT_TRUE(r.dl->TakeFromLists(2, 3, 4));
+    EXPECT_TRUE(r.RouterReceives(1));
 }
 
 TEST(RouterTakePanel, NobodyLoggedOnGetsThePrivilegeRefusalAndNothingIsSent) {
