@@ -626,11 +626,12 @@ void frmSRV::SelectActiveDevice() {
 void frmSRV::UpDownSV_Step(int spinner, bool up) {
     if (spinner < 0 || spinner > 3) return;
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
-    // The box's text and the spinner's step, read as values; the box shows the result.
+    // The box's text and the spinner's step, read as values; the box shows the result (kept by
+    // the box's edit guard) and the channel is cued to it, as at a key released in the box.
     const Timecode next = CalcTimecode(vs, TimecodeOperand(vs, txtCUE.Text()), TimecodeOperand(vs, kCueSteps[spinner]),
                                        up ? TimecodeOp::Add : TimecodeOp::Subtract);
-    if (knob_) knob_->SetCueText(next.Text());
-    else txtCUE.SetText(next.Text());
+    knob_->SetCueText(next.Text());
+    knob_->CueFromCueBox();
 }
 
 // --- Transport ---------------------------------------------------------------------------------------------
@@ -906,7 +907,15 @@ std::string frmSRV::Text(ViewControl control, int index) const {
     return "";
 }
 
-const ChannelState* frmSRV::TransportState() const { return server_.View(Channel()).state; }
+int frmSRV::AdmitTransport() {
+    const int c = Channel();
+    // The guard's question holds the panel while the controller may switch it: the answer was
+    // for c, so nothing goes when the panel shows another channel by then.
+    if (!MayCommand(c, false) || Channel() != c) return 0;
+    return c;
+}
+
+const ChannelState* frmSRV::TransportState(int channel) const { return server_.View(channel).state; }
 
 int frmSRV::TransportSearchMode() const { return server_.link.jog_shuttle().SearchMode(Slot()); }
 

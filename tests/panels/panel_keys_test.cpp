@@ -295,6 +295,14 @@ TEST(PanelKeys, CrashRecordRefusals) {
         KeysFixture f("SV_Key_Lock=1\r\n");
         EXPECT_NE(RefusedCrashRecord(f).text.find("key lock"), std::string::npos);
     }
+    // A channel that another application holds: its message, nothing asked, as F1, F2 and Rec.
+    {
+        KeysFixture f;
+        f.locks.locked = [](int ch) { return ch == 1; };
+        EXPECT_EQ(RefusedCrashRecord(f).text,
+                  "This function can't be executed because this server channel is locked by another application.");
+        EXPECT_TRUE(CrashRequests(*f.sim, 2).empty()) << "nor its partner";
+    }
 }
 
 TEST(PanelKeys, FunctionKeysOpenTheirWindowsForThePanelsChannel) {
