@@ -309,7 +309,7 @@ private:
     void MenuPress(int button);
     // TransportStrip: the panel command sequence guards the strip's commands, and each block goes
     // to the channel and its protect partner.
-    int AdmitTransport() override;
+    std::optional<int> AdmitTransport() override;
     void SendTransport(int channel, std::string_view block, ProtectCopy copy) override { SendPanelBlock(channel, block, copy); }
     const ChannelState* TransportState(int channel) const override;
     int TransportSearchMode() const override;

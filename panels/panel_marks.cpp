@@ -653,8 +653,7 @@ void PanelMarks::ClearSubclipFields(bool with_marks) {
     if (!last.empty()) {
         lblSubED.SetCaption(last);
     } else {
-        const platform::LocalDateTime now = st_.loop().clock().LocalNow();
-        lblSubED.SetCaption(ShortDateText(DateSerial(now.year, static_cast<long long>(now.month) + 1, now.day)));
+        lblSubED.SetCaption(ShortDateText(DateValueOf(OneMonthOn(st_.loop().clock().LocalNow().ToDate()))));
     }
 }
 

@@ -138,16 +138,18 @@ bool TransportStrip::PaintTransportRing(ViewControl control, platform::Color col
 // --- The buttons alike on both windows ------------------------------------------------------------------
 
 void TransportStrip::btPlay_Click() {
-    const int channel = AdmitTransport();
-    if (channel == 0) return;
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int channel = *admitted;
     SendTransport(channel, server_command::kEeOff, ProtectCopy::Play);
     SendTransport(channel, server_command::kPlay, ProtectCopy::Play);
     ShowTransportPicture(ViewControl::btPlay, panel_picture::kPlayPressed);
 }
 
 void TransportStrip::btPause_Click() {
-    const int channel = AdmitTransport();
-    if (channel == 0) return;
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int channel = *admitted;
     switch (TransportSearchMode()) {
         case kSearchModeJog: SendTransport(channel, server_command::kJogStill, ProtectCopy::Play); break;
         case kSearchModeShuttle: SendTransport(channel, server_command::kShuttleStill, ProtectCopy::Play); break;
@@ -158,8 +160,9 @@ void TransportStrip::btPause_Click() {
 }
 
 void TransportStrip::btStop_Click() {
-    const int channel = AdmitTransport();
-    if (channel == 0) return;
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int channel = *admitted;
     // A recording or stopped channel is ejected, any other stopped.
     const ChannelState* state = TransportState(channel);
     if (state && state->Recording) SendTransport(channel, server_command::kEject, ProtectCopy::Record);
@@ -169,38 +172,43 @@ void TransportStrip::btStop_Click() {
 }
 
 void TransportStrip::btFF_Click() {
-    const int channel = AdmitTransport();
-    if (channel == 0) return;
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int channel = *admitted;
     SendTransport(channel, server_command::kFastForward, ProtectCopy::Play);
     ShowTransportPicture(ViewControl::btFF, panel_picture::kFFPressed);
 }
 
 void TransportStrip::btRew_Click() {
-    const int channel = AdmitTransport();
-    if (channel == 0) return;
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int channel = *admitted;
     SendTransport(channel, server_command::kRewind, ProtectCopy::Play);
     ShowTransportPicture(ViewControl::btRew, panel_picture::kRewPressed);
 }
 
 void TransportStrip::btPlRev_Click() {
-    const int channel = AdmitTransport();
-    if (channel == 0) return;
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int channel = *admitted;
     SendTransport(channel, server_command::kReversePlay, ProtectCopy::Play);
     ShowTransportPicture(ViewControl::btPlRev, kPictureReversePlayLit);
     StartReversePlayPoll();
 }
 
 void TransportStrip::btStart_Click() {
-    const int channel = AdmitTransport();
-    if (channel == 0) return;
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int channel = *admitted;
     SendTransport(channel, server_command::kCueToStart, ProtectCopy::Play);
     PressMomentary(TransportKey::Start, panel_picture::kStartPressed);
 }
 
 // A frame step sends its block twice.
 void TransportStrip::FrameStep(std::string_view block, TransportKey key, int pressed) {
-    const int channel = AdmitTransport();
-    if (channel == 0) return;
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int channel = *admitted;
     for (int i = 0; i < 2; ++i) SendTransport(channel, block, ProtectCopy::Play);
     PressMomentary(key, pressed);
 }

@@ -175,7 +175,7 @@ private:
     void Press(int ring, int picture, bool momentary);
     void PaintRing(int ring, int picture);
     // TransportStrip: the transport guard, and every block to the QC channel alone.
-    int AdmitTransport() override { return Admit() ? kQc : 0; }
+    std::optional<int> AdmitTransport() override { return Admit() ? std::optional<int>(kQc) : std::nullopt; }
     void SendTransport(int, std::string_view block, ProtectCopy) override { Send(block); }
     const ChannelState* TransportState(int) const override;
     int TransportSearchMode() const override;

@@ -215,10 +215,6 @@ std::optional<platform::Date> KillDateOf(std::string_view text) {
 
 std::string KillDateText(const platform::Date& day) { return ShortDateText(DateValueOf(day)); }
 
-platform::Date OneMonthFrom(const platform::Date& today) {
-    return platform::Date::FromCivil(today.Year(), today.Month() + 1, today.Day());
-}
-
 KillDatePanel::KillDatePanel(platform::Form& form, platform::Label& date_label, const std::string& ok,
                              const std::string& cancel)
     : picDATE(form, "picDATE"),

@@ -296,6 +296,15 @@ TEST(PanelMarks, PlayInToOutResetsTheOutPointAfterARefusedTick) {
     }
 }
 
+// Before any sub clip was made the panel proposes the kill date one month on; from the 31st of
+// January that is the last day of February, as in the segmenting and digitizing lists.
+TEST(PanelMarks, TheDefaultKillDateOnTheThirtyFirstIsTheEndOfNextMonth) {
+    MarksFixture f;
+    f.t.clock.SetLocal(platform::LocalDateTime{2027, 1, 31, 8, 0, 0, 0, 0});
+    f.p->txtFocus.UserKeyDown(panel_key::kM, panel_key::kCtrl);   // Clear Metadata
+    EXPECT_EQ(f.m().lblSubED.Caption(), "02/28/2027");
+}
+
 // --- Sub clips -----------------------------------------------------------------------------------------
 
 TEST(PanelMarks, SubclipAsksUnderTagSixAndIsMadeFromTheAnswer) {
