@@ -36,6 +36,13 @@ DateValue DateSerial(long long year, long long month, long long day) {
     return DateValueOf(platform::Date(platform::CivilDay(year, month, day)));
 }
 
+platform::Date OneMonthOn(platform::Date day) {
+    using namespace std::chrono;
+    year_month_day next = day.Civil() + months{1};
+    if (!next.ok()) next = year_month_day_last{next.year(), month_day_last{next.month()}};
+    return platform::Date(sys_days{next});
+}
+
 platform::Date DayOf(DateValue date) { return platform::Date(kZeroDate + std::chrono::days{DayNumber(date)}); }
 
 DateValue DateValueOf(platform::Date day) { return DateValue(day.Days() - kZeroDate); }

@@ -73,6 +73,9 @@ inline constexpr std::chrono::days kOneDay{1};
 // year, month 0 is December of the year before, a day past the month's end continues into the
 // next month, day 0 is the last day of the month before.
 DateValue DateSerial(long long year, long long month, long long day);
+// The same day one calendar month on; a day the next month lacks becomes that month's last day
+// (31 January gives the last day of February). Every default kill date "a month from today".
+platform::Date OneMonthOn(platform::Date day);
 // The day of the local clock's date, and the same with its time of day as the fraction (the
 // moment a clip's kill date is compared with).
 DateValue DateOf(const platform::LocalDateTime& local);

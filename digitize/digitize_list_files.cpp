@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/dates.h"
 #include "segment_lists/list_file_io.h"
 #include "digitize/digitizing.h"
 #include "digitize/digitizing_view.h"
@@ -36,7 +37,7 @@ constexpr int kListTextTextFile = 789;
 
 std::string Digitizing::DefaultKillDate() const {
     if (!DigTrim(LastKillDate).empty()) return LastKillDate;
-    return ShortDateText(KillDatePlusOneMonth(st_->loop().clock().LocalNow().ToDate()));
+    return ShortDateText(OneMonthOn(st_->loop().clock().LocalNow().ToDate()));
 }
 
 std::string Digitizing::FileErrorText(const ListFileFailure& failure) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/dates.h"
 #include "core/string_table.h"
 #include "forms/forms_pictures.h"
 #include "id_editors/id_editor_rules.h"
@@ -315,7 +316,7 @@ void frmGangAdd::Form_Load() {
     const platform::Date today = st_.loop().clock().LocalNow().ToDate();
     if (gs.AddIDKillDays != 0) lblED.SetCaption(KillDateText(today + std::chrono::days(gs.AddIDKillDays)));
     else if (!Trim(LastKillDate()).empty()) lblED.SetCaption(LastKillDate());
-    else lblED.SetCaption(KillDateText(OneMonthFrom(today)));
+    else lblED.SetCaption(KillDateText(OneMonthOn(today)));
 
     // The rows: what was typed when the dialog last closed without creating, else the proposals.
     const auto proposals = ProposeGangIds(g, [this](int c) { return MaxIdLength(c); });

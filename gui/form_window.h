@@ -165,6 +165,7 @@ public:
     void OuterResized();                    // the main window's frame changed size
     void UserWindowState(Qt::WindowStates s);
     bool ClientEvent(QObject* o, QEvent* e);
+    bool BackgroundTakesDrop(QPoint at) const;
 
     void ControlChanged(platform::Control& c, const platform::Change& ch) override;
     void ControlDestroyed(platform::Control& c) override;

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDrag>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -272,6 +273,7 @@ void FormWindow::Build() {
     client_ = new PaintWidget();
     client_->setAutoFillBackground(false);
     client_->setMouseTracking(true);
+    client_->setAcceptDrops(true);   // the window's own background takes a drop where its form does
     client_->paint = [this](QPainter& p) {
         if (!form_) return;
         p.fillRect(client_->rect(), ToQColor(form_->BackColor()));
@@ -710,8 +712,29 @@ bool FormWindow::ClientEvent(QObject*, QEvent* e) {
             f.UserMouseMove(VbButtons(me->buttons()), VbShift(me->modifiers()), Tw(me->position().toPoint().x()), Tw(me->position().toPoint().y()));
             return false;
         }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* de = static_cast<QDragMoveEvent*>(e);
+            if (!BackgroundTakesDrop(de->position().toPoint())) return false;
+            de->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* de = static_cast<QDropEvent*>(e);
+            const QPoint p = de->position().toPoint();
+            if (!BackgroundTakesDrop(p)) return false;
+            de->acceptProposedAction();
+            f.UserDragDrop(*renderer_.DragSource(), Tw(p.x()), Tw(p.y()));
+            return true;
+        }
         default: return false;
     }
+}
+
+bool FormWindow::BackgroundTakesDrop(QPoint at) const {
+    // Only the background itself: a drop over a control is the control's, and one without a drop
+    // handler (a caption, a picon) takes none.
+    return form_ && form_->OnDragDrop && renderer_.DragSource() && client_ && !client_->childAt(at);
 }
 
 void FormWindow::ControlChanged(Control& c, const Change& ch) {
@@ -1131,7 +1154,8 @@ void Renderer::BeginDrag(Control& control) {
     auto* mime = new QMimeData;
     mime->setData("application/x-qvx-control", QByteArray(control.FullName().c_str()));
     drag->setMimeData(mime);
-    drag->exec(Qt::CopyAction | Qt::MoveAction);
+    if (RunDrag) RunDrag(*drag);
+    else drag->exec(Qt::CopyAction | Qt::MoveAction);
     drag_source_ = nullptr;
 }
 

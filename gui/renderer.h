@@ -14,6 +14,7 @@
 
 #include "forms/forms.h"
 
+class QDrag;
 class QObject;
 
 namespace gui {
@@ -60,6 +61,9 @@ public:
     void ShowPopupMenu(platform::Form& form, platform::Menu& menu, int x, int y) override;
     void BeginWindowDrag(platform::Form& form) override;
     void BeginDrag(platform::Control& control) override;
+    // Runs a drag the model began until it ends: QDrag::exec, unless set. A test on a platform
+    // without drag and drop (offscreen) sets it to deliver the pointer's moves and the drop.
+    std::function<void(QDrag&)> RunDrag;
 
     // Internal: the control being dragged (cleared when it goes), the MDI area of the main window.
     platform::Control* DragSource() const { return drag_source_; }

@@ -1,5 +1,6 @@
 #include "id_editors/add_id_window.h"
 
+#include "core/dates.h"
 #include "core/settings.h"
 #include "core/users.h"
 #include "forms/forms_pictures.h"
@@ -203,7 +204,7 @@ void frmAddID::Form_Load() {
     else if (!Trim(memory_.LastKillDate).empty())
         lblED.SetCaption(memory_.LastKillDate);
     else
-        lblED.SetCaption(KillDateText(OneMonthFrom(today)));
+        lblED.SetCaption(KillDateText(OneMonthOn(today)));
 
     const std::string previous = c ? (d && d->LongIDs ? c->AddIDNewID32 : c->AddIDNewID) : std::string();
     txtID.SetText(ProposeNextId(previous, d ? d->MaxIDLength : 8));

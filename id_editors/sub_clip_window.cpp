@@ -1,5 +1,6 @@
 #include "id_editors/sub_clip_window.h"
 
+#include "core/dates.h"
 #include "core/settings.h"
 #include "core/users.h"
 #include "id_editors/id_editor_rules.h"
@@ -138,7 +139,7 @@ void frmSubClip::Form_Load() {
     if (!Trim(conv.RememberedSubClipKillDate()).empty())
         lblED.SetCaption(conv.RememberedSubClipKillDate());
     else
-        lblED.SetCaption(KillDateText(OneMonthFrom(st_.loop().clock().LocalNow().ToDate())));
+        lblED.SetCaption(KillDateText(OneMonthOn(st_.loop().clock().LocalNow().ToDate())));
     txtID.SetText(ProposeNextId(long_ids ? conv.SubClipID32 : conv.SubClipID, d ? d->MaxIDLength : 8));
     cmdOK.SetEnabled(!Trim(txtID.Text()).empty());
     for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &description.txtDESC, &lblPAR})

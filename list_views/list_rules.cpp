@@ -33,15 +33,6 @@ Timecode CellTimecode(VideoStandard standard, std::string_view cell) {
 
 Timecode CellOperand(VideoStandard standard, std::string_view cell) { return TimecodeOperand(standard, DigTrim(cell)); }
 
-platform::Date KillDatePlusOneMonth(platform::Date today) {
-    using namespace std::chrono;
-    const year_month_day ymd{today.Days()};
-    year_month_day next = ymd + months{1};
-    if (!next.ok()) next = year_month_day_last{next.year(), month_day_last{next.month()}};
-    return platform::Date::FromCivil(static_cast<int>(next.year()), static_cast<unsigned>(next.month()),
-                                     static_cast<unsigned>(next.day()));
-}
-
 std::string ShortDateText(platform::Date date) {
     char buf[24];
     std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", date.Month() % 100, date.Day() % 100, date.Year() % 10000);

@@ -33,9 +33,6 @@ Timecode CellTimecode(VideoStandard standard, std::string_view cell);
 // the surrounding blanks): anything but eleven characters counts as no time code.
 Timecode CellOperand(VideoStandard standard, std::string_view cell);
 
-// A new row's kill date when none was confirmed: today plus one calendar month, a day the next
-// month lacks becoming its last day.
-platform::Date KillDatePlusOneMonth(platform::Date today);
 // The date as the station's short date text (mm/dd/yyyy).
 std::string ShortDateText(platform::Date date);
 

@@ -94,14 +94,21 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     // The page control's up arrow moves toward page 1: its value runs the other way.
     udPAGE.OnChange = [this] { SetPage(kPillPages + 1 - udPAGE.Value()); };
     cmbCH.OnClick = [this] { cmbCH_Click(); };
-    // The combo cannot be typed into.
+    // The combo cannot be typed into, nor moved by the arrows and page keys: the channel is
+    // picked from its list (a key on the panel is the key map's, Play or Pause for Down).
+    cmbCH.OnKeyDown = [](int& key, int) {
+        if (key >= platform::kKeyPageUp && key <= platform::kKeyDown) key = 0;
+    };
     cmbCH.OnKeyPress = [](int& key) { key = 0; };
     for (int i = 0; i <= 3; ++i) {
         UpDownSV(i).OnUpClick = [this, i] { UpDownSV_Step(i, true); };
         UpDownSV(i).OnDownClick = [this, i] { UpDownSV_Step(i, false); };
     }
     txtFocus.OnKeyUp = [this](int&, int) { txtFocus.SetText(""); };
-    for (platform::Control* c : {static_cast<platform::Control*>(&imgBottomBack), static_cast<platform::Control*>(&picMeter)})
+    // A click on the window's background (or the lower background and the meters) gives the
+    // keyboard back to the panel's key map.
+    for (platform::Control* c : {static_cast<platform::Control*>(this), static_cast<platform::Control*>(&imgBottomBack),
+                                 static_cast<platform::Control*>(&picMeter)})
         c->OnClick = [this] { txtFocus.SetFocus(); };
     timeStart.OnTimer = [this] { timeStart_Timer(); };
     timeProg.OnTimer = [this] { timeProg_Timer(); };
@@ -626,11 +633,12 @@ void frmSRV::SelectActiveDevice() {
 void frmSRV::UpDownSV_Step(int spinner, bool up) {
     if (spinner < 0 || spinner > 3) return;
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
-    // The box's text and the spinner's step, read as values; the box shows the result.
+    // The box's text and the spinner's step, read as values; the box shows the result (kept by
+    // the box's edit guard) and the channel is cued to it, as at a key released in the box.
     const Timecode next = CalcTimecode(vs, TimecodeOperand(vs, txtCUE.Text()), TimecodeOperand(vs, kCueSteps[spinner]),
                                        up ? TimecodeOp::Add : TimecodeOp::Subtract);
-    if (knob_) knob_->SetCueText(next.Text());
-    else txtCUE.SetText(next.Text());
+    knob_->SetCueText(next.Text());
+    knob_->CueFromCueBox();
 }
 
 // --- Transport ---------------------------------------------------------------------------------------------
@@ -906,7 +914,15 @@ std::string frmSRV::Text(ViewControl control, int index) const {
     return "";
 }
 
-const ChannelState* frmSRV::TransportState() const { return server_.View(Channel()).state; }
+std::optional<int> frmSRV::AdmitTransport() {
+    const int c = Channel();
+    // The guard's question holds the panel while the controller may switch it: the answer was
+    // for c, so nothing goes when the panel shows another channel by then.
+    if (!MayCommand(c, false) || Channel() != c) return std::nullopt;
+    return c;
+}
+
+const ChannelState* frmSRV::TransportState(int channel) const { return server_.View(channel).state; }
 
 int frmSRV::TransportSearchMode() const { return server_.link.jog_shuttle().SearchMode(Slot()); }
 

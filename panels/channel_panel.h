@@ -309,9 +309,9 @@ private:
     void MenuPress(int button);
     // TransportStrip: the panel command sequence guards the strip's commands, and each block goes
     // to the channel and its protect partner.
-    bool MayRunTransport() override { return MayCommand(Channel(), false); }
-    void SendTransport(std::string_view block, ProtectCopy copy) override { SendPanelBlock(Channel(), block, copy); }
-    const ChannelState* TransportState() const override;
+    std::optional<int> AdmitTransport() override;
+    void SendTransport(int channel, std::string_view block, ProtectCopy copy) override { SendPanelBlock(channel, block, copy); }
+    const ChannelState* TransportState(int channel) const override;
     int TransportSearchMode() const override;
     void ShowTransportPicture(ViewControl control, int picture) override { SetPicture(control, 0, picture); }
     void PressMomentary(TransportKey key, int picture) override { PressMomentary(static_cast<int>(key), picture); }

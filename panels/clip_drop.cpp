@@ -95,11 +95,13 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
     note_queued(channel);
 
     // The protect partner plays what the channel plays: it loads the same clip by the extended
-    // ID, in its own domain's form, unless its key lock is on (then silently not).
+    // ID, in its own domain's form, unless its key lock is on (then silently not). It passes the
+    // same quiet check as every command the partner copies (SendWithProtect): a partner that
+    // another application holds still takes the load, as it takes the play that follows.
     const size_t c = static_cast<size_t>(channel);
     const int partner = st.settings().channels.ChannelProtectServer[c];
     if (ValidDropChannel(partner) && partner != channel && st.settings().channels.ChannelProtectPlay[c] >= 1 &&
-        link.CheckChannelCommand(partner, CommandCheck::Play | CommandCheck::Limited | CommandCheck::Quiet | CommandCheck::EndsRecording) && !(channel_locked && channel_locked(partner))) {
+        link.CheckChannelCommand(partner, CommandCheck::Play | CommandCheck::Limited | CommandCheck::Quiet | CommandCheck::EndsRecording)) {
         const ServerDomain* theirs = link.Domain(DomainOf(st, partner));
         if (theirs && theirs->LongIDs)
             QueueExtendedLoad(server, partner, theirs, CleanIDText(clip.id32));

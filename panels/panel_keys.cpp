@@ -7,6 +7,7 @@
 #include "core/users.h"
 #include "panels/channel_panel.h"
 #include "panels/channel_panels.h"
+#include "panels/dialog_parts.h"
 #include "panels/panel_marks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
@@ -142,7 +143,10 @@ void PanelKeys::CrashRecord() {
                                                           platform::MsgIcon::Critical, 1});
         return;
     }
-    if (!link.CheckChannelCommand(c, CommandCheck::Record | CommandCheck::EndsRecording)) return;
+    // The panel's guard, as F1, F2 and the buttons: another application's lock is told too.
+    const bool record_command = true, quiet = false, ask_if_recording = true;
+    if (!GuardInLockOrder(st_, link, panels_.menu().ChannelLocked(c), c, record_command, quiet, ask_if_recording))
+        return;
     if (!link.CheckRecordDelay(c)) return;
     RequestCrashId(c, c);
     panel_.lblCRASH.SetVisible(true);

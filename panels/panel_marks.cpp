@@ -594,27 +594,36 @@ void PanelMarks::imgSubPlay_Click() {
     link.SendChannelCommand(c, server_command::OutPointBlock(eom), 0, false);
     link.SendChannelCommand(c, server_command::CueAtBlock(som), 0, false);
     in_to_out_step_ = 0;
+    in_to_out_channel_ = c;
     timeInToOut.SetInterval(250);
     timeInToOut.SetEnabled(true);
     Press(imgSubPlay, kSubPlayPressed);
 }
 
 void PanelMarks::timeInToOut_Timer() {
-    const int c = host_.HostChannel();
-    if (!host_.HostMayCommandQuietly(c)) {
-        timeInToOut.SetEnabled(false);
+    // The sequence belongs to the channel whose out point it preset and ends only with that out
+    // point reset. A tick at which the channel takes no command (off line, locked, nobody with
+    // the right) gives up the play, and the reset waits until the channel takes commands again;
+    // a panel switched to another channel gives up the preview, and the reset goes at once (the
+    // panel no longer follows that channel's play).
+    const int c = in_to_out_channel_;
+    const bool admitted = host_.HostMayCommandQuietly(c);
+    const bool followed = host_.HostChannel() == c;
+    ServerLink& link = server_.link;
+    if (in_to_out_step_ == 0) {
+        in_to_out_step_ = 1;
+        if (admitted && followed) {
+            link.SendChannelCommand(c, server_command::kPlay, 0, false);
+            timeInToOut.SetInterval(1000);
+            return;
+        }
+    }
+    if (!admitted) {
         timeInToOut.SetInterval(250);
         return;
     }
-    ServerLink& link = server_.link;
-    if (in_to_out_step_ == 0) {
-        link.SendChannelCommand(c, server_command::kPlay, 0, false);
-        in_to_out_step_ = 1;
-        timeInToOut.SetInterval(1000);
-        return;
-    }
     const ChannelState* state = server_.View(c).state;
-    if (state && state->Playing) return;
+    if (followed && state && state->Playing) return;
     // Play has ended at the out point: the out point goes back to the clip's end.
     link.SendChannelCommand(c, server_command::kOutPointReset, 0, false);
     timeInToOut.SetInterval(250);
@@ -646,8 +655,7 @@ void PanelMarks::ClearSubclipFields(bool with_marks) {
     if (!last.empty()) {
         lblSubED.SetCaption(last);
     } else {
-        const platform::LocalDateTime now = st_.loop().clock().LocalNow();
-        lblSubED.SetCaption(ShortDateText(DateSerial(now.year, static_cast<long long>(now.month) + 1, now.day)));
+        lblSubED.SetCaption(ShortDateText(DateValueOf(OneMonthOn(st_.loop().clock().LocalNow().ToDate()))));
     }
 }
 

@@ -211,6 +211,7 @@ private:
     ChannelPanelHost& host_;
     bool metadata_focus_ = false;
     int in_to_out_step_ = 0;
+    int in_to_out_channel_ = 0;   // the channel whose out point the play in to out preset
     // The picture each button shows, by the control.
     struct Shown {
         const platform::Control* button;

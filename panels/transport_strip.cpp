@@ -138,62 +138,78 @@ bool TransportStrip::PaintTransportRing(ViewControl control, platform::Color col
 // --- The buttons alike on both windows ------------------------------------------------------------------
 
 void TransportStrip::btPlay_Click() {
-    if (!MayRunTransport()) return;
-    SendTransport(server_command::kEeOff, ProtectCopy::Play);
-    SendTransport(server_command::kPlay, ProtectCopy::Play);
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int channel = *admitted;
+    SendTransport(channel, server_command::kEeOff, ProtectCopy::Play);
+    SendTransport(channel, server_command::kPlay, ProtectCopy::Play);
     ShowTransportPicture(ViewControl::btPlay, panel_picture::kPlayPressed);
 }
 
 void TransportStrip::btPause_Click() {
-    if (!MayRunTransport()) return;
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int channel = *admitted;
     switch (TransportSearchMode()) {
-        case kSearchModeJog: SendTransport(server_command::kJogStill, ProtectCopy::Play); break;
-        case kSearchModeShuttle: SendTransport(server_command::kShuttleStill, ProtectCopy::Play); break;
-        case kSearchModeVar: SendTransport(server_command::kVarStill, ProtectCopy::Play); break;
+        case kSearchModeJog: SendTransport(channel, server_command::kJogStill, ProtectCopy::Play); break;
+        case kSearchModeShuttle: SendTransport(channel, server_command::kShuttleStill, ProtectCopy::Play); break;
+        case kSearchModeVar: SendTransport(channel, server_command::kVarStill, ProtectCopy::Play); break;
         default: break;   // no knob mode chosen yet: nothing to pause
     }
     ShowTransportPicture(ViewControl::btPause, panel_picture::kPausePressed);
 }
 
 void TransportStrip::btStop_Click() {
-    if (!MayRunTransport()) return;
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int channel = *admitted;
     // A recording or stopped channel is ejected, any other stopped.
-    const ChannelState* state = TransportState();
-    if (state && state->Recording) SendTransport(server_command::kEject, ProtectCopy::Record);
-    else if (state && state->Stopped) SendTransport(server_command::kEject, ProtectCopy::Play);
-    else SendTransport(server_command::kStop, ProtectCopy::Play);
+    const ChannelState* state = TransportState(channel);
+    if (state && state->Recording) SendTransport(channel, server_command::kEject, ProtectCopy::Record);
+    else if (state && state->Stopped) SendTransport(channel, server_command::kEject, ProtectCopy::Play);
+    else SendTransport(channel, server_command::kStop, ProtectCopy::Play);
     ShowTransportPicture(ViewControl::btStop, panel_picture::kStopPressed);
 }
 
 void TransportStrip::btFF_Click() {
-    if (!MayRunTransport()) return;
-    SendTransport(server_command::kFastForward, ProtectCopy::Play);
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int channel = *admitted;
+    SendTransport(channel, server_command::kFastForward, ProtectCopy::Play);
     ShowTransportPicture(ViewControl::btFF, panel_picture::kFFPressed);
 }
 
 void TransportStrip::btRew_Click() {
-    if (!MayRunTransport()) return;
-    SendTransport(server_command::kRewind, ProtectCopy::Play);
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int channel = *admitted;
+    SendTransport(channel, server_command::kRewind, ProtectCopy::Play);
     ShowTransportPicture(ViewControl::btRew, panel_picture::kRewPressed);
 }
 
 void TransportStrip::btPlRev_Click() {
-    if (!MayRunTransport()) return;
-    SendTransport(server_command::kReversePlay, ProtectCopy::Play);
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int channel = *admitted;
+    SendTransport(channel, server_command::kReversePlay, ProtectCopy::Play);
     ShowTransportPicture(ViewControl::btPlRev, kPictureReversePlayLit);
     StartReversePlayPoll();
 }
 
 void TransportStrip::btStart_Click() {
-    if (!MayRunTransport()) return;
-    SendTransport(server_command::kCueToStart, ProtectCopy::Play);
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int channel = *admitted;
+    SendTransport(channel, server_command::kCueToStart, ProtectCopy::Play);
     PressMomentary(TransportKey::Start, panel_picture::kStartPressed);
 }
 
 // A frame step sends its block twice.
 void TransportStrip::FrameStep(std::string_view block, TransportKey key, int pressed) {
-    if (!MayRunTransport()) return;
-    for (int i = 0; i < 2; ++i) SendTransport(block, ProtectCopy::Play);
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int channel = *admitted;
+    for (int i = 0; i < 2; ++i) SendTransport(channel, block, ProtectCopy::Play);
     PressMomentary(key, pressed);
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "channel_views/view_controls.h"
@@ -113,12 +114,15 @@ protected:
     bool PaintTransportRing(ViewControl control, platform::Color colour);
 
     // What the strip's handlers ask of the window.
-    // The window's guard of a transport command (with the messages it shows).
-    virtual bool MayRunTransport() = 0;
-    // One block to the window's channel (and its protect partner, as the copy says, where the
-    // window copies its commands).
-    virtual void SendTransport(std::string_view block, ProtectCopy copy) = 0;
-    virtual const ChannelState* TransportState() const = 0;
+    // The window's guard of a transport command (with the messages it shows): the channel the
+    // command goes to, read once as the button is pressed, or none when the guard refuses. A
+    // window that can change its channel while the guard asks its question gives none when it no
+    // longer shows the channel the operator answered for.
+    virtual std::optional<int> AdmitTransport() = 0;
+    // One block to that channel (and its protect partner, as the copy says, where the window
+    // copies its commands).
+    virtual void SendTransport(int channel, std::string_view block, ProtectCopy copy) = 0;
+    virtual const ChannelState* TransportState(int channel) const = 0;
     // The knob mode the pause stills the channel in.
     virtual int TransportSearchMode() const = 0;
     // A button that stays lit until the status repaints it (ViewControls' SetPicture).

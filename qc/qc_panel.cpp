@@ -321,7 +321,7 @@ void QcPanel::PressMomentary(TransportKey key, int picture) {
     timeContBut.SetEnabled(true);
 }
 
-const ChannelState* QcPanel::TransportState() const { return server_.decoders.View(kQc).state; }
+const ChannelState* QcPanel::TransportState(int) const { return server_.decoders.View(kQc).state; }
 
 int QcPanel::TransportSearchMode() const { return server_.link.jog_shuttle().SearchMode(kQc); }
 

@@ -175,9 +175,9 @@ private:
     void Press(int ring, int picture, bool momentary);
     void PaintRing(int ring, int picture);
     // TransportStrip: the transport guard, and every block to the QC channel alone.
-    bool MayRunTransport() override { return Admit(); }
-    void SendTransport(std::string_view block, ProtectCopy) override { Send(block); }
-    const ChannelState* TransportState() const override;
+    std::optional<int> AdmitTransport() override { return Admit() ? std::optional<int>(kQc) : std::nullopt; }
+    void SendTransport(int, std::string_view block, ProtectCopy) override { Send(block); }
+    const ChannelState* TransportState(int) const override;
     int TransportSearchMode() const override;
     void PressMomentary(TransportKey key, int picture) override;
     void StartReversePlayPoll() override { timePLREV.SetEnabled(true); }

@@ -92,7 +92,12 @@ frmQC::frmQC(Station& station, QcViews& views)
                                              &btPause, &btPlRev, &btRec, &btRew, &btStart, &btStop, &Knob,
                                              &lblID, &lblDes, &lblDur, &lblDurRem, &lblSom, &lblEom, &lblMarkIn,
                                              &lblMarkOut, &lblDF, &picMeter, &picPROG};
-    for (int k = 1; k <= 3; ++k) drops.push_back(&shMode(k));
+    // The knob's mode buttons: a shape takes no mouse, so the caption lying on each button takes
+    // its drop, as it takes its click.
+    for (int k = 1; k <= 3; ++k) {
+        drops.push_back(&shMode(k));
+        drops.push_back(&Label15(k));
+    }
     drops.push_back(&lblStartSym);
     drops.push_back(&lblPlRevSym);
     for (int k = 1; k <= 6; ++k) drops.push_back(&btMenu(k));

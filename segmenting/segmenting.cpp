@@ -1,5 +1,6 @@
 #include "segmenting/segmenting.h"
 
+#include "core/dates.h"
 #include "list_views/list_view_roles.h"
 #include "segment_lists/list_file_io.h"
 #include "segment_lists/text_import.h"
@@ -130,7 +131,7 @@ std::string Segmenting::KillDateForImport() const {
         const std::string last = k->LastConfirmedKillDate();
         if (!DigTrim(last).empty()) return last;
     }
-    return ShortDateText(KillDatePlusOneMonth(st_->loop().clock().LocalNow().ToDate()));
+    return ShortDateText(OneMonthOn(st_->loop().clock().LocalNow().ToDate()));
 }
 
 // --- The list files -----------------------------------------------------------------------------------

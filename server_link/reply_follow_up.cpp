@@ -552,8 +552,7 @@ void ReplyFollowUp::CrashCueUp(int channel, bool complete) {
 std::string ReplyFollowUp::CrashKillDate() const {
     if (Settings.add_id_kill_days != 0) return TodayPlusDays(Settings.add_id_kill_days);
     if (!Trim(Settings.add_id_last_kill_date).empty()) return Settings.add_id_last_kill_date;
-    const platform::LocalDateTime now = loop_.clock().LocalNow();
-    return ShortDateText(DateSerial(now.year, static_cast<long long>(now.month) + 1, now.day));
+    return ShortDateText(DateValueOf(OneMonthOn(loop_.clock().LocalNow().ToDate())));
 }
 
 void ReplyFollowUp::CrashRecord(int channel, bool complete) {

@@ -21,6 +21,10 @@ bool NavigationOrDelete(int key_code) {
     return (key_code >= platform::kKeyPageUp && key_code <= platform::kKeyDown) || key_code == platform::kKeyDelete;
 }
 
+// A key cancelled at key-down never reaches key-press, where a full box lets Backspace pass: it
+// passes key-down too, in every domain, so that a full box can always be shortened.
+bool ShortensTheBox(int key_code) { return key_code == platform::kKeyBack; }
+
 }  // namespace
 
 IdFieldRules IdFieldRulesOf(const ServerDomain* domain, bool id_upper_case) {
@@ -36,6 +40,7 @@ IdFieldRules IdFieldRulesOf(const ServerDomain* domain, bool id_upper_case) {
 int TrimmedLength(std::string_view text) { return static_cast<int>(CharCount(Trim(text))); }
 
 int AgencyKeyDown(const IdFieldRules& rules, std::string_view text, int key_code) {
+    if (ShortensTheBox(key_code)) return key_code;
     if (!rules.unicode && NavigationOrDelete(key_code)) return key_code;
     return TrimmedLength(text) >= rules.agency_limit ? 0 : key_code;
 }
@@ -47,7 +52,7 @@ int AgencyKeyPress(const IdFieldRules& rules, std::string_view text, int key_asc
 }
 
 int TypeKeyDown(std::string_view text, int key_code) {
-    if (NavigationOrDelete(key_code)) return key_code;
+    if (ShortensTheBox(key_code) || NavigationOrDelete(key_code)) return key_code;
     return TrimmedLength(text) >= kTypeLengthLimit ? 0 : key_code;
 }
 
@@ -209,10 +214,6 @@ std::optional<platform::Date> KillDateOf(std::string_view text) {
 }
 
 std::string KillDateText(const platform::Date& day) { return ShortDateText(DateValueOf(day)); }
-
-platform::Date OneMonthFrom(const platform::Date& today) {
-    return platform::Date::FromCivil(today.Year(), today.Month() + 1, today.Day());
-}
 
 KillDatePanel::KillDatePanel(platform::Form& form, platform::Label& date_label, const std::string& ok,
                              const std::string& cancel)

@@ -179,9 +179,6 @@ private:
 std::optional<platform::Date> KillDateOf(std::string_view text);
 // The station's short date text of a day ("mm/dd/yyyy").
 std::string KillDateText(const platform::Date& day);
-// Today plus one month, with the month's roll-over (31 January gives 3 March, as the station
-// always did).
-platform::Date OneMonthFrom(const platform::Date& today);
 
 // A time-code box edited only through the time-code filter: the focus takes its text as the one
 // being edited, Delete is swallowed, each key goes through the filter at the caret, and any other

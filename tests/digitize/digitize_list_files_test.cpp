@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "core/dates.h"
 #include "segment_lists/vsc_file.h"
 #include "server_link/server_link.h"
 #include "tests/digitize/digitize_station.h"
@@ -350,7 +351,7 @@ TEST(DigitizeListFiles, TextImportTakesTwoHundredFiftyFiveRowsByStart) {
     ASSERT_EQ(f.w->list.Grid.Rows(), 256);
     EXPECT_EQ(f.Row(1)[1], "T254");
     EXPECT_EQ(f.Row(255)[1], "T000");
-    EXPECT_EQ(f.Row(1)[6], qvx::ShortDateText(qvx::KillDatePlusOneMonth(f.s.t.clock.LocalNow().ToDate())))
+    EXPECT_EQ(f.Row(1)[6], qvx::ShortDateText(qvx::OneMonthOn(f.s.t.clock.LocalNow().ToDate())))
         << "no kill date confirmed yet: today plus a month";
     EXPECT_EQ(f.s.dig->DigitizeNextID[1], "T254");
     EXPECT_FALSE(f.w->ListModified());

@@ -2,6 +2,7 @@
 // the blocks a run builds.
 #include <gtest/gtest.h>
 
+#include "core/dates.h"
 #include "digitize/digitize_rules.h"
 #include "list_views/list_rules.h"
 #include "tests/support/byte_text.h"
@@ -114,7 +115,7 @@ TEST(DigitizeKillDate, OneCalendarMonthOnTheLastDayWhenTheMonthIsShorter) {
         {2027, 12, 15, "01/15/2028"}, {2027, 6, 1, "07/01/2027"},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(qvx::ShortDateText(qvx::KillDatePlusOneMonth(platform::Date::FromCivil(r.y, r.m, r.d))), r.want);
+        EXPECT_EQ(qvx::ShortDateText(qvx::OneMonthOn(platform::Date::FromCivil(r.y, r.m, r.d))), r.want);
 }
 
 TEST(DigitizeBlocks, ServerAndDeckBlocksAreByteExact) {

@@ -3,6 +3,7 @@
 // sub-clip road that lets one creation run at a time.
 #include <gtest/gtest.h>
 
+#include "core/dates.h"
 #include "forms/forms_control.h"
 #include "id_editors/id_editor_rules.h"
 #include "platform/clock.h"
@@ -146,7 +147,9 @@ TEST(KillDateWord, LastDayTheServerKeepsAndTheYearsItCannot) {
     ASSERT_TRUE(day);
     EXPECT_EQ(KillDateText(*day), "12/31/2027");
     EXPECT_FALSE(KillDateOf("  "));
-    EXPECT_EQ(KillDateText(OneMonthFrom(platform::Date::FromCivil(2026, 12, 14))), "01/14/2027");
+    EXPECT_EQ(KillDateText(OneMonthOn(platform::Date::FromCivil(2026, 12, 14))), "01/14/2027");
+    // A day the next month lacks: its last day, never a day of the month after.
+    EXPECT_EQ(KillDateText(OneMonthOn(platform::Date::FromCivil(2027, 1, 31))), "02/28/2027");
 }
 
 // The AFD attribute is fourteen bytes, not a text: the link sends it as it is on every domain.

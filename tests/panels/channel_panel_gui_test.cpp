@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QTest>
 #include <QToolButton>
@@ -124,6 +125,53 @@ TEST(ChannelPanelGui, TheCueSpinnersAreButtonsAPointerHits) {
     Settle();
     EXPECT_EQ(p->txtCUE.Text().substr(0, 8), "00:59:59");
     SaveScreenshotImage(w, "channel_panel_cue_spinners.png");
+}
+
+// After a channel is picked from the panel's combo, the arrows pressed in the combo are the key
+// map's (Down plays the channel shown) and never move the panel to another channel; a click on
+// the panel's background gives the keyboard back to the panel's key box.
+TEST(ChannelPanelGui, TheChannelComboTakesNoArrowsAndABackgroundClickGivesTheKeysBack) {
+    qvx_test::UseOffscreenUnlessSet();
+    PanelFixture f;
+    qvx_test::GuiArgs args("channel_panel_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    f.t.Advance(500);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    auto* combo = qobject_cast<QComboBox*>(r.WidgetOf(p->cmbCH));
+    ASSERT_NE(combo, nullptr);
+    p->cmbCH.UserSelect(1);   // channel 2 picked from the list
+    f.t.Advance(500);
+    Settle();
+    ASSERT_EQ(p->Channel(), 2);
+    combo->setFocus(Qt::MouseFocusReason);
+    Settle();
+    ASSERT_TRUE(p->cmbCH.HasFocus());
+    f.sim->Channel(2)->ClearReceived();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_End}) {
+        QTest::keyClick(combo, key);
+        Settle();
+        f.t.Advance(300);
+        EXPECT_EQ(p->Channel(), 2) << key;
+        EXPECT_EQ(combo->currentIndex(), 1) << key;
+    }
+    const std::vector<std::string> sent = f.sim->Channel(2)->ReceivedBlocks();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), B({0x20, 0x01})), sent.end()) << "Down played the channel shown";
+
+    // A point of the window's own background, under no control.
+    QWidget* client = r.ClientOf(*p);
+    ASSERT_NE(client, nullptr);
+    QPoint free(-1, -1);
+    for (int y = 4; y < client->height() && free.x() < 0; y += 4)
+        for (int x = 4; x < client->width() && free.x() < 0; x += 4)
+            if (!client->childAt(x, y)) free = QPoint(x, y);
+    ASSERT_GE(free.x(), 0);
+    QTest::mouseClick(client, Qt::LeftButton, Qt::NoModifier, free);
+    Settle();
+    EXPECT_TRUE(p->txtFocus.HasFocus());
+    EXPECT_FALSE(p->cmbCH.HasFocus());
 }
 
 // The operator clicks "ID" and then, within the soft menu's quarter second, "Mark" on the

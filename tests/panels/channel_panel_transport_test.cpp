@@ -144,6 +144,51 @@ TEST(ChannelPanelTransport, GuardAndPrivilegeStopACommandBeforeAnythingIsSent) {
     EXPECT_NE(f.t.services.Boxes()[0].box.text.find("do not have the privilege"), std::string::npos);
 }
 
+// The guard's question about a recording channel holds the click while the controller may move
+// the panel to another channel: the command was checked and answered for the first channel, so it
+// never goes to the second one, and not to the first one either, which the panel no longer shows.
+TEST(ChannelPanelTransport, APanelMovedDuringTheGuardsQuestionSendsNothing) {
+    struct Case {
+        const char* name;
+        platform::Control& (*button)(frmSRV&);
+    };
+    const Case cases[] = {
+        {"play", [](frmSRV& p) -> platform::Control& { return p.btPlay; }},
+        {"pause", [](frmSRV& p) -> platform::Control& { return p.btPause; }},
+        {"stop", [](frmSRV& p) -> platform::Control& { return p.btStop; }},
+        {"fast forward", [](frmSRV& p) -> platform::Control& { return p.btFF; }},
+        {"rewind", [](frmSRV& p) -> platform::Control& { return p.btRew; }},
+        {"reverse play", [](frmSRV& p) -> platform::Control& { return p.btPlRev; }},
+        {"start", [](frmSRV& p) -> platform::Control& { return p.btStart; }},
+        {"frame forward", [](frmSRV& p) -> platform::Control& { return p.btFrFw; }},
+        {"frame back", [](frmSRV& p) -> platform::Control& { return p.btFrRev; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransportFixture f("");
+        ASSERT_NE(f.p, nullptr);
+        f.p->lblMode(2).UserMouseClickRelease(1, 0, 5, 5);   // jog: pause has a mode to still
+        f.Transport(1, "\x20\x02");
+        ASSERT_TRUE(f.link().ChannelStates(1)->Recording);
+        f.Clear();
+        f.t.services.ClearBoxes();
+        const int slot = f.p->Slot();
+        f.t.services.SetOnBox([&f, slot](const platform::MessageBoxRequest&) {
+            // The controller's channel key moves the panel while the question is up.
+            f.views().SetSelection(ViewKindId::ServerView, slot, 2);
+            f.p->SV_CHANGE();
+            return platform::MsgAnswer::Yes;
+        });
+        c.button(*f.p).UserMouseClickRelease(1, 0, 5, 5);
+        f.t.services.SetOnBox(nullptr);
+        f.t.Advance(600);
+        ASSERT_EQ(f.t.services.Boxes().size(), 1u) << "the question was asked";
+        EXPECT_EQ(f.p->Channel(), 2);
+        EXPECT_TRUE(TransportBlocks(*f.sim, 2).empty()) << "never checked, never sent to";
+        EXPECT_TRUE(TransportBlocks(*f.sim, 1).empty());
+    }
+}
+
 TEST(ChannelPanelTransport, ReversePlayPollsUntilThePanelChangesChannel) {
     TransportFixture f;
     f.sim->Channel(1)->SetReversePlaying(true);

@@ -346,11 +346,15 @@ TEST(ClipDrop, ADropOnPlayPlaysTheDroppedClip) {
         std::string id;
         bool partner;   // channel 2 protects channel 1's plays ("On All")
         bool known;     // the server has the clip
+        bool partner_held = false;   // another application holds the partner
     };
     const std::vector<Case> cases = {
         {"the channel alone", "D0000006", false, true},
         {"with a partner that plays with it", "D0000007", true, true},
         {"a clip the server does not have", "Q0000001", false, false},
+        // The play reaches a partner that another application holds (only its key lock keeps
+        // the partner's copies back): it must have loaded the dropped clip, not air its own.
+        {"with a partner that another application holds", "D0000008", true, true, true},
     };
     using Transport = SimCodec::Transport;
     for (const Case& c : cases) {
@@ -359,6 +363,7 @@ TEST(ClipDrop, ADropOnPlayPlaysTheDroppedClip) {
         ASSERT_NE(f.p, nullptr);
         f.t.fail_unscripted = false;
         AddDemoClipsToServer(f.sim->options(), 20, f.t.clock.LocalNow());
+        if (c.partner_held) f.locks.locked = [](int ch) { return ch == 2; };
         f.Press(c.id, c.id);
         f.p->btPlay.UserDragDrop(*f.p, 10, 10);
         for (int i = 0; i < 40 && f.sim->Channel(1)->transport() != Transport::Playing; ++i) f.t.Advance(100);

@@ -243,6 +243,18 @@ TEST(PanelKeys, CrashRecordOnAnEightByteDomainAsksForItsIdUnderTagNineAndRecords
     EXPECT_NE(std::find(blocks.begin(), blocks.end(), B({0x20, 0x02})), blocks.end()) << "the channel records";
 }
 
+// Started on the 31st of January, the crash record's clip is killed on the last day of February
+// (one month on, never rolled into March).
+TEST(PanelKeys, ACrashRecordOnTheThirtyFirstIsKilledAtTheEndOfNextMonth) {
+    KeysFixture f;
+    f.t.clock.SetLocal(platform::LocalDateTime{2027, 1, 31, 8, 0, 0, 0, 0});
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    for (int waited = 0; waited < 8000 && f.p->lblCRASH.Visible(); waited += 100) f.t.Advance(100);
+    f.t.Advance(1000);
+    ASSERT_EQ(f.sim->options().clips.count(Id8("1")), 1u) << "the crash record made its clip";
+    EXPECT_EQ(f.sim->options().clips[Id8("1")].kill_date, SimServerDate(2027, 2, 28));
+}
+
 // A crash record whose server falls silent after the request never starts recording: the
 // "Starting Crash Record" notice does not stay for ever, so that Ctrl+Alt+Q asks again on the
 // panel once the server answers (before the notice's limit it is still refused).
@@ -327,6 +339,14 @@ TEST(PanelKeys, CrashRecordRefusals) {
     {
         KeysFixture f("SV_Key_Lock=1\r\n");
         EXPECT_NE(RefusedCrashRecord(f).text.find("key lock"), std::string::npos);
+    }
+    // A channel that another application holds: its message, nothing asked, as F1, F2 and Rec.
+    {
+        KeysFixture f;
+        f.locks.locked = [](int ch) { return ch == 1; };
+        EXPECT_EQ(RefusedCrashRecord(f).text,
+                  "This function can't be executed because this server channel is locked by another application.");
+        EXPECT_TRUE(CrashRequests(*f.sim, 2).empty()) << "nor its partner";
     }
 }
 

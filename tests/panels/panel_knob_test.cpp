@@ -248,6 +248,37 @@ TEST(PanelKnob, GuardAndPrivilegeStopTheKnobAndItsTimers) {
     EXPECT_NE(f.t.services.Boxes()[1].box.text.find("do not have the privilege"), std::string::npos);
 }
 
+// The cue box's spinners step the box and cue the channel (and its protect partner) to the new
+// time, with the box's focus or without; a recording channel is stepped but not cued.
+TEST(PanelKnob, CueSpinnersStepTheBoxAndCueTheChannel) {
+    KnobFixture f;
+    f.t.fail_unscripted = false;
+    if (f.p->SizeMode() != PanelSizeMode::Full) f.p->imgSIZE(1).UserMouseClickRelease(1, 0, 5, 5);
+    ASSERT_EQ(f.p->SizeMode(), PanelSizeMode::Full);
+    f.p->txtCUE.SetText("00:00:10;00");
+    f.Clear();
+    f.p->UpDownSV(1).UserUp();   // a minute on
+    f.t.Advance(300);
+    EXPECT_EQ(f.p->txtCUE.Text(), "00:01:10;00");
+    const std::string cue = B({0x24, 0x31, 0x00, 0x10, 0x01, 0x00});
+    EXPECT_EQ(f.Sent(), std::vector<std::string>{cue});
+    EXPECT_EQ(f.Sent(2), std::vector<std::string>{cue}) << "the protect partner follows";
+    // In the box with the focus, the stepped text stays through the box's edit guard.
+    f.p->txtCUE.UserFocus();
+    ASSERT_TRUE(f.p->txtCUE.HasFocus());
+    f.Clear();
+    f.p->UpDownSV(3).UserDown();   // a frame back
+    f.t.Advance(300);
+    EXPECT_EQ(f.p->txtCUE.Text(), "00:01:09;29");
+    EXPECT_EQ(f.Sent(), std::vector<std::string>{B({0x24, 0x31, 0x29, 0x09, 0x01, 0x00})});
+    f.Transport(1, "\x20\x02");
+    f.Clear();
+    f.p->UpDownSV(2).UserUp();
+    f.t.Advance(300);
+    EXPECT_EQ(f.p->txtCUE.Text(), "00:01:10;29");
+    EXPECT_TRUE(f.Sent().empty()) << "a recording channel is not cued";
+}
+
 TEST(PanelKnob, CueBoxTakesFilteredKeysAndCuesAtEachRelease) {
     KnobFixture f;
     f.t.fail_unscripted = false;

@@ -271,6 +271,51 @@ TEST(PanelMarks, PlayInToOutPresetsTheOutPointPlaysAndResetsIt) {
     EXPECT_EQ(f.t.services.Boxes()[0].box.text, "Bad timecode.  Please check your Mark In and Out points.");
 }
 
+// The play in to out ends with its out point reset whatever stops it: a channel that takes no
+// command at one tick (another application's lock, here) loses the preview's play if it had not
+// gone yet, and gets 40 21 once it takes commands again; a panel switched to another channel
+// meanwhile does not carry the sequence along.
+TEST(PanelMarks, PlayInToOutResetsTheOutPointAfterARefusedTick) {
+    struct Case {
+        const char* name;
+        int locked_after_ms;   // the lock comes this long after the press (the first tick: 250)
+        bool played;
+    };
+    const Case cases[] = {
+        {"locked before the play", 0, false},
+        {"locked while it plays", 400, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarksFixture f("");
+        f.SetMarks(f.p, "00:00:01;00", "00:00:02;00");
+        f.Clear();
+        f.p->txtFocus.UserKeyDown(panel_key::kP, 0);
+        f.t.Advance(c.locked_after_ms + 10);
+        f.locks.locked = [](int ch) { return ch == 1; };
+        f.t.Advance(1100);   // a tick refused
+        EXPECT_EQ(MarkCommands(*f.sim, 1, {0x2001}).size(), c.played ? 1u : 0u);
+        f.p->cmbCH.UserSelect(1);   // the panel shows channel 2 now
+        f.Transport(1, "\x20\x00", 500);
+        f.locks.locked = nullptr;
+        f.t.Advance(1100);
+        EXPECT_EQ(MarkCommands(*f.sim, 1, {0x2001, 0x4021}),
+                  c.played ? (std::vector<MarkSent>{{B({0x20, 0x01}), 0}, {B({0x40, 0x21}), 0}})
+                           : (std::vector<MarkSent>{{B({0x40, 0x21}), 0}}));
+        EXPECT_TRUE(MarkCommands(*f.sim, 2, {0x2001, 0x4021}).empty());
+        EXPECT_FALSE(f.m().timeInToOut.Enabled());
+    }
+}
+
+// Before any sub clip was made the panel proposes the kill date one month on; from the 31st of
+// January that is the last day of February, as in the segmenting and digitizing lists.
+TEST(PanelMarks, TheDefaultKillDateOnTheThirtyFirstIsTheEndOfNextMonth) {
+    MarksFixture f;
+    f.t.clock.SetLocal(platform::LocalDateTime{2027, 1, 31, 8, 0, 0, 0, 0});
+    f.p->txtFocus.UserKeyDown(panel_key::kM, panel_key::kCtrl);   // Clear Metadata
+    EXPECT_EQ(f.m().lblSubED.Caption(), "02/28/2027");
+}
+
 // --- Sub clips -----------------------------------------------------------------------------------------
 
 TEST(PanelMarks, SubclipAsksUnderTagSixAndIsMadeFromTheAnswer) {

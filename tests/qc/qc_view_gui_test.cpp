@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QDrag>
+#include <QDropEvent>
+#include <QWindow>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
@@ -20,6 +23,8 @@
 #include "gui/qt_convert.h"
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
+#include "spotbase/spotbase_window.h"
+#include "station/view_windows.h"
 #include "tests/qc/qc_fixture.h"
 #include "tests/support/gui_test_support.h"
 
@@ -298,6 +303,86 @@ TEST(QcViewGui, OneClickOnAPiconLoadsCuesAndPlaysOnce) {
     f.t.Advance(3000);
     EXPECT_EQ(f.WithHead(0, B({0xA8, 0x18})).size(), 1u);
     EXPECT_EQ(f.t.services.Boxes().size(), 1u);
+}
+
+// A clip dragged from the SpotBase grid and dropped, through Qt's own routing of the drop, on the
+// QC view: its background and the JOG, SHUTTLE and VAR buttons load the clip on the QC channel; a
+// picon and a caption over the transport buttons take no drop.
+TEST(QcViewGui, AClipDroppedOnTheBackgroundOrAModeButtonLoads) {
+    qvx_test::UseOffscreenUnlessSet();
+    QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "", false, 8, 8, true);
+    qvx_test::GuiArgs args("qc_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.t.st->views().ShowView(ViewKindId::SpotBaseView, true);
+    f.t.Advance(100);
+    ASSERT_NE(f.spotbase->window(), nullptr);
+    f.t.st->spotbase.SpotBaseDomain = 1;
+    f.spotbase->DragClipID = Id8("LONG1");
+    f.spotbase->DragClipID32 = "LONG1";
+    f.t.Advance(1000);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* win = r.WindowOf(*v);
+    ASSERT_NE(win, nullptr);
+    QWidget* client = r.ClientOf(*v);
+    ASSERT_NE(client, nullptr);
+    QPoint background(-1, -1);
+    for (int y = client->height() - 4; y > 0 && background.x() < 0; y -= 4)
+        for (int x = 4; x < client->width() && background.x() < 0; x += 4)
+            if (!client->childAt(x, y)) background = QPoint(x, y);
+    ASSERT_GE(background.x(), 0);
+    // The platform's part of a drag: the pointer moves over the target and lets go there.
+    QWidget* target = nullptr;
+    QPoint at;
+    r.RunDrag = [&](QDrag& drag) {
+        QWidget* top = target->window();
+        const QPoint p = target->mapTo(top, at);
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(p, actions, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(top->windowHandle(), &enter);
+        QDragMoveEvent move(p, actions, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(top->windowHandle(), &move);
+        if (move.isAccepted()) {
+            QDropEvent drop(QPointF(p), actions, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(top->windowHandle(), &drop);
+        } else {
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(top->windowHandle(), &leave);
+        }
+    };
+    struct Row {
+        const char* name;
+        QWidget* widget;
+        QPoint point;   // in the widget; (-1, -1): its centre
+        bool loads;
+    };
+    const auto widget = [&](platform::Control& c) { return r.WidgetOf(c); };
+    const Row rows[] = {
+        {"the window's background", client, background, true},
+        {"SHUTTLE", widget(v->Label15(1)), {-1, -1}, true},
+        {"JOG", widget(v->Label15(2)), {-1, -1}, true},
+        {"VAR", widget(v->Label15(3)), {-1, -1}, true},
+        {"a picon", widget(v->Picon(1).picPicon), {-1, -1}, false},
+        {"the caption over the upper transport buttons", widget(v->lbTop(1)), {-1, -1}, false},
+    };
+    const std::string load = B({0xC8, 0x4A}) + Id8("LONG1");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.widget, nullptr);
+        ASSERT_TRUE(row.widget->isVisible());
+        target = row.widget;
+        at = row.point.x() < 0 ? row.widget->rect().center() : row.point;
+        f.Clear(0);
+        f.spotbase->window()->gridSB.Drag();   // the grid starts dragging the pressed row
+        Settle();
+        f.t.Advance(500);
+        const auto loads = f.WithHead(0, load);
+        EXPECT_EQ(!loads.empty(), row.loads);
+        if (!loads.empty()) EXPECT_EQ(loads[0].second, 5);
+    }
+    r.RunDrag = nullptr;
 }
 
 }  // namespace

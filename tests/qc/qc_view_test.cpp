@@ -1182,13 +1182,13 @@ TEST(QcDrop, TheWindowAndItsPanelTakeDropsButNotThePiconsTabsOrLamps) {
     for (platform::Control* c : std::initializer_list<platform::Control*>{
              v, &v->btEject, &v->btEnd, &v->btENIN, &v->btENOUT, &v->btFF, &v->btFrFw, &v->btFrRev, &v->btLoop,
              &v->btPause, &v->btPlay, &v->btPlRev, &v->btRec, &v->btRew, &v->btStart, &v->btStop, &v->Knob,
-             &v->shMode(1), &v->shMode(2), &v->shMode(3), &v->btMenu(1), &v->btMenu(6), &v->lblMenu(0), &v->lblMenu(6),
+             &v->shMode(1), &v->shMode(2), &v->shMode(3), &v->Label15(1), &v->Label15(3), &v->btMenu(1), &v->btMenu(6), &v->lblMenu(0), &v->lblMenu(6),
              &v->lblID, &v->lblDes, &v->lblDur, &v->lblDurRem, &v->lblSom, &v->lblEom, &v->lblMarkIn, &v->lblMarkOut,
              &v->lblDF, &v->lblTC(1), &v->lblTC(4), &v->lblGeneral(0), &v->lblGeneral(16), &v->picMeter, &v->picPROG})
         EXPECT_TRUE(static_cast<bool>(c->OnDragDrop)) << c->Name();
     for (platform::Control* c : std::initializer_list<platform::Control*>{
              &v->Picon(1).picPicon, &v->Picon(1).lblPiconSV, &v->Picon(1).lblPiconID, &v->Picon(1).chkAuto,
-             &v->lblPage(1), &v->imgPage(1), &v->lblFORM, &v->chkAuto0, &v->shKey, &v->shProtect, &v->lbTop(1), &v->lbBot(7), &v->Label15(1)})
+             &v->lblPage(1), &v->imgPage(1), &v->lblFORM, &v->chkAuto0, &v->shKey, &v->shProtect, &v->lbTop(1), &v->lbBot(7)})
         EXPECT_FALSE(static_cast<bool>(c->OnDragDrop)) << c->Name();
 }
 

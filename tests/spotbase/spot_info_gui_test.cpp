@@ -25,6 +25,16 @@ using qvx_test::Settle;
 using spot_info_test::Id8;
 using spot_info_test::SpotInfoFixture;
 
+// The combo box's text on screen with the keyboard, its caret at the end.
+QLineEdit* FocusAtTheEnd(gui::GuiSession& session, platform::ComboBox& box) {
+    auto* combo = qobject_cast<QComboBox*>(session.renderer().WidgetOf(box));
+    if (!combo || !combo->lineEdit()) return nullptr;
+    box.SetFocus();
+    Settle();
+    QTest::keyClick(combo->lineEdit(), Qt::Key_End);
+    return combo->lineEdit();
+}
+
 TEST(SpotInfoGui, TheClipOnScreenInBothLayouts) {
     qvx_test::UseOffscreenUnlessSet();
     SpotInfoFixture f;
@@ -67,19 +77,46 @@ TEST(SpotInfoGui, TheAgencyBoxTakesTheOperatorsKeysAfterTheServersAgency) {
         frmSpotInfo& w = f.Open(row.channel, Id8(row.id8), row.id32);
         Settle();
         EXPECT_EQ(w.description.cmbAG.Text(), row.shown);
-        auto* combo = qobject_cast<QComboBox*>(session.renderer().WidgetOf(w.description.cmbAG));
-        ASSERT_NE(combo, nullptr);
-        ASSERT_NE(combo->lineEdit(), nullptr);
-        w.description.cmbAG.SetFocus();
-        Settle();
-        QTest::keyClick(combo->lineEdit(), Qt::Key_End);
-        QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
-        QTest::keyClicks(combo->lineEdit(), "AP");
+        QLineEdit* edit = FocusAtTheEnd(session, w.description.cmbAG);
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, "AP");
         Settle();
         EXPECT_EQ(w.description.cmbAG.Text(), row.typed);
         w.cmdCancel.Click();
         Settle();
     }
+}
+
+// A full agency box (15 characters) and a full type box (5) take the operator's Backspace, typed
+// on the keyboard into the box on screen, and then a letter in the room it made.
+TEST(SpotInfoGui, AFullAgencyOrTypeBoxTakesBackspace) {
+    qvx_test::UseOffscreenUnlessSet();
+    SpotInfoFixture f;
+    qvx_test::GuiArgs args("spot_info_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmSpotInfo& w = f.Open(1, Id8("NEWS01"), "NEWS01");
+    Settle();
+    struct Row { platform::ComboBox& box; const char* full; const char* typed; };
+    const Row rows[] = {
+        {w.description.cmbAG, "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNZ"},
+        {w.description.cmbTYPE, "ABCDE", "ABCDZ"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.box.Name());
+        row.box.SetText(row.full);
+        QLineEdit* edit = FocusAtTheEnd(session, row.box);
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, "Y");
+        Settle();
+        EXPECT_EQ(row.box.Text(), row.full) << "full";
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, "Z");
+        Settle();
+        EXPECT_EQ(row.box.Text(), row.typed);
+    }
+    w.cmdCancel.Click();
+    Settle();
 }
 
 // The window stays through its own opening (the main window's activation, which Qt tells of

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "server_link/link_records.h"
 #include "tests/spotbase/spot_info_fixture.h"
 #include "station/view_windows.h"
 #include "text/code_page.h"
@@ -41,6 +42,32 @@ TEST(SpotInfoWindow, ShowsTheClipAndWritesBackWhatTheOperatorChanged) {
     const SimClip& clip = f.sim->options().Catalogue(1).clips[Id8("NEWS01")];
     EXPECT_EQ(clip.description.substr(0, 17), "Late evening news");
     EXPECT_EQ(clip.type.substr(0, 3), "PRG");
+}
+
+// A full agency box (the domain's 15 characters) and a full type box (5) refuse another letter but
+// take Backspace, typed as the operator types it (key-down, key-press, key-up), in a plain domain
+// and in a Unicode one.
+TEST(SpotInfoWindow, AFullAgencyOrTypeBoxTakesBackspace) {
+    for (const bool unicode : {false, true}) {
+        SCOPED_TRACE(unicode ? "Unicode domain" : "plain domain");
+        SpotInfoFixture f;
+        frmSpotInfo& w = f.Open(1, "NEWS01", "NEWS01");
+        ASSERT_TRUE(w.Loaded());
+        LinkRecords::Domain(f.t.st->link(), 1)->Unicode = unicode;
+        struct Box { platform::ComboBox& box; std::string full; };
+        for (const Box& b : {Box{w.description.cmbAG, "ABCDEFGHIJKLMNO"}, Box{w.description.cmbTYPE, "ABCDE"}}) {
+            SCOPED_TRACE(b.box.Name());
+            b.box.SetText(b.full);
+            b.box.SetFocus();
+            b.box.SetSelStart(static_cast<int>(b.full.size()));
+            b.box.UserKey('X', 0, 'X');
+            EXPECT_EQ(b.box.Text(), b.full) << "full";
+            b.box.UserKey(platform::kKeyBack, 0, platform::kKeyBack);
+            EXPECT_EQ(b.box.Text(), b.full.substr(0, b.full.size() - 1));
+            b.box.UserKey('X', 0, 'X');
+            EXPECT_EQ(b.box.Text(), b.full.substr(0, b.full.size() - 1) + "X");
+        }
+    }
 }
 
 // On an 8-byte domain the ID box shows the ClipID8, which is the server's single-byte text: its
