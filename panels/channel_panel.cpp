@@ -654,6 +654,10 @@ bool frmSRV::MayCommandQuietly(int channel) {
     return PanelMayCommandQuietly(st_, server_, panels_.menu().LockTest(), channel, true);
 }
 
+bool frmSRV::HostKnobMaySend(int channel) {
+    return PanelChannelTakesCommandsQuietly(server_, panels_.menu().LockTest(), channel, true);
+}
+
 bool frmSRV::LockedByApplication(int channel) const {
     return panels_.menu().ChannelLocked(channel);
 }

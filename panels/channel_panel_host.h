@@ -16,6 +16,10 @@ public:
     // recording is ended when ask_if_recording) and the privilege check.
     virtual bool HostMayCommand(int channel, bool ask_if_recording) = 0;
     virtual bool HostMayCommandQuietly(int channel) = 0;   // the same for timers, without messages
+    // The knob timers' check: the guard and the other application's lock, quietly, and no
+    // privilege. The knob's own moves asked the operator's privilege already; the controller's
+    // wheel, which starts the same timers, asks none, so it works with nobody logged on.
+    virtual bool HostKnobMaySend(int channel) = 0;
     virtual void FocusHost() = 0;            // the focus back on the panel's focus box
     virtual void ActivateHost() = 0;         // the panel window shown and active
     virtual void HostButtonPressed() = 0;    // restarts the panel's 250 ms button timer

@@ -213,11 +213,15 @@ bool PanelMayCommand(Station& st, const PanelLink& server, const std::function<b
     return st.privileges().CheckPrivilege(kOperator) == kPrivilegeGo;
 }
 
-bool PanelMayCommandQuietly(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool play) {
+bool PanelChannelTakesCommandsQuietly(const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel,
+                                      bool play) {
     if (channel < 1 || channel > 96) return false;
     if (!server.link.CheckChannelCommand(channel, CheckOf(play, CommandCheck::Play) | CommandCheck::Quiet)) return false;
-    if (channel_locked && channel_locked(channel)) return false;
-    return st.privileges().HoldsPrivilege(kOperator);
+    return !(channel_locked && channel_locked(channel));
+}
+
+bool PanelMayCommandQuietly(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool play) {
+    return PanelChannelTakesCommandsQuietly(server, channel_locked, channel, play) && st.privileges().HoldsPrivilege(kOperator);
 }
 
 platform::MsgAnswer ShowDialogBox(Station& st, std::string text, std::string title, platform::MsgButtons buttons,

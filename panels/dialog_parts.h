@@ -109,6 +109,10 @@ bool PanelMayCommand(Station& st, const PanelLink& server, const std::function<b
                      CommandCheck checks);
 // The same for a command sent without a word to the operator (a held key, the faders' timer): the
 // guard's quiet form, a locked channel refused silently, the privilege read rather than asked.
+// The guard's quiet checks (off line, key lock, recording) and another application's lock.
+bool PanelChannelTakesCommandsQuietly(const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel,
+                                      bool play);
+// The same and the operator's privilege.
 bool PanelMayCommandQuietly(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool play);
 
 // A channel locked by another application (`locked`: the lock table's word) whose lock is the

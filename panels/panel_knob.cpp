@@ -148,7 +148,7 @@ void PanelKnob::SendSearchCommand() {
 }
 
 void PanelKnob::timeJOG_Timer() {
-    if (!host_.HostMayCommandQuietly(host_.HostChannel())) {
+    if (!host_.HostKnobMaySend(host_.HostChannel())) {
         timeJOG.SetEnabled(false);
         shared_.SearchKnobPosition = 0;
         return;
@@ -164,7 +164,7 @@ void PanelKnob::timeJOG_Timer() {
 
 void PanelKnob::timeSearch_Timer() {
     timeSearch.SetEnabled(false);
-    if (!host_.HostMayCommandQuietly(host_.HostChannel())) return;
+    if (!host_.HostKnobMaySend(host_.HostChannel())) return;
     SendSearchCommand();
 }
 

@@ -151,6 +151,29 @@ TEST(SearchKnobEndToEnd, EjectFromTheControllerNeedsNobodyLoggedOn) {
     EXPECT_TRUE(e.st_services.Boxes().empty());
 }
 
+// The wheel asks no level either: with nobody logged on, its jog blocks reach the server through
+// the panel's knob timer.
+TEST(SearchKnobEndToEnd, TheWheelJogsAChannelWithNobodyLoggedOn) {
+    KnobEndToEnd e;
+    ASSERT_TRUE(e.controller.Ok());
+    ASSERT_TRUE(e.RunUntil([&] { return e.st->link().Channel(1)->ChannelOnline; }));
+    ASSERT_EQ(e.st->users().CurrentUserIndex(), 0);
+    frmSRV* p = e.PanelOnChannelOne();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(e.RunUntil([&] { return e.controller.Display().rfind("SV1", 0) == 0; })) << e.controller.Display();
+    e.server.Channel(1)->ClearReceived();
+    for (int i = 0; i < 6; ++i) {
+        e.controller.Jog(3);
+        (void)e.RunUntil([] { return false; }, 60);
+    }
+    EXPECT_TRUE(e.RunUntil([&] {
+        for (const std::string& b : e.Blocks(0x21))
+            if (b.size() >= 2 && b[1] == 0x11) return true;
+        return false;
+    })) << "jog blocks reach the server";
+    EXPECT_TRUE(e.st_services.Boxes().empty());
+}
+
 // A key-locked channel keeps still under the wheel, but the controller's channel keys move its
 // panel off it.
 TEST(SearchKnobEndToEnd, AKeyLockedChannelTakesNoWheelButTheChannelKeysMoveOffIt) {
