@@ -429,8 +429,10 @@ void ChannelMenu::Trim(int slot, int channel, bool front) {
     question.buttons = BoxButtons::YesNo;
     question.icon = BoxIcon::Question;
     question.default_button = 2;
+    const std::string loaded = decoders_.View(channel).record->ChannelLoadedID;
     if (link_.services().Show(question) != BoxAnswer::Yes) return;
-    if (!decoders_.View(channel).Valid()) return;
+    // Only the clip asked about: one loaded on the channel meanwhile is left alone.
+    if (!decoders_.View(channel).Valid() || decoders_.View(channel).record->ChannelLoadedID != loaded) return;
     if (front) SendTrimFront(link_, channel, som, mark_in);
     else SendInOut(link_, channel, mark_out, eom);
     link_.ForgetCachedID(channel);

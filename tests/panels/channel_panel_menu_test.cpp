@@ -65,5 +65,42 @@ TEST(ChannelPanelMenu, TwoPanelsPressedWithinTheDelayEachTurnToTheirOwnPage) {
     EXPECT_EQ(p1->lblMenu(0).Caption(), ChannelMenuPageCaptions(kMainMenuPage).title);
 }
 
+// Trim Front and Back ask first; a clip loaded on the channel while the question is up (by the
+// controller or another station) is not trimmed after Yes.
+TEST(ChannelPanelMenu, TrimLeavesAClipLoadedWhileTheQuestionIsUp) {
+    for (const int button : {5, 6}) {   // Front, Back
+        SCOPED_TRACE(button);
+        PanelFixture f;
+        frmSRV* p = f.Open();
+        ASSERT_NE(p, nullptr);
+        f.LoadAndShow(p);
+        const auto press = [&](int k) {
+            p->lblMenu(k).Click();
+            f.t.Advance(300);
+        };
+        f.Transport(1, "\x20\x01", 2000);
+        f.Transport(1, "\x20\x00", 1000);
+        press(3);   // Mark
+        press(3);   // In
+        press(4);   // Out
+        press(1);   // Main
+        press(6);   // Trim
+        bool asked = false;
+        f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+            if (asked || box.buttons != platform::MsgButtons::YesNo) return platform::MsgAnswer::None;
+            asked = true;
+            f.sim->Channel(1)->LoadId(Id8("STING1"));
+            f.t.Advance(3000);
+            return platform::MsgAnswer::Yes;
+        });
+        f.sim->Channel(1)->ClearReceived();
+        press(button);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(f.link().Channel(1)->ChannelLoadedID, Id8("STING1"));
+        for (const auto& r : f.sim->Channel(1)->ReceivedDatagrams())
+            EXPECT_NE(r.datagram.substr(5, 2), std::string("\xA8\x11", 2)) << "a trim went out";
+    }
+}
+
 }  // namespace
 }  // namespace qvx
