@@ -213,8 +213,12 @@ void ChannelMenu::RunChannelMenuCommand(int button, int slot) {
                 default: return;
             }
         case kGotoMenuPage: {
-            // The guard's boxes let other events run: the panel is looked up after them.
+            // The guard's boxes let other events run: the panel is looked up after them, and a
+            // panel moved to another channel meanwhile shows marks that are not this channel's.
             ChannelMenuPanel* panel = nullptr;
+            const auto Panel = [&](int s) {
+                return link_.WindowChannel[static_cast<size_t>(s)] == channel ? this->Panel(s) : nullptr;
+            };
             switch (button) {
                 case 2: {
                     const ChannelState* state = decoders_.View(channel).state;
