@@ -213,8 +213,12 @@ void ChannelMenu::RunChannelMenuCommand(int button, int slot) {
                 default: return;
             }
         case kGotoMenuPage: {
-            // The guard's boxes let other events run: the panel is looked up after them.
+            // The guard's boxes let other events run: the panel is looked up after them, and a
+            // panel moved to another channel meanwhile shows marks that are not this channel's.
             ChannelMenuPanel* panel = nullptr;
+            const auto Panel = [&](int s) {
+                return link_.WindowChannel[static_cast<size_t>(s)] == channel ? this->Panel(s) : nullptr;
+            };
             switch (button) {
                 case 2: {
                     const ChannelState* state = decoders_.View(channel).state;
@@ -425,8 +429,10 @@ void ChannelMenu::Trim(int slot, int channel, bool front) {
     question.buttons = BoxButtons::YesNo;
     question.icon = BoxIcon::Question;
     question.default_button = 2;
+    const std::string loaded = decoders_.View(channel).record->ChannelLoadedID;
     if (link_.services().Show(question) != BoxAnswer::Yes) return;
-    if (!decoders_.View(channel).Valid()) return;
+    // Only the clip asked about: one loaded on the channel meanwhile is left alone.
+    if (!decoders_.View(channel).Valid() || decoders_.View(channel).record->ChannelLoadedID != loaded) return;
     if (front) SendTrimFront(link_, channel, som, mark_in);
     else SendInOut(link_, channel, mark_out, eom);
     link_.ForgetCachedID(channel);

@@ -315,6 +315,9 @@ void frmVTRDIG::DigitizeOrStop() {
         if (sv.MsgBox("Are you sure you want to stop this digitizing session?", platform::MsgButtons::YesNo,
                       platform::MsgIcon::Exclamation, "Warning!", 2) != platform::MsgAnswer::Yes)
             return;
+        // The run may have ended while the question was up: its stops would reach whatever the
+        // channel and the deck do now.
+        if (!run_->Running()) return;
         run_->StopAll(true);
         return;
     }

@@ -299,9 +299,13 @@ void frmEvent::DeleteSelectedEvent() {
     if (!store_.PrivilegeGo(kOperator)) return;
     if (!st_.CheckMasterStation(true)) return;
     const int index = SelectedEventIndex();
-    if (index < 1) return;
+    if (index < 1 || !store_.table().Event(index)) return;
+    // While the question is up the station may stop being the master and take the master's table:
+    // only the event asked about goes, and only from the master.
+    const EventRecord asked = *store_.table().Event(index);
     if (st_.services().MsgBox(st_.Text(482), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
-                              st_.Text(206), 2) == platform::MsgAnswer::Yes) {
+                              st_.Text(206), 2) == platform::MsgAnswer::Yes &&
+        st_.CheckMasterStation(true) && store_.table().Event(index) && *store_.table().Event(index) == asked) {
         store_.DeleteEvent(index);
     }
     FocusGrid();

@@ -705,16 +705,23 @@ void QcPanel::TrimQCClip(bool front) {
         ShowMessage(std::string(kTrimProtected), std::string(kTrimProtectedTitle), static_cast<int>(platform::MsgIcon::Question));
         return;
     }
+    // The trim is of the clip and the points asked about: a clip loaded on the QC channel while the
+    // question is up is left alone.
+    const ChannelLinkRecord* asked = server_.decoders.View(kQc).record;
+    if (!asked) return;
+    const std::string loaded = asked->ChannelLoadedID;
+    const Timecode first = front ? lblSom.Value() : lblMarkOut.Value();
+    const Timecode second = front ? lblMarkIn.Value() : lblEom.Value();
     const platform::MsgAnswer answer = station_.services().MsgBox(platform::MessageBoxRequest{
         QcPanelText(kQcTextTrimAsk) + lblID.Caption(), QcPanelText(kQcTextWarning), platform::MsgButtons::YesNo, platform::MsgIcon::Question, 2});
     if (answer != platform::MsgAnswer::Yes) return;
-    ServerLink& link = server_.link;
-    if (front) SendTrimFront(link, kQc, lblSom.Value(), lblMarkIn.Value());
-    else SendInOut(link, kQc, lblMarkOut.Value(), lblEom.Value());
     const ChannelLinkRecord* r = server_.decoders.View(kQc).record;
-    if (!r) return;
+    if (!r || r->ChannelLoadedID != loaded) return;
+    ServerLink& link = server_.link;
+    if (front) SendTrimFront(link, kQc, first, second);
+    else SendInOut(link, kQc, first, second);
     link.ForgetCachedID(kQc);
-    std::string id = r->ChannelLoadedID;
+    std::string id = loaded;
     id.resize(8, '\0');
     Send(server_command::kAttribute + id + server_command::kTrimmedClipItem, attribute_tag::kQcAttribute);
 }

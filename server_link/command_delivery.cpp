@@ -30,6 +30,11 @@ int CommandDeliveries::Watch(const LinkTables& t, int channel, int tag, int sequ
         w.header[1] = static_cast<char>(static_cast<uint8_t>(tag));
         w.header[2] = static_cast<char>(static_cast<uint8_t>(channel));
         w.header[3] = static_cast<char>('0' + t.channels[channel].ChannelSequence);
+        // The datagram itself: its header comes back ten datagrams on, on a poll as often as not.
+        const ChannelLinkRecord& c = t.channels[channel];
+        for (const std::string& slot : c.ChannelQueue)
+            if (slot.compare(0, 4, w.header) == 0) w.datagram = slot;
+        if (w.datagram.empty() && c.ChannelLastSent.compare(0, 4, w.header) == 0) w.datagram = c.ChannelLastSent;
     }
     if (watched_.size() >= kMaxWatched) watched_.erase(watched_.begin());
     watched_.push_back(std::move(w));
@@ -38,17 +43,16 @@ int CommandDeliveries::Watch(const LinkTables& t, int channel, int tag, int sequ
 
 void CommandDeliveries::Accepted(int channel, std::string_view last_sent) {
     if (watched_.empty() || last_sent.size() < 4) return;
-    const std::string_view header = last_sent.substr(0, 4);
     for (Watch_& w : watched_)
-        if (w.channel == channel && !w.answered && w.header == header) w.answered = true;
+        if (w.channel == channel && !w.answered && !w.datagram.empty() && w.datagram == last_sent) w.answered = true;
 }
 
 CommandFate CommandDeliveries::Fate(const LinkTables& t, int ticket) const {
     const auto it = std::find_if(watched_.begin(), watched_.end(), [&](const Watch_& w) { return w.ticket == ticket; });
-    if (it == watched_.end() || it->header.empty() || !LinkTables::Valid(it->channel)) return CommandFate::Unanswered;
+    if (it == watched_.end() || it->datagram.empty() || !LinkTables::Valid(it->channel)) return CommandFate::Unanswered;
     if (it->answered) return CommandFate::Answered;
     const ChannelLinkRecord& c = t.channels[it->channel];
-    const auto ours = [&](const std::string& datagram) { return datagram.compare(0, 4, it->header) == 0; };
+    const auto ours = [&](const std::string& datagram) { return datagram == it->datagram; };
     if (c.ChannelClearToSend > 0 && ours(c.ChannelLastSent)) return CommandFate::Waiting;
     for (const std::string& slot : c.ChannelQueue)
         if (ours(slot)) return CommandFate::Waiting;

@@ -5,9 +5,9 @@
 // place). A server that never answered the command may never have received it, so a scheduled
 // Stop that meets a silent server is reported rather than taken as done.
 //
-// A watched datagram is known by its 4-byte header (station address, tag, channel, sequence
-// digit). The digit rolls over every ten datagrams of a channel, so a watch is meant to be judged
-// within a few seconds of its send and then forgotten.
+// A watched datagram is known by its whole bytes: its 4-byte header (station address, tag,
+// channel, sequence digit) alone comes back every ten datagrams of a channel, within a second on
+// a polled channel. A watch is still meant to be judged within a few seconds and then forgotten.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +47,7 @@ private:
         int ticket = 0;
         int channel = 0;
         std::string header;   // empty when nothing was built
+        std::string datagram;   // the datagram built for the command, empty when none was found
         bool answered = false;
     };
     // Watches nobody forgot (an action that ended another way) go after this many.

@@ -160,6 +160,21 @@ TEST(TransportAction, CommandTheChannelGaveUpOnIsReported) {
     }
 }
 
+// A Stop the channel gave up on stays unanswered when, before it is judged, ten more datagrams of
+// the same tag went out and were answered (a shown channel's polls do that within a second): the
+// tenth carries the Stop's very header, and its answer is not the Stop's.
+TEST(TransportAction, AnAnswerUnderTheSameHeaderTenDatagramsLaterIsNotTheStops) {
+    AutomationStation t;
+    t.Start();
+    t.Add(t.ServerEvent(Seconds(8, 0, 0), 30, 3, 7, "X"));
+    t.Sim(3).IgnoreRequests("\x20\x00", -1);
+    t.AdvanceTo(Seconds(8, 0, 0) + 0.6);   // the Stop and its resends are gone
+    for (int k = 0; k < 12; ++k) t.st->link().SendChannelCommand(3, Bytes({0x61, 0x20, 0x0B}), 0, false);
+    t.AdvanceTo(Seconds(8, 0, 1) + 0.2);
+    EXPECT_EQ(t.LogLines("EVENT ERROR (Not Answered).   SV3 (send stop command).").size(), 1u);
+    EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Server), 0);
+}
+
 // A transport command that waits in the queue behind the channel's other datagrams (each given up
 // in turn by a silent server) is waited for, and judged once the channel came to it.
 TEST(TransportAction, CommandQueuedBehindOthersIsJudgedWhenItsTurnCame) {

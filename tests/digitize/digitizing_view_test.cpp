@@ -431,5 +431,36 @@ TEST(DigitizingClose, ASaveThatDoesNotHappenKeepsTheViewOpen) {
     s.t.st->roles().Unregister<qvx::DigitizeListFiles>(files);
 }
 
+// Stop All asks first; a run that ends by itself while the question is up is not stopped again
+// after Yes: no stop reaches the deck (or the channel) that the ended run no longer holds, and
+// the view keeps saying how the run ended.
+TEST(DigitizingPills, StopAllAnsweredAfterTheRunEndedSendsNothing) {
+    DigitizeStation s;
+    qvx::frmVTRDIG* w = s.OpenOn(3);
+    w->list.Grid.SetTextMatrix(1, 0, "1");
+    w->list.Grid.SetTextMatrix(1, 1, "AB");
+    w->list.Grid.SetTextMatrix(1, 3, "00:00:10;00");
+    w->list.Grid.SetTextMatrix(1, 4, "00:00:20;00");
+    w->list.Grid.SetTextMatrix(1, 5, "00:00:10;00");
+    s.t.services.QueueAnswer(MsgAnswer::Yes);
+    w->lblVTRPill(1).Click();
+    s.t.Advance(250);
+    ASSERT_TRUE(w->run().Running());
+    (void)s.server.Blocks();
+    bool asked = false;
+    s.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+        if (asked || box.text != "Are you sure you want to stop this digitizing session?") return MsgAnswer::None;
+        asked = true;
+        w->run().StopAll(false, qvx::DigitizeRun::End::Complete);   // the last row ends meanwhile
+        return MsgAnswer::Yes;
+    });
+    w->lblVTRPill(1).Click();
+    s.t.Advance(250);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(s.server.Blocks().empty());
+    EXPECT_EQ(w->lblSTATUS.Caption(), "Digitizing Complete");
+    EXPECT_FALSE(w->run().Running());
+}
+
 }  // namespace
 }  // namespace digitize_test

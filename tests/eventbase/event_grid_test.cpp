@@ -228,6 +228,38 @@ TEST(EventGrid, TheSelectionFollowsItsEventSoDeleteHitsWhatTheOperatorSees) {
     EXPECT_NE(t.services.Boxes().back().box.text.find("not the master QVX"), std::string::npos);
 }
 
+// The delete question is answered after the station stopped being the master and took the
+// master's table, in which the selected index holds another event: nothing is deleted, and the
+// operator is told why.
+TEST(EventGrid, DeleteAnsweredAfterTheTableWasReplacedDeletesNothing) {
+    StoreStation t;
+    t.BuildAndStart();
+    EventTable& table = t.store->table();
+    for (int n = 0; n < 3; ++n)
+        table.Store(Named("event " + std::to_string(n), kToday + n * kOneDay, kToday + 40 * kOneDay, "10:00:00;00"), 0);
+    EventTable master;
+    for (int n = 0; n < 3; ++n)
+        master.Store(Named("master " + std::to_string(n), kToday + n * kOneDay, kToday + 40 * kOneDay, "10:00:00;00"), 0);
+    ClickHeader(t, 0);
+    t.grid().UserSelectCell(2, 3);
+    ASSERT_EQ(t.view().SelectedEventIndex(), 2);
+    t.LogOn(1);
+    bool asked = false;
+    t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+        if (asked || box.buttons != platform::MsgButtons::YesNo) return MsgAnswer::None;
+        asked = true;
+        t.st->run.MasterActive = false;   // the partner took over and sent its table
+        t.store->ApplyMirror(EventTable(master));
+        return MsgAnswer::Yes;
+    });
+    t.services.QueueAnswer(MsgAnswer::OK);
+    t.grid().UserKeyDown(platform::kKeyDelete, 0);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(table.StoredCount(), 3);
+    EXPECT_FALSE(table.Event(2)->IsFree());
+    EXPECT_NE(t.services.Boxes().back().box.text.find("not the master QVX"), std::string::npos);
+}
+
 // Failures of runs mark their rows ("Failed: " before the description) after the moment they
 // came in, all of them at once, by redrawing those rows alone: the list is not built again once
 // per failure, the operator's selection and scroll stay, and the partner station is not sent the

@@ -105,5 +105,89 @@ TEST(ChannelPanelMenu, AnOperatorProtectsAndTrimsTheLoadedClip) {
     for (const std::string& text : f.t.BoxTexts()) EXPECT_EQ(text.find("privilege"), std::string::npos) << text;
 }
 
+// Trim Front and Back ask first; a clip loaded on the channel while the question is up (by the
+// controller or another station) is not trimmed after Yes.
+TEST(ChannelPanelMenu, TrimLeavesAClipLoadedWhileTheQuestionIsUp) {
+    for (const int button : {5, 6}) {   // Front, Back
+        SCOPED_TRACE(button);
+        PanelFixture f;
+        frmSRV* p = f.Open();
+        ASSERT_NE(p, nullptr);
+        f.LoadAndShow(p);
+        const auto press = [&](int k) {
+            p->lblMenu(k).Click();
+            f.t.Advance(300);
+        };
+        f.Transport(1, "\x20\x01", 2000);
+        f.Transport(1, "\x20\x00", 1000);
+        press(3);   // Mark
+        press(3);   // In
+        press(4);   // Out
+        press(1);   // Main
+        press(6);   // Trim
+        bool asked = false;
+        f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+            if (asked || box.buttons != platform::MsgButtons::YesNo) return platform::MsgAnswer::None;
+            asked = true;
+            f.sim->Channel(1)->LoadId(Id8("STING1"));
+            f.t.Advance(3000);
+            return platform::MsgAnswer::Yes;
+        });
+        f.sim->Channel(1)->ClearReceived();
+        press(button);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(f.link().Channel(1)->ChannelLoadedID, Id8("STING1"));
+        for (const auto& r : f.sim->Channel(1)->ReceivedDatagrams())
+            EXPECT_NE(r.datagram.substr(5, 2), std::string("\xA8\x11", 2)) << "a trim went out";
+    }
+}
+
+// Goto's cues to the marks ask first while the channel records; a panel moved to another channel
+// while the question is up shows that channel's marks, which the recording channel is not cued to.
+TEST(ChannelPanelMenu, GotoLeavesTheChannelAloneWhenThePanelMovedDuringTheQuestion) {
+    PanelFixture f;
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    const auto press = [&](int k) {
+        p->lblMenu(k).Click();
+        f.t.Advance(300);
+    };
+    const auto show = [&](int channel) {
+        p->cmbCH.SetListIndex(channel - 1);
+        p->cmbCH_Click();
+        f.t.Advance(500);
+    };
+    // Channel 2's mark in at four seconds, channel 1's at one.
+    show(2);
+    f.LoadAndShow(p, 2);
+    f.Transport(2, "\x20\x01", 4000);
+    f.Transport(2, "\x20\x00", 500);
+    press(3);   // Mark
+    press(3);   // In
+    press(1);   // Main
+    show(1);
+    f.LoadAndShow(p, 1);
+    f.Transport(1, "\x20\x01", 1000);
+    f.Transport(1, "\x20\x00", 500);
+    press(3);
+    press(3);
+    press(1);
+    ASSERT_NE(f.link().Channel(1)->ChannelMarkIn.Text(), f.link().Channel(2)->ChannelMarkIn.Text());
+    f.Transport(1, "\x20\x02", 1000);   // channel 1 records
+    press(5);   // Goto
+    bool asked = false;
+    f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+        if (asked || box.buttons != platform::MsgButtons::YesNo) return platform::MsgAnswer::None;
+        asked = true;
+        show(2);   // the controller moves the panel
+        return platform::MsgAnswer::Yes;
+    });
+    f.sim->Channel(1)->ClearReceived();
+    press(3);   // cue to mark in
+    ASSERT_TRUE(asked);
+    for (const auto& r : f.sim->Channel(1)->ReceivedDatagrams())
+        EXPECT_NE(r.datagram.substr(5, 2), std::string("\x24\x31", 2)) << "channel 1 was cued";
+}
+
 }  // namespace
 }  // namespace qvx

@@ -973,6 +973,40 @@ TEST(QcTrim, FrontAndBackSendTheirRangeThenAskForTheClipItem) {
 }
 
 
+// The trim menu's Front and Back, pressed through the menu's buttons: another clip loaded on the
+// QC channel while the question is up (by a controller or another station) is not trimmed after
+// Yes, neither with the points asked about nor with the new clip's.
+TEST(QcTrim, AClipLoadedWhileTheQuestionIsUpIsNotTrimmed) {
+    for (const bool front : {true, false}) {
+        SCOPED_TRACE(front);
+        QcFixture f;
+        frmQC* v = f.Open();
+        f.LoadOn(0, "LONG1");
+        const auto tc = [](const char* text) { return Timecode::FromText(VideoStandard::Ntsc, text); };
+        v->lblMarkIn.Show(tc("00:00:05;00"));
+        v->lblMarkOut.Show(tc("00:00:08;00"));
+        const auto press = [&](int button) {
+            v->lblMenu(button).Click();
+            f.t.Advance(300);
+        };
+        press(1);   // Main
+        press(6);   // Trim
+        bool asked = false;
+        f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+            if (asked || box.buttons != platform::MsgButtons::YesNo) return platform::MsgAnswer::None;
+            asked = true;
+            f.LoadOn(0, "TEN1");
+            return platform::MsgAnswer::Yes;
+        });
+        f.Clear(0);
+        press(front ? 5 : 6);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(f.link().Channel(0)->ChannelLoadedID, Id8("TEN1"));
+        EXPECT_TRUE(f.WithHead(0, B({0xA8, 0x11})).empty());
+        EXPECT_TRUE(f.WithHead(0, B({0xC9, 0xC3})).empty());
+    }
+}
+
 TEST(QcTrim, AProtectedClipStopsBothSidesBeforeTheQuestionAndNoSendsNothing) {
     QcFixture f;
     frmQC* v = f.Open();
