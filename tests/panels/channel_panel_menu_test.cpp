@@ -66,7 +66,6 @@ TEST(ChannelPanelMenu, TwoPanelsPressedWithinTheDelayEachTurnToTheirOwnPage) {
     EXPECT_EQ(p1->lblMenu(0).Caption(), ChannelMenuPageCaptions(kMainMenuPage).title);
 }
 
-
 // Protect and Trim are entries like the others: the operator's level, which the press asks, is
 // enough for them.
 TEST(ChannelPanelMenu, AnOperatorProtectsAndTrimsTheLoadedClip) {
