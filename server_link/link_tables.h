@@ -101,7 +101,6 @@ struct LinkViews {
     std::array<int, 13> WindowChannel{};
     std::array<int, 13> SegmentingViewChannel{};
     int QCViewChannel = -1;
-    int QCPollShare = 0;               // the QC view's share of the idle channels' polls
     int PumpStart = 0;                 // the channel the pump's last turn started with
     bool ServerSettingsOpen = false;   // the watchdog does nothing while it is set
     bool LowTimeWarningActive = false;
