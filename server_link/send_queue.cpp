@@ -279,7 +279,7 @@ SendQueue::ScheduleChain SendQueue::SchedulesOf(int channel, bool shown) const {
         return chain;
     }
     // While the QC view is open a channel nobody shows keeps its picon current.
-    if (views_.QCViewChannel >= 0) chain[n++] = PollSchedule::QcShare;
+    if (views_.QCViewChannel >= 0 && views_.QCPiconShown[static_cast<size_t>(channel)]) chain[n++] = PollSchedule::QcShare;
     if (c.ChannelProtectPair) chain[n++] = PollSchedule::Protect;
     if (c.ChannelLoopMode) chain[n++] = PollSchedule::Loop;
     return chain;
@@ -293,42 +293,41 @@ void SendQueue::IdlePoll(int channel, int tag) {
 }
 
 // The polls of a schedule, in the order they are tested.
-int SendQueue::SchedulePolls(int channel, PollSchedule schedule, Poll (&polls)[6]) {
-    ChannelLinkRecord& c = t_.channels[channel];
-    ChannelPollAges& age = c.ChannelPollAge;
+int SendQueue::SchedulePolls(int channel, PollSchedule schedule, Poll (&polls)[6]) const {
+    using A = ChannelPollAges;
     const bool ee = t_.states[channel].EE;
     const std::string_view fast = ee ? server_command::kLevelsFastInput : server_command::kLevelsFast;
     int n = 0;
     switch (schedule) {
         case PollSchedule::Full:
-            polls[n++] = {&age.Input, kInputEvery,
+            polls[n++] = {&A::Input, kInputEvery,
                           t_.config.channels[channel].auto_input ? server_command::kAutoInput
                                                                  : server_command::kInputSelect,
                           false};
-            polls[n++] = {&age.MetersSlow, kMetersSlowEvery,
+            polls[n++] = {&A::MetersSlow, kMetersSlowEvery,
                           ee ? server_command::kLevelsSlowInput : server_command::kLevelsSlow, false};
-            polls[n++] = {&age.LoadedID, kLoadedIdEvery, server_command::kLoadedIdRequest, true};
-            polls[n++] = {&age.Status, kStatusEvery, server_command::kStatusSense, false};
-            polls[n++] = {&age.Timecode, kTimecodeEvery, server_command::kTimecodeSense, false};
+            polls[n++] = {&A::LoadedID, kLoadedIdEvery, server_command::kLoadedIdRequest, true};
+            polls[n++] = {&A::Status, kStatusEvery, server_command::kStatusSense, false};
+            polls[n++] = {&A::Timecode, kTimecodeEvery, server_command::kTimecodeSense, false};
             // The fast level poll carries tag 1: its answers drive the meters, while the answers
             // of tag 0 (the slow poll) set the fader knobs.
-            polls[n++] = {&age.MetersFast, kMetersFastEvery, fast, false, 1};
+            polls[n++] = {&A::MetersFast, kMetersFastEvery, fast, false, 1};
             break;
         case PollSchedule::QcShare:
             // What a picon shows (loaded ID, status, time code, meter), each a third as often as
             // for a shown channel; the input and the fader knobs only a panel shows.
-            polls[n++] = {&age.LoadedID, kLoadedIdEvery * kQcShareSlower, server_command::kLoadedIdRequest, true};
-            polls[n++] = {&age.Status, kStatusEvery * kQcShareSlower, server_command::kStatusSense, false};
-            polls[n++] = {&age.Timecode, kTimecodeEvery * kQcShareSlower, server_command::kTimecodeSense, false};
-            polls[n++] = {&age.MetersFast, kMetersFastEvery * kQcShareSlower, fast, false, 1};
+            polls[n++] = {&A::LoadedID, kLoadedIdEvery * kQcShareSlower, server_command::kLoadedIdRequest, true};
+            polls[n++] = {&A::Status, kStatusEvery * kQcShareSlower, server_command::kStatusSense, false};
+            polls[n++] = {&A::Timecode, kTimecodeEvery * kQcShareSlower, server_command::kTimecodeSense, false};
+            polls[n++] = {&A::MetersFast, kMetersFastEvery * kQcShareSlower, fast, false, 1};
             break;
         case PollSchedule::Protect:
-            polls[n++] = {&age.LoadedID, kLoadedIdEvery, server_command::kLoadedIdRequest, true};
-            polls[n++] = {&age.Status, kStatusEvery, server_command::kStatusSense, false};
-            polls[n++] = {&age.Timecode, kTimecodeEvery, server_command::kTimecodeSense, false};
+            polls[n++] = {&A::LoadedID, kLoadedIdEvery, server_command::kLoadedIdRequest, true};
+            polls[n++] = {&A::Status, kStatusEvery, server_command::kStatusSense, false};
+            polls[n++] = {&A::Timecode, kTimecodeEvery, server_command::kTimecodeSense, false};
             break;
         case PollSchedule::Loop:
-            polls[n++] = {&age.Status, kStatusEvery, server_command::kStatusSense, false};
+            polls[n++] = {&A::Status, kStatusEvery, server_command::kStatusSense, false};
             break;
         case PollSchedule::None: break;
     }
@@ -347,10 +346,10 @@ bool SendQueue::IdleSchedule(int channel, PollSchedule schedule, int tag) {
 
     Poll polls[6];
     const int n = SchedulePolls(channel, schedule, polls);
-    for (int i = 0; i < n; ++i) *polls[i].age += elapsed;
+    for (int i = 0; i < n; ++i) c.ChannelPollAge.*polls[i].age += elapsed;
     for (int i = 0; i < n; ++i) {
-        if (!PollOver(*polls[i].age, polls[i].every)) continue;
-        *polls[i].age = 0;
+        if (!PollOver(c.ChannelPollAge.*polls[i].age, polls[i].every)) continue;
+        c.ChannelPollAge.*polls[i].age = 0;
         // A poll goes out at once, never queued, and is never converted (it carries no text).
         Transmit(channel, BuildDatagram(channel, polls[i].tag >= 0 ? polls[i].tag : tag, polls[i].block));
         if (polls[i].loaded_id && ++c.ChannelIDPollCount >= 3) {
@@ -377,14 +376,12 @@ int64_t SendQueue::PollDueMs(int channel, bool shown) const {
     }
     const int64_t stamp = c.ChannelPollStampMs;
     int64_t due = kNoPollDue;
-    // SchedulePolls only points into the channel's accumulators; nothing is written here.
-    auto& self = const_cast<SendQueue&>(*this);
     for (PollSchedule schedule : SchedulesOf(channel, shown)) {
         if (schedule == PollSchedule::None) break;
         Poll polls[6];
-        const int n = self.SchedulePolls(channel, schedule, polls);
+        const int n = SchedulePolls(channel, schedule, polls);
         for (int i = 0; i < n; ++i) {
-            const double age = *polls[i].age, every = polls[i].every;
+            const double age = c.ChannelPollAge.*polls[i].age, every = polls[i].every;
             const auto over = [&](int64_t at) { return PollOver(age + PollElapsed(c, at), every); };
             int64_t at = stamp + std::max<int64_t>(0, static_cast<int64_t>(std::ceil((every - age) * 1000.0)));
             while (at > stamp && over(at - 1)) --at;

@@ -88,7 +88,7 @@ private:
     enum class PollSchedule { None, Full, QcShare, Protect, Loop };
     using ScheduleChain = std::array<PollSchedule, 3>;
     struct Poll {
-        double* age;
+        double ChannelPollAges::*age;   // its accumulator
         double every;
         std::string_view block;
         bool loaded_id;
@@ -106,7 +106,7 @@ private:
     void IdlePoll(int channel, int tag);
     bool IdleSchedule(int channel, PollSchedule schedule, int tag);
     ScheduleChain SchedulesOf(int channel, bool shown) const;
-    int SchedulePolls(int channel, PollSchedule schedule, Poll (&polls)[6]);
+    int SchedulePolls(int channel, PollSchedule schedule, Poll (&polls)[6]) const;
     // The time since the channel's last idle turn that a turn at `at` credits, in seconds.
     static double PollElapsed(const ChannelLinkRecord& c, int64_t at);
     int64_t PollDueMs(int channel, bool shown) const;

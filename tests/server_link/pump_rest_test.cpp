@@ -166,7 +166,10 @@ ViewsRun RunWithViews(OpenViews views, bool keep_awake, int answer_delay) {
     t.Sim(9).GoSilent();   // resends between the polls of the others
     if (keep_awake) t.link.roles().Register<DeviceLinkPumping>(rider);
     t.link.WindowChannel[2] = 5;
-    if (views == OpenViews::PanelAndQc) t.link.QCViewChannel = 0;
+    if (views == OpenViews::PanelAndQc) {
+        t.link.QCViewChannel = 0;
+        for (int ch : {4, 6, 9}) t.link.QCPiconShown[static_cast<size_t>(ch)] = true;
+    }
     t.Start();
     LinkRecords::Channel(t.link, 10)->ChannelLoopMode = true;
     ViewsRun run;
@@ -209,15 +212,18 @@ TEST(ServerLinkPump, ShownChannelsArePolledOnTimeByAPumpThatRestsBetweenThePolls
 }
 
 // While the QC view is open a channel nobody shows is polled for what its picon shows, a third as
-// often as a shown channel; the input and the fader knobs are a panel's alone.
+// often as a shown channel; the input and the fader knobs are a panel's alone, and a channel on
+// no picon (another page) is not polled.
 TEST(ServerLinkIdlePoll, TheQcViewPollsTheChannelsNobodyShowsForTheirPicons) {
     TestStation t;
     t.Serve(0);
     t.Serve(5);
     t.Serve(7);
+    t.Serve(8);
     t.Start();
     t.link.WindowChannel[1] = 5;
     t.link.QCViewChannel = 0;
+    t.link.QCPiconShown[5] = t.link.QCPiconShown[7] = true;
     t.Advance(500);   // the first turns, with every poll due
     const size_t shown_before = t.Sim(5).ReceivedCount(), unshown_before = t.Sim(7).ReceivedCount();
     std::map<std::string, int> shown, unshown;
@@ -235,6 +241,9 @@ TEST(ServerLinkIdlePoll, TheQcViewPollsTheChannelsNobodyShowsForTheirPicons) {
         EXPECT_NEAR(shown[r.poll], r.shown_per_9s, r.shown_per_9s / 6 + 1);
         EXPECT_NEAR(unshown[r.poll], r.unshown_per_9s, r.unshown_per_9s / 6 + 1);
     }
+    size_t off_page = 0;
+    for (const auto& b : t.Sim(8).ReceivedBlocks()) off_page += PollName(b) != "other";
+    EXPECT_EQ(off_page, 0u);
     // The QC view closed: the channel nobody shows is not polled at all.
     t.link.QCViewChannel = -1;
     t.Advance(500);
