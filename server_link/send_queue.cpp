@@ -162,7 +162,7 @@ void SendQueue::SendChannelCommand(int channel, std::string_view block, int tag,
         c.ChannelQueue[slot] = BuildDatagram(channel, tag, block);
         // Behind a datagram long unanswered the head waits for the channel to come clear
         // (CameClear) instead.
-        if (c.ChannelClearToSend == 0 || AwaitingPromptAnswer(c)) WakePump(false);
+        if (c.ChannelClearToSend == 0 || AwaitingPromptAnswer(c)) WakeForQueued();
     }
     CompactQueue(c);
     if (c.ChannelClearToSend > 0) return;   // a datagram is in flight: the head waits
@@ -467,6 +467,19 @@ void SendQueue::CameClear(int channel) {
     }
     // A pump turning every millisecond takes this millisecond's turn after the events already
     // due (the answers and resends of this millisecond): so does the woken pump.
+    WakePump(true);
+    loop_.FireThisMillisecond(*timeBuffer_);
+}
+
+// A datagram queued by a handler of the loop goes in this millisecond's turn, after the timers
+// already due, as a pump turning every millisecond takes it; one queued from outside the loop (a
+// window's event, between the loop's passes) in the next millisecond's.
+void SendQueue::WakeForQueued() {
+    if (!pump_resting_ || !timeBuffer_->Enabled()) return;
+    if (!loop_.Dispatching() || pump_rest_since_ == loop_.NowMs()) {
+        WakePump(false);
+        return;
+    }
     WakePump(true);
     loop_.FireThisMillisecond(*timeBuffer_);
 }

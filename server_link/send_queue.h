@@ -124,6 +124,8 @@ private:
     // A datagram sent (not yet resent) within the time a prompt answer comes in.
     bool AwaitingPromptAnswer(const ChannelLinkRecord& c) const;
     void WakePump(bool turn_now);
+    // A datagram was queued for a channel that can send it.
+    void WakeForQueued();
     // The channel's datagram in flight was answered or ran out of resends: a resting pump takes
     // this millisecond's turn, after the events already due.
     void CameClear(int channel);
