@@ -2,17 +2,24 @@
 # An idle station's cost: qvx (headless, or with its window: --window) with N server channels
 # online on the video server simulator (and a processing amplifier, a converter, a deck and a
 # router configured, none of them shown), left alone for S seconds of the real clock. Prints the share of one core the station
-# used, its wake-ups (waits that blocked: voluntary context switches of all its threads), its
-# calls of the event loop's wait (poll or epoll_wait, also those that did not block: Qt looks
-# again without waiting after a handler posted work) and the datagrams it sent, per second.
+# used, its wake-ups (voluntary context switches of all its threads: waits that blocked; and the
+# involuntary ones, beside), its calls of the event loop's wait (poll or epoll_wait, also those
+# that did not block: Qt looks again without waiting after a handler posted work) and the
+# datagrams it sent and received, per second, with the machine's load average at the end.
 #
-#   bench/idle_station.sh [--window] BUILD_DIR [CHANNELS=96] [SECONDS=60]
+#   bench/idle_station.sh [--window | --views VIEWS] BUILD_DIR [CHANNELS=96] [SECONDS=60]
+#   bench/idle_station.sh --states BUILD_DIR [CHANNELS=96] [SECONDS=60]
 #   bench/idle_station.sh --prepare HOME [CHANNELS=96]
 #
 # --window measures the station as an operator runs it, with its main window open (no view opened,
 # no input) on an X server of the bench's own (Xvfb, with the openbox window manager: both
-# installed by scripts/install-deps), in place of --headless. --prepare only writes the home the
-# measured station would get into the folder HOME (made when missing) and stops.
+# installed by scripts/install-deps), in place of --headless. --views VIEWS does the same with the
+# operator logged in (xdotool types the default user's name and password into the login window)
+# and these views open from the user's screen layout: "panel" (one channel panel, channel 1),
+# "panels-qc" (twelve channel panels, channels 1-12, and the QC view), "segmenting" (the
+# segmenting view on channel 1). --states measures the five states an operator runs in turn
+# (headless, window, panel, panels-qc, segmenting), one line each. --prepare only writes the home
+# the measured station would get into the folder HOME (made when missing) and stops.
 #
 # BUILD_DIR holds apps/qvx and tools/qvx-sim (a release tree, e.g. build/run). CHANNELS "default"
 # measures a station on a fresh home instead: an INI with no server channel sections (the default
@@ -35,11 +42,29 @@
 set -euo pipefail
 usage() { awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; }
 WINDOW=0
+VIEWS=
 PREPARE=
 case "${1:-}" in
     -h|--help) usage; exit 0 ;;
     "") usage >&2; exit 2 ;;
     --window) WINDOW=1; shift ;;
+    --views)
+        case "${2:-}" in
+            panel|panels-qc|segmenting) WINDOW=1 VIEWS=$2; shift 2 ;;
+            *) echo "idle_station.sh: --views is panel, panels-qc or segmenting, not \"${2:-}\"" >&2; exit 2 ;;
+        esac ;;
+    --states)
+        shift
+        for state in headless window panel panels-qc segmenting; do
+            case $state in
+                headless) args=() ;;
+                window) args=(--window) ;;
+                *) args=(--views "$state") ;;
+            esac
+            printf '%-11s ' "$state"
+            "$0" "${args[@]}" "$@"
+        done
+        exit 0 ;;
     --prepare)
         [ -n "${2:-}" ] || { usage >&2; exit 2; }
         PREPARE=$2; shift 2 ;;
@@ -134,6 +159,22 @@ else {
 } > "$HOME_DIR/QVX.INI"
 fi
 
+if [ -n "$VIEWS" ]; then
+    # The default user's screen layout (user 1, admin): the views the state opens.
+    view() {   # section, channel, left, top
+        printf '[User_1_%s]\r\nOpen=1\r\nLeft=%d\r\nTop=%d\r\nHeight=%d\r\nWidth=%d\r\nChannel=%d\r\n' "$1" "$3" "$4" 4300 7785 "$2"
+    }
+    {
+        case $VIEWS in
+            panel) view SV_View_1 1 0 0 ;;
+            panels-qc)
+                for ((n = 1; n <= 12; n++)); do view "SV_View_$n" "$n" $(( (n - 1) % 4 * 7200 )) $(( (n - 1) / 4 * 4300 )); done
+                printf '[User_1_QC_View]\r\nOpen=1\r\nLeft=0\r\nTop=0\r\n' ;;
+            segmenting) view Segmenting_View_1 1 0 0 ;;
+        esac
+    } > "$HOME_DIR/SCREEN.INI"
+fi
+
 [ -z "$PREPARE" ] || exit 0
 
 PIDS=()
@@ -176,7 +217,9 @@ else
 fi
 MODE=(--headless)
 if [ "$WINDOW" = 1 ]; then
-    for tool in Xvfb openbox xprop; do
+    TOOLS=(Xvfb openbox xprop)
+    [ -z "$VIEWS" ] || TOOLS+=(xdotool)
+    for tool in "${TOOLS[@]}"; do
         command -v "$tool" >/dev/null || { echo "idle_station.sh: --window needs $tool (scripts/install-deps)" >&2; exit 2; }
     done
     # An X server of the bench's own on a free display (Xvfb writes its number), and the window
@@ -199,6 +242,15 @@ sleep 1
 "${NO_CLOCK[@]}" "$BUILD/apps/qvx" --home "$HOME_DIR" "${MODE[@]}" >/dev/null 2>&1 &
 QVX=$!
 PIDS+=($QVX)
+if [ -n "$VIEWS" ]; then
+    # The login window opens after the splash with the name box focused: the default user logs
+    # in, and the layout restore opens the views one after another.
+    sleep ${QVX_IDLE_LOGIN:-8}
+    xdotool type --delay 40 admin
+    xdotool key Tab
+    xdotool type --delay 40 admin
+    xdotool key Return
+fi
 
 sleep ${QVX_IDLE_SETTLE:-15}   # start-up, first polls and the periodic requests settle
 
@@ -207,11 +259,14 @@ ticks() { awk '{print $14 + $15}' "/proc/$QVX/stat"; }
 HZ=$(getconf CLK_TCK)
 # Voluntary context switches of all the station's threads: each is a wait that blocked.
 switches() { cat /proc/"$QVX"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+involuntary() { cat /proc/"$QVX"/task/*/status 2>/dev/null | awk '/^nonvoluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
 # The headless loop waits in epoll_wait, Qt's (with the window) in poll or ppoll.
 EVENTS='syscalls:sys_enter_epoll_wait,syscalls:sys_enter_epoll_pwait,syscalls:sys_enter_poll,syscalls:sys_enter_ppoll'
 EVENTS+=',syscalls:sys_enter_sendto,syscalls:sys_enter_sendmsg'
+# Received: the reads that returned a datagram (not those that found none).
+PERF_EVENTS=(-e "$EVENTS" -e syscalls:sys_exit_recvfrom --filter 'ret >= 0' -e syscalls:sys_exit_recvmsg --filter 'ret >= 0')
 PERF=0
-if command -v perf >/dev/null && perf stat -x, -e "$EVENTS" -p "$QVX" -o /dev/null -- sleep 0.1 >/dev/null 2>&1; then
+if command -v perf >/dev/null && perf stat -x, "${PERF_EVENTS[@]}" -p "$QVX" -o /dev/null -- sleep 0.1 >/dev/null 2>&1; then
     PERF=1
 else
     echo "idle_station.sh: perf cannot count the station's system calls here (not installed, or this user" \
@@ -219,17 +274,21 @@ else
 fi
 before=$(ticks)
 switches_before=$(switches)
+involuntary_before=$(involuntary)
 start=$(date +%s.%N)
 if [ "$PERF" = 1 ]; then
-    perf stat -x, -e "$EVENTS" -p "$QVX" -o "$HOME_DIR/perf.txt" -- sleep "$SECONDS_IDLE"
+    perf stat -x, "${PERF_EVENTS[@]}" -p "$QVX" -o "$HOME_DIR/perf.txt" -- sleep "$SECONDS_IDLE"
 else
     sleep "$SECONDS_IDLE"
 fi
 end=$(date +%s.%N)
 after=$(ticks)
 switches_after=$(switches)
+involuntary_after=$(involuntary)
+LOAD=$(cut -d' ' -f1 /proc/loadavg)
 awk -v b="$before" -v a="$after" -v hz="$HZ" -v s="$start" -v e="$end" -v f="$HOME_DIR/perf.txt" -v ch="$CHANNELS" \
-    -v mode="$([ "$WINDOW" = 1 ] && echo window || echo headless)" -v perf="$PERF" -v sw=$((switches_after - switches_before)) '
+    -v mode="$([ "$WINDOW" = 1 ] && echo "window${VIEWS:+ $VIEWS}" || echo headless)" -v perf="$PERF" \
+    -v sw=$((switches_after - switches_before)) -v isw=$((involuntary_after - involuntary_before)) -v load="$LOAD" '
 BEGIN {
     secs = e - s
     if (perf) {
@@ -238,12 +297,14 @@ BEGIN {
             if (n < 3) continue
             if (p[3] ~ /poll/) waits += p[1]
             if (p[3] ~ /send/) sends += p[1]
+            if (p[3] ~ /recv/) recvs += p[1]
         }
         sent = sprintf("%.1f", sends / secs)
+        received = sprintf("%.1f", recvs / secs)
         polled = sprintf("%.1f", waits / secs)
     } else {
-        sent = polled = "n/a"
+        sent = received = polled = "n/a"
     }
-    printf "%s, channels %s, %.1f s: %.2f%% of a core, %.1f wake-ups/s (%s waits/s), %s datagrams sent/s\n",
-           mode, ch, secs, 100 * (a - b) / hz / secs, sw / secs, polled, sent
+    printf "%s, channels %s, %.1f s: %.2f%% of a core, %.1f wake-ups/s + %.1f involuntary (%s waits/s), %s datagrams sent/s + %s received/s, load %s\n",
+           mode, ch, secs, 100 * (a - b) / hz / secs, sw / secs, isw / secs, polled, sent, received, load
 }'

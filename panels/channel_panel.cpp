@@ -837,10 +837,13 @@ void frmSRV::timePLREV_Timer() {
 void frmSRV::timeProg_Timer() {
     const int c = Channel();
     const int n = ProgressSegments(ChannelProgress(server_.link, server_.decoders, c));
-    progress_lit_ = n;
-    picPROG.Cls();
-    for (int i = 1; i <= 90; ++i)
-        picPROG.DrawLine(30 * i - 15, 15, 30 * i - 15, 205, i <= n ? kProgressLit : kProgressUnlit, 1);
+    // The bar is drawn again only when a segment more or less is lit.
+    if (n != progress_lit_) {
+        progress_lit_ = n;
+        picPROG.Cls();
+        for (int i = 1; i <= 90; ++i)
+            picPROG.DrawLine(30 * i - 15, 15, 30 * i - 15, 205, i <= n ? kProgressLit : kProgressUnlit, 1);
+    }
     if (relabel_) Relabel();
 }
 

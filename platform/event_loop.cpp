@@ -319,6 +319,8 @@ bool EventLoop::Pass(int max_wait_ms) {
     return !quit_;
 }
 
+bool EventLoop::Dispatching() const { return impl_->dispatch_depth > 0; }
+
 void EventLoop::Post(std::function<void()> fn) {
     if (!fn) return;
     impl_->posted.push_back(std::move(fn));

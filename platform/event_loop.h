@@ -44,6 +44,9 @@ public:
 
     // Calls fn once, from the loop, before the next timer or descriptor dispatch.
     void Post(std::function<void()> fn);
+    // Whether the loop is running a handler of its own now (a timer's tick, a descriptor's
+    // readiness, a posted call), as against code of an outer loop or a caller between passes.
+    bool Dispatching() const;
 
     // Brings an armed timer's next tick forward to this millisecond: it fires after the timers
     // already due now, and its later ticks keep to their interval from now. A periodic timer

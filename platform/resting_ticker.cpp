@@ -51,7 +51,7 @@ void RestingTicker::StopResting() {
 // and rests again once the loop is idle if that step would change nothing.
 void RestingTicker::WakeForActivity() {
     if (!resting_ || !timer_.Enabled()) return;
-    const int64_t step = grid_.StepFrom(loop_.NowMs());
+    const int64_t step = std::min(grid_.StepFrom(loop_.NowMs()), owner_.TickDueBy());
     if (renew_ms_ == 0 && step >= ends_) return;   // the rest ends with that tick anyway
     ArmFor(step);
     loop_.WhenIdle(timer_, [this] { RestIfNothingToDo(); });
@@ -60,7 +60,7 @@ void RestingTicker::WakeForActivity() {
 void RestingTicker::RestIfNothingToDo() {
     if (!resting_ || !timer_.Enabled() || !owner_.TickChangesNothing()) return;
     const int64_t now = loop_.NowMs();
-    const int64_t ends = renew_ms_ > 0 ? grid_.StepFrom(now + renew_ms_) : ends_;
+    const int64_t ends = std::min(renew_ms_ > 0 ? grid_.StepFrom(now + renew_ms_) : ends_, owner_.TickDueBy());
     // A rest whose end has come meanwhile is over: the step armed stands.
     if (ends <= now) return;
     Rest(grid_, ends, renew_ms_);

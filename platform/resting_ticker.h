@@ -38,6 +38,9 @@ public:
     public:
         // Whether the tick the woken timer is armed for would change nothing.
         virtual bool TickChangesNothing() const = 0;
+        // The latest moment of the owner's next tick, off the grid when it must be (work that
+        // falls due then, with nothing running before): no rest, nor a wake, passes it.
+        virtual int64_t TickDueBy() const { return std::numeric_limits<int64_t>::max(); }
 
     protected:
         ~Owner() = default;
@@ -58,7 +61,7 @@ public:
 
     // Whether the loop sees everything that runs, so that a rest is heard of when it must end.
     bool CanRest() const;
-    // Rests until the tick at `ends` (a step of `grid`); see above. With renew_ms above 0 a rest
+    // Rests until the tick at `ends` (a step of `grid`, or the owner's TickDueBy); see above. With renew_ms above 0 a rest
     // taken up again after a wake ends at the first step renew_ms after that moment, and a wake
     // at the rest's last step takes it up again too; with 0 the rest keeps its end. False, and
     // nothing changed, where the loop does not see everything that runs.

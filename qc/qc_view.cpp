@@ -129,7 +129,14 @@ void frmQC::ReleaseSearchKnob() {
 
 int frmQC::PiconChannel(int picon) const { return presenter_ ? presenter_->PiconChannel(picon) : 0; }
 
-void frmQC::ShowPiconChannel(int picon, int channel) { presenter_->ShowPicon(picon, channel); }
+void frmQC::ShowPiconChannel(int picon, int channel) {
+    presenter_->ShowPicon(picon, channel);
+    // The link polls the channels the picons show for what they show.
+    std::array<bool, kChannelCount>& polled = server_.link.QCPiconShown;
+    polled.fill(false);
+    for (int i = 1; i <= kQcPiconCount; ++i)
+        if (const int c = PiconChannel(i); c >= 1 && c <= kMaxChannel) polled[static_cast<size_t>(c)] = true;
+}
 
 void frmQC::PiconPageShown() { FollowChannels(); }
 

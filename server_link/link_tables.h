@@ -101,7 +101,8 @@ struct LinkViews {
     std::array<int, 13> WindowChannel{};
     std::array<int, 13> SegmentingViewChannel{};
     int QCViewChannel = -1;
-    int QCPollShare = 0;               // the QC view's share of the idle channels' polls
+    // The channels the QC view's picons show (the page in view), read while it is open.
+    std::array<bool, kChannelCount> QCPiconShown{};
     int PumpStart = 0;                 // the channel the pump's last turn started with
     bool ServerSettingsOpen = false;   // the watchdog does nothing while it is set
     bool LowTimeWarningActive = false;

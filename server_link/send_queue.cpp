@@ -2,6 +2,7 @@
 #include "server_link/send_queue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "server_link/handler_guard.h"
@@ -29,8 +30,16 @@ constexpr double kLoadedIdEvery = 1.0;
 constexpr double kStatusEvery = 0.3;
 constexpr double kTimecodeEvery = 0.2;
 constexpr double kMetersFastEvery = 0.1;
+// A poll is due once the time since it was last sent has reached its threshold to the millisecond
+// (the pump's clock reads whole milliseconds): whether the thousandths the turns add up come out
+// a hair above or below the threshold must not move the poll a millisecond.
+constexpr double kDueSlack = 0.0005;
+bool PollOver(double age, double every) { return age > every - kDueSlack; }
 // The first turn of a channel finds every poll of its schedule due.
 constexpr double kFirstTurnCredit = 60.0;
+// While the QC view is open, the channels nobody shows are polled for their picons this many
+// times less often than a shown channel.
+constexpr double kQcShareSlower = 3.0;
 
 }  // namespace
 
@@ -174,7 +183,7 @@ void SendQueue::SendChannelCommand(int channel, std::string_view block, int tag,
         c.ChannelQueue[slot] = BuildDatagram(channel, tag, block);
         // Behind a datagram long unanswered the head waits for the channel to come clear
         // (CameClear) instead.
-        if (c.ChannelClearToSend == 0 || AwaitingPromptAnswer(c)) WakePump(false);
+        if (c.ChannelClearToSend == 0 || AwaitingPromptAnswer(c)) WakeForQueued();
     }
     CompactQueue(c);
     if (c.ChannelClearToSend > 0) return;   // a datagram is in flight: the head waits
@@ -280,86 +289,88 @@ std::string SendQueue::ChannelLocalAddress(int channel) const {
     return s && s->IsOpen() ? s->LocalAddress() : "";
 }
 
+// The schedules a channel's idle turn runs, in order; the first that sends ends the turn, and
+// those after it find no time to credit. Empty: no idle poll.
+SendQueue::ScheduleChain SendQueue::SchedulesOf(int channel, bool shown) const {
+    const ChannelLinkRecord& c = t_.channels[channel];
+    ScheduleChain chain{};
+    int n = 0;
+    if (shown) {
+        chain[n++] = PollSchedule::Full;
+        return chain;
+    }
+    // While the QC view is open a channel nobody shows keeps its picon current.
+    if (views_.QCViewChannel >= 0 && views_.QCPiconShown[static_cast<size_t>(channel)]) chain[n++] = PollSchedule::QcShare;
+    if (c.ChannelProtectPair) chain[n++] = PollSchedule::Protect;
+    if (c.ChannelLoopMode) chain[n++] = PollSchedule::Loop;
+    return chain;
+}
+
 void SendQueue::IdlePoll(int channel, int tag) {
-    PollSchedule schedule = PollSchedule::None;
-    if (views_.IsShown(channel)) {
-        schedule = PollSchedule::Full;
-    } else if (views_.QCViewChannel >= 0) {
-        // While the QC view is open every third idle turn of the channels nobody shows, counted
-        // over all of them together, runs the full schedule.
-        if (views_.QCPollShare > 1) {
-            views_.QCPollShare = 0;
-            schedule = PollSchedule::Full;
-        } else {
-            ++views_.QCPollShare;
-        }
+    for (PollSchedule schedule : SchedulesOf(channel, views_.IsShown(channel))) {
+        if (schedule == PollSchedule::None) return;
+        if (IdleSchedule(channel, schedule, tag)) return;
     }
-    ChannelLinkRecord& c = t_.channels[channel];
-    if (schedule == PollSchedule::None) {
-        if (c.ChannelProtectPair)
-            schedule = PollSchedule::Protect;
-        else if (c.ChannelLoopMode)
-            schedule = PollSchedule::Loop;
-        else
-            return;
+}
+
+// The polls of a schedule, in the order they are tested.
+int SendQueue::SchedulePolls(int channel, PollSchedule schedule, Poll (&polls)[6]) const {
+    using A = ChannelPollAges;
+    const bool ee = t_.states[channel].EE;
+    const std::string_view fast = ee ? server_command::kLevelsFastInput : server_command::kLevelsFast;
+    int n = 0;
+    switch (schedule) {
+        case PollSchedule::Full:
+            polls[n++] = {&A::Input, kInputEvery,
+                          t_.config.channels[channel].auto_input ? server_command::kAutoInput
+                                                                 : server_command::kInputSelect,
+                          false};
+            polls[n++] = {&A::MetersSlow, kMetersSlowEvery,
+                          ee ? server_command::kLevelsSlowInput : server_command::kLevelsSlow, false};
+            polls[n++] = {&A::LoadedID, kLoadedIdEvery, server_command::kLoadedIdRequest, true};
+            polls[n++] = {&A::Status, kStatusEvery, server_command::kStatusSense, false};
+            polls[n++] = {&A::Timecode, kTimecodeEvery, server_command::kTimecodeSense, false};
+            // The fast level poll carries tag 1: its answers drive the meters, while the answers
+            // of tag 0 (the slow poll) set the fader knobs.
+            polls[n++] = {&A::MetersFast, kMetersFastEvery, fast, false, 1};
+            break;
+        case PollSchedule::QcShare:
+            // What a picon shows (loaded ID, status, time code, meter), each a third as often as
+            // for a shown channel; the input and the fader knobs only a panel shows.
+            polls[n++] = {&A::LoadedID, kLoadedIdEvery * kQcShareSlower, server_command::kLoadedIdRequest, true};
+            polls[n++] = {&A::Status, kStatusEvery * kQcShareSlower, server_command::kStatusSense, false};
+            polls[n++] = {&A::Timecode, kTimecodeEvery * kQcShareSlower, server_command::kTimecodeSense, false};
+            polls[n++] = {&A::MetersFast, kMetersFastEvery * kQcShareSlower, fast, false, 1};
+            break;
+        case PollSchedule::Protect:
+            polls[n++] = {&A::LoadedID, kLoadedIdEvery, server_command::kLoadedIdRequest, true};
+            polls[n++] = {&A::Status, kStatusEvery, server_command::kStatusSense, false};
+            polls[n++] = {&A::Timecode, kTimecodeEvery, server_command::kTimecodeSense, false};
+            break;
+        case PollSchedule::Loop:
+            polls[n++] = {&A::Status, kStatusEvery, server_command::kStatusSense, false};
+            break;
+        case PollSchedule::None: break;
     }
-    if (IdleSchedule(channel, schedule, tag)) return;
-    if (schedule == PollSchedule::Protect && c.ChannelLoopMode)
-        IdleSchedule(channel, PollSchedule::Loop, tag);
+    return n;
 }
 
 // One idle turn on a schedule: credits the time since the channel's last turn to the schedule's
 // accumulators and sends the first poll that is over its threshold. True when one was sent.
 bool SendQueue::IdleSchedule(int channel, PollSchedule schedule, int tag) {
     ChannelLinkRecord& c = t_.channels[channel];
-    ChannelPollAges& age = c.ChannelPollAge;
     // Steady time: a step of the computer's clock (midnight, or the station setting it from a
     // server) neither fires every poll at once nor stalls them.
     const int64_t now = SteadyNowMs();
-    const double elapsed =
-        c.ChannelPollStampMs < 0 ? kFirstTurnCredit : static_cast<double>(now - c.ChannelPollStampMs) / 1000.0;
+    const double elapsed = PollElapsed(c, now);
     c.ChannelPollStampMs = now;
 
-    const bool ee = t_.states[channel].EE;
-    struct Poll {
-        double* age;
-        double every;
-        std::string_view block;
-        bool loaded_id;
-        int tag = -1;   // the tag of the call unless set
-    };
     Poll polls[6];
-    int n = 0;
-    switch (schedule) {
-        case PollSchedule::Full:
-            polls[n++] = {&age.Input, kInputEvery,
-                          t_.config.channels[channel].auto_input ? server_command::kAutoInput
-                                                                 : server_command::kInputSelect,
-                          false};
-            polls[n++] = {&age.MetersSlow, kMetersSlowEvery,
-                          ee ? server_command::kLevelsSlowInput : server_command::kLevelsSlow, false};
-            polls[n++] = {&age.LoadedID, kLoadedIdEvery, server_command::kLoadedIdRequest, true};
-            polls[n++] = {&age.Status, kStatusEvery, server_command::kStatusSense, false};
-            polls[n++] = {&age.Timecode, kTimecodeEvery, server_command::kTimecodeSense, false};
-            // The fast level poll carries tag 1: its answers drive the meters, while the answers
-            // of tag 0 (the slow poll) set the fader knobs.
-            polls[n++] = {&age.MetersFast, kMetersFastEvery,
-                          ee ? server_command::kLevelsFastInput : server_command::kLevelsFast, false, 1};
-            break;
-        case PollSchedule::Protect:
-            polls[n++] = {&age.LoadedID, kLoadedIdEvery, server_command::kLoadedIdRequest, true};
-            polls[n++] = {&age.Status, kStatusEvery, server_command::kStatusSense, false};
-            polls[n++] = {&age.Timecode, kTimecodeEvery, server_command::kTimecodeSense, false};
-            break;
-        case PollSchedule::Loop:
-            polls[n++] = {&age.Status, kStatusEvery, server_command::kStatusSense, false};
-            break;
-        case PollSchedule::None: return false;
-    }
-    for (int i = 0; i < n; ++i) *polls[i].age += elapsed;
+    const int n = SchedulePolls(channel, schedule, polls);
+    for (int i = 0; i < n; ++i) c.ChannelPollAge.*polls[i].age += elapsed;
     for (int i = 0; i < n; ++i) {
-        if (*polls[i].age <= polls[i].every) continue;
-        *polls[i].age = 0;
+        if (!PollOver(c.ChannelPollAge.*polls[i].age, polls[i].every)) continue;
+        c.ChannelPollAge.*polls[i].age = 0;
         // A poll goes out at once, never queued, and is never converted (it carries no text).
         Transmit(channel, BuildDatagram(channel, polls[i].tag >= 0 ? polls[i].tag : tag, polls[i].block));
         if (polls[i].loaded_id && ++c.ChannelIDPollCount >= 3) {
@@ -369,6 +380,37 @@ bool SendQueue::IdleSchedule(int channel, PollSchedule schedule, int tag) {
         return true;
     }
     return false;
+}
+
+double SendQueue::PollElapsed(const ChannelLinkRecord& c, int64_t at) {
+    return c.ChannelPollStampMs < 0 ? kFirstTurnCredit : static_cast<double>(at - c.ChannelPollStampMs) / 1000.0;
+}
+
+// The first millisecond whose turn finds one of the channel's idle polls due, as the turn reckons
+// it (the time since the last turn added to each accumulator, PollOver its threshold), with
+// no turn in between; kNoPollDue when the channel has no idle poll.
+int64_t SendQueue::PollDueMs(int channel, bool shown) const {
+    const ChannelLinkRecord& c = t_.channels[channel];
+    if (c.ChannelPollStampMs < 0) {
+        // The first turn finds every poll due.
+        return SchedulesOf(channel, shown)[0] == PollSchedule::None ? kNoPollDue : SteadyNowMs();
+    }
+    const int64_t stamp = c.ChannelPollStampMs;
+    int64_t due = kNoPollDue;
+    for (PollSchedule schedule : SchedulesOf(channel, shown)) {
+        if (schedule == PollSchedule::None) break;
+        Poll polls[6];
+        const int n = SchedulePolls(channel, schedule, polls);
+        for (int i = 0; i < n; ++i) {
+            const double age = c.ChannelPollAge.*polls[i].age, every = polls[i].every;
+            const auto over = [&](int64_t at) { return PollOver(age + PollElapsed(c, at), every); };
+            int64_t at = stamp + std::max<int64_t>(0, static_cast<int64_t>(std::ceil((every - age) * 1000.0)));
+            while (at > stamp && over(at - 1)) --at;
+            while (!over(at)) ++at;
+            due = std::min(due, at);
+        }
+    }
+    return due;
 }
 
 void SendQueue::SendChannelCommandDelayed(int channel, std::string_view block, int tag) {
@@ -390,7 +432,7 @@ void SendQueue::SendChannelCommandDelayed(int channel, std::string_view block, i
 
 std::array<bool, kChannelCount> SendQueue::ShownChannels() const {
     // As the idle poll reads them (IsShown): a free slot (0) shows no channel, the QC channel
-    // is shown by the QC view alone (PumpNeeded keeps the pump turning while it is open).
+    // is shown by the QC view alone.
     std::array<bool, kChannelCount> shown{};
     for (int slot = 1; slot <= 12; ++slot) {
         for (int ch : {views_.WindowChannel[slot], views_.SegmentingViewChannel[slot]})
@@ -400,27 +442,31 @@ std::array<bool, kChannelCount> SendQueue::ShownChannels() const {
     return shown;
 }
 
-bool SendQueue::HasPumpWork(int channel, const std::array<bool, kChannelCount>& shown) const {
-    if (!t_.config.channels[channel].enabled) return false;
+int64_t SendQueue::NextTurnMs(int channel, const std::array<bool, kChannelCount>& shown) const {
+    if (!t_.config.channels[channel].enabled) return kNoPollDue;
     const ChannelLinkRecord& c = t_.channels[channel];
-    return c.queued > 0 || shown[static_cast<size_t>(channel)] || c.ChannelProtectPair || c.ChannelLoopMode;
+    if (c.queued > 0) return SteadyNowMs();
+    return PollDueMs(channel, shown[static_cast<size_t>(channel)]);
 }
 
-bool SendQueue::PumpNeeded() const {
-    if (views_.QCViewChannel >= 0) return true;
-    if (const PumpRider* d = roles_.Find<DeviceLinkPumping>(); d && d->NeedsPump()) return true;
-    if (const PumpRider* p = roles_.Find<ProcAmpPumping>(); p && p->NeedsPump()) return true;
+int64_t SendQueue::NextPumpTurnMs() const {
+    if (const PumpRider* d = roles_.Find<DeviceLinkPumping>(); d && d->NeedsPump()) return SteadyNowMs();
+    if (const PumpRider* p = roles_.Find<ProcAmpPumping>(); p && p->NeedsPump()) return SteadyNowMs();
     const std::array<bool, kChannelCount> shown = ShownChannels();
+    int64_t next = kNoPollDue;
     for (int ch = 0; ch <= kMaxChannel; ++ch) {
         // A channel with a datagram in flight sends nothing on a turn. While a prompt answer
-        // may still come the pump keeps turning (the turn after the answer is then the same
-        // millisecond's or the next, as the answer fell); after that the channel needs the pump
-        // again only when it comes clear (CameClear).
+        // may still come to a channel with datagrams queued the pump keeps turning (the turn
+        // after the answer is then the same millisecond's or the next, as the answer fell);
+        // otherwise the channel needs the pump again only when it comes clear (CameClear).
         const ChannelLinkRecord& c = t_.channels[ch];
-        if ((c.ChannelClearToSend == 0 || AwaitingPromptAnswer(c)) && HasPumpWork(ch, shown)) return true;
+        if (c.ChannelClearToSend != 0 && !(c.queued > 0 && AwaitingPromptAnswer(c))) continue;
+        next = std::min(next, NextTurnMs(ch, shown));
     }
-    return false;
+    return next;
 }
+
+bool SendQueue::PumpNeeded() const { return NextPumpTurnMs() <= SteadyNowMs(); }
 
 bool SendQueue::AwaitingPromptAnswer(const ChannelLinkRecord& c) const {
     return c.ChannelClearToSend == kChannelResends && SteadyNowMs() - c.ChannelLastTransmitMs < kPromptAnswerMs;
@@ -428,7 +474,13 @@ bool SendQueue::AwaitingPromptAnswer(const ChannelLinkRecord& c) const {
 
 void SendQueue::CameClear(int channel) {
     if (!pump_resting_ || !timeBuffer_->Enabled()) return;
-    if (!HasPumpWork(channel, ShownChannels())) return;
+    const int64_t next = NextTurnMs(channel, ShownChannels());
+    if (next == kNoPollDue) return;
+    if (next > loop_.NowMs()) {
+        // Its next poll is due later: the rest ends no later than that.
+        if (next < ticker_.ArmedFor()) RestUntil(next);
+        return;
+    }
     if (pump_rest_since_ == loop_.NowMs()) {
         // This millisecond's turn was taken already: the next is the next millisecond's.
         WakePump(false);
@@ -436,6 +488,19 @@ void SendQueue::CameClear(int channel) {
     }
     // A pump turning every millisecond takes this millisecond's turn after the events already
     // due (the answers and resends of this millisecond): so does the woken pump.
+    WakePump(true);
+    loop_.FireThisMillisecond(*timeBuffer_);
+}
+
+// A datagram queued by a handler of the loop goes in this millisecond's turn, after the timers
+// already due, as a pump turning every millisecond takes it; one queued from outside the loop (a
+// window's event, between the loop's passes) in the next millisecond's.
+void SendQueue::WakeForQueued() {
+    if (!pump_resting_ || !timeBuffer_->Enabled()) return;
+    if (!loop_.Dispatching() || pump_rest_since_ == loop_.NowMs()) {
+        WakePump(false);
+        return;
+    }
     WakePump(true);
     loop_.FireThisMillisecond(*timeBuffer_);
 }
@@ -461,10 +526,21 @@ platform::TickGrid SendQueue::Looks() const {
 
 // Armed for the look that ends the deep rest, the pump waits for anything to run in the loop: it
 // is then armed for the look it would have made next (this millisecond's, when it has not been
-// made yet), and rests deeply again before the loop waits if that look could find nothing.
+// made yet), and rests deeply again before the loop waits if that look could find nothing. An
+// idle poll that falls due ends the rest on its millisecond. Behind an outer loop that does not
+// tell of its handlers the pump looks on its grid, and takes the polls' turns between.
 void SendQueue::RestDeeply() {
     const platform::TickGrid looks = Looks();
-    ticker_.Rest(looks, looks.StepFrom(loop_.NowMs() + kPumpDeepRestMs), kPumpDeepRestMs);
+    const int64_t due = NextPumpTurnMs();
+    const int64_t now = loop_.NowMs();
+    if (ticker_.Rest(looks, std::min(looks.StepFrom(now + kPumpDeepRestMs), due), kPumpDeepRestMs)) return;
+    ticker_.ArmFor(std::min(looks.StepFrom(now + 1), due));
+}
+
+// A resting pump's next turn comes no later than `at`. Resting deeply, it is told by what runs
+// (TickDueBy) and rests again before the loop waits.
+void SendQueue::RestUntil(int64_t at) {
+    if (!ticker_.Resting()) ticker_.ArmFor(std::min(at, Looks().StepFrom(loop_.NowMs() + 1)));
 }
 
 void SendQueue::timeBuffer_Timer() {
@@ -476,8 +552,18 @@ void SendQueue::timeBuffer_Timer() {
             RestDeeply();
             return;
         }
+        // A turn taken for a poll falling due comes after the rest of this millisecond's timers
+        // (an answer among what they bring), as the turn of a pump armed in the millisecond before.
+        if (!turn_deferred_) {
+            if (const auto next = loop_.NextDeadline(); next && *next <= loop_.NowMs()) {
+                turn_deferred_ = true;
+                loop_.FireThisMillisecond(*timeBuffer_);
+                return;
+            }
+        }
         WakePump(true);
     }
+    turn_deferred_ = false;
     // A rotating start gives no channel a permanent first place in a tick.
     views_.PumpStart = views_.PumpStart + 1 > kMaxChannel ? 1 : views_.PumpStart + 1;
     for (int ch = views_.PumpStart; ch <= kMaxChannel; ++ch) SendChannelCommand(ch, "", request_tag::kOrdinary, false);
@@ -486,10 +572,14 @@ void SendQueue::timeBuffer_Timer() {
         for (int card = 1; card <= 4; ++card) d->PumpCard(card);
     if (PumpRider* p = roles_.Find<ProcAmpPumping>())
         for (int card = 1; card <= 4; ++card) p->PumpCard(card);
-    if (running && timeBuffer_->Enabled() && !PumpNeeded()) {
+    if (running && timeBuffer_->Enabled()) {
+        const int64_t next = NextPumpTurnMs();
+        if (next <= loop_.NowMs()) return;
+        // Nothing to send before `next` (an idle poll falling due) unless something comes: the
+        // pump rests, and looks now and then for a window opened meanwhile.
         pump_resting_ = true;
         pump_rest_since_ = loop_.NowMs();
-        timeBuffer_->SetInterval(kPumpRestMs);
+        ticker_.ArmFor(std::min(next, pump_rest_since_ + kPumpRestMs));
     }
 }
 

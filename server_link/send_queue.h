@@ -5,9 +5,10 @@
 // One datagram per channel is in flight at a time; it is resent every 50 ms (timeSVCTS) until the
 // channel answers, at most 4 times, and channels on one server address take the resend turns in
 // rotation. The pump (timeBuffer) gives every channel a turn every millisecond: its next queued
-// datagram or, for channels that windows show, the idle poll that is due. The pump rests (one
-// look every kPumpRestMs) while no queue holds a datagram and no channel is polled while idle,
-// and skips the looks that could find nothing new because nothing ran since the last one.
+// datagram or, for channels that windows show, the idle poll that is due. The pump rests while
+// no queue holds a datagram for a channel that can send: its next turn is the millisecond the
+// first idle poll falls due, and between it looks every kPumpRestMs for a window opened, skipping
+// the looks that could find nothing new because nothing ran since the last one.
 //
 // The reply side tells the queue when the datagram in flight is answered (Answered) or when an
 // answer to an earlier one came (PostponeResend). Tests and fuzz targets use the same seam, and
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,7 +85,16 @@ public:
     platform::UdpSocket* wsSV(int channel);
 
 private:
-    enum class PollSchedule { None, Full, Protect, Loop };
+    enum class PollSchedule { None, Full, QcShare, Protect, Loop };
+    using ScheduleChain = std::array<PollSchedule, 3>;
+    struct Poll {
+        double ChannelPollAges::*age;   // its accumulator
+        double every;
+        std::string_view block;
+        bool loaded_id;
+        int tag = -1;   // the tag of the call unless set
+    };
+    static constexpr int64_t kNoPollDue = std::numeric_limits<int64_t>::max();
 
     std::string BuildDatagram(int channel, int tag, std::string_view block);
     // The datagram of an immediate command: its header is one that no datagram of the queue, the
@@ -97,16 +108,27 @@ private:
     void CompactQueue(ChannelLinkRecord& c);
     void IdlePoll(int channel, int tag);
     bool IdleSchedule(int channel, PollSchedule schedule, int tag);
+    ScheduleChain SchedulesOf(int channel, bool shown) const;
+    int SchedulePolls(int channel, PollSchedule schedule, Poll (&polls)[6]) const;
+    // The time since the channel's last idle turn that a turn at `at` credits, in seconds.
+    static double PollElapsed(const ChannelLinkRecord& c, int64_t at);
+    int64_t PollDueMs(int channel, bool shown) const;
     int64_t SteadyNowMs() const { return loop_.clock().NowMs(); }
     void Resend(int channel);
+    // Whether the pump must turn this millisecond.
     bool PumpNeeded() const;
-    // Whether the channel has work for a pump turn (queued datagrams, idle polls), whether or not
-    // a datagram of it is in flight now.
-    bool HasPumpWork(int channel, const std::array<bool, kChannelCount>& shown) const;
+    // The millisecond of the pump's next turn that can send something, as things stand: now for
+    // a queued datagram or a pump form that rides along, else the first idle poll due of a
+    // channel that is clear to send; kNoPollDue when none.
+    int64_t NextPumpTurnMs() const;
+    // The channel's part of it, whether or not a datagram of it is in flight now.
+    int64_t NextTurnMs(int channel, const std::array<bool, kChannelCount>& shown) const;
     std::array<bool, kChannelCount> ShownChannels() const;
     // A datagram sent (not yet resent) within the time a prompt answer comes in.
     bool AwaitingPromptAnswer(const ChannelLinkRecord& c) const;
     void WakePump(bool turn_now);
+    // A datagram was queued for a channel that can send it.
+    void WakeForQueued();
     // The channel's datagram in flight was answered or ran out of resends: a resting pump takes
     // this millisecond's turn, after the events already due.
     void CameClear(int channel);
@@ -114,9 +136,11 @@ private:
     // look made last again), and the deep rest between looks nothing could change.
     platform::TickGrid Looks() const;
     void RestDeeply();
+    void RestUntil(int64_t at);
     // Woken from the deep rest by something that ran, the pump rests deeply again, before the
     // loop waits, unless the look it is armed for finds work.
     bool TickChangesNothing() const override { return !PumpNeeded(); }
+    int64_t TickDueBy() const override { return NextPumpTurnMs(); }
 
     platform::EventLoop& loop_;
     LinkTables& t_;
@@ -135,10 +159,11 @@ private:
     // timeSVCTS_'s elements, loaded for good: a resend looks at every channel's timer twice.
     std::array<platform::Timer*, kChannelCount> resend_timers_{};
     platform::TimerArray time50ms_;
-    // The pump rests while no channel with a queued datagram or idle polls can send: each is
-    // waiting for the answer to a datagram sent before the last millisecond, or has no such
-    // work. It then only looks every kPumpRestMs for an idle poll to make (a window opened on a
-    // channel: its first poll may wait that long, well inside the polls' own 0.1 .. 5 s rhythm),
+    // The pump rests while no channel with a queued datagram can send and no idle poll is due:
+    // each is waiting for the answer to a datagram sent before the last millisecond, or has no
+    // such work. It then takes its next turn when the first idle poll falls due, and looks every
+    // kPumpRestMs for one more to make (a window opened on a channel: its first poll may wait
+    // that long, well inside the polls' own 0.1 .. 5 s rhythm),
     // is woken at once by a queued datagram, and takes its turn in the millisecond a waiting
     // channel comes clear (a late answer, or its last resend gone), which is the turn a pump
     // turning every millisecond would give it. A channel whose server never answers (a
@@ -152,6 +177,7 @@ private:
     // windows), it looks every kPumpRestMs.
     static constexpr int kPumpDeepRestMs = 240 * kPumpRestMs;
     bool pump_resting_ = false;
+    bool turn_deferred_ = false;    // this millisecond's turn waits for the other timers due
     int64_t pump_rest_since_ = 0;   // the clock time of the last turn before the rest
     int64_t last_look_ms_ = -1;     // the clock time of the resting pump's last look
 };

@@ -273,5 +273,36 @@ TEST(ChannelPanel, NewChannelLabelsShowAtTheNextProgressTick) {
     EXPECT_EQ(p->Channel(), 1) << "relabelling keeps the channel";
 }
 
+// Counts the drawing the progress bar is told of.
+struct DrawingCount : platform::ControlObserver {
+    int changes = 0;
+    void ControlChanged(platform::Control&, const platform::Change& change) override {
+        changes += change.prop == platform::Prop::Drawing ? 1 : 0;
+    }
+    void ControlDestroyed(platform::Control&) override {}
+};
+
+// The progress tick draws the bar again only when a segment more or less is lit: a channel that
+// stands still costs no drawing, a recording lights the bar once.
+TEST(ChannelPanel, TheProgressBarIsDrawnOnlyWhenItChanges) {
+    PanelFixture f;
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    f.t.Advance(1000);
+    ASSERT_EQ(p->picPROG.Drawing().size(), 90u);
+    DrawingCount count;
+    p->picPROG.AddObserver(&count);
+    f.t.Advance(4000);
+    EXPECT_EQ(count.changes, 0) << "nothing new to draw";
+    f.Transport(1, "\x20\x02");
+    f.t.Advance(400);
+    EXPECT_EQ(p->LitProgressSegments(), 90);
+    const int lit = count.changes;
+    EXPECT_GT(lit, 0);
+    f.t.Advance(2000);
+    EXPECT_EQ(count.changes, lit) << "the bar stays full";
+    p->picPROG.RemoveObserver(&count);
+}
+
 }  // namespace
 }  // namespace qvx

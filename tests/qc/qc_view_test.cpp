@@ -69,6 +69,31 @@ TEST(QcView, OpensInTheSettingsLayoutWithEveryShownChannelARotationMember) {
     }
 }
 
+// The link polls the channels of the picons in view: the page the operator picks, the first when
+// the view opens.
+TEST(QcView, TheLinkPollsTheChannelsOfThePiconsInView) {
+    QcFixture f("QC_Channels=32\r\nQC_Vertical=1\r\n");
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.t.Advance(200);
+    auto polled = [&f] {
+        std::vector<int> out;
+        for (int c = 0; c <= kMaxChannel; ++c)
+            if (f.link().QCPiconShown[static_cast<size_t>(c)]) out.push_back(c);
+        return out;
+    };
+    const std::vector<int> first = polled();
+    ASSERT_EQ(first.size(), 32u);
+    EXPECT_EQ(first.front(), 1);
+    EXPECT_EQ(first.back(), 32);
+    v->lblPage(3).UserMouseDown(platform::kLeftButton, 0, 10, 10);
+    v->lblPage(3).UserMouseUp(platform::kLeftButton, 0, 10, 10);
+    const std::vector<int> third = polled();
+    ASSERT_EQ(third.size(), 32u);
+    EXPECT_EQ(third.front(), 65);
+    EXPECT_EQ(third.back(), 96);
+}
+
 TEST(QcView, PagesMapPiconsToThirtyTwoChannelsEachAndClearThePicons) {
     QcFixture f("QC_Channels=32\r\nQC_Vertical=1\r\n");
     frmQC* v = f.Open();

@@ -31,6 +31,18 @@ inline std::string Utf16(std::string_view ascii) {
     return out;
 }
 
+// The kind of an idle poll by its block.
+inline std::string PollName(const std::string& block) {
+    if (block == Bytes({0xC5, 0xCF, 0x00, 0x00, 0x03, 0xFF, 0xFF})) return "input";
+    if (block == Bytes({0xC0, 0xC0})) return "input-manual";
+    if (block == Bytes({0xC1, 0x51, 0x02}) || block == Bytes({0xC1, 0x51, 0x03})) return "meters-slow";
+    if (block == Bytes({0xC0, 0x03})) return "loaded-id";
+    if (block == kStatusRequest) return "status";
+    if (block == Bytes({0x61, 0x0C, 0x03})) return "timecode";
+    if (block == Bytes({0xC1, 0x51, 0x00}) || block == Bytes({0xC1, 0x51, 0x01})) return "meters-fast";
+    return "other";
+}
+
 struct LinkTraceLine {
     int channel;
     bool sent;

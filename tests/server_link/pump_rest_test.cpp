@@ -1,11 +1,14 @@
 // The send pump rests while there is nothing to send: the same datagrams go to the servers at the
-// same times as with a pump that never rests, and a window opened on a channel starts its idle
-// polls within the pump's resting look (a quarter of a second). While nothing runs on the loop
+// same times as with a pump that never rests, also the idle polls of the channels the views show,
+// and a window opened on a channel starts its idle polls within the pump's resting look (a quarter
+// of a second). While nothing runs on the loop
 // the resting pump skips its looks; what runs brings back the look it would have made.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
+#include "server_link/link_records.h"
 #include "tests/server_link/link_test_station.h"
 
 namespace qvx {
@@ -106,7 +109,7 @@ TEST(ServerLinkPump, AWindowOpenedOnARestingLinkStartsItsIdlePolls) {
     t.link.WindowChannel[1] = 5;
     t.Advance(260);
     EXPECT_GE(t.Sim(5).ReceivedCount(), 1u);
-    EXPECT_EQ(t.link.timeBuffer().Interval(), 1);   // awake while the channel is shown
+    EXPECT_GT(t.link.timeBuffer().Interval(), 1);   // resting between the shown channel's polls
     t.link.WindowChannel[1] = 0;
     t.Advance(400);
     EXPECT_GT(t.link.timeBuffer().Interval(), 1);
@@ -130,7 +133,7 @@ TEST(ServerLinkPump, FreeWindowSlotsLeaveTheQCChannelUnshownAndThePumpResting) {
     const size_t before = t.Sim(0).ReceivedCount();
     t.Advance(1000);
     EXPECT_TRUE(t.link.IsShown(0));
-    EXPECT_EQ(t.link.timeBuffer().Interval(), 1);
+    EXPECT_GT(t.link.timeBuffer().Interval(), 1);   // resting between the polls
     EXPECT_GT(t.Sim(0).ReceivedCount(), before + 5);
 
     // A panel on channel 5 beside free slots: channel 5 shown, the QC channel again not once the
@@ -142,6 +145,114 @@ TEST(ServerLinkPump, FreeWindowSlotsLeaveTheQCChannelUnshownAndThePumpResting) {
     t.link.WindowChannel[3] = 0;
     t.Advance(1000);
     EXPECT_GT(t.link.timeBuffer().Interval(), 1);
+}
+
+// What a station with views open sends over five seconds, and how many turns its pump takes.
+struct ViewsRun {
+    std::vector<PumpSent> sent;
+    int turns = 0;
+};
+
+enum class OpenViews { Panel, PanelAndQc };
+
+ViewsRun RunWithViews(OpenViews views, bool keep_awake, int answer_delay) {
+    BusyRider rider;
+    TestStation t;
+    const std::vector<int> channels = {0, 4, 5, 6, 9, 10};
+    for (int ch : channels) {
+        t.Serve(ch);
+        t.Sim(ch).SetAnswerDelay(answer_delay);
+    }
+    t.Sim(9).GoSilent();   // resends between the polls of the others
+    if (keep_awake) t.link.roles().Register<DeviceLinkPumping>(rider);
+    t.link.WindowChannel[2] = 5;
+    if (views == OpenViews::PanelAndQc) {
+        t.link.QCViewChannel = 0;
+        for (int ch : {4, 6, 9}) t.link.QCPiconShown[static_cast<size_t>(ch)] = true;
+    }
+    t.Start();
+    LinkRecords::Channel(t.link, 10)->ChannelLoopMode = true;
+    ViewsRun run;
+    std::function<void()> inner = t.link.timeBuffer().OnTimer;
+    t.link.timeBuffer().OnTimer = [&run, inner] {
+        ++run.turns;
+        inner();
+    };
+    t.Advance(37);
+    t.link.SendChannelCommand(9, kPlay, 0, false);
+    t.link.SendChannelCommand(4, kPlay, 0, false);
+    t.Advance(5000);
+    for (int ch : channels)
+        for (const auto& r : t.Sim(ch).ReceivedDatagrams()) run.sent.push_back({ch, r.at_ms, r.datagram});
+    return run;
+}
+
+// With a panel (and the QC view) open the pump turns when a poll falls due, not every millisecond:
+// every datagram goes out in the same millisecond as from a pump that turns every millisecond.
+TEST(ServerLinkPump, ShownChannelsArePolledOnTimeByAPumpThatRestsBetweenThePolls) {
+    for (OpenViews views : {OpenViews::Panel, OpenViews::PanelAndQc}) {
+        for (int delay : {0, 3}) {
+            SCOPED_TRACE(std::string(views == OpenViews::Panel ? "panel" : "panel and QC") + ", answers after " +
+                         std::to_string(delay) + " ms");
+            const ViewsRun awake = RunWithViews(views, true, delay);
+            const ViewsRun resting = RunWithViews(views, false, delay);
+            ASSERT_GT(awake.sent.size(), 100u);
+            ASSERT_EQ(resting.sent.size(), awake.sent.size());
+            for (size_t i = 0; i < awake.sent.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(resting.sent[i].channel, awake.sent[i].channel);
+                EXPECT_EQ(resting.sent[i].at_ms, awake.sent[i].at_ms);
+                EXPECT_EQ(resting.sent[i].datagram, awake.sent[i].datagram);
+            }
+            EXPECT_GE(awake.turns, 5000);
+            // A turn per datagram at most, and the looks for a window opened between.
+            EXPECT_LE(static_cast<size_t>(resting.turns), resting.sent.size() + 5000 / 250);
+        }
+    }
+}
+
+// While the QC view is open a channel nobody shows is polled for what its picon shows, a third as
+// often as a shown channel; the input and the fader knobs are a panel's alone, and a channel on
+// no picon (another page) is not polled.
+TEST(ServerLinkIdlePoll, TheQcViewPollsTheChannelsNobodyShowsForTheirPicons) {
+    TestStation t;
+    t.Serve(0);
+    t.Serve(5);
+    t.Serve(7);
+    t.Serve(8);
+    t.Start();
+    t.link.WindowChannel[1] = 5;
+    t.link.QCViewChannel = 0;
+    t.link.QCPiconShown[5] = t.link.QCPiconShown[7] = true;
+    t.Advance(500);   // the first turns, with every poll due
+    const size_t shown_before = t.Sim(5).ReceivedCount(), unshown_before = t.Sim(7).ReceivedCount();
+    std::map<std::string, int> shown, unshown;
+    t.Advance(9000);
+    for (size_t i = shown_before; i < t.Sim(5).ReceivedCount(); ++i)
+        ++shown[PollName(t.Sim(5).ReceivedDatagrams()[i].datagram.substr(5))];
+    for (size_t i = unshown_before; i < t.Sim(7).ReceivedCount(); ++i)
+        ++unshown[PollName(t.Sim(7).ReceivedDatagrams()[i].datagram.substr(5))];
+    struct Row { const char* poll; int shown_per_9s; int unshown_per_9s; };
+    // Over nine seconds, each poll once its threshold has passed (a few milliseconds late).
+    const Row rows[] = {{"input", 1, 0}, {"meters-slow", 5, 0}, {"loaded-id", 8, 2},
+                        {"status", 29, 9}, {"timecode", 44, 14}, {"meters-fast", 89, 29}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.poll);
+        EXPECT_NEAR(shown[r.poll], r.shown_per_9s, r.shown_per_9s / 6 + 1);
+        EXPECT_NEAR(unshown[r.poll], r.unshown_per_9s, r.unshown_per_9s / 6 + 1);
+    }
+    size_t off_page = 0;
+    for (const auto& b : t.Sim(8).ReceivedBlocks()) off_page += PollName(b) != "other";
+    EXPECT_EQ(off_page, 0u);
+    // The QC view closed: the channel nobody shows is not polled at all.
+    t.link.QCViewChannel = -1;
+    t.Advance(500);
+    const size_t closed = t.Sim(7).ReceivedCount();
+    t.Advance(4000);   // before the slow poll asks every channel
+    size_t polls = 0;
+    for (size_t i = closed; i < t.Sim(7).ReceivedCount(); ++i)
+        polls += PollName(t.Sim(7).ReceivedDatagrams()[i].datagram.substr(5)) != "other";
+    EXPECT_EQ(polls, 0u);
 }
 
 // An outer loop that runs nothing of its own; attached, the resting pump makes every look.

@@ -247,18 +247,6 @@ TEST(ServerLinkPump, SendsOneQueuedCommandPerChannelPerTickRoundRobin) {
     EXPECT_EQ(order, (std::vector<int>{1, 2, 96, 0}));
 }
 
-// The kind of an idle poll by its block.
-std::string PollName(const std::string& block) {
-    if (block == Bytes({0xC5, 0xCF, 0x00, 0x00, 0x03, 0xFF, 0xFF})) return "input";
-    if (block == Bytes({0xC0, 0xC0})) return "input-manual";
-    if (block == Bytes({0xC1, 0x51, 0x02}) || block == Bytes({0xC1, 0x51, 0x03})) return "meters-slow";
-    if (block == Bytes({0xC0, 0x03})) return "loaded-id";
-    if (block == kStatusRequest) return "status";
-    if (block == Bytes({0x61, 0x0C, 0x03})) return "timecode";
-    if (block == Bytes({0xC1, 0x51, 0x00}) || block == Bytes({0xC1, 0x51, 0x01})) return "meters-fast";
-    return "other";
-}
-
 TEST(ServerLinkIdlePoll, ShownChannelIsPolledInOrderThenByThresholds) {
     TestStation t;
     t.Serve(5);
@@ -296,25 +284,6 @@ TEST(ServerLinkIdlePoll, ShownChannelIsPolledInOrderThenByThresholds) {
         }
     }
     EXPECT_EQ(t.Sim(6).ReceivedCount(), 0u);
-}
-
-TEST(ServerLinkIdlePoll, EveryThirdTurnOfUnshownChannelsRunsTheFullScheduleWithQcOpen) {
-    TestStation t;
-    t.Serve(0);
-    t.Serve(7);
-    t.Serve(8);
-    t.Serve(9);
-    t.Start();
-    t.link.timeBuffer().SetEnabled(false);
-    t.link.QCViewChannel = 0;   // QC view open, showing channel 0
-    int polls = 0;
-    for (int turn = 0; turn < 3; ++turn)
-        for (int ch : {7, 8, 9}) {
-            t.link.SendChannelCommand(ch, "", 0, false);
-            polls += t.Ch(ch).ChannelClearToSend > 0 ? 1 : 0;
-            t.link.queue().Answered(ch);
-        }
-    EXPECT_EQ(polls, 3);
 }
 
 TEST(ServerLinkIdlePoll, ProtectPairAndLoopChannelsArePolledUnshown) {
