@@ -31,9 +31,9 @@ public:
     void SetTransparent(bool on);
     int BorderStyle() const { return border_style_; }     // 0 none, 1 fixed single
     void SetBorderStyle(int style);
-    // A caption wider than the label is drawn in a smaller size of its font, down to this size in
-    // points, so that a long text is seen whole where the room is fixed; 0 (the default) draws it
-    // in its font and cuts what does not fit.
+    // A caption wider than the label is drawn in a smaller size of its font, down to this size in points, so
+    // that a long text is seen whole where the room is fixed (one line still too wide ends in an ellipsis and
+    // shows whole as the label's tip); 0 (the default) draws it in its font and cuts what does not fit.
     double FitFloor() const { return fit_floor_; }
     void SetFitFloor(double points);
 

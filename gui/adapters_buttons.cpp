@@ -36,14 +36,30 @@ protected:
                 p.drawRect(r.adjusted(0, 0, -1, -1));
                 text = r.adjusted(2, 1, -2, -1);
             }
-            p.setFont(FittedLabelFont(l, text.width()));
+            const QFont font = FittedLabelFont(l, text.width());
+            p.setFont(font);
             p.setPen(l.EnabledOnForm() ? ToQColor(l.ForeColor())
                                        : DisabledTextOn(l.Transparent() ? ToQColor(l.form().BackColor()) : ToQColor(l.BackColor())));
             int flags = static_cast<int>(ToQtAlign(l.Alignment())) | Qt::AlignTop;
             if (l.WordWrap()) flags |= Qt::TextWordWrap;
-            p.drawText(text, flags, Q(l.Caption()));
+            p.drawText(text, flags, Cuts(l) ? FittedLine(font, Q(l.Caption()), text.width()) : Q(l.Caption()));
         };
         return w;
+    }
+    // A one-line label that fits its caption to its room: a caption still too wide at the fit
+    // floor is drawn cut with an ellipsis and shown whole as the label's tip.
+    static bool Cuts(const Label& l) { return l.FitFloor() > 0 && !l.WordWrap(); }
+    int TextRoom() const {
+        const auto& l = static_cast<const Label&>(*c_);
+        return widget_->width() - (l.BorderStyle() == 1 ? 4 : 0);
+    }
+    bool FilterEvent(QObject* o, QEvent* e) override {
+        if (c_ && o == widget_ && e->type() == QEvent::ToolTip) {
+            const auto& l = static_cast<const Label&>(*c_);
+            if (Cuts(l) && ShowWholeTextTip(e, widget_, FittedLabelFont(l, TextRoom()), Q(l.Caption()), TextRoom()))
+                return true;
+        }
+        return ControlAdapter::FilterEvent(o, e);
     }
     void ApplyKind(const Change&) override {
         if (!widget_ || !c_) return;

@@ -1,6 +1,7 @@
 // The adapters of the list family: list boxes, grids and tree views.
 // The base adapter, its helpers and the factory by control kind are in adapters.cpp.
 #include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "gui/adapters_internal.h"
+#include "gui/text_fit.h"
 
 namespace gui {
 
@@ -221,7 +223,8 @@ protected:
                 p.setPen(fore);
                 const int align = gc->alignment >= 0 ? gc->alignment : (fixed ? 0 : g.ColAlignment(c));
                 const Qt::Alignment a = (align == 1 ? Qt::AlignRight : align == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
-                p.drawText(cell.adjusted(3, 0, -3, 0), static_cast<int>(a), Q(gc->text));
+                const QRect room = cell.adjusted(3, 0, -3, 0);
+                p.drawText(room, static_cast<int>(a), FittedLine(f, Q(gc->text), room.width()));
                 if (current && focus && g.FocusRect() != 0 && !fixed) {
                     QPen pen(Qt::black, g.FocusRect() == 2 ? 2 : 1, Qt::DotLine);
                     p.setPen(pen);
@@ -263,9 +266,23 @@ protected:
         widget_->update();
     }
 
+    // A cell drawn cut short shows its whole text as the tip of the spot pointed at.
+    bool ShowCellTip(QEvent* e) {
+        const Grid& g = grid();
+        const auto [r, c] = HitTest(static_cast<QHelpEvent*>(e)->pos());
+        const GridCell* gc = r >= 0 && c >= 0 ? g.CellAt(r, c) : nullptr;
+        if (!gc) return false;
+        QFont f = ToQFont(g.Font());
+        if (gc->bold) f.setBold(true);
+        return ShowWholeTextTip(e, widget_, f, Q(gc->text), Px(g.ColWidth(c)) - 6);
+    }
+
     bool FilterEvent(QObject* o, QEvent* e) override {
         if (!c_ || o != widget_) return ControlAdapter::FilterEvent(o, e);
         switch (e->type()) {
+            case QEvent::ToolTip:
+                if (ShowCellTip(e)) return true;
+                return ControlAdapter::FilterEvent(o, e);
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QRegularExpression>
 #include <QGroupBox>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -65,6 +67,18 @@ QFont FittedLabelFont(const Label& label, int room) {
         font.setPointSizeF(size);
     }
     return font;
+}
+
+QString FittedLine(const QFont& font, const QString& text, int room) {
+    const QFontMetrics fm(font);
+    if (fm.horizontalAdvance(text) <= room) return text;
+    return fm.elidedText(text, Qt::ElideRight, std::max(0, room));
+}
+
+bool ShowWholeTextTip(QEvent* event, QWidget* widget, const QFont& font, const QString& text, int room) {
+    if (event->type() != QEvent::ToolTip || FittedLine(font, text, room) == text) return false;
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, widget);
+    return true;
 }
 
 std::vector<TextOverflow> FindTextOverflows(const Renderer& renderer, const Form& form) {

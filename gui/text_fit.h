@@ -9,6 +9,10 @@
 
 #include <QFont>
 #include <QSize>
+#include <QString>
+
+class QEvent;
+class QWidget;
 
 namespace platform {
 class Form;
@@ -30,6 +34,14 @@ struct TextOverflow {
 // with a fit floor whose caption is wider than the room, the largest size down to the floor (in
 // half points) at which the caption fits on one line, the floor when none does.
 QFont FittedLabelFont(const platform::Label& label, int room);
+
+// One line of text as it is drawn in room pixels with this font: whole when it fits, else cut at
+// its end with an ellipsis, so that a text shown short never passes for the whole of it.
+QString FittedLine(const QFont& font, const QString& text, int room);
+
+// For a tool-tip event over a text drawn cut short by FittedLine: shows the whole text as the tip
+// and says so (true); false when the text fits, for the widget's own tip to show.
+bool ShowWholeTextTip(QEvent* event, QWidget* widget, const QFont& font, const QString& text, int room);
 
 // Every caption of a rendered form that does not fit its control (empty when all fit).
 std::vector<TextOverflow> FindTextOverflows(const Renderer& renderer, const platform::Form& form);

@@ -14,6 +14,9 @@ namespace qvx {
 namespace {
 
 constexpr int kLoadIdWidth = 4320;
+// On a domain of long IDs the box and the window grow by this much, so that a whole long ID
+// (32 wide letters in the entry font) is seen while it is typed.
+constexpr int kLongIdExtraWidth = 3000;
 constexpr int kLoadIdHeight = 1935;
 constexpr int kTextLoadId = 227;
 constexpr int kTextEnterId = 228;
@@ -27,15 +30,10 @@ constexpr int kLoadTag = 5;
 
 frmLoadID::frmLoadID(Station& station)
     : platform::Form(station.desktop(), "frmLoadID"), st_(station), timeAnswer_(station.loop(), 500, false) {
-    title.DressWindow(kLoadIdWidth);
-    SetClientSize(kLoadIdWidth, kLoadIdHeight);
+    Place(kLoadIdWidth);
     title.UseFocusTimer(station.loop());
-    Image9.Move(60, IdEditorTitle::kHeight + 60, kLoadIdWidth - 120, 840);
     Image9.SetBorderStyle(1);
     lblLANGID.Move(180, IdEditorTitle::kHeight + 180, 1320, 255);
-    txtID.Move(1560, IdEditorTitle::kHeight + 135, 2580, 315);
-    cmdOK.Move(kLoadIdWidth - 2880, kLoadIdHeight - 540, 1320, 390);
-    cmdCancel.Move(kLoadIdWidth - 1440, kLoadIdHeight - 540, 1320, 390);
     cmdOK.SetEnabled(false);
 
     WireIdField(*this, txtID, &cmdOK);
@@ -58,10 +56,20 @@ const ServerDomain* frmLoadID::DomainOf(int ch) const {
     return cc ? link.Domain(cc->domain) : nullptr;
 }
 
+void frmLoadID::Place(int width) {
+    title.DressWindow(width);
+    SetClientSize(width, kLoadIdHeight);
+    Image9.Move(60, IdEditorTitle::kHeight + 60, width - 120, 840);
+    txtID.Move(1560, IdEditorTitle::kHeight + 135, width - 1740, 315);
+    cmdOK.Move(width - 2880, kLoadIdHeight - 540, 1320, 390);
+    cmdCancel.Move(width - 1440, kLoadIdHeight - 540, 1320, 390);
+}
+
 IdFieldRules frmLoadID::FieldRules() const { return IdFieldRulesOf(DomainOf(channel), st_.settings().general.IDUpperCase); }
 
 void frmLoadID::Form_Load() {
     const ServerDomain* d = DomainOf(channel);
+    Place(d && d->LongIDs ? kLoadIdWidth + kLongIdExtraWidth : kLoadIdWidth);
     Form_Activate(true);
     txtID.SetText("");
     lblLANGID.SetCaption(st_.Text(kTextEnterId));

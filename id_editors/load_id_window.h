@@ -41,6 +41,7 @@ public:
     void Close();
 
 private:
+    void Place(int width);
     void Form_Load();
     void Form_Activate(bool active);
     void SendLoad(int channel);

@@ -49,6 +49,9 @@ QcPicon::QcPicon(platform::Form& form, int i)
         l->SetFont(PanelFont(7, false));
         l->SetWordWrap(false);
     }
+    // A long ID is drawn smaller to fit the picon, and what still does not fit is cut with an
+    // ellipsis and shown whole as the label's tip.
+    lblPiconID.SetFitFloor(6);
     lblPiconEB.SetCaption("");
     picPiconMeter.Move(1470, 330, 225, 915);
     picPiconMeter.SetBorderStyle(0);

@@ -27,6 +27,9 @@ constexpr int kSegTextChannelLocked = 792;   // "... locked by another applicati
 const std::vector<std::string> kHeaders = {"", "ID", "Description", "Start TC", "End TC", "Duration", "Kill Date",
                                            "Agency", "Type", "Status"};
 const std::vector<int> kWidths = {250, 2000, 2000, 1000, 1000, 1000, 1000, 1000, 1000, 0};
+// The ID column on a channel whose domain has long IDs: a typical long ID is read whole; one
+// wider still is cut with an ellipsis on screen and shown whole as the cell's tip.
+constexpr int kLongIdColumnWidth = 4200;
 
 const SegmentListWindowShape kShape{ViewKindId::SegmentingView,
                                     "frmPgmSeg",
@@ -125,7 +128,14 @@ void frmPgmSeg::LoadOwnControls() {
     list.Grid.SetBackColorSel(Rgb(128, 128, 128));
 }
 
-void frmPgmSeg::SetUpSegmentGrid() { list.SetUp(kHeaders, kWidths); }
+void frmPgmSeg::SetUpSegmentGrid() {
+    list.SetUp(kHeaders, kWidths);
+    FitIdColumn();
+}
+
+void frmPgmSeg::FitIdColumn() {
+    list.Grid.SetColWidth(seg_col::kId, seg_.Channel(Channel()).long_ids ? kLongIdColumnWidth : kWidths[static_cast<size_t>(seg_col::kId)]);
+}
 
 void frmPgmSeg::FillFromFile(const std::vector<SegmentFields>& rows) {
     SetUpSegmentGrid();
@@ -167,6 +177,7 @@ void frmPgmSeg::SelectChannel(int channel) {
     const int n = Slot();
     st_.views().SetSelection(ViewKindId::SegmentingView, n, static_cast<int16_t>(channel));
     lblSV.SetCaption(SourceLabel(channel));
+    FitIdColumn();
     MakeSourceActive(channel);
     presenter_.Show(channel);
     presenter_.ShowTimecode();

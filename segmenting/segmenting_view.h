@@ -113,6 +113,7 @@ private:
 
     bool CueRow();
     void SetUpSegmentGrid();
+    void FitIdColumn();
     void StartBatch();
 
     Segmenting& seg_;

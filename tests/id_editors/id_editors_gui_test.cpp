@@ -4,6 +4,9 @@
 // fits, and the window stays open through its own opening.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
@@ -115,6 +118,29 @@ TEST(IdEditorsGui, LoadIdAndCreateSubclip) {
         EXPECT_LE(sub.date.picDATE.Top() + sub.date.picDATE.Height(), sub.ScaleHeight());
         sub.date.cmdDATECAN.Click();
         sub.cmdCancel.Click();
+        Settle();
+    }
+}
+
+// On a domain of long IDs the Load ID box shows a long ID whole as the operator types it, a
+// typical one and one of 32 wide letters; the box keeps every character typed.
+TEST(IdEditorsGui, LoadIdBoxHoldsALongIdWhole) {
+    for (const std::string& id : {std::string("EVENING_NEWS_2026_12_16_1900_HD"), std::string(32, 'W')}) {
+        SCOPED_TRACE(id);
+        EditorsOnScreen s;
+        s.editors.ShowLoadId(2);
+        frmLoadID& load = *s.editors.load_id();
+        Settle();
+        auto* box = qobject_cast<QLineEdit*>(s.session->renderer().WidgetOf(load.txtID));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        QTest::keyClicks(box, QString::fromStdString(id));
+        Settle();
+        EXPECT_EQ(load.txtID.Text(), id);
+        s.Shoot(load, id[0] == 'W' ? "load_id_long_wide.png" : "load_id_long_typical.png");
+        const int room = box->width() - 8;   // the frame and the text margins
+        EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), room);
+        load.cmdCancel.Click();
         Settle();
     }
 }

@@ -205,6 +205,37 @@ TEST(QcViewGui, ALongIdShowsWhole) {
     EXPECT_TRUE(overflows.empty()) << gui::Describe(*v, overflows);
 }
 
+// On a domain of long IDs a picon shows its channel's long ID so that it can be read whole: the
+// picon's ID label keeps the whole ID, and where the picon is too narrow for it the pointer
+// resting on the ID shows the whole of it.
+TEST(QcViewGui, APiconsLongIdReadsWhole) {
+    qvx_test::UseOffscreenUnlessSet();
+    QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "", false, 8, 48);
+    const std::string ids[] = {"EVENING_NEWS_2026_12_16_1900_HD", std::string(32, 'W')};
+    for (int k = 0; k < 2; ++k) {
+        const std::string clip = "LID" + std::to_string(k + 1);
+        f.AddClip(clip, 300);
+        f.sim->options().clips[Id8(clip)].long_id = ids[k];
+    }
+    qvx_test::GuiArgs args("qc_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.LoadOn(1, "LID1");
+    f.LoadOn(2, "LID2");
+    Settle();
+    gui::Renderer& r = session.renderer();
+    EXPECT_FALSE(SaveScreenshotImage(r.WindowOf(*v), "qc_view_picon_long_ids.png").isNull());
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(ids[k]);
+        const platform::Label& id = v->Picon(k + 1).lblPiconID;
+        EXPECT_EQ(id.Caption(), ids[k]);
+        QWidget* w = r.WidgetOf(id);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(qvx_test::ReadsWhole(w, w->rect().center(), gui::FittedLabelFont(id, w->width()), gui::Q(ids[k]), w->width()));
+    }
+}
+
 // A recording watched behind live, chosen with a click on its picon: the QC channel plays past
 // the end its server knows of, and the panel's time left reads 00:00:00;00, not a wrapped day.
 TEST(QcViewGui, ARecordingWatchedBehindLiveShowsNoTimeLeft) {

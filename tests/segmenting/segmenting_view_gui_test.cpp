@@ -160,6 +160,36 @@ TEST(SegmentingViewGui, TypingOnAUnicodeDomainKeepsWholeCharacters) {
     (void)win;
 }
 
+// On a domain of long IDs the grid's ID column holds a typical long ID whole, and an ID wider
+// still (32 wide letters) is read whole in the tip over its cell; the cells keep the whole IDs.
+TEST(SegmentingViewGui, LongIdsReadWholeInTheGrid) {
+    qvx_test::UseOffscreenUnlessSet();
+    SegFixture f(true);
+    qvx_test::GuiArgs args("segmenting_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    const std::string typical = "EVENING_NEWS_2026_12_16_1900_HD", wide(32, 'W');
+    f.Rows(*w, {{"1", typical.c_str(), "10:00:10;00", "10:00:20;00"}, {"1", wide.c_str(), "10:00:20;00", "10:00:30;00"}});
+    Settle();
+    gui::Renderer& r = session.renderer();
+    SaveScreenshotImage(r.WindowOf(*w), "segmenting_view_long_ids.png");
+    QWidget* grid = r.WidgetOf(w->list.Grid);
+    ASSERT_NE(grid, nullptr);
+    const platform::Grid& g = w->list.Grid;
+    const QFont font = gui::ToQFont(g.Font());
+    const int room = gui::Px(g.ColWidth(seg_col::kId)) - 6;
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(gui::Q(typical)), room) << "the ID column holds a typical long ID";
+    for (int row = 1; row <= 2; ++row) {
+        const std::string& id = row == 1 ? typical : wide;
+        SCOPED_TRACE(id);
+        EXPECT_EQ(w->list.Cell(row, seg_col::kId), id);
+        const QPoint at(2 + gui::Px(g.ColWidth(0)) + gui::Px(g.ColWidth(seg_col::kId)) / 2,
+                        2 + gui::Px(g.RowHeight(0)) + gui::Px(g.RowHeight(1)) * (row - 1) + gui::Px(g.RowHeight(1)) / 2);
+        EXPECT_TRUE(qvx_test::ReadsWhole(grid, at, font, gui::Q(id), room));
+    }
+}
+
 // The sub-clip batch over three rows whose IDs the server holds already, with the station's real
 // message boxes: an operator who reads each "already exists ... replace?" box for 15 s (the
 // station running under it) and clicks Yes. One box is open at a time, they come in row order,

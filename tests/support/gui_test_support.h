@@ -7,9 +7,13 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <QToolTip>
 #include <QWidget>
 
 #include <cstdlib>
@@ -48,6 +52,19 @@ inline QImage SaveScreenshotImage(QWidget* w, const std::string& name) {
     const QPixmap pix = w->grab();
     EXPECT_TRUE(pix.save(QString::fromStdString((OutputFolder() / name).string()))) << name;
     return pix.toImage();
+}
+
+// Whether an operator can read `text` whole where `w` draws it in `font` within `room` pixels:
+// it fits there, or the tip shown when the pointer rests at `at` (Qt's own tool-tip event) is the
+// whole text.
+inline bool ReadsWhole(QWidget* w, QPoint at, const QFont& font, const QString& text, int room) {
+    if (QFontMetrics(font).horizontalAdvance(text) <= room) return true;
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &help);
+    const bool whole = QToolTip::isVisible() && QToolTip::text() == text;
+    QToolTip::hideText();
+    return whole;
 }
 
 // How many pixels of the picture have exactly this colour.
