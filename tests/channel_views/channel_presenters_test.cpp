@@ -39,6 +39,8 @@ TEST(ChannelPresenters, TheServersTransportReachesThePanelsButtonsAndThePicons) 
     qc_view.ShowPicon(4, 1);
     qc_view.ShowPicon(5, 2);
     t.link.QCViewChannel = 0;
+    // As the QC view marks the channels of the picons in view, which the link polls.
+    t.link.QCPiconShown[1] = t.link.QCPiconShown[2] = true;
 
     t.Catalogue(1).AddClip(Id8("SPOT")).duration_frames = 900;
     t.Sim(1).LoadId(Id8("SPOT"));
@@ -51,7 +53,7 @@ TEST(ChannelPresenters, TheServersTransportReachesThePanelsButtonsAndThePicons) 
     EXPECT_EQ(panel.Caption(VC::lblEE), "Out");
     EXPECT_EQ(qc.Fill(VC::picPicon, 4), platform::Rgb(0, 255, 0));
     EXPECT_EQ(qc.Caption(VC::lblPiconStat, 4), t.link.ChannelStates(1)->StatusText);
-    // The open QC view has the idle channel 2 asked too: stopped, its picon grey.
+    // The open QC view has the idle channel 2 of a picon in view asked too: stopped, its picon grey.
     EXPECT_EQ(qc.Fill(VC::picPicon, 5), platform::Rgb(128, 128, 128));
     EXPECT_EQ(qc.Caption(VC::lblPiconStat, 5), t.link.ChannelStates(2)->StatusText);
     EXPECT_EQ(qc.Picture(VC::btPlay, 0), 0);                     // the QC panel's lamps are not these
