@@ -170,6 +170,18 @@ StartLedger::Entry* StartLedger::TransportDue(int channel, double at, DrillServe
     return free_of_kind ? free_of_kind : free ? free : nearest;
 }
 
+// A block received that no due of the schedule owes: an unexpected start at the moment it came.
+void StartLedger::UnexpectedReceipt(const ServerReceipt& r) {
+    ObservedStart o;
+    o.station = 0;
+    o.channel = r.channel;
+    o.date = window_.first_date + DateValue::Days{std::floor((window_.start_seconds + r.run_seconds) / 86400.0)};
+    o.started_seconds = std::fmod(window_.start_seconds + r.run_seconds, 86400.0);
+    o.due_seconds = o.started_seconds;
+    o.true_run_seconds = r.run_seconds;
+    unexpected_.push_back(o);
+}
+
 void StartLedger::PartnerReceived(const ServerReceipt& r) {
     const int main = r.channel - kDrillProtectOffset;
     Entry* best = nullptr;
@@ -186,14 +198,7 @@ void StartLedger::PartnerReceived(const ServerReceipt& r) {
         }
     }
     if (!best) {
-        ObservedStart o;
-        o.station = 0;
-        o.channel = r.channel;
-        o.date = window_.first_date + DateValue::Days{std::floor((window_.start_seconds + r.run_seconds) / 86400.0)};
-        o.started_seconds = std::fmod(window_.start_seconds + r.run_seconds, 86400.0);
-        o.due_seconds = o.started_seconds;
-        o.true_run_seconds = r.run_seconds;
-        unexpected_.push_back(o);
+        UnexpectedReceipt(r);
         return;
     }
     // Only what the partner is told to start is judged: its out point with it, its clip's run
@@ -211,14 +216,7 @@ void StartLedger::Received(const ServerReceipt& r) {
     if (r.event != 0) best = DueOfEvent(r.channel, r.event, r.run_seconds);
     else if (r.block == ServerBlock::First) best = TransportDue(r.channel, r.run_seconds, r.kind);
     if (!best) {
-        ObservedStart o;
-        o.station = 0;
-        o.channel = r.channel;
-        o.date = window_.first_date + DateValue::Days{std::floor((window_.start_seconds + r.run_seconds) / 86400.0)};
-        o.started_seconds = std::fmod(window_.start_seconds + r.run_seconds, 86400.0);
-        o.due_seconds = o.started_seconds;
-        o.true_run_seconds = r.run_seconds;
-        unexpected_.push_back(o);
+        UnexpectedReceipt(r);
         return;
     }
     switch (r.block) {

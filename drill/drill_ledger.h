@@ -182,6 +182,7 @@ private:
     // Its protect partner's copy: "" when it got what the protect settings allow, once.
     std::string PartnerFinding(const Entry& e, bool& doubled) const;
     void PartnerReceived(const ServerReceipt& r);
+    void UnexpectedReceipt(const ServerReceipt& r);
     static bool IsServer(const Entry& e) { return e.due.channel >= 1 && e.due.channel <= kDrillChannels; }
     int CommandOf(const Entry& e) const;
     // The drawn fault that explains a server start off its time by late_ms (or missing, without

@@ -64,6 +64,19 @@ struct KnobEndToEnd : qvx_test::RealClockStation {
         p->Pill_Click(1);
         return p;
     }
+    // Six turns of the jog wheel, 60 ms apart; true once a jog block (21 11 ..) reached channel 1
+    // within wait_ms after the last.
+    bool JogReachesTheServer(int wait_ms = 3000) {
+        for (int i = 0; i < 6; ++i) {
+            controller.Jog(3);
+            (void)RunUntil([] { return false; }, 60);
+        }
+        return RunUntil([&] {
+            for (const std::string& b : Blocks(0x21))
+                if (b.size() >= 2 && b[1] == 0x11) return true;
+            return false;
+        }, wait_ms);
+    }
     bool Received(const std::string& block) {
         for (const std::string& b : server.Channel(1)->ReceivedBlocks())
             if (b == block) return true;
@@ -125,15 +138,7 @@ TEST(SearchKnobEndToEnd, TheControllerDrivesAChannelPanel) {
 
     // The jog wheel: jog blocks (21 11 ..) go out through the panel's knob.
     e.server.Channel(1)->ClearReceived();
-    for (int i = 0; i < 6; ++i) {
-        e.controller.Jog(3);
-        (void)e.RunUntil([] { return false; }, 60);
-    }
-    ASSERT_TRUE(e.RunUntil([&] {
-        for (const std::string& b : e.Blocks(0x21))
-            if (b.size() >= 2 && b[1] == 0x11) return true;
-        return false;
-    })) << "jog blocks reach the server";
+    ASSERT_TRUE(e.JogReachesTheServer()) << "jog blocks reach the server";
     EXPECT_TRUE(e.st_services.Boxes().empty());
 }
 
@@ -162,15 +167,7 @@ TEST(SearchKnobEndToEnd, TheWheelJogsAChannelWithNobodyLoggedOn) {
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(e.RunUntil([&] { return e.controller.Display().rfind("SV1", 0) == 0; })) << e.controller.Display();
     e.server.Channel(1)->ClearReceived();
-    for (int i = 0; i < 6; ++i) {
-        e.controller.Jog(3);
-        (void)e.RunUntil([] { return false; }, 60);
-    }
-    EXPECT_TRUE(e.RunUntil([&] {
-        for (const std::string& b : e.Blocks(0x21))
-            if (b.size() >= 2 && b[1] == 0x11) return true;
-        return false;
-    })) << "jog blocks reach the server";
+    EXPECT_TRUE(e.JogReachesTheServer()) << "jog blocks reach the server";
     EXPECT_TRUE(e.st_services.Boxes().empty());
 }
 
@@ -186,12 +183,8 @@ TEST(SearchKnobEndToEnd, AKeyLockedChannelTakesNoWheelButTheChannelKeysMoveOffIt
     ASSERT_EQ(p->Channel(), 1);
     ASSERT_TRUE(e.RunUntil([&] { return e.controller.Display().rfind("SV1", 0) == 0; })) << e.controller.Display();
     e.server.Channel(1)->ClearReceived();
-    for (int i = 0; i < 6; ++i) {
-        e.controller.Jog(3);
-        (void)e.RunUntil([] { return false; }, 60);
-    }
-    (void)e.RunUntil([] { return false; }, 500);
-    EXPECT_TRUE(e.Blocks(0x21).empty()) << "no jog on a key-locked channel";
+    EXPECT_FALSE(e.JogReachesTheServer(500)) << "no jog on a key-locked channel";
+    EXPECT_TRUE(e.Blocks(0x21).empty());
     e.controller.PressKey(4);
     EXPECT_TRUE(e.RunUntil([&] { return p->Channel() == 5; })) << p->Channel();
     EXPECT_TRUE(e.st_services.Boxes().empty());
