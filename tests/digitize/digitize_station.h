@@ -54,6 +54,14 @@ struct DigitizeStation {
         (void)server.Blocks();
         return w;
     }
+    // Row 1 chosen, ID `id`, 00:00:10;00 to 00:00:20;00 (ten seconds).
+    static void FillRowOne(qvx::frmVTRDIG& w, const std::string& id) {
+        w.list.Grid.SetTextMatrix(1, 0, "1");
+        w.list.Grid.SetTextMatrix(1, 1, id);
+        w.list.Grid.SetTextMatrix(1, 3, "00:00:10;00");
+        w.list.Grid.SetTextMatrix(1, 4, "00:00:20;00");
+        w.list.Grid.SetTextMatrix(1, 5, "00:00:10;00");
+    }
     // A soft-menu press, run after its 150 ms.
     void Menu(qvx::frmVTRDIG& w, int button) {
         w.btMenu_Click(button);

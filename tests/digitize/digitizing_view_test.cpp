@@ -296,11 +296,7 @@ TEST(DigitizingPills, AnIdTypedIntoTheListPassesTheRowCheck) {
     DigitizeStation s("[QVX_HD]\r\nQVX_HD=1\r\n");
     qvx::frmVTRDIG* w = s.OpenOn(3);
     qvx::frmVTRDIG& v = *w;
-    v.list.Grid.SetTextMatrix(1, 0, "1");
-    v.list.Grid.SetTextMatrix(1, 1, "NEWS");
-    v.list.Grid.SetTextMatrix(1, 3, "00:00:10;00");
-    v.list.Grid.SetTextMatrix(1, 4, "00:00:20;00");
-    v.list.Grid.SetTextMatrix(1, 5, "00:00:10;00");
+    DigitizeStation::FillRowOne(v, "NEWS");
     v.list.Grid.SetRow(1);
     v.list.Grid.SetCol(1);
     for (int k : {'.', '1'}) {
@@ -380,11 +376,7 @@ TEST(DigitizingPills, DigitizeChecksTheRowsAndTheStorage) {
 TEST(DigitizingClose, ClosingDuringARunStopsItAndTheSlotStartsIdle) {
     DigitizeStation s;
     qvx::frmVTRDIG* w = s.OpenOn(3);
-    w->list.Grid.SetTextMatrix(1, 0, "1");
-    w->list.Grid.SetTextMatrix(1, 1, "AB");
-    w->list.Grid.SetTextMatrix(1, 3, "00:00:10;00");
-    w->list.Grid.SetTextMatrix(1, 4, "00:00:20;00");
-    w->list.Grid.SetTextMatrix(1, 5, "00:00:10;00");
+    DigitizeStation::FillRowOne(*w, "AB");
     s.t.services.QueueAnswer(MsgAnswer::Yes);
     s.Pill(*w, 1);
     ASSERT_TRUE(w->run().Running());
@@ -437,11 +429,7 @@ TEST(DigitizingClose, ASaveThatDoesNotHappenKeepsTheViewOpen) {
 TEST(DigitizingPills, StopAllAnsweredAfterTheRunEndedSendsNothing) {
     DigitizeStation s;
     qvx::frmVTRDIG* w = s.OpenOn(3);
-    w->list.Grid.SetTextMatrix(1, 0, "1");
-    w->list.Grid.SetTextMatrix(1, 1, "AB");
-    w->list.Grid.SetTextMatrix(1, 3, "00:00:10;00");
-    w->list.Grid.SetTextMatrix(1, 4, "00:00:20;00");
-    w->list.Grid.SetTextMatrix(1, 5, "00:00:10;00");
+    DigitizeStation::FillRowOne(*w, "AB");
     s.t.services.QueueAnswer(MsgAnswer::Yes);
     w->lblVTRPill(1).Click();
     s.t.Advance(250);

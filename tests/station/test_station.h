@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "forms/forms.h"
@@ -68,6 +69,16 @@ public:
 
     qvx::MDIMain& w() { return st->main_window(); }
     void Advance(int ms) { clock.Advance(std::chrono::milliseconds(ms)); }
+    // Runs the station in 5 ms steps until `done` holds (at most about a second of real time):
+    // a pseudo-terminal hands a peer's bytes over in the kernel's own time.
+    template <class F>
+    bool SettleUntil(F done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Advance(5);
+        }
+        return done();
+    }
 
     // The activity log of the day.
     std::string Log() {

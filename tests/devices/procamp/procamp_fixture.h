@@ -88,15 +88,9 @@ public:
     qvx::ProcAmps* procs = nullptr;
     std::unique_ptr<qvx::SearchKnobSim> pad;
 
-    // Runs the station in 5 ms steps until `done` holds (at most about a second of real time):
-    // the pseudo-terminal hands the controller's bytes over in the kernel's own time.
     template <class F>
     bool SettleUntil(F done) {
-        for (int i = 0; i < 1000 && !done(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            t.Advance(5);
-        }
-        return done();
+        return t.SettleUntil(done);
     }
 };
 
