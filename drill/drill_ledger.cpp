@@ -492,11 +492,28 @@ void StartLedger::Credit(Entry& e, int key, double run_seconds, const std::strin
     e.starts.push_back(o);
 }
 
-void StartLedger::SeenOnDevice(int key, double run_seconds, int starts, const std::string& what) {
+void StartLedger::SeenOnDevice(int key, double run_seconds, int starts, const std::string& seen) {
     // A log line goes out on the tick of the start's first block: it is seconds from the sighting
     // at most (its time is whole seconds).
     constexpr double kLoggedGrace = 10.0;
     int left = starts;
+    // Several starts seen together (a clock stepped on runs an hour of a deck's events at once)
+    // may be of different kinds: each due takes the kind its event owes when the sighting holds
+    // it, so a Record and a Play run together are not each judged as told both. A single start
+    // is judged by all it was told.
+    const auto what_for = [&](const Entry& e) -> std::string {
+        if (starts < 2) return seen;
+        const auto plan = plans_.find(e.due.event);
+        if (plan == plans_.end() || plan->second.device.empty()) return seen;
+        const std::string& want = plan->second.device;
+        size_t from = 0;
+        while (from <= seen.size()) {
+            const size_t to = std::min(seen.find(" and ", from), seen.size());
+            if (seen.compare(from, to - from, want) == 0) return want;
+            from = to + 5;
+        }
+        return seen;
+    };
     if (auto lit = logged_.find(key); lit != logged_.end()) {
         std::vector<LoggedStart*> lines;
         for (LoggedStart& l : lit->second)
@@ -509,7 +526,7 @@ void StartLedger::SeenOnDevice(int key, double run_seconds, int starts, const st
             Entry* e = DueOfEvent(key, l->event, run_seconds);
             if (!e) continue;
             l->used = true;
-            Credit(*e, key, run_seconds, what);
+            Credit(*e, key, run_seconds, what_for(*e));
             --left;
         }
     }
@@ -529,7 +546,7 @@ void StartLedger::SeenOnDevice(int key, double run_seconds, int starts, const st
     for (const auto& [gap, e] : near) {
         if (left == 0) break;
         if (!e->starts.empty()) continue;
-        Credit(*e, key, run_seconds, what);
+        Credit(*e, key, run_seconds, what_for(*e));
         --left;
     }
     for (int n = 0; n < left; ++n) {
@@ -544,7 +561,7 @@ void StartLedger::SeenOnDevice(int key, double run_seconds, int starts, const st
             unexpected_.push_back(o);
             continue;
         }
-        Credit(*near[static_cast<size_t>(n) % near.size()].second, key, run_seconds, what);
+        Credit(*near[static_cast<size_t>(n) % near.size()].second, key, run_seconds, what_for(*near[static_cast<size_t>(n) % near.size()].second));
     }
 }
 

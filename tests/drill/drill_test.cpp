@@ -1110,6 +1110,37 @@ TEST_F(LedgerCase, ADeviceStartIsJudgedByWhatTheDeviceWasTold) {
     }
 }
 
+// A clock stepped on runs a deck's Play and Record events of the hour it passes at once: the one
+// sighting of two starts holds both kinds, and each event takes the kind it owes.
+TEST_F(LedgerCase, DeckStartsRunTogetherByAStepTakeTheKindEachOwes) {
+    PlannedEvent play = Event(3, kDrillDeckKey + 2, 12 * 3600.0, false);
+    play.device = DrillDevice::Deck;
+    play.command = 2;   // Play
+    PlannedEvent record = Event(4, kDrillDeckKey + 2, 12.5 * 3600.0, false);
+    record.device = DrillDevice::Deck;
+    record.command = 1;   // Record
+    s.events.push_back(play);
+    s.events.push_back(record);
+    struct Case {
+        const char* name;
+        std::string told;
+        bool holds;
+    };
+    const std::vector<Case> cases = {
+        {"each told its own", "Play and Record", true},
+        {"both told to record", "Record", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartLedger l(s, w);
+        Take(l, 3, 36000, 36000);
+        Take(l, 4, 39600, 39600);
+        l.SeenOnDevice(kDrillDeckKey + 2, 3.5 * 3600.0 + 0.3, 2, c.told);
+        const std::vector<std::string> f = l.Findings();
+        EXPECT_EQ(l.Holds(), c.holds) << (f.empty() ? "no finding" : f.front());
+    }
+}
+
 TEST(DrillLog, ADecksStartIsReadFromItsLogLine) {
     struct Case {
         const char* line;
