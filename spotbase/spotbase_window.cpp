@@ -802,8 +802,9 @@ void frmSpotBase::timeDrag_Timer() {
 
 void frmSpotBase::lblFORM_MouseDown(int button, int, int, int) {
     Activate();
-    // An MDI child is moved by its own frame; a free-standing window by this title bar.
-    if (button == platform::kLeftButton && !MdiChild()) timeFocus.SetEnabled(true);
+    // The window has no frame of its own to be moved by: its title bar moves it, inside the main
+    // window or free-standing.
+    if (button == platform::kLeftButton) timeFocus.SetEnabled(true);
 }
 
 void frmSpotBase::picSplit_MouseDown(int button, int shift, int x, int y) {

@@ -21,6 +21,7 @@
 #include "tests/station/test_station.h"
 #include "tools/video_server_sim.h"
 #include "tests/support/byte_text.h"
+#include "tests/support/window_moves.h"
 #include "server_link/link_records.h"
 
 using namespace station_test;
@@ -556,6 +557,31 @@ TEST(SpotBaseWindow, DoubleClickHandsTheClipToTheIdInformationEditor) {
     w.gridSB.UserPointAt(0, 1);   // the header: nothing
     w.gridSB.DblClick();
     EXPECT_EQ(shown, 1);
+}
+
+// The window draws its own title bar: a left press on the title moves it (a moment later, once the
+// press is over), inside the main window as well; another button only activates it.
+TEST(SpotBaseWindow, ALeftPressOnTheTitleMovesTheWindowInsideTheMainWindow) {
+    SpotBaseStation s;
+    qvx_test::WindowMoveRecorder moves;
+    s.t.desktop.SetObserver(&moves);
+    s.Open();
+    frmSpotBase& w = s.w();
+    ASSERT_TRUE(w.Visible());
+    ASSERT_TRUE(w.MdiChild());
+    s.t.w().Activate();
+    w.lblFORM.UserMouseDown(platform::kRightButton, 0, 100, 100);
+    s.t.Advance(10);
+    EXPECT_TRUE(moves.moves.empty());
+    EXPECT_EQ(s.t.desktop.ActiveForm(), &w);
+    w.lblFORM.UserMouseDown(platform::kLeftButton, 0, 100, 100);
+    EXPECT_TRUE(moves.moves.empty()) << "the move starts after the press";
+    s.t.Advance(10);
+    ASSERT_EQ(moves.moves.size(), 1u);
+    EXPECT_EQ(moves.moves[0], &w);
+    s.t.Advance(100);
+    EXPECT_EQ(moves.moves.size(), 1u) << "one move a press";
+    s.t.desktop.SetObserver(nullptr);
 }
 
 TEST(SpotBaseWindow, ClosingClearsTheSearchAndTheFilterAndKeepsTheBoxText) {
