@@ -177,6 +177,18 @@ TEST(QcViewWiring, EachControlEventReachesItsAction) {
         {"the menu title click does nothing", [](QcWiringFixture& f) { FrontClick(f.v->lblMenu(0)); },
          [](QcWiringFixture& f) { EXPECT_EQ(f.v->MenuPage(), 1); }},
 
+        // A press on a picon, the auto-rotation box and the close box.
+        {"the auto-rotation box clicked, then a press on a picon clears it",
+         [](QcWiringFixture& f) {
+             FrontClick(f.v->chkAuto0);
+             EXPECT_EQ(f.v->chkAuto0.Value(), 1);
+             EXPECT_TRUE(f.v->timeAutoRotate.Enabled());
+             f.v->Picon(2).lblPiconStat.UserMouseDown(platform::kRightButton, 0, 30, 30);
+         },
+         [](QcWiringFixture& f) { EXPECT_EQ(f.v->chkAuto0.Value(), 0); }},
+        {"the close box", [](QcWiringFixture& f) { FrontClick(f.v->imgEXIT); },
+         [](QcWiringFixture& f) { EXPECT_EQ(f.qc->View(), nullptr); }},
+
         // Drops from the SpotBase grid.
         {"a drop on the window loads", [](QcWiringFixture& f) { FrontDrop(*f.v, f.spotbase->window()->gridSB); },
          [](QcWiringFixture& f) {
@@ -203,6 +215,19 @@ TEST(QcViewWiring, EachControlEventReachesItsAction) {
         f.t.Advance(500);
         r.check(f);
     }
+}
+
+// A press on a page tab's caption or picture turns the picons to that page.
+TEST(QcViewWiring, APressOnAPageTabTurnsThePage) {
+    QcFixture f("QC_Channels=32\r\nQC_Vertical=1\r\n");
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.t.Advance(500);
+    v->lblPage(2).UserMouseDown(platform::kLeftButton, 0, 30, 30);
+    EXPECT_EQ(v->Page(), 2);
+    EXPECT_EQ(v->PiconChannel(1), 33);
+    v->imgPage(3).UserMouseDown(platform::kRightButton, 0, 30, 30);
+    EXPECT_EQ(v->Page(), 3);
 }
 
 // A press on the clip's ID or description gives the QC view the focus, so that its keys apply.
