@@ -31,10 +31,11 @@ using BlockList = std::vector<std::string>;
 // The QC view open on channel 0 with LONG1 loaded and stopped, marks 00:00:10;00 to 00:01:00;00,
 // the SpotBase view's drag holding LONG1, what channel 0 received until then cleared.
 // The ID windows a key opens, recorded.
-struct OpenedWindows : AddIdWindow, LoadIdWindow {
+struct OpenedWindows : AddIdWindow, LoadIdWindow, SubClipWindow {
     std::vector<std::string> opened;
     void ShowAddId(int c) override { opened.push_back("add " + std::to_string(c)); }
     void ShowLoadId(int c) override { opened.push_back("load " + std::to_string(c)); }
+    void ShowSubClip(int c) override { opened.push_back("sub " + std::to_string(c)); }
 };
 
 struct QcWiringFixture : QcFixture {
@@ -43,6 +44,7 @@ struct QcWiringFixture : QcFixture {
     QcWiringFixture() : QcFixture("QC_Channels=8\r\nQC_Vertical=1\r\n", "", false, 8, 8, true) {
         t.st->roles().Register<AddIdWindow>(windows);
         t.st->roles().Register<LoadIdWindow>(windows);
+        t.st->roles().Register<SubClipWindow>(windows);
         v = Open();
         LoadOn(0, "LONG1");
         t.st->spotbase.SpotBaseDomain = 1;
@@ -106,6 +108,8 @@ TEST(QcViewWiring, EachControlEventReachesItsAction) {
          [](QcWiringFixture& f) { EXPECT_EQ(f.windows.opened, std::vector<std::string>{"add 0"}); }},
         {"F2 opens Load ID on the QC channel", key(113, 0, 0),
          [](QcWiringFixture& f) { EXPECT_EQ(f.windows.opened, std::vector<std::string>{"load 0"}); }},
+        {"F4 opens Create Subclip on the QC channel's clip", key(115, 0, 0),
+         [](QcWiringFixture& f) { EXPECT_EQ(f.windows.opened, std::vector<std::string>{"sub 0"}); }},
         {"F3 does nothing", key(114, 0, 0), sends({})},
 
         // The transport buttons, the record gesture, the mark buttons and the mode captions.
