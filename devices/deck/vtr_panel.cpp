@@ -94,7 +94,12 @@ frmVTR::frmVTR(Station& station, VtrPanels& panels)
         WireUnitPill(*this, imgVTRPill(k), lblVTRPill(k), [this, k] { Pill_Click(k); }, [this, k] { Pill_DblClick(k); }, false);
     udPAGE.OnChange = [this] { udPAGE_Change(); };
     cmbCH.OnClick = [this] { cmbCH_Click(); };
-    cmbCH.OnKeyPress = [](int& key) { key = 0; };   // the combo cannot be typed into
+    // The combo cannot be typed into, nor moved by the arrows and page keys: the deck is picked
+    // from its list (Down on the panel is the key map's Play or Pause, also when it refuses).
+    cmbCH.OnKeyDown = [](int& key, int) {
+        if (key >= platform::kKeyPageUp && key <= platform::kKeyDown) key = 0;
+    };
+    cmbCH.OnKeyPress = [](int& key) { key = 0; };
 
     const auto click = [](platform::Control& c, std::function<void()> f) { c.OnClick = std::move(f); };
     click(btPlay, [this] { btPlay_Click(); });

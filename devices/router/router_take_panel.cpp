@@ -155,6 +155,8 @@ frmRTR::frmRTR(Station& station, DeviceWindowSite& dl)
     cmdTAKE(1).Move(kFrameLeft, button_top, 1500, 420);
     cmdTAKE(2).Move(kFrameLeft + 1620, button_top, 1800, 420);
     cmdDone.Move(kWidth - kFrameLeft - 1500, button_top, 1500, 420);
+    txtFocus.Move(-3000, 0, 300, 285);
+    txtFocus.SetTabStop(false);
     for (platform::CommandButton* b : {&cmdTAKE(1), &cmdTAKE(2), &cmdDone}) b->SetFont(PanelFont(9, true));
     cmdTAKE(1).SetToolTipText("Switch the source to the destination");
     cmdTAKE(2).SetToolTipText("Switch the source to the destination and close the panel");
@@ -166,8 +168,10 @@ frmRTR::frmRTR(Station& station, DeviceWindowSite& dl)
     OnDeactivate = [this] { Form_Deactivate(); };
     WirePanelTitleBar(*this, TitleBar(), [] {}, [] {});
     cmbRTR.OnClick = [this] { cmbRTR_Click(); };
-    // The router list never keeps the focus: the window takes it back.
-    cmbRTR.OnGotFocus = [this] { SetFocus(); };
+    // The router list never keeps the focus: the window's own focus box takes it, and drops
+    // whatever is typed there.
+    cmbRTR.OnGotFocus = [this] { txtFocus.SetFocus(); };
+    txtFocus.OnKeyPress = [](int& key) { key = 0; };
     imgcmbSRC.OnClick = [this] { imgcmbSRC_Click(); };
     imgcmbDES.OnClick = [this] { imgcmbDES_Click(); };
     for (int i = 1; i <= 2; ++i) cmdTAKE(i).OnClick = [this, i] { cmdTAKE_Click(i); };

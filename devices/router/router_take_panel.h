@@ -84,6 +84,9 @@ public:
     platform::ImageCombo imgcmbDES{frameDES, "imgcmbDES"};
     platform::ControlArray<platform::CommandButton> cmdTAKE{*this, "cmdTAKE", 1, 2};
     platform::CommandButton cmdDone{*this, "cmdDone"};
+    // Out of sight: it holds the keyboard when the router list hands the focus on, so that no
+    // key struck after a router is chosen moves the list to another router.
+    platform::TextBox txtFocus{*this, "txtFocus"};
 
     // Handlers (public so that tests can drive them as the operator would).
     void cmbRTR_Click();

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QTest>
 #include <QImage>
 #include <QWidget>
 
@@ -109,4 +111,39 @@ TEST(RouterViewsGui, TheOverallVtrViewColoursEachDeck) {
     EXPECT_EQ(qvx_test::CountColour(shot, QColor(255, 255, 0)), 0);
     EXPECT_EQ(v->gridOA.TextMatrix(12, 1), "");
     EXPECT_EQ(v->gridOA.TextMatrix(12, 2), "Not Set");
+}
+
+// A click on the router list opens it and a router is picked from it with the mouse, yet the
+// list keeps no focus: an arrow struck afterwards moves no router.
+TEST(RouterViewsGui, TheRouterListOpensToTheMouseButKeepsNoFocus) {
+    qvx_test::UseOffscreenUnlessSet();
+    TestStation t;
+    ASSERT_TRUE(router_test::WriteListsAndIcons(t.home.path(), router_test::StandardLists()));
+    t.extra_ini = "[RTR 1]\r\nRTR_Label=Studio\r\n[RTR 2]\r\nRTR_Label=Master\r\n";
+    device_link_test::DeviceLinkScreen session(t, "router_views_gui_test");
+    t.w().menuViewRTR.Click();
+    auto* p = dynamic_cast<qvx::frmRTR*>(t.st->views().Window(qvx::ViewKindId::RouterView));
+    ASSERT_NE(p, nullptr);
+    t.Advance(50);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    auto* combo = qobject_cast<QComboBox*>(const_cast<QWidget*>(r.WidgetOf(p->cmbRTR)));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(p->cmbRTR.ListIndex(), 0);
+    QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, combo->rect().center());
+    Settle();
+    ASSERT_TRUE(combo->view()->isVisible()) << "the click opened the list";
+    EXPECT_FALSE(p->cmbRTR.HasFocus());
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    Settle();
+    t.Advance(50);
+    EXPECT_EQ(p->cmbRTR.ListIndex(), 1) << "router 2 picked from the open list";
+    EXPECT_FALSE(p->cmbRTR.HasFocus());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Down);
+    Settle();
+    t.Advance(50);
+    EXPECT_EQ(p->cmbRTR.ListIndex(), 1) << "the arrow moved no router";
 }

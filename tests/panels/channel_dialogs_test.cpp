@@ -16,9 +16,6 @@ namespace {
 
 constexpr int kCue = 0x2431, kReStripe = 0xCCB6, kToStart = 0x2031, kPresetOut = 0x4415;
 
-// Main page buttons that turn to a page, and the entries on it.
-constexpr int kMarkPage = 3, kGotoPage = 5;
-constexpr int kMarkReStripe = 5, kMarkFastCue = 6, kGotoPreset = 2, kGotoFastCue = 6;
 
 std::string CueOf(std::initializer_list<int> bcd) {
     std::string b = B({0x24, 0x31});

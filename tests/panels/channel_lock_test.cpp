@@ -44,7 +44,7 @@ struct LockFixture : PanelFixture {
         sim->Channel(1)->ClearReceived();
         t.services.ClearBoxes();
     }
-    void KnobAt(int x, int y) { p->knob().MouseMove(platform::kLeftButton, x, y); }
+    void KnobAt(int x, int y) { p->imgKNOB.UserMouseMove(platform::kLeftButton, 0, x, y); }
 };
 
 TEST(ChannelLock, EveryPanelCommandIsRefusedWithTheLocksMessage) {
@@ -65,7 +65,7 @@ TEST(ChannelLock, EveryPanelCommandIsRefusedWithTheLocksMessage) {
              f.p->btRec_MouseDown(platform::kRightButton);
          }, 2},
         {"knob", [](LockFixture& f) { f.KnobAt(f.p->imgKNOB.Width(), f.p->imgKNOB.Height() / 2); }, 1},
-        {"knob release", [](LockFixture& f) { f.p->knob().MouseUp(platform::kLeftButton); }, 1},
+        {"knob release", [](LockFixture& f) { f.p->imgKNOB.UserMouseUp(platform::kLeftButton, 0, 0, 0); }, 1},
         {"loop (silent)", [](LockFixture& f) { f.p->btLoop_Click(); }, 0},
         {"end double click (silent)", [](LockFixture& f) { f.p->btEnd_DblClick(); }, 0},
     };

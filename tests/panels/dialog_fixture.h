@@ -17,6 +17,10 @@
 
 namespace qvx {
 
+// Main page buttons of the panel's soft menu that turn to a page, and the dialogs' entries on it.
+inline constexpr int kMarkPage = 3, kGotoPage = 5;
+inline constexpr int kMarkReStripe = 5, kMarkFastCue = 6, kGotoPreset = 2, kGotoFastCue = 6;
+
 struct DialogFixture : OpenPanelFixture {
     explicit DialogFixture(std::string sv1 = ProtectKeys(), std::string extra = "")
         : OpenPanelFixture(std::move(sv1), std::move(extra)) {

@@ -29,7 +29,7 @@ constexpr double kPi = 3.14159265358979;
 void Turn(frmSRV& p, int angle) {
     const double w = p.imgKNOB.Width(), h = p.imgKNOB.Height();
     const double r = w * 0.4, a = angle * kPi / 180;
-    p.knob().MouseMove(platform::kLeftButton, static_cast<int>(std::lround(w / 2 + r * std::sin(a))),
+    p.imgKNOB.UserMouseMove(platform::kLeftButton, 0, static_cast<int>(std::lround(w / 2 + r * std::sin(a))),
                        static_cast<int>(std::lround(h / 2 - r * std::cos(a))));
 }
 
@@ -91,7 +91,7 @@ TEST(ChannelPanelKnobGui, TheKnobShowsEachTurnedPicture) {
         EXPECT_LT(AngleGap(angle, 18.0 * (step - 1)), 10) << "the pointer at the step's angle, not " << angle;
         if (step == 6) SaveScreenshotImage(r.WindowOf(*p), "channel_panel_knob_turned.png");
     }
-    p->knob().MouseUp(platform::kLeftButton);
+    p->imgKNOB.UserMouseUp(platform::kLeftButton, 0, 0, 0);
     Settle();
     EXPECT_EQ(SaveScreenshotImage(knob, "channel_panel_knob_released.png"), rest) << "back at rest";
 }

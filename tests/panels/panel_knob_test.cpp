@@ -34,7 +34,7 @@ struct KnobFixture : OpenPanelFixture {
     void Turn(int angle) {
         const double w = p->imgKNOB.Width(), h = p->imgKNOB.Height();
         const double r = w * 0.4, a = angle * 3.14159265358979 / 180;
-        p->knob().MouseMove(platform::kLeftButton, static_cast<int>(std::lround(w / 2 + r * std::sin(a))),
+        p->imgKNOB.UserMouseMove(platform::kLeftButton, 0, static_cast<int>(std::lround(w / 2 + r * std::sin(a))),
                             static_cast<int>(std::lround(h / 2 - r * std::cos(a))));
     }
     int Mode() { return link().jog_shuttle().SearchMode(p->Slot()); }
@@ -185,7 +185,7 @@ TEST(PanelKnob, ReleaseSendsTheStopBlockOfTheMode) {
             f.t.Advance(300);
         }
         f.Clear();
-        f.p->knob().MouseUp(platform::kLeftButton);
+        f.p->imgKNOB.UserMouseUp(platform::kLeftButton, 0, 0, 0);
         EXPECT_EQ(f.p->knob().Picture(), 1);
         EXPECT_EQ(f.p->imgKNOB.Picture(), KnobPictureNumber(1)) << "back at rest";
         f.t.Advance(300);
@@ -204,7 +204,7 @@ TEST(PanelKnob, GuardAndPrivilegeStopTheKnobAndItsTimers) {
     f.t.services.ClearBoxes();
     // Any button but the left does nothing, not even the guard.
     LinkRecords::Config(f.link(), 1)->key_lock = true;
-    f.p->knob().MouseMove(platform::kRightButton, 100, 100);
+    f.p->imgKNOB.UserMouseMove(platform::kRightButton, 0, 100, 100);
     EXPECT_TRUE(f.t.services.Boxes().empty());
     // A key-locked channel: the movement is refused with the guard's message, nothing sent.
     f.Turn(AngleOfStep(5));
@@ -214,7 +214,7 @@ TEST(PanelKnob, GuardAndPrivilegeStopTheKnobAndItsTimers) {
     EXPECT_EQ(f.t.services.Boxes()[0].box.text,
               "This function can't be executed because this server channel has the key lock on.");
     // The release: knob back at rest, but nothing sent.
-    f.p->knob().MouseUp(platform::kLeftButton);
+    f.p->imgKNOB.UserMouseUp(platform::kLeftButton, 0, 0, 0);
     EXPECT_EQ(f.p->knob().Picture(), 1);
     f.t.Advance(300);
     EXPECT_TRUE(f.Sent().empty());
@@ -241,7 +241,7 @@ TEST(PanelKnob, GuardAndPrivilegeStopTheKnobAndItsTimers) {
     f.t.st->users().SetCurrentUserIndex(0);
     f.t.services.ClearBoxes();
     f.Turn(AngleOfStep(9));
-    f.p->knob().MouseUp(platform::kLeftButton);
+    f.p->imgKNOB.UserMouseUp(platform::kLeftButton, 0, 0, 0);
     f.t.Advance(600);
     EXPECT_TRUE(f.Sent().empty());
     ASSERT_EQ(f.t.services.Boxes().size(), 2u);

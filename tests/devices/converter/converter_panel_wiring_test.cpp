@@ -1,0 +1,101 @@
+// The converter panel's wiring: its keys (the key pictures and the captions lying on them), the
+// knob, the pills, the size buttons and the close box raised as the front end raises them
+// (tests/support/front_end_events.h), each reaching the unit on the simulator or the window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "devices/converter/converter_protocol.h"
+#include "tests/devices/converter/converter_fixture.h"
+#include "tests/support/front_end_events.h"
+
+using namespace qvx;
+using namespace converter_test;
+using qvx_test::FrontClick;
+using qvx_test::FrontDblClick;
+
+namespace {
+
+void KnobAt(frmKV2& p, double degrees) {
+    const double a = degrees * 3.141592653589793 / 180;
+    p.KNOB.UserMouseMove(platform::kLeftButton, 0, static_cast<int>(p.KNOB.Width() / 2.0 + 500 * std::sin(a)),
+                         static_cast<int>(p.KNOB.Height() / 2.0 - 500 * std::cos(a)));
+}
+
+TEST(ConverterPanelWiring, EachControlEventReachesItsAction) {
+    struct Row {
+        const char* event;
+        std::function<void(ConverterStation&, frmKV2&)> raise;
+        std::function<void(ConverterStation&, frmKV2&)> check;
+    };
+    const auto sends = [](std::vector<std::string> want) {
+        return [want](ConverterStation& s, frmKV2&) { EXPECT_EQ(s.Payloads(), want); };
+    };
+    const std::vector<Row> rows = {
+        {"a key's picture clicked", [](ConverterStation&, frmKV2& p) { FrontClick(p.imgBUT(2)); },
+         sends({Kv2KeyPayload(2, KeyHold::Press)})},
+        {"a key's caption clicked", [](ConverterStation&, frmKV2& p) { FrontClick(p.lblBUT(2)); },
+         sends({Kv2KeyPayload(2, KeyHold::Press)})},
+        {"a key's upper caption clicked", [](ConverterStation&, frmKV2& p) { FrontClick(p.lblRedBUT(10)); },
+         sends({Kv2KeyPayload(10, KeyHold::Press)})},
+        {"a key held 3 s", [](ConverterStation& s, frmKV2& p) {
+             p.imgBUT(9).UserMouseDown(platform::kLeftButton, 0, 30, 30);
+             s.Advance(3000);
+             p.imgBUT(9).UserMouseClickRelease(platform::kLeftButton, 0, 30, 30);
+         },
+         sends({Kv2KeyPayload(9, KeyHold::Held2s)})},
+        {"the knob turned to the right", [](ConverterStation&, frmKV2& p) {
+             p.KNOB.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+             for (int deg = 0; deg <= 90; deg += 10) KnobAt(p, deg);
+         },
+         [](ConverterStation& s, frmKV2& p) {
+             EXPECT_EQ(p.KnobPicture(), 6);
+             EXPECT_EQ(s.Payloads(), std::vector<std::string>{FrontPanelKnobPayload(1)});
+         }},
+        {"the knob let go with the right button presses Enter", [](ConverterStation&, frmKV2& p) {
+             p.KNOB.UserMouseDown(platform::kRightButton, 0, 30, 30);
+             p.KNOB.UserMouseUp(platform::kRightButton, 0, 30, 30);
+         },
+         sends({Kv2KeyPayload(1, KeyHold::Press)})},
+        {"the knob let go with the left button stands upright", [](ConverterStation&, frmKV2& p) {
+             p.KNOB.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+             KnobAt(p, 90);
+             p.KNOB.UserMouseUp(platform::kLeftButton, 0, 30, 30);
+         },
+         [](ConverterStation&, frmKV2& p) { EXPECT_EQ(p.KnobPicture(), 1); }},
+        {"a pill's caption clicked", [](ConverterStation&, frmKV2& p) {
+             FrontClick(p.imgSIZE);   // the pills show on the tall panel
+             FrontClick(p.lblKV2Pill(3));
+         },
+         [](ConverterStation& s, frmKV2&) { EXPECT_EQ(s.kv2s->KV2PanelUnit(), 3); }},
+        {"a pill's picture double-clicked: the unit on the short panel", [](ConverterStation&, frmKV2& p) {
+             FrontClick(p.imgSIZE);
+             FrontDblClick(p.imgKV2Pill(4));
+         },
+         [](ConverterStation& s, frmKV2& p) {
+             EXPECT_EQ(s.kv2s->KV2PanelUnit(), 4);
+             EXPECT_EQ(p.Height(), 2040);
+         }},
+        {"the height button", [](ConverterStation&, frmKV2& p) { FrontClick(p.imgSIZE); },
+         [](ConverterStation&, frmKV2& p) { EXPECT_EQ(p.Height(), 3720); }},
+        {"the width button", [](ConverterStation&, frmKV2& p) { FrontClick(p.imgSize2); },
+         [](ConverterStation&, frmKV2& p) { EXPECT_EQ(p.Width(), 4125); }},
+        {"the close box", [](ConverterStation&, frmKV2& p) { FrontClick(p.imgEXIT); },
+         [](ConverterStation& s, frmKV2&) { EXPECT_EQ(s.kv2s->KV2PanelUnit(), 0); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.event);
+        ConverterStation s;
+        frmKV2& p = s.OpenPanel();
+        s.Advance(100);
+        s.sim.ClearReceived();
+        r.raise(s, p);
+        s.Advance(100);
+        r.check(s, p);
+    }
+}
+
+}  // namespace
