@@ -120,6 +120,61 @@ TEST(DigitizingViewEvents, EachControlEventReachesItsHandler) {
              d->cmdCancel.Click();
              s.t.Advance(600);
          }},
+        {"pop-up Goto Out clicked: the view's deck cues to the row's End TC",
+         [&] {
+             g.UserSelectCell(2, 1);
+             g.UserMouseDown(platform::kRightButton, 0, 100, 500);
+             (void)s.server.Blocks();
+             s.t.w().menuVTRPopGotoOut.Click();
+             s.t.Advance(100);
+         },
+         [&] { EXPECT_EQ(s.server.Blocks(), std::vector<std::string>({"VTR 3: 24 31 00 30 01 10 96"})); }},
+        {"pop-up Mark In clicked: the row's Start TC takes the deck's time",
+         [&] { s.t.w().menuVTRPopMarkIn.Click(); },
+         [&] { EXPECT_EQ(g.TextMatrix(2, 3), s.dig->Deck(3).timecode.Text()); }},
+        {"pop-up Mark Out clicked: before the Start TC it is refused with the marks message",
+         [&] {
+             g.SetTextMatrix(2, 3, "23:00:00;00");
+             s.t.services.QueueAnswer(MsgAnswer::OK);
+             s.t.w().menuVTRPopMarkOut.Click();
+         },
+         [&] {
+             EXPECT_EQ(s.t.services.LastBox()->text, "Bad timecode.  Please check your Mark In and Out points.");
+             EXPECT_EQ(g.TextMatrix(2, 4), "10:01:30;00");
+             g.SetTextMatrix(2, 3, "10:01:00;00");
+         }},
+        {"pop-up Add Blank clicked: a blank row above the current one",
+         [&] { s.t.w().menuVTRPopBlank.Click(); },
+         [&] {
+             EXPECT_EQ(w.list.DataRows(), 4);
+             EXPECT_EQ(g.TextMatrix(2, 1), "");
+             EXPECT_EQ(g.TextMatrix(3, 3), "10:01:00;00");
+         }},
+        {"pop-up Delete clicked: the current row goes",
+         [&] {
+             g.UserSelectCell(2, 1);
+             g.UserMouseDown(platform::kRightButton, 0, 100, 500);
+             s.t.services.QueueAnswer(MsgAnswer::Yes);
+             s.t.w().menuVTRPopDelete.Click();
+         },
+         [&] {
+             EXPECT_EQ(w.list.DataRows(), 3);
+             EXPECT_EQ(g.TextMatrix(2, 3), "10:01:00;00");
+         }},
+        {"pop-up Edit clicked: the segment information dialog opens on the row",
+         [&] {
+             g.UserSelectCell(2, 1);
+             g.UserMouseDown(platform::kRightButton, 0, 100, 500);
+             s.t.w().menuVTRPopEdit.Click();
+             s.t.Advance(1);
+         },
+         [&] {
+             qvx::frmVDINFO* d = s.dig->SegmentInfoWindow();
+             ASSERT_NE(d, nullptr);
+             EXPECT_TRUE(d->Visible());
+             d->cmdCancel.Click();
+             s.t.Advance(600);
+         }},
         {"a click on a row's check box writes its tick into column 0",
          [&] {
              w.list.SyncChecks();

@@ -3,6 +3,7 @@
 // order, never the handler): each reaches the handler the window means for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "digitize/digitizing.h"
@@ -178,6 +179,46 @@ TEST(SegmentingViewEvents, EachControlEventReachesItsHandler) {
              w.lblFORM.UserMouseDown(platform::kLeftButton, 0, 100, 100);
          },
          [&] { EXPECT_TRUE(w.IsActive()); }},
+        {"pop-up Mark In clicked: the row's Start TC takes the channel's time code",
+         [&] {
+             g.UserSelectCell(3, 1);
+             g.UserMouseDown(platform::kRightButton, 0, 100, 300);
+             f.t.w().menuSVPopMarkIn.Click();
+         },
+         [&] { EXPECT_EQ(g.TextMatrix(3, 3), f.t.st->link().Channel(1)->ChannelTimecode.Text()); }},
+        {"pop-up Delete Virtual Sub Clip clicked: the current row goes",
+         [&] {
+             g.UserSelectCell(2, 1);
+             g.UserMouseDown(platform::kRightButton, 0, 100, 300);
+             f.t.w().menuSVPopDelete.Click();
+         },
+         [&] {
+             EXPECT_EQ(w.list.DataRows(), 2);
+             EXPECT_EQ(g.TextMatrix(2, 1), "A3");
+         }},
+        {"pop-up Play / Pause clicked: the channel plays",
+         [&] {
+             f.sim->Channel(1)->ClearReceived();
+             f.t.w().menuSVPopPlay.Click();
+             f.t.Advance(1000);
+         },
+         [&] {
+             const V sent = f.Blocks();
+             EXPECT_NE(std::find(sent.begin(), sent.end(), "20 01 /0"), sent.end()) << testing::PrintToString(sent);
+         }},
+        {"pop-up Create Sub Clip clicked: the server is asked for the row's sub-clip",
+         [&] {
+             g.UserSelectCell(1, 1);
+             g.UserMouseDown(platform::kRightButton, 0, 100, 300);
+             f.sim->Channel(1)->ClearReceived();
+             f.t.w().menuSVPopSC.Click();
+             f.t.Advance(1000);
+         },
+         [&] {
+             const V sent = f.Blocks();
+             ASSERT_FALSE(sent.empty());
+             EXPECT_EQ(sent.front().rfind("C8 4A", 0), 0u) << sent.front();
+         }},
         {"click on the Done pill's picture presses the pill (its run is the pill's own test)",
          [&] { w.imgSVPill(2).Click(); },
          [&] { EXPECT_EQ(w.Pressed().pill, 2); }},
