@@ -427,5 +427,53 @@ TEST(DigitizingViewGui, KeysOnARowsCheckBoxGoToTheKeyBoxAlone) {
     EXPECT_EQ(w->list.DataRows(), 2) << "the aspect box's Space is no key of the key box";
 }
 
+// A click with the mouse on the view's labels or its background gives the keyboard back to the
+// view's key box, through Qt's own mouse and key paths: "m" typed next takes the mark in, where
+// before the click it went into the list's cell.
+TEST(DigitizingViewGui, AClickOnALabelOrTheBackgroundGivesTheKeysToTheKeyBox) {
+    ViewOnScreen v;
+    qvx::frmVTRDIG* w = v.w;
+    ASSERT_NE(w, nullptr);
+    v.AddRow("10:00:10;00", "10:00:40;00");
+    Settle();
+    gui::Renderer& r = v.session.renderer();
+    QWidget* win = r.WindowOf(*w);
+    QWidget* grid = r.WidgetOf(w->list.Grid);
+    ASSERT_NE(win, nullptr);
+    ASSERT_NE(grid, nullptr);
+    win->activateWindow();
+    struct Row {
+        const char* name;
+        QWidget* target;
+        QPoint at;
+    };
+    const Row rows[] = {
+        {"lblID", r.WidgetOf(w->lblID), {}},
+        {"lblDes", r.WidgetOf(w->lblDes), {}},
+        {"lblVTR", r.WidgetOf(w->lblVTR), {}},
+        {"lblMenu(0)", r.WidgetOf(w->list.lblMenu(0)), {}},
+        {"the background", win, QPoint(win->width() - 30, win->height() - 8)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.target, nullptr);
+        w->list.Grid.SetFocus();
+        Settle();
+        ASSERT_EQ(win->focusWidget(), grid);
+        const QPoint at = row.at.isNull() ? QPoint(row.target->width() / 2, row.target->height() / 2) : row.at;
+        // The press goes to the widget under the pointer, as the window system sends it.
+        QWidget* under = row.target->childAt(at) ? row.target->childAt(at) : row.target;
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(row.target, at));
+        Settle();
+        w->lblMarkIn.Show(qvx_test::TcValue("00:00:00;00"));
+        QWidget* keys = win->focusWidget() ? win->focusWidget() : win;
+        QTest::keyClick(keys, 'm');
+        Settle();
+        EXPECT_NE(w->lblMarkIn.Caption(), "00:00:00;00") << "m went to the key box";
+        EXPECT_EQ(w->list.DataRows(), 1);
+    }
+}
+
+
 }  // namespace
 }  // namespace digitize_test
