@@ -862,6 +862,10 @@ void CheckBox::Click() {
     if (!AcceptsUserInput()) return;
     SetValue(value_ == 1 ? 0 : 1);
 }
+void CheckBox::UserKeyPress(int key_ascii) {
+    EventScope scope(desktop());
+    if (PreKeyPress(key_ascii) && key_ascii == ' ') Click();
+}
 void CheckBox::UserMouseClickRelease(int button, int shift, int x, int y) {
     EventScope scope(desktop());
     if (!AcceptsUserInput()) return;
@@ -919,6 +923,10 @@ void OptionButton::Click() {
     } else {
         SetValue(true);
     }
+}
+void OptionButton::UserKeyPress(int key_ascii) {
+    EventScope scope(desktop());
+    if (PreKeyPress(key_ascii) && key_ascii == ' ') Click();
 }
 void OptionButton::UserMouseClickRelease(int button, int shift, int x, int y) {
     EventScope scope(desktop());

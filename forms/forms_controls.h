@@ -419,6 +419,8 @@ public:
     void Click() override;
     // The mouse's click: the box turns, MouseUp reads the new value, then Click.
     void UserMouseClickRelease(int button, int shift, int x, int y) override;
+    // A Space typed on the box clicks it, unless a KeyPress handler took the key.
+    void UserKeyPress(int key_ascii) override;
 
 protected:
     void CopyFrom(const Control& other) override;
@@ -454,6 +456,8 @@ public:
     void Click() override;
     // The mouse's click: the button is selected, MouseUp reads it, then Click.
     void UserMouseClickRelease(int button, int shift, int x, int y) override;
+    // A Space typed on the button clicks it, unless a KeyPress handler took the key.
+    void UserKeyPress(int key_ascii) override;
 
 protected:
     void CopyFrom(const Control& other) override;

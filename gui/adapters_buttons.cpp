@@ -146,8 +146,9 @@ void IndicatorColours(QWidget* w, const Control* c) {
     w->update();
 }
 
-// What check boxes and option buttons share: the keyboard's click (Space) comes from the widget,
-// the mouse's from the release handled here, so that the box turns before its MouseUp handler
+// What check boxes and option buttons share: the keyboard's click (Space) is the model's, made
+// only when no KeyPress handler took the key; the mouse's comes from the release handled here,
+// so that the box turns before its MouseUp handler
 // runs and Click comes last (MouseDown, the turn, MouseUp, Click), as the station's handlers read
 // the box in its MouseUp. The widget never turns itself: the model decides and the widget follows.
 class IndicatorAdapter : public ControlAdapter {
@@ -181,6 +182,17 @@ protected:
                 }
                 FollowModel();
                 return true;   // the widget would turn itself and click a second time
+            }
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease: {
+                // Space is the model's: it clicks the box unless a KeyPress handler took the key
+                // (a list's check box hands its keys to the view's key box), so the widget never
+                // clicks itself on it.
+                auto* ke = static_cast<QKeyEvent*>(e);
+                if (ke->key() != Qt::Key_Space || (ke->modifiers() & ~Qt::KeypadModifier)) return ControlAdapter::FilterEvent(o, e);
+                ControlAdapter::FilterEvent(o, e);
+                if (!Gone()) FollowModel();
+                return true;
             }
             default: return ControlAdapter::FilterEvent(o, e);
         }

@@ -77,7 +77,9 @@ SegmentListWindow::SegmentListWindow(Station& station, const SegmentListWindowSh
     list.Grid.OnDblClick = [this] { Grid_DblClick(); };
     list.Grid.OnGotFocus = [this] { list.Grid.SetBackColorSel(platform::kHighlight); };
     list.Grid.OnLostFocus = [this] { list.Grid.SetBackColorSel(Rgb(128, 128, 128)); };
-    for (platform::Label* l : {&lblID, &lblDes}) l->OnClick = [this] { list.txtHIDE.SetFocus(); };
+    // The soft menu's page title is no button: a click there gives the keyboard back to the key
+    // box, as a click on the labels does.
+    for (platform::Label* l : {&lblID, &lblDes, &list.lblMenu(0)}) l->OnClick = [this] { list.txtHIDE.SetFocus(); };
     OnClick = [this] { list.txtHIDE.SetFocus(); };
 }
 

@@ -379,3 +379,101 @@ TEST(DigitizingViewGui, NarrowAndWideColumnsFitTheirCaptions) {
 
 }  // namespace
 }  // namespace digitize_test
+
+namespace digitize_test {
+namespace {
+
+// Keys typed on a row's check box, through Qt's key path, go to the view's key box and no
+// further: Space adds a row from the marks and leaves the box's tick as the mouse left it (the
+// box does not take the key as a click of its own), "m" takes the mark in.
+TEST(DigitizingViewGui, KeysOnARowsCheckBoxGoToTheKeyBoxAlone) {
+    ViewOnScreen v;
+    qvx::frmVTRDIG* w = v.w;
+    ASSERT_NE(w, nullptr);
+    v.AddRow("10:00:10;00", "10:00:40;00");
+    Settle();
+    gui::Renderer& r = v.session.renderer();
+    QWidget* win = r.WindowOf(*w);
+    QWidget* box = r.WidgetOf(w->list.chkGRID(1));
+    ASSERT_NE(win, nullptr);
+    ASSERT_NE(box, nullptr);
+    win->activateWindow();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+    Settle();
+    const int tick = w->list.chkGRID(1).Value();
+    EXPECT_EQ(w->list.Grid.TextMatrix(1, 0), tick == 1 ? "1" : "0") << "the click wrote the tick";
+    // The keyboard where the click left it: on the box, or on the key box.
+    QWidget* keys = win->focusWidget() ? win->focusWidget() : box;
+    w->lblMarkIn.Show(qvx_test::TcValue("10:01:00;00"));
+    w->lblMarkOut.Show(qvx_test::TcValue("10:01:30;00"));
+    box->setFocus();
+    Settle();
+    keys = box->hasFocus() ? box : keys;
+    QTest::keyClick(keys, Qt::Key_Space);
+    Settle();
+    EXPECT_EQ(w->list.DataRows(), 2) << "Space added a row from the marks";
+    EXPECT_EQ(w->list.Grid.TextMatrix(1, 0), tick == 1 ? "1" : "0") << "the row's tick stays as the click left it";
+    EXPECT_EQ(w->list.chkGRID(1).Value(), tick);
+    // A box whose keys are its own still takes Space as a click, once: 16:9 ticked, 4:3 cleared.
+    w->chk43.SetValue(1);
+    Settle();
+    QWidget* wide = r.WidgetOf(w->chk169);
+    ASSERT_NE(wide, nullptr);
+    wide->setFocus();
+    QTest::keyClick(wide, Qt::Key_Space);
+    Settle();
+    EXPECT_EQ(w->chk169.Value(), 1);
+    EXPECT_EQ(w->chk43.Value(), 0);
+    EXPECT_EQ(w->list.DataRows(), 2) << "the aspect box's Space is no key of the key box";
+}
+
+// A click with the mouse on the view's labels or its background gives the keyboard back to the
+// view's key box, through Qt's own mouse and key paths: "m" typed next takes the mark in, where
+// before the click it went into the list's cell.
+TEST(DigitizingViewGui, AClickOnALabelOrTheBackgroundGivesTheKeysToTheKeyBox) {
+    ViewOnScreen v;
+    qvx::frmVTRDIG* w = v.w;
+    ASSERT_NE(w, nullptr);
+    v.AddRow("10:00:10;00", "10:00:40;00");
+    Settle();
+    gui::Renderer& r = v.session.renderer();
+    QWidget* win = r.WindowOf(*w);
+    QWidget* grid = r.WidgetOf(w->list.Grid);
+    ASSERT_NE(win, nullptr);
+    ASSERT_NE(grid, nullptr);
+    win->activateWindow();
+    struct Row {
+        const char* name;
+        QWidget* target;
+        QPoint at;
+    };
+    const Row rows[] = {
+        {"lblID", r.WidgetOf(w->lblID), {}},
+        {"lblDes", r.WidgetOf(w->lblDes), {}},
+        {"lblVTR", r.WidgetOf(w->lblVTR), {}},
+        {"lblMenu(0)", r.WidgetOf(w->list.lblMenu(0)), {}},
+        {"the background", win, QPoint(win->width() - 30, win->height() - 8)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.target, nullptr);
+        w->list.Grid.SetFocus();
+        Settle();
+        ASSERT_EQ(win->focusWidget(), grid);
+        const QPoint at = row.at.isNull() ? QPoint(row.target->width() / 2, row.target->height() / 2) : row.at;
+        // The press goes to the widget under the pointer, as the window system sends it.
+        QWidget* under = row.target->childAt(at) ? row.target->childAt(at) : row.target;
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(row.target, at));
+        Settle();
+        w->lblMarkIn.Show(qvx_test::TcValue("00:00:00;00"));
+        QWidget* keys = win->focusWidget() ? win->focusWidget() : win;
+        QTest::keyClick(keys, 'm');
+        Settle();
+        EXPECT_NE(w->lblMarkIn.Caption(), "00:00:00;00") << "m went to the key box";
+        EXPECT_EQ(w->list.DataRows(), 1);
+    }
+}
+
+
+}  // namespace
+}  // namespace digitize_test

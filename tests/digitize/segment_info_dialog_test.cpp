@@ -4,6 +4,9 @@
 // window becomes active.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
+
 #include "server_link/server_link.h"
 #include "tests/digitize/digitize_station.h"
 #include "tests/support/timecode_values.h"
@@ -265,6 +268,151 @@ TEST(SegmentInfoDialog, LengthsAndFiltersFollowTheViewsDomain) {
         d->txtTAPE.UserKeyPress(':');
         EXPECT_EQ(d->txtTAPE.Text(), c.tape_after);
         d->cmdCancel_Click();
+    }
+}
+
+}  // namespace
+}  // namespace digitize_test
+
+namespace digitize_test {
+namespace {
+
+// Every control event of the segment information dialog raised as the operator raises it: keys
+// as whole strokes (key-down, key-press, key-up), clicks and double-clicks on the calendar, the
+// buttons and the title, on a dialog opened by a double-click on the list.
+TEST(SegmentInfoDialogEvents, EachControlEventReachesItsHandler) {
+    InfoFixture f;
+    platform::Grid& g = f.w->list.Grid;
+    const auto open_at = [&](int row, int col) {
+        g.UserSelectCell(row, col);
+        g.UserPointAt(row, col);
+        g.DblClick();
+        f.s.t.Advance(1);
+        return f.s.dig->SegmentInfoWindow();
+    };
+    const auto typed = [](platform::Control& c, const std::string& text) {
+        for (char ch : text) c.UserKey(std::toupper(static_cast<unsigned char>(ch)), 0, ch);
+    };
+    struct Row {
+        const char* event;
+        int col;   // the column the dialog is opened from
+        std::function<void(qvx::frmVDINFO&)> raise;
+        std::function<void(qvx::frmVDINFO*)> check;   // the dialog, or null once it closed
+    };
+    const Row rows[] = {
+        {"Enter in the tape field does nothing", 10,
+         [](qvx::frmVDINFO& d) { d.txtTAPE.UserKey(platform::kKeyReturn, 0, 13); },
+         [&](qvx::frmVDINFO* d) {
+             ASSERT_NE(d, nullptr);
+             d->cmdCancel.Click();
+         }},
+        {"Enter in the description confirms", 2,
+         [&](qvx::frmVDINFO& d) {
+             d.txtDESC.UserSelect(5, 0);
+             typed(d.txtDESC, "X");
+             d.txtDESC.UserKey(platform::kKeyReturn, 0, 13);
+         },
+         [&](qvx::frmVDINFO* d) {
+             EXPECT_EQ(d, nullptr);
+             EXPECT_EQ(f.Row(1)[2], "FirstX");
+         }},
+        {"Enter in the ID confirms", 1,
+         [&](qvx::frmVDINFO& d) {
+             d.txtID.UserSelect(2, 0);
+             typed(d.txtID, "B");
+             d.txtID.UserKey(platform::kKeyReturn, 0, 13);
+         },
+         [&](qvx::frmVDINFO* d) {
+             EXPECT_EQ(d, nullptr);
+             EXPECT_EQ(f.Row(1)[1], "A1B");
+         }},
+        {"Start TC: Delete changes nothing, a digit goes through the filter and the duration follows", 3,
+         [&](qvx::frmVDINFO& d) {
+             d.txtSOM.UserSelect(0, 0);
+             d.txtSOM.UserKey(platform::kKeyDelete, 0, 0);
+             EXPECT_EQ(d.txtSOM.Text(), "10:00:00;00");
+             d.txtSOM.UserSelect(7, 0);
+             typed(d.txtSOM, "5");
+         },
+         [&](qvx::frmVDINFO* d) {
+             ASSERT_NE(d, nullptr);
+             EXPECT_EQ(d->txtSOM.Text(), "10:00:05;00");
+             EXPECT_EQ(d->lblDUR.Caption(), "00:00:05;00");
+             d->cmdOK.Click();
+             EXPECT_EQ(f.Row(1)[3], "10:00:05;00");
+         }},
+        {"agency and type stop at their lengths", 7,
+         [&](qvx::frmVDINFO& d) {
+             d.cmbAG.SetText("");
+             typed(d.cmbAG, "ABCDEFGHIJKLMNOPQRS");
+             d.cmbTYPE.SetFocus();
+             d.cmbTYPE.SetText("");
+             typed(d.cmbTYPE, "SPOTSXY");
+         },
+         [&](qvx::frmVDINFO* d) {
+             ASSERT_NE(d, nullptr);
+             EXPECT_EQ(d->cmbAG.Text().size(), 15u);
+             EXPECT_EQ(d->cmbTYPE.Text(), "SPOTS");
+             d->cmdCancel.Click();
+         }},
+        {"the kill date: a click opens the calendar, a date clicked goes to its OK, OK takes it", 1,
+         [&](qvx::frmVDINFO& d) {
+             d.lblED.Click();
+             ASSERT_TRUE(d.date.IsOpen());
+             d.date.dateED.UserClickDate(platform::Date::FromCivil(2027, 3, 9));
+             EXPECT_TRUE(d.date.cmdDATEOK.HasFocus());
+             d.date.cmdDATEOK.Click();
+         },
+         [&](qvx::frmVDINFO* d) {
+             ASSERT_NE(d, nullptr);
+             EXPECT_FALSE(d->date.IsOpen());
+             EXPECT_EQ(d->lblED.Caption(), "03/09/2027");
+             d->cmdCancel.Click();
+         }},
+        {"the kill date: a double-click on a date takes it, Cancel of the calendar changes nothing", 1,
+         [&](qvx::frmVDINFO& d) {
+             d.lblED.Click();
+             d.date.dateED.UserDblClickDate(platform::Date::FromCivil(2027, 4, 1));
+             EXPECT_FALSE(d.date.IsOpen());
+             EXPECT_EQ(d.lblED.Caption(), "04/01/2027");
+             d.lblED.Click();
+             d.date.dateED.UserClickDate(platform::Date::FromCivil(2027, 5, 1));
+             d.date.cmdDATECAN.Click();
+         },
+         [&](qvx::frmVDINFO* d) {
+             ASSERT_NE(d, nullptr);
+             EXPECT_FALSE(d->date.IsOpen());
+             EXPECT_EQ(d->lblED.Caption(), "04/01/2027");
+             d->cmdCancel.Click();
+         }},
+        {"the exit image closes without writing", 2,
+         [&](qvx::frmVDINFO& d) {
+             d.txtDESC.UserSelect(0, 0);
+             typed(d.txtDESC, "Z");
+             d.title.imgEXIT.Click();
+         },
+         [&](qvx::frmVDINFO* d) {
+             EXPECT_EQ(d, nullptr);
+             EXPECT_EQ(f.Row(1)[2], "FirstX");
+         }},
+        {"a left press on the title brings the dialog forward", 1,
+         [&](qvx::frmVDINFO& d) {
+             f.s.t.w().Activate();
+             d.title.lblFORM.UserMouseDown(platform::kLeftButton, 0, 100, 100);
+         },
+         [&](qvx::frmVDINFO* d) {
+             ASSERT_NE(d, nullptr);
+             EXPECT_TRUE(d->IsActive());
+             d->cmdCancel.Click();
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.event);
+        qvx::frmVDINFO* d = open_at(1, r.col);
+        ASSERT_NE(d, nullptr);
+        r.raise(*d);
+        r.check(f.s.dig->SegmentInfoWindow());
+        f.s.t.Advance(600);
     }
 }
 

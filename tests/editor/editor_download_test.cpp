@@ -3,6 +3,7 @@
 // 2.5 s; a second press starting again; both slots at once; and Make Adjustments.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -259,6 +260,51 @@ TEST(EditorProcDownload, MakeAdjustmentsOpensThePanelOnTheSlotsUnit) {
     EXPECT_EQ(t.st->views().Selection(qvx::ViewKindId::ProcPanel, 0), 3);
     EXPECT_TRUE(t.st->views().IsOpen(qvx::ViewKindId::ProcPanel));
     EXPECT_TRUE(w.Visible()) << "the editor stays open";
+}
+
+}  // namespace
+
+namespace {
+
+// The two buttons of a proc slot's settings, clicked as the operator clicks them once "Use
+// Settings Below" is ticked with the mouse: Get Settings downloads the unit's settings into the
+// slot, Make Adjustments opens the unit's panel on the slot's unit.
+TEST(EditorProcDownload, TheSettingsButtonsClickedReachTheirHandlers) {
+    DownloadStation t;
+    t.w().menuEBAdd.Click();
+    frmAddEvent& w = *t.editor->Window();
+    t.On(w.cmdPROCENABLE(1)).Click();
+    t.On(w.cmbPROC(1)).UserSelect(0);
+    t.Advance(3000);   // the download that ticking the box starts is not the one looked at
+    t.On(w.chkProcSB(1)).UserMouseClickRelease(platform::kLeftButton, 0, 10, 10);
+    t.Advance(3000);
+    ASSERT_TRUE(w.cmdProcGet(1).Enabled());
+    struct Row {
+        const char* event;
+        std::function<void()> raise;
+        std::function<void()> check;
+    };
+    const Row rows[] = {
+        {"Get Settings clicked: seventeen requests to the slot's unit",
+         [&] {
+             t.unit1.ClearReceived();
+             t.On(w.cmdProcGet(1)).Click();
+             t.Advance(3000);
+         },
+         [&] { EXPECT_EQ(t.Requests(t.unit1, 1).size(), 17u); }},
+        {"Make Adjustments clicked: the panel opens on the slot's unit, the editor stays",
+         [&] { t.On(w.cmdProcLoad(1)).Click(); },
+         [&] {
+             EXPECT_TRUE(t.st->views().IsOpen(qvx::ViewKindId::ProcPanel));
+             EXPECT_EQ(t.st->views().Selection(qvx::ViewKindId::ProcPanel, 0), 1);
+             EXPECT_TRUE(w.Visible());
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.event);
+        r.raise();
+        r.check();
+    }
 }
 
 }  // namespace

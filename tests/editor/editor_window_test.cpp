@@ -3,11 +3,14 @@
 // off, the device and command choices, Cancel and the exit image, GPI Enable.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/settings.h"
 #include "editor/editor_rules.h"
 #include "router_labels/router_label_lists.h"
 #include "station/router_lists.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/window_moves.h"
 #include "server_link/link_records.h"
 
 namespace editor_test {
@@ -562,6 +565,81 @@ TEST(EditorButtons, AlarmEnableTwiceReturnsToWhereItStarted) {
     EXPECT_FALSE(w.AlarmSlotEnabled);
     EXPECT_EQ(w.lblENALARM.BackColor(), kButtonFace);
     EXPECT_FALSE(w.txtSTALARM.Enabled());
+}
+
+// The presses and clicks of the editor's fields, labels and option boxes, raised as the operator
+// raises them: a press on an enabled-devices label (any button) or on a typed field makes the
+// editor the active window, each option box clicked hands the tick over from its partner, and a
+// left press on the title starts moving the window.
+TEST(EditorWindowEvents, PressesAndClicksReachTheirHandlers) {
+    EditorFixture f;
+    frmAddEvent& w = f.Add();
+    f.On(w.cmdSVENABLE(1)).Click();
+    f.On(w.cmdALARMENABLE).Click();
+    const auto activates = [&](platform::Control& c, int button) {
+        SCOPED_TRACE(c.Name());
+        f.On(c);
+        f.t.w().Activate();
+        ASSERT_FALSE(w.IsActive());
+        c.UserMouseDown(button, 0, 10, 10);
+        EXPECT_TRUE(w.IsActive());
+    };
+    struct Row {
+        const char* event;
+        std::function<void()> raise;
+    };
+    const Row rows[] = {
+        {"a press on each enabled-devices label, either button",
+         [&] {
+             for (int s = 1; s <= 2; ++s) {
+                 activates(w.lblENSV(s), platform::kRightButton);
+                 activates(w.lblENVTR(s), platform::kLeftButton);
+                 activates(w.lblENPROC(s), platform::kRightButton);
+             }
+             for (int s = 1; s <= 4; ++s) activates(w.lblENRTR(s), platform::kLeftButton);
+             activates(w.lblENALARM, platform::kLeftButton);
+             activates(w.lblENGPI, platform::kRightButton);
+         }},
+        {"a press on each typed field",
+         [&] {
+             for (platform::Control* c : std::initializer_list<platform::Control*>{
+                      &w.txtDESC, &w.txtSTALARM, &w.txtENDALARM, &w.txtID(1), &w.txtIDSUN(1), &w.txtIDSAT(1),
+                      &w.txtIDDESC(1)})
+                 activates(*c, platform::kLeftButton);
+         }},
+        {"4:3, Overwrite and Off-Line clicked take the tick from their partners",
+         [&] {
+             f.On(w.chk169(1)).Click();
+             ASSERT_EQ(w.chk169(1).Value(), 1);
+             f.On(w.chk43(1)).Click();
+             EXPECT_EQ(w.chk43(1).Value(), 1);
+             EXPECT_EQ(w.chk169(1).Value(), 0);
+             const int inc = w.chkINC(1).Value();
+             f.On(w.chkOVER(1)).Click();
+             EXPECT_EQ(w.chkINC(1).Value(), w.chkOVER(1).Value() == 1 ? 0 : 1);
+             EXPECT_NE(w.chkINC(1).Value(), inc);
+             f.On(w.chkONLINE(1)).Click();
+             ASSERT_EQ(w.chkONLINE(1).Value(), 1);
+             f.On(w.chkOFFLINE(1)).Click();
+             EXPECT_EQ(w.chkOFFLINE(1).Value(), 1);
+             EXPECT_EQ(w.chkONLINE(1).Value(), 0);
+         }},
+        {"a left press on the title moves the window; another button does not",
+         [&] {
+             qvx_test::WindowMoveRecorder moves;
+             f.t.desktop.SetObserver(&moves);
+             w.title.lblFORM.UserMouseDown(platform::kRightButton, 0, 100, 100);
+             EXPECT_TRUE(moves.moves.empty());
+             w.title.lblFORM.UserMouseDown(platform::kLeftButton, 0, 100, 100);
+             ASSERT_EQ(moves.moves.size(), 1u);
+             EXPECT_EQ(moves.moves[0], &w);
+             f.t.desktop.SetObserver(nullptr);
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.event);
+        r.raise();
+    }
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 
@@ -190,4 +192,138 @@ TEST(EventGridGui, AtItsDefaultSizeEveryColumnShowsWithoutScrollingSideways) {
     QWidget* window = session.renderer().WindowOf(w);
     ASSERT_NE(window, nullptr);
     qvx_test::SaveScreenshot(window, "eventbase_grid_default_size.png");
+}
+
+// The event list's grid and view choice worked with Qt's own mouse and keys, each event to its
+// effect: a title click sorts, a press selects the whole row, a drag with the left button moves
+// the current row, Delete asks and deletes the current row's event, a double-click opens that
+// event in the editor (on the title row nothing), and the view chosen in the drop-down filters.
+TEST(EventGridGui, TheGridsMouseAndKeysThroughQtReachTheirHandlers) {
+    qvx_test::UseOffscreenUnlessSet();
+    StoreStation t;
+    t.Build();
+    qvx_test::GuiArgs args("eventbase_grid_events_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
+    t.st->Start();
+    t.Advance(250);
+    t.LogOn(1);
+    const DateValue today = t.store->Today();
+    for (int n = 0; n < 5; ++n) {
+        EventRecord e = FullEvent(n);
+        e.overall.FromDate = today + n * kOneDay;
+        e.overall.ToDate = e.overall.FromDate;
+        e.overall.Description = "event " + std::to_string(n + 1);
+        e.overall.Days = AllDays();
+        e.overall.Sort = FormatDateYmd(e.overall.FromDate) + e.overall.StartTime;
+        t.store->table().Store(e, 0);
+    }
+    t.st->views().ShowView(ViewKindId::EventView, true);
+    frmEvent& w = t.view();
+    w.Move(0, 0, 16800, 9000);
+    t.store->FillEventGrid();   // From descending: row r shows event 6 - r
+    t.Advance(100);
+    Settle();
+    platform::Grid& g = w.gridEvent;
+    QWidget* grid = session.renderer().WidgetOf(g);
+    ASSERT_NE(grid, nullptr);
+    const auto at = [&g](int row, int col) {
+        int x = 2 + gui::Px(g.ColWidth(col)) / 2;
+        for (int c = 0; c < col; ++c) x += gui::Px(g.ColWidth(c));
+        return QPoint(x, 2 + gui::Px(g.RowPos(row)) + gui::Px(g.RowHeight(row)) / 2);
+    };
+    const auto index_of_row = [&](int row) { return std::stoi(g.TextMatrix(row, 9)); };
+    // A double-click as the system delivers it: a press and a release, then the second press as
+    // the double-click, and its release.
+    const auto double_click = [grid](QPoint p) {
+        QTest::mouseClick(grid, Qt::LeftButton, {}, p);
+        QTest::mouseDClick(grid, Qt::LeftButton, {}, p);
+        QTest::mouseRelease(grid, Qt::LeftButton, {}, p);
+    };
+
+    struct Row {
+        const char* event;
+        std::function<void()> raise;
+        std::function<void()> check;
+    };
+    const Row rows[] = {
+        {"click on the Description title sorts by it, ascending",
+         [&] { QTest::mouseClick(grid, Qt::LeftButton, {}, at(0, 4)); },
+         [&] {
+             EXPECT_EQ(w.StatusBar1.PanelText(2), "Sorted by: Description (Ascending)");
+             EXPECT_EQ(g.TextMatrix(1, 4), "event 1");
+         }},
+        {"press on a data row's Duration cell selects the whole row",
+         [&] { QTest::mousePress(grid, Qt::LeftButton, {}, at(2, 7)); },
+         [&] {
+             QTest::mouseRelease(grid, Qt::LeftButton, {}, at(2, 7));
+             EXPECT_EQ(g.Row(), 2);
+             EXPECT_EQ(g.Col(), 0);
+             EXPECT_EQ(g.RowSel(), 2);
+             EXPECT_EQ(g.ColSel(), kEventGridColumns - 1);
+         }},
+        {"a drag with the left button from row 1 to row 4 moves the current row along",
+         [&] {
+             QTest::mousePress(grid, Qt::LeftButton, {}, at(1, 4));
+             for (int r = 2; r <= 4; ++r) {
+                 QMouseEvent move(QEvent::MouseMove, at(r, 4), grid->mapToGlobal(at(r, 4)), Qt::NoButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                 QApplication::sendEvent(grid, &move);
+             }
+             QTest::mouseRelease(grid, Qt::LeftButton, {}, at(4, 4));
+         },
+         [&] {
+             EXPECT_EQ(g.Row(), 4);
+             EXPECT_EQ(g.RowSel(), 4);
+             EXPECT_EQ(w.SelectedEventIndex(), index_of_row(4));
+         }},
+        {"Delete asks, and Yes deletes the current row's event alone",
+         [&] {
+             t.services.QueueAnswer(platform::MsgAnswer::Yes);
+             grid->setFocus();
+             QTest::keyClick(grid, Qt::Key_Delete);
+             t.Advance(10);
+         },
+         [&] {
+             EXPECT_EQ(t.services.Boxes().back().box.text, "Are you sure you wish to delete the selected event?");
+             EXPECT_TRUE(t.store->table().Event(4)->IsFree());
+             EXPECT_EQ(t.store->table().StoredCount(), 4);
+         }},
+        {"double-click on the title row opens nothing",
+         [&] {
+             double_click(at(0, 4));
+             t.Advance(10);
+         },
+         [&] { EXPECT_FALSE(t.st->dialogs().IsOpen(DialogId::AddEvent)); }},
+        {"double-click on a row opens its event in the editor",
+         [&] {
+             double_click(at(2, 4));
+             t.Advance(10);
+         },
+         [&] {
+             EXPECT_EQ(t.store->EditEventIndex(), index_of_row(2));
+             EXPECT_TRUE(t.st->dialogs().IsOpen(DialogId::AddEvent));
+         }},
+        {"\"Date >>\" chosen in the view list opens the date picker; a date chosen lists that day's events",
+         [&] {
+             w.cmbVIEW.UserSelect(2);
+             EXPECT_TRUE(w.dpVIEW.Enabled());
+             w.dpVIEW.UserSetValue(DayOf(today + 2 * kOneDay));
+         },
+         [&] {
+             ASSERT_EQ(t.ListedIndexes(), std::vector<int>{3});
+             EXPECT_EQ(t.store->view.EventViewMode, 3);
+         }},
+        {"\"All Events\" chosen closes the date picker and lists every event again",
+         [&] { w.cmbVIEW.UserSelect(0); },
+         [&] {
+             EXPECT_FALSE(w.dpVIEW.Enabled());
+             EXPECT_EQ(t.ListedIndexes().size(), 4u);
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.event);
+        r.raise();
+        Settle();
+        r.check();
+    }
 }

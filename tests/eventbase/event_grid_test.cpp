@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
+#include "eventbase/event_csv_window.h"
 #include "platform/event_loop.h"
 #include "station/dialog_windows.h"
 #include "tests/eventbase/grid_watch.h"
@@ -565,4 +567,62 @@ TEST(EventGrid, ColumnsResizeRuleAndThePaintedTitleStrip) {
     EXPECT_TRUE(w.Loaded()) << "hidden, not unloaded";
     EXPECT_FALSE(t.st->eventbase.EventViewOpen);
     t.desktop.SetObserver(nullptr);
+}
+
+// The CSV import window's title strip and buttons, clicked as the operator clicks them: the open
+// picture asks for a file, a left press on the title moves the window, Done and the exit picture
+// each close it.
+TEST(EventCsvWindow, TheTitleStripAndButtonsReachTheirHandlers) {
+    StoreStation t;
+    t.BuildAndStart();
+    t.LogOn(1);
+    const auto open = [&t] {
+        t.view().imgTB(6).Click();
+        auto* csv = dynamic_cast<frmEventCSV*>(t.st->dialogs().Window(DialogId::EventCSV));
+        EXPECT_NE(csv, nullptr);
+        return csv;
+    };
+    struct Row {
+        const char* event;
+        std::function<void(frmEventCSV&)> raise;
+        std::function<void()> check;
+    };
+    qvx_test::WindowMoveRecorder moves;
+    size_t dialogs_before = 0;
+    const Row rows[] = {
+        {"the open picture asks for the file (cancelled: nothing read)",
+         [&](frmEventCSV& csv) {
+             dialogs_before = t.services.FileDialogs().size();
+             csv.imgTB(2).Click();
+         },
+         [&] {
+             EXPECT_EQ(t.services.FileDialogs().size(), dialogs_before + 1);
+             EXPECT_TRUE(t.st->dialogs().IsOpen(DialogId::EventCSV));
+         }},
+        {"a left press on the title moves the window, a right press does not",
+         [&](frmEventCSV& csv) {
+             t.desktop.SetObserver(&moves);
+             csv.title.lblFORM.UserMouseDown(platform::kRightButton, 0, 100, 100);
+             EXPECT_TRUE(moves.moves.empty());
+             csv.title.lblFORM.UserMouseDown(platform::kLeftButton, 0, 100, 100);
+             t.desktop.SetObserver(nullptr);
+         },
+         [&] {
+             ASSERT_EQ(moves.moves.size(), 1u);
+             EXPECT_EQ(moves.moves[0], t.st->dialogs().Window(DialogId::EventCSV));
+         }},
+        {"Done closes the window",
+         [](frmEventCSV& csv) { csv.cmdDone.Click(); },
+         [&] { EXPECT_FALSE(t.st->dialogs().IsOpen(DialogId::EventCSV)); }},
+        {"the exit picture closes the window",
+         [](frmEventCSV& csv) { csv.title.imgEXIT.Click(); },
+         [&] { EXPECT_FALSE(t.st->dialogs().IsOpen(DialogId::EventCSV)); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.event);
+        frmEventCSV* csv = open();
+        ASSERT_NE(csv, nullptr);
+        r.raise(*csv);
+        r.check();
+    }
 }

@@ -284,6 +284,36 @@ TEST(Forms, OptionButtonsFormOneGroupPerContainer) {
     EXPECT_TRUE(a2.Value());
 }
 
+// Space typed on a check box or option button clicks it, unless a KeyPress handler took the key
+// (a list's check box hands its keys to another box); other characters click nothing.
+TEST(Forms, SpaceClicksABoxUnlessItsKeyPressTookIt) {
+    Desktop d;
+    Form f(d, "frmBoxes");
+    f.Show();
+    CheckBox chk(f, "chkGRID");
+    OptionButton o1(f, "opt1"), o2(f, "opt2");
+    o2.SetValue(true);
+    chk.UserKey(' ', 0, ' ');
+    EXPECT_EQ(chk.Value(), 1);
+    chk.UserKey('M', 0, 'm');
+    EXPECT_EQ(chk.Value(), 1);
+    o1.UserKey(' ', 0, ' ');
+    EXPECT_TRUE(o1.Value());
+    EXPECT_FALSE(o2.Value());
+    std::vector<int> taken;
+    chk.OnKeyPress = [&](int& key) {
+        taken.push_back(key);
+        key = 0;
+    };
+    o2.OnKeyPress = [&](int& key) { key = 0; };
+    chk.UserKey(' ', 0, ' ');
+    o2.UserKey(' ', 0, ' ');
+    EXPECT_EQ(taken, std::vector<int>{' '});
+    EXPECT_EQ(chk.Value(), 1);
+    EXPECT_TRUE(o1.Value());
+    EXPECT_FALSE(o2.Value());
+}
+
 // The mouse's click on a check box or option button: MouseDown, the turn, MouseUp, Click, so
 // that a window's MouseUp handler reads the value the click gave the box.
 TEST(Forms, AMouseClickTurnsTheBoxBeforeMouseUpAndClicksLast) {
