@@ -921,6 +921,36 @@ TEST(SpotBaseFilterDialog, ShowsTheDefaultsAndAColumnChoiceEmptiesItsRow) {
     EXPECT_EQ(s.st().settings().spotBaseFilters.SpotBaseFilterTexts[3][6], "");
 }
 
+// Each of the 64 column drop-downs, chosen by the operator on its filter's page, empties the
+// pattern box of its own filter and row and no other; the pattern boxes take every key typed.
+TEST(SpotBaseFilterDialog, EveryColumnChoiceAndPatternKeyReachesItsOwnRow) {
+    SpotBaseStation s;
+    frmSetSBFilter& d = OpenFilterDialog(s);
+    for (int f = 1; f <= 8; ++f) {
+        d.SSTab2.UserSelectTab(f - 1);
+        for (int r = 1; r <= 8; ++r) {
+            SCOPED_TRACE("filter " + std::to_string(f) + " row " + std::to_string(r));
+            platform::TextBox& box = d.txtFIL(f, r);
+            box.SetText("");
+            box.UserFocus();
+            for (int ch : {'*', '"', 'a', '?', ',', ' '}) box.UserKey(ch == '*' ? platform::kKeyMultiply : ch, 0, ch);
+            EXPECT_EQ(box.Text(), "*\"a?, ");
+        }
+        for (int r = 1; r <= 8; ++r) {
+            SCOPED_TRACE("filter " + std::to_string(f) + " row " + std::to_string(r));
+            platform::ComboBox& c = d.cmbCOL(f, r);
+            c.UserSelect(c.ListIndex() == 3 ? 4 : 3);
+            for (int other = 1; other <= 8; ++other)
+                EXPECT_EQ(d.txtFIL(f, other).Text().empty(), other <= r) << "row " << other;
+        }
+    }
+    // Escape is Cancel: the dialog closes and nothing is stored.
+    d.txtFIL(8, 1).UserFocus();
+    d.txtFIL(8, 1).UserKey(platform::kKeyEscape, 0, 27);
+    EXPECT_FALSE(s.st().dialogs().IsOpen(DialogId::SetSBFilter));
+    EXPECT_EQ(s.st().settings().spotBaseFilters.SpotBaseFilterColumns[8][1], 0);   // not the 3 chosen
+}
+
 TEST(SpotBaseFilterDialog, RefusesRowsTheStoreCannotFilterBy) {
     SpotBaseStation s;
     struct Case { int code; const char* pattern; const char* message; };
