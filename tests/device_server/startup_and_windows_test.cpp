@@ -203,3 +203,27 @@ TEST(AboutBox, ShowsTheVersionAndUncoversTheTerms) {
     a.Command1.Click();
     EXPECT_FALSE(a.Loaded());
 }
+
+// Each deck row's Play and Stop, clicked as the operator clicks (MouseDown, then MouseUp and
+// Click), queue their command for that row's deck and no other.
+TEST(VtrTestWindow, EveryRowsButtonsQueueForTheirOwnDeck) {
+    TestDeviceServer t;
+    t.Start();
+    brindle::frmVTRSTAT& v = t.ds->vtr_test();
+    t.ds->main_window().menuTestVTR.Click();
+    ASSERT_TRUE(v.Visible());
+    const auto click = [](platform::Control& c) {
+        c.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+        c.UserMouseClickRelease(platform::kLeftButton, 0, 30, 30);
+    };
+    for (int n = 1; n <= 16; ++n) {
+        SCOPED_TRACE("deck " + std::to_string(n));
+        click(v.cmdPLAY(n));
+        EXPECT_EQ(t.ds->VTRQueue(n).Waiting(), 1);
+        click(v.cmdSTOP(n));
+        EXPECT_EQ(t.ds->VTRQueue(n).Waiting(), 2);
+        if (n < 16) EXPECT_EQ(t.ds->VTRQueue(n + 1).Waiting(), 0) << "the next deck untouched";
+    }
+    click(v.cmdOK);
+    EXPECT_FALSE(v.Loaded());
+}
