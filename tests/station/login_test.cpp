@@ -12,9 +12,11 @@
 #include "station/user_editor.h"
 #include "station/view_windows.h"
 #include "tests/station/test_station.h"
+#include "tests/support/operator_events.h"
 #include "tests/support/window_moves.h"
 
 using namespace station_test;
+using qvx_test::OperatorClick;
 using platform::MsgAnswer;
 
 namespace {
@@ -297,11 +299,6 @@ TEST(Login, AUserWithALevelOutside1To3HasNoRightsAnywhere) {
 // --- The operator's events through the forms model, in the front end's order -----------------
 namespace {
 
-// A left click: MouseDown, then MouseUp and Click as the button comes up over the control.
-void OperatorClick(platform::Control& c) {
-    c.UserMouseDown(platform::kLeftButton, 0, 30, 30);
-    c.UserMouseClickRelease(platform::kLeftButton, 0, 30, 30);
-}
 
 // The focus moved to the control, then each character as a whole key stroke.
 void TypeKeys(platform::Control& c, const std::string& text) {
