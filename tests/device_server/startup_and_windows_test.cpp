@@ -227,3 +227,29 @@ TEST(VtrTestWindow, EveryRowsButtonsQueueForTheirOwnDeck) {
     click(v.cmdOK);
     EXPECT_FALSE(v.Loaded());
 }
+
+// Each menu item of the device server's window shows its own window.
+TEST(MainWindow, EveryMenuItemShowsItsOwnWindow) {
+    struct Row {
+        const char* item;
+        platform::Menu brindle::frmMain::*menu;
+        std::function<platform::Form&(brindle::DeviceServer&)> window;
+    };
+    const Row rows[] = {
+        {"Communication Ports", &brindle::frmMain::menuSetComm, [](brindle::DeviceServer& ds) -> platform::Form& { return ds.com_settings(); }},
+        {"Network Devices", &brindle::frmMain::menuSetNetDevices,
+         [](brindle::DeviceServer& ds) -> platform::Form& { return ds.network_device_settings(); }},
+        {"Network Cards", &brindle::frmMain::menuSetNic, [](brindle::DeviceServer& ds) -> platform::Form& { return ds.card_settings(); }},
+        {"VTR test", &brindle::frmMain::menuTestVTR, [](brindle::DeviceServer& ds) -> platform::Form& { return ds.vtr_test(); }},
+        {"About", &brindle::frmMain::menuABOUT, [](brindle::DeviceServer& ds) -> platform::Form& { return ds.about(); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.item);
+        TestDeviceServer t;
+        t.Start();
+        (t.ds->main_window().*r.menu).Click();
+        EXPECT_TRUE(r.window(*t.ds).Visible());
+        for (const Row& other : rows)
+            if (&other != &r) EXPECT_FALSE(other.window(*t.ds).Visible()) << other.item;
+    }
+}
