@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <QWidget>
@@ -237,6 +240,74 @@ TEST(SpotBaseGui, AWholeLongIdShowsAtTheDefaultSize) {
     int left = 0;
     for (int c = 0; c < id_col; ++c) left += platform::TwipsToPixels(w.gridSB.ColWidth(c));
     EXPECT_LE(left + col_px, grid->width());
+}
+
+// The window's keys through Qt, as the operator presses them: the grid's navigation keys scroll
+// the list, Delete asks from the grid and from the tree but only edits the search box, and keys
+// typed into the search box search and leave one history entry.
+TEST(SpotBaseGui, TheKeysThroughQtReachTheWindow) {
+    qvx_test::UseOffscreenUnlessSet();
+    TestStation t;
+    t.extra_ini = "[VozavIvav_Domain_1]\r\nName=Demo\r\nMax_Records=2\r\n";
+    t.Create();
+    SpotBase& sb = t.st->AddSubsystem(std::make_unique<SpotBase>());
+    qvx_test::GuiArgs args("spotbase_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
+    t.st->Start();
+    t.Advance(3000);
+    t.LoginAsAdmin();
+    LoadDemo(*t.st, 1, 2000);
+    sb.BuildSpotBaseTree();
+    t.w().menuSBVIEW.Click();
+    frmSpotBase& w = *sb.window();
+    Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* grid = r.WidgetOf(w.gridSB);
+    QWidget* tree = r.WidgetOf(w.treeView);
+    auto* search = qobject_cast<QComboBox*>(r.WidgetOf(w.cmbSearch));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(search, nullptr);
+    ASSERT_NE(search->lineEdit(), nullptr);
+    const int min = w.VScroll.Min();
+    const auto key = [](QWidget* target, Qt::Key k) {
+        target->setFocus(Qt::OtherFocusReason);
+        Settle();
+        QTest::keyClick(target, k);
+        Settle();
+    };
+    key(grid, Qt::Key_PageDown);
+    EXPECT_EQ(w.VScroll.Value(), min + w.gridSB.Rows() - 1);
+    key(grid, Qt::Key_End);
+    EXPECT_EQ(w.VScroll.Value(), w.VScroll.Max());
+    key(grid, Qt::Key_Home);
+    EXPECT_EQ(w.VScroll.Value(), min);
+    key(tree, Qt::Key_PageDown);
+    EXPECT_EQ(w.VScroll.Value(), min) << "the tree's keys leave the list";
+
+    const std::string question = "You will permanently delete the selected entry from the VozavIvav!  Do you want to proceed?";
+    for (QWidget* target : {grid, tree}) {
+        SCOPED_TRACE(target == grid ? "grid" : "tree");
+        w.gridSB.UserSelectCell(3, 0);
+        t.services.ClearBoxes();
+        t.services.QueueAnswer(platform::MsgAnswer::No);
+        key(target, Qt::Key_Delete);
+        ASSERT_NE(t.services.LastBox(), nullptr);
+        EXPECT_EQ(t.services.LastBox()->text, question);
+    }
+    t.services.ClearBoxes();
+    search->lineEdit()->setFocus(Qt::OtherFocusReason);
+    Settle();
+    QTest::keyClicks(search->lineEdit(), "DEMOX");
+    Settle();
+    EXPECT_EQ(w.cmbSearch.Text(), "DEMOX");
+    EXPECT_EQ(w.lblFORM.Caption(), "VozavIvav (Demo) (Search = DEMOX)");
+    EXPECT_EQ(w.cmbSearch.ListCount(), 1);
+    QTest::keyClick(search->lineEdit(), Qt::Key_Home);
+    QTest::keyClick(search->lineEdit(), Qt::Key_Delete);
+    Settle();
+    EXPECT_EQ(w.cmbSearch.Text(), "EMOX");
+    EXPECT_TRUE(t.services.Boxes().empty()) << "Delete in the search box deletes nothing else";
 }
 
 }  // namespace
