@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTreeWidget>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <QWidget>
@@ -308,6 +309,51 @@ TEST(SpotBaseGui, TheKeysThroughQtReachTheWindow) {
     Settle();
     EXPECT_EQ(w.cmbSearch.Text(), "EMOX");
     EXPECT_TRUE(t.services.Boxes().empty()) << "Delete in the search box deletes nothing else";
+    EXPECT_TRUE(w.SearchHasFocus);
+    grid->setFocus(Qt::OtherFocusReason);
+    Settle();
+    EXPECT_FALSE(w.SearchHasFocus);
+
+    // A click on a tree category filters the grid; a double click on a data row hands its clip to
+    // the ID information editor.
+    auto* tw = qobject_cast<QTreeWidget*>(tree);
+    ASSERT_NE(tw, nullptr);
+    w.treeView.UserSetExpanded(w.treeView.IdOf("P01C00I0"), true);
+    Settle();
+    QTreeWidgetItem* today = nullptr;
+    for (QTreeWidgetItem* i : tw->findItems("Today's Media", Qt::MatchExactly | Qt::MatchRecursive))
+        if (i->data(0, Qt::UserRole).toInt() == w.treeView.IdOf("P01C02I0")) today = i;
+    ASSERT_NE(today, nullptr);
+    tw->scrollToItem(today);
+    Settle();
+    const QRect item = tw->visualItemRect(today);
+    QTest::mouseClick(tw->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+    Settle();
+    EXPECT_EQ(w.treeView.SelectedNode(), w.treeView.IdOf("P01C02I0"));
+    EXPECT_FALSE(sb.SpotBaseFilterText.empty()) << "the category's filter is applied";
+    int shown = 0;
+    struct ShownCount : SpotBaseSpotInfo {
+        int* count;
+        explicit ShownCount(int* c) : count(c) {}
+        void ShowSpotInfoFromSpotBase() override { ++*count; }
+    } info{&shown};
+    t.st->roles().Register<SpotBaseSpotInfo>(info);
+    LinkRecords::Domain(t.st->link(), 1)->ListChannel = 1;
+    t.w().menuSBVIEW.Click();
+    w.treeView.UserNodeClick(w.treeView.IdOf("P01C00I0"));   // the whole domain again
+    Settle();
+    int y = 0;
+    for (int row = 0; row < 2; ++row) y += platform::TwipsToPixels(w.gridSB.RowHeight(row));
+    // A double click as the system delivers it: press, release, double click, release (QTest's
+    // double click on a widget sends the double click alone).
+    const QPoint at(40, y + 4);
+    QTest::mousePress(grid, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(grid, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(grid, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(grid, Qt::LeftButton, Qt::NoModifier, at);
+    Settle();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(t.st->conversations().SpotInfoID32, w.gridSB.TextMatrix(2, kSpotBaseShownIdCol));
 }
 
 }  // namespace
