@@ -13,6 +13,7 @@
 #include "id_editors/sub_clip_window.h"
 #include "forms/forms_pictures.h"
 #include "tests/spotbase/spot_info_fixture.h"
+#include "tests/support/operator_events.h"
 #include "tests/support/window_moves.h"
 #include "server_link/link_records.h"
 
@@ -530,17 +531,10 @@ TEST(IdEditorTitleBar, IdInformationTitlePictureFollowsItsOpener) {
 
 
 // --- The operator's events through the forms model, in the front end's order -----------------
-// A left click: MouseDown, then MouseUp and Click as the button comes up over the control.
-void OperatorClick(platform::Control& c) {
-    c.UserMouseDown(platform::kLeftButton, 0, 30, 30);
-    c.UserMouseClickRelease(platform::kLeftButton, 0, 30, 30);
-}
+using qvx_test::OperatorClick;
 
-// A whole key stroke (KeyDown, KeyPress, KeyUp) into the control, which takes the focus first.
-void Stroke(platform::Control& c, int code, int ascii) {
-    c.SetFocus();
-    c.UserKey(code, 0, ascii);
-}
+// A whole key stroke into the control, which takes the focus first.
+void Stroke(platform::Control& c, int code, int ascii) { qvx_test::OperatorStroke(c, code, ascii); }
 
 constexpr int kEnter = platform::kKeyReturn;
 constexpr const char* kEnterValidId = "Please enter a valid ID!";
@@ -726,8 +720,12 @@ TEST(IdEditorWiring, IdInformationEventsReachTheirActions) {
          [](Editors&, W& w) { return w.description.cmbAG.SelStart() == 0; }},
         {"lblED click opens the date panel", [](W& w) { OperatorClick(w.lblED); },
          [](Editors&, W& w) { return w.date.IsOpen(); }},
-        {"cmdDATEOK click takes the day", [](W& w) { OperatorClick(w.lblED); OperatorClick(w.date.cmdDATEOK); },
-         [](Editors&, W& w) { return !w.date.IsOpen(); }},
+        {"a date's single click hands the focus to the panel's OK",
+         [](W& w) { OperatorClick(w.lblED); w.date.dateED.UserClickDate(platform::Date::FromCivil(2027, 3, 4)); },
+         [](Editors&, W& w) { return w.date.IsOpen() && w.date.cmdDATEOK.HasFocus(); }},
+        {"cmdDATEOK click takes the day",
+         [](W& w) { OperatorClick(w.lblED); w.date.dateED.UserClickDate(platform::Date::FromCivil(2027, 3, 4)); OperatorClick(w.date.cmdDATEOK); },
+         [](Editors&, W& w) { return !w.date.IsOpen() && w.lblED.Caption() == "03/04/2027"; }},
         {"cmdCancel click closes", [](W& w) { OperatorClick(w.cmdCancel); }, [](Editors&, W& w) { return !w.Loaded(); }},
         {"imgEXIT click closes", [](W& w) { OperatorClick(w.title.imgEXIT); }, [](Editors&, W& w) { return !w.Loaded(); }},
     };

@@ -5,6 +5,7 @@
 #include "forms/forms_pictures.h"
 #include "label_editor/about_box.h"
 #include "tests/label_editor/test_editor.h"
+#include "tests/support/operator_events.h"
 
 using namespace tessary;
 using namespace tessary_test;
@@ -593,10 +594,7 @@ TEST(EditorEndToEnd, WhatTheEditorSavesTheStationReads) {
 // level, each text box filters the keys into its own field.
 TEST_F(EditorTest, EveryControlEventReachesItsOwnHandler) {
     frmMain& w = t.w();
-    const auto press = [](platform::Control& c) {
-        c.UserMouseDown(platform::kLeftButton, 0, 30, 30);
-        c.UserMouseClickRelease(platform::kLeftButton, 0, 30, 30);
-    };
+    const auto press = [](platform::Control& c) { qvx_test::OperatorClick(c); };
     struct Arrow { platform::CommandButton* button; bool destinations; int want_source, want_destination; };
     const Arrow arrows[] = {
         {&w.cmdSRCRight, false, 3, 2}, {&w.cmdSRCLEFT, false, 1, 2},

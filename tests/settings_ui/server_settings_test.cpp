@@ -9,6 +9,7 @@
 #include "server_link/server_link.h"
 #include "settings_ui/server_settings.h"
 #include "tests/settings_ui/settings_station.h"
+#include "tests/support/operator_events.h"
 #include "tools/video_server_sim.h"
 #include "server_link/link_records.h"
 
@@ -520,10 +521,7 @@ TEST(ServerSettings, EveryControlEventReachesItsAction) {
         c.UserFocus();
         for (char ch : keys) c.UserKey(ch >= 'a' && ch <= 'z' ? ch - 32 : ch == '.' ? 190 : ch, 0, static_cast<unsigned char>(ch));
     };
-    const auto click = [](platform::Control& c) {
-        c.UserMouseDown(platform::kLeftButton, 0, 30, 30);
-        c.UserMouseClickRelease(platform::kLeftButton, 0, 30, 30);
-    };
+    const auto click = [](platform::Control& c) { qvx_test::OperatorClick(c); };
     struct Row {
         const char* event;
         int page;   // 1 communication, 2 router, 0 the domains' settings

@@ -11,6 +11,7 @@
 #include "station/dialog_windows.h"
 #include "station/main_window.h"
 #include "tests/station/test_station.h"
+#include "tests/support/operator_events.h"
 
 namespace qvx {
 namespace {
@@ -110,8 +111,7 @@ TEST(JlcDialog, EveryKeyOfEveryPageAnswersItsClickAndItsMove) {
         for (int key = 0; key < 20; ++key) {
             SCOPED_TRACE("page " + std::to_string(page) + " key " + std::to_string(key + 1));
             platform::CommandButton& b = d.KeyButtons(page)(key);
-            b.UserMouseDown(platform::kLeftButton, 0, 30, 30);
-            b.UserMouseClickRelease(platform::kLeftButton, 0, 30, 30);
+            qvx_test::OperatorClick(b);
             ASSERT_EQ(f.t.desktop.LastPopupMenu(), &d.PagePopup(page));
             const int item = d.PageItems(page).LBound() + 1 + key % (items - 1);
             d.PageItems(page)(item).Click();
