@@ -28,6 +28,7 @@ namespace {
 using qvx_test::SaveScreenshotImage;
 using qvx_test::Settle;
 using spot_info_test::Id8;
+using spot_info_test::HandOverSubClip;
 using spot_info_test::SpotInfoFixture;
 
 struct EditorsOnScreen {
@@ -146,14 +147,6 @@ TEST(IdEditorsGui, LoadIdBoxHoldsALongIdWhole) {
     }
 }
 
-// The channel menu's hand-over for a sub clip of NEWS01 on channel 1, from 1 s to 5 s.
-void HandOverNews01(IdConversations& conv) {
-    conv.SubClipChannel = 1;
-    conv.SubClipParentID = Id8("NEWS01");
-    conv.SubClipSOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
-    conv.SubClipEOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
-    conv.SubClipID = Id8("CLIP9");
-}
 
 // Return pressed in an editor's ID or description box through Qt runs the editor's OK: with no
 // ID it says so, and the editor stays open. Letters typed into the ID box are upper-cased.
@@ -172,10 +165,10 @@ TEST(IdEditorsGui, ReturnInTheBoxesRunsOkThroughQt) {
         {"Load ID", [](EditorsOnScreen& s) -> platform::Form& { s.editors.ShowLoadId(1); return *s.editors.load_id(); },
          [](platform::Form& f) -> platform::TextBox& { return static_cast<frmLoadID&>(f).txtID; }, true},
         {"Create Subclip, ID box",
-         [](EditorsOnScreen& s) -> platform::Form& { HandOverNews01(s.f.t.st->conversations()); s.editors.ShowSubClip(1); return *s.editors.sub_clip(); },
+         [](EditorsOnScreen& s) -> platform::Form& { HandOverSubClip(s.f.t.st->conversations()); s.editors.ShowSubClip(1); return *s.editors.sub_clip(); },
          [](platform::Form& f) -> platform::TextBox& { return static_cast<frmSubClip&>(f).txtID; }, true},
         {"Create Subclip, description box",
-         [](EditorsOnScreen& s) -> platform::Form& { HandOverNews01(s.f.t.st->conversations()); s.editors.ShowSubClip(1); return *s.editors.sub_clip(); },
+         [](EditorsOnScreen& s) -> platform::Form& { HandOverSubClip(s.f.t.st->conversations()); s.editors.ShowSubClip(1); return *s.editors.sub_clip(); },
          [](platform::Form& f) -> platform::TextBox& { return static_cast<frmSubClip&>(f).description.txtDESC; }, false},
     };
     for (const Row& r : rows) {

@@ -21,6 +21,7 @@ namespace qvx {
 namespace {
 
 using spot_info_test::Id8;
+using spot_info_test::HandOverSubClip;
 using spot_info_test::SpotInfoFixture;
 
 struct TaggedBlock {
@@ -251,14 +252,6 @@ TEST(AddIdWindow, OnADomainOfNineToThirtyTwoCharacterIdsItAsksByTheLongIdInTheCo
     EXPECT_EQ(e.f.conv().Channel(1)->AddIDNewID32, "NEWS0001LONG");
 }
 
-// The channel menu's hand-over for a sub clip of NEWS01 on channel 1, from 1 s to 5 s.
-void HandOverSubClip(IdConversations& conv) {
-    conv.SubClipChannel = 1;
-    conv.SubClipParentID = Id8("NEWS01");
-    conv.SubClipSOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
-    conv.SubClipEOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
-    conv.SubClipID = Id8("CLIP9");
-}
 
 // The sub-clip window opened on that hand-over.
 frmSubClip& OpenHandedOver(Editors& e) {
@@ -544,18 +537,38 @@ bool Told(Editors& e, const std::string& text) {
     return std::find(boxes.begin(), boxes.end(), text) != boxes.end();
 }
 
+// One row per event: the event raised as the operator raises it, and the effect it must have.
+template <class W>
+struct EventRow {
+    const char* event;
+    std::function<void(W&)> raise;
+    std::function<bool(Editors&, W&)> effect;
+    int channel = 1;   // 2: the long-ID domain
+};
+
+// Each row on a fresh station with upper-cased IDs: the window that `open` shows on the row's
+// channel, the event, then its effect.
+template <class W>
+void RunEventRows(const std::vector<EventRow<W>>& rows, const std::function<W&(Editors&, int)>& open) {
+    for (const EventRow<W>& r : rows) {
+        SCOPED_TRACE(r.event);
+        Editors e;
+        e.f.t.st->settings().general.IDUpperCase = true;
+        W& w = open(e, r.channel);
+        ASSERT_TRUE(w.Loaded());
+        e.f.sim->Channel(1)->ClearReceived();
+        e.f.t.services.ClearBoxes();
+        r.raise(w);
+        EXPECT_TRUE(r.effect(e, w));
+    }
+}
+
 // Every event of the Add ID window's controls, raised as the operator raises it, reaches the
 // action the window gives it.
 TEST(IdEditorWiring, AddIdEventsReachTheirActions) {
     using W = frmAddID;
-    struct Row {
-        const char* event;
-        std::function<void(W&)> raise;
-        std::function<bool(Editors&, W&)> effect;
-        int channel = 1;   // 2: the long-ID domain, whose full layout shows the time code and aspect
-    };
     const std::string full_agency(15, 'A');
-    const Row rows[] = {
+    const std::vector<EventRow<W>> rows = {
         {"txtID key 'a': upper-cased, OK enabled", [](W& w) { w.txtID.SetText(""); Stroke(w.txtID, 'A', 'a'); },
          [](Editors&, W& w) { return w.txtID.Text() == "A" && w.cmdOK.Enabled(); }},
         {"txtID key '*': filtered", [](W& w) { w.txtID.SetText(""); Stroke(w.txtID, platform::kKeyMultiply, '*'); },
@@ -597,28 +610,12 @@ TEST(IdEditorWiring, AddIdEventsReachTheirActions) {
         {"cmdCancel click closes", [](W& w) { OperatorClick(w.cmdCancel); }, [](Editors&, W& w) { return !w.Loaded(); }},
         {"imgEXIT click closes", [](W& w) { OperatorClick(w.title.imgEXIT); }, [](Editors&, W& w) { return !w.Loaded(); }},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.event);
-        Editors e;
-        e.f.t.st->settings().general.IDUpperCase = true;
-        e.editors.ShowAddId(r.channel);
-        W& w = *e.editors.add_id();
-        ASSERT_TRUE(w.Loaded());
-        e.f.sim->Channel(1)->ClearReceived();
-        e.f.t.services.ClearBoxes();
-        r.raise(w);
-        EXPECT_TRUE(r.effect(e, w));
-    }
+    RunEventRows<W>(rows, [](Editors& e, int channel) -> W& { e.editors.ShowAddId(channel); return *e.editors.add_id(); });
 }
 
 TEST(IdEditorWiring, LoadIdEventsReachTheirActions) {
     using W = frmLoadID;
-    struct Row {
-        const char* event;
-        std::function<void(W&)> raise;
-        std::function<bool(Editors&, W&)> effect;
-    };
-    const Row rows[] = {
+    const std::vector<EventRow<W>> rows = {
         {"txtID key 'n': upper-cased, OK enabled", [](W& w) { Stroke(w.txtID, 'N', 'n'); },
          [](Editors&, W& w) { return w.txtID.Text() == "N" && w.cmdOK.Enabled(); }},
         {"txtID key '/': filtered", [](W& w) { Stroke(w.txtID, 191, '/'); },
@@ -634,28 +631,12 @@ TEST(IdEditorWiring, LoadIdEventsReachTheirActions) {
         {"cmdCancel click closes", [](W& w) { OperatorClick(w.cmdCancel); }, [](Editors&, W& w) { return !w.Loaded(); }},
         {"imgEXIT click closes", [](W& w) { OperatorClick(w.title.imgEXIT); }, [](Editors&, W& w) { return !w.Loaded(); }},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.event);
-        Editors e;
-        e.f.t.st->settings().general.IDUpperCase = true;
-        e.editors.ShowLoadId(1);
-        W& w = *e.editors.load_id();
-        ASSERT_TRUE(w.Loaded());
-        e.f.sim->Channel(1)->ClearReceived();
-        e.f.t.services.ClearBoxes();
-        r.raise(w);
-        EXPECT_TRUE(r.effect(e, w));
-    }
+    RunEventRows<W>(rows, [](Editors& e, int channel) -> W& { e.editors.ShowLoadId(channel); return *e.editors.load_id(); });
 }
 
 TEST(IdEditorWiring, SubClipEventsReachTheirActions) {
     using W = frmSubClip;
-    struct Row {
-        const char* event;
-        std::function<void(W&)> raise;
-        std::function<bool(Editors&, W&)> effect;
-    };
-    const Row rows[] = {
+    const std::vector<EventRow<W>> rows = {
         {"txtID key 'c': upper-cased, OK enabled", [](W& w) { w.txtID.SetText(""); Stroke(w.txtID, 'C', 'c'); },
          [](Editors&, W& w) { return w.txtID.Text() == "C" && w.cmdOK.Enabled(); }},
         {"txtID emptied: OK disabled", [](W& w) { w.txtID.SetText("A"); w.txtID.SetFocus(); w.txtID.SetSelStart(1); w.txtID.UserKey(platform::kKeyBack, 0, 8); },
@@ -683,27 +664,12 @@ TEST(IdEditorWiring, SubClipEventsReachTheirActions) {
         {"cmdCancel click closes", [](W& w) { OperatorClick(w.cmdCancel); }, [](Editors&, W& w) { return !w.Loaded(); }},
         {"imgEXIT click closes", [](W& w) { OperatorClick(w.title.imgEXIT); }, [](Editors&, W& w) { return !w.Loaded(); }},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.event);
-        Editors e;
-        e.f.t.st->settings().general.IDUpperCase = true;
-        W& w = OpenHandedOver(e);
-        ASSERT_TRUE(w.Loaded());
-        e.f.sim->Channel(1)->ClearReceived();
-        e.f.t.services.ClearBoxes();
-        r.raise(w);
-        EXPECT_TRUE(r.effect(e, w));
-    }
+    RunEventRows<W>(rows, [](Editors& e, int) -> W& { return OpenHandedOver(e); });
 }
 
 TEST(IdEditorWiring, IdInformationEventsReachTheirActions) {
     using W = frmSpotInfo;
-    struct Row {
-        const char* event;
-        std::function<void(W&)> raise;
-        std::function<bool(Editors&, W&)> effect;
-    };
-    const Row rows[] = {
+    const std::vector<EventRow<W>> rows = {
         {"txtID key 'x': upper-cased", [](W& w) { w.txtID.SetText(""); Stroke(w.txtID, 'X', 'x'); },
          [](Editors&, W& w) { return w.txtID.Text() == "X"; }},
         {"txtID Enter with no ID runs OK and puts the ID back",
@@ -729,16 +695,8 @@ TEST(IdEditorWiring, IdInformationEventsReachTheirActions) {
         {"cmdCancel click closes", [](W& w) { OperatorClick(w.cmdCancel); }, [](Editors&, W& w) { return !w.Loaded(); }},
         {"imgEXIT click closes", [](W& w) { OperatorClick(w.title.imgEXIT); }, [](Editors&, W& w) { return !w.Loaded(); }},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.event);
-        Editors e;
-        e.f.t.st->settings().general.IDUpperCase = true;
-        W& w = e.f.Open(2, Id8("S0000001"), "Summer promo 2026");   // an extended-ID domain: txtID renames
-        ASSERT_TRUE(w.Loaded());
-        e.f.t.services.ClearBoxes();
-        r.raise(w);
-        EXPECT_TRUE(r.effect(e, w));
-    }
+    // An extended-ID domain: txtID renames.
+    RunEventRows<W>(rows, [](Editors& e, int) -> W& { return e.f.Open(2, Id8("S0000001"), "Summer promo 2026"); });
 }
 
 }  // namespace
