@@ -27,6 +27,7 @@
 #include "station/dialog_windows.h"
 #include "station/main_window.h"
 #include "station/view_windows.h"
+#include "tests/station/fake_roles.h"
 #include "tests/station/test_station.h"
 #include "tests/support/gui_test_support.h"
 #include "tools/spotbase_demo_sim.h"
@@ -201,19 +202,31 @@ TEST(SpotBaseGui, TheCatalogueOnScreen) {
     Settle();
 }
 
+// A station on screen with the SpotBase, its domain 1 named `domain`, logged on as Administrator.
+struct SpotBaseOnScreen {
+    TestStation t;
+    SpotBase* sb = nullptr;
+    qvx_test::GuiArgs args{"spotbase_gui_test"};
+    std::unique_ptr<gui::GuiSession> session;
+    explicit SpotBaseOnScreen(const std::string& domain) {
+        qvx_test::UseOffscreenUnlessSet();
+        t.extra_ini = "[VozavIvav_Domain_1]\r\nName=" + domain + "\r\nMax_Records=2\r\n";
+        t.Create();
+        sb = &t.st->AddSubsystem(std::make_unique<SpotBase>());
+        session = std::make_unique<gui::GuiSession>(args.argc, args.argv, t.loop, t.desktop);
+        t.st->Start();
+        t.Advance(3000);
+        t.LoginAsAdmin();
+    }
+};
+
 // A domain of 32-character IDs: at the window's default size the ID column shows a whole ID, not
 // its first eighteen characters.
 TEST(SpotBaseGui, AWholeLongIdShowsAtTheDefaultSize) {
-    qvx_test::UseOffscreenUnlessSet();
-    TestStation t;
-    t.extra_ini = "[VozavIvav_Domain_1]\r\nName=Sport\r\nMax_Records=2\r\n";
-    t.Create();
-    SpotBase& sb = t.st->AddSubsystem(std::make_unique<SpotBase>());
-    qvx_test::GuiArgs args("spotbase_gui_test");
-    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
-    t.st->Start();
-    t.Advance(3000);
-    t.LoginAsAdmin();
+    SpotBaseOnScreen on("Sport");
+    TestStation& t = on.t;
+    SpotBase& sb = *on.sb;
+    gui::GuiSession& session = *on.session;
     ServerDomain& dom = *LinkRecords::Domain(t.st->link(), 1);
     dom.LongIDs = true;
     dom.MaxIDLength = 32;
@@ -247,16 +260,10 @@ TEST(SpotBaseGui, AWholeLongIdShowsAtTheDefaultSize) {
 // the list, Delete asks from the grid and from the tree but only edits the search box, and keys
 // typed into the search box search and leave one history entry.
 TEST(SpotBaseGui, TheKeysThroughQtReachTheWindow) {
-    qvx_test::UseOffscreenUnlessSet();
-    TestStation t;
-    t.extra_ini = "[VozavIvav_Domain_1]\r\nName=Demo\r\nMax_Records=2\r\n";
-    t.Create();
-    SpotBase& sb = t.st->AddSubsystem(std::make_unique<SpotBase>());
-    qvx_test::GuiArgs args("spotbase_gui_test");
-    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
-    t.st->Start();
-    t.Advance(3000);
-    t.LoginAsAdmin();
+    SpotBaseOnScreen on("Demo");
+    TestStation& t = on.t;
+    SpotBase& sb = *on.sb;
+    gui::GuiSession& session = *on.session;
     LoadDemo(*t.st, 1, 2000);
     sb.BuildSpotBaseTree();
     t.w().menuSBVIEW.Click();
@@ -331,13 +338,8 @@ TEST(SpotBaseGui, TheKeysThroughQtReachTheWindow) {
     Settle();
     EXPECT_EQ(w.treeView.SelectedNode(), w.treeView.IdOf("P01C02I0"));
     EXPECT_FALSE(sb.SpotBaseFilterText.empty()) << "the category's filter is applied";
-    int shown = 0;
-    struct ShownCount : SpotBaseSpotInfo {
-        int* count;
-        explicit ShownCount(int* c) : count(c) {}
-        void ShowSpotInfoFromSpotBase() override { ++*count; }
-    } info{&shown};
-    t.st->roles().Register<SpotBaseSpotInfo>(info);
+    FakeSpotBaseSpotInfo info(*t.st);
+    const int& shown = info.shown;
     LinkRecords::Domain(t.st->link(), 1)->ListChannel = 1;
     t.w().menuSBVIEW.Click();
     w.treeView.UserNodeClick(w.treeView.IdOf("P01C00I0"));   // the whole domain again

@@ -18,6 +18,7 @@
 #include "station/dialog_windows.h"
 #include "station/main_window.h"
 #include "station/view_windows.h"
+#include "tests/station/fake_roles.h"
 #include "tests/station/test_station.h"
 #include "tools/video_server_sim.h"
 #include "tests/support/byte_text.h"
