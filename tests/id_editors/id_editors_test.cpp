@@ -680,6 +680,10 @@ TEST(IdEditorWiring, IdInformationEventsReachTheirActions) {
         {"cmbAG key at the agency limit: dropped",
          [](W& w) { w.description.cmbAG.SetText(std::string(15, 'A')); Stroke(w.description.cmbAG, 'X', 'X'); },
          [](Editors&, W& w) { return w.description.cmbAG.Text() == std::string(15, 'A'); }},
+        {"cmbAG Delete at the agency limit: passes",
+         [](W& w) { w.description.cmbAG.SetText(std::string(15, 'A')); w.description.cmbAG.SetFocus();
+                    w.description.cmbAG.SetSelStart(0); Stroke(w.description.cmbAG, platform::kKeyDelete, 0); },
+         [](Editors&, W& w) { return w.description.cmbAG.Text() == std::string(14, 'A'); }},
         {"cmbAG Home at the agency limit: passes",
          [](W& w) { w.description.cmbAG.SetText(std::string(15, 'A')); w.description.cmbAG.SetFocus();
                     w.description.cmbAG.UserKeyDown(platform::kKeyHome, 0); },
