@@ -589,6 +589,17 @@ TEST(IdEditorWiring, AddIdEventsReachTheirActions) {
         {"date double-click takes the day",
          [](W& w) { OperatorClick(w.lblED); w.date.dateED.UserDblClickDate(platform::Date::FromCivil(2027, 3, 4)); },
          [](Editors&, W& w) { return !w.date.IsOpen() && w.lblED.Caption() == "03/04/2027"; }},
+        {"cmbDUR digits edit the duration; Delete is dropped",
+         [](W& w) {
+             w.cmbDUR.UserFocus();
+             w.cmbDUR.SetSelStart(0);
+             for (char ch : std::string("0001")) w.cmbDUR.UserKey(ch, 0, ch);
+             w.cmbDUR.UserKey(platform::kKeyDelete, 0, 0);
+             w.cmbDUR.UserKey('X', 0, 'x');
+         },
+         [](Editors&, W& w) { return w.cmbDUR.Text().substr(0, 6) == "00:01:" && w.cmbDUR.Text().size() == 11u; }},
+        {"cmbDUR a pick from the list takes effect", [](W& w) { w.cmbDUR.UserSelect(3); },
+         [](Editors&, W& w) { return w.cmbDUR.Text() == w.cmbDUR.List(3); }},
         {"imgOE click toggles open ended", [](W& w) { if (w.OpenEnded()) w.ToggleOpenEnded(); OperatorClick(w.imgOE); },
          [](Editors&, W& w) { return w.OpenEnded() && !w.cmbDUR.Enabled(); }},
         {"lblLANGOE click toggles open ended", [](W& w) { if (w.OpenEnded()) w.ToggleOpenEnded(); OperatorClick(w.lblLANGOE); },
