@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "gui/application.h"
 #include "gui/renderer.h"
@@ -37,24 +39,34 @@ void Save(gui::Renderer& r, platform::Form& form, const std::string& name) {
     qvx_test::SaveScreenshot(w, name);
 }
 
+// A station on screen with the settings dialogs, the test's own sections in QVX.INI, logged on
+// as Administrator.
+struct SettingsOnScreen {
+    station_test::TestStation t;
+    qvx_test::GuiArgs args{"settings_gui_test"};
+    std::unique_ptr<gui::GuiSession> session;
+    explicit SettingsOnScreen(const std::string& ini = "") {
+        qvx_test::UseOffscreenUnlessSet();
+        t.extra_ini = ini;
+        t.Create();
+        t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
+        session = std::make_unique<gui::GuiSession>(args.argc, args.argv, t.loop, t.desktop);
+        t.st->Start();
+        t.Advance(3100);
+        t.LoginAsAdmin();
+    }
+};
+
 }  // namespace
 
 TEST(SettingsGui, EveryTabAndPageOfTheSettingsDialogs) {
-    qvx_test::UseOffscreenUnlessSet();
-    station_test::TestStation t;
-    t.extra_ini =
+    SettingsOnScreen on(
         "[VozavIvav_Domain_1]\r\nName=News\r\nUnicode=1\r\n[VozavIvav_Domain_2]\r\nName=Commercials\r\n"
-        "[RTR 1]\r\nRTR_Label=Main Router\r\n";
-    t.Create();
-    t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
-    qvx_test::GuiArgs args("settings_gui_test");
-    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
-    t.st->Start();
-    t.Advance(3100);
-    t.LoginAsAdmin();
+        "[RTR 1]\r\nRTR_Label=Main Router\r\n");
+    station_test::TestStation& t = on.t;
     t.Advance(5000);
     Settle();
-    gui::Renderer& r = session.renderer();
+    gui::Renderer& r = on.session->renderer();
     auto& s = t.st->settings();
     s.channels.ChannelLabel[1] = "Record 1";
     s.channels.ChannelAddress[1] = "127.0.0.1";
@@ -135,21 +147,14 @@ TEST(SettingsGui, EveryTabAndPageOfTheSettingsDialogs) {
     Settle();
 }
 
-// The dialogs' boxes through Qt as the operator types: a timecode box edits digit by digit with
-// its caret where the filter leaves it, and spreads a digit over its whole selection, a number box and an address box take only their keys, and
-// Escape closes the GPI dialog unsaved.
+// The dialogs' boxes through Qt as the operator types: a timecode box edits digit by digit with its
+// caret where the filter leaves it and spreads a digit over its whole selection, a number box and
+// an address box take only their keys, and Escape closes the GPI dialog unsaved.
 TEST(SettingsGui, TheBoxesTakeTheOperatorsKeysThroughQt) {
-    qvx_test::UseOffscreenUnlessSet();
-    station_test::TestStation t;
-    t.Create();
-    t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
-    qvx_test::GuiArgs args("settings_gui_test");
-    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
-    t.st->Start();
-    t.Advance(3100);
-    t.LoginAsAdmin();
+    SettingsOnScreen on;
+    station_test::TestStation& t = on.t;
     Settle();
-    gui::Renderer& r = session.renderer();
+    gui::Renderer& r = on.session->renderer();
     const auto type = [&](platform::TextBox& box, const char* keys, Qt::Key from) {
         QWidget* w = r.WidgetOf(box);
         EXPECT_NE(w, nullptr) << box.FullName();
