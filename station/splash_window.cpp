@@ -76,7 +76,7 @@ frmStart::frmStart(Station& station)
         timeVozavIvav.SetEnabled(true);
         timeUNLOAD.SetEnabled(true);
     };
-    // A click on the splash or its logos, or the mouse over a bar, gets it out of the way; it
+    // A click on the splash or its logos, or a press on a bar, gets it out of the way; it
     // still closes by itself.
     OnClick = [this] { StepAside(); };
     imgTarsel.OnClick = [this] { StepAside(); };

@@ -267,3 +267,52 @@ TEST(SettingsDialogs, AFileThatCannotBeWrittenIsReportedAndNothingIsStored) {
     EXPECT_TRUE(d.Loaded());
     EXPECT_FALSE(f.t.ds->settings().ComPorts[25].Enabled);
 }
+
+// Every port's, card's and device's controls, raised as the operator raises them (the tab shown,
+// then the choice; the focus, then KeyDown, KeyPress and KeyUp per character), reach the handler
+// of their own port, card or device and no other.
+TEST(SettingsDialogs, EveryPortCardAndDeviceControlReachesItsOwnHandler) {
+    DialogFixture f;
+    brindle::frmSETCOM& com = f.t.ds->com_settings();
+    com.Show();
+    for (int n = 1; n <= 32; ++n) {
+        SCOPED_TRACE("com " + std::to_string(n));
+        com.UserSelectPort(n);
+        com.cmbType(n).UserSelect(1);
+        EXPECT_EQ(com.cmbPro(n).ListCount(), 21);
+        com.cmbType(n).UserSelect(2);
+        EXPECT_EQ(com.cmbPro(n).Text(), "AEC-uBOX");
+        if (n < 32) EXPECT_NE(com.cmbPro(n + 1).Text(), "AEC-uBOX") << "the next port untouched";
+    }
+    com.cmdCANCEL.Click();
+
+    brindle::frmSETNIC& nic = f.t.ds->card_settings();
+    nic.Show();
+    const auto type = [](platform::TextBox& box, const std::string& keys) {
+        box.SetText("");
+        box.UserFocus();
+        for (char ch : keys) box.UserKey(ch >= 'a' && ch <= 'z' ? ch - 32 : ch == '.' ? 190 : ch, 0, static_cast<unsigned char>(ch));
+        return box.Text();
+    };
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE("card " + std::to_string(n));
+        nic.SSTab1.UserSelectTab(n - 1);
+        EXPECT_EQ(type(nic.txtIP(n), "1a0.-" + std::to_string(n)), "10." + std::to_string(n));
+        if (nic.txtPT(n).Enabled()) EXPECT_EQ(type(nic.txtPT(n), "8.9a" + std::to_string(n)), "89" + std::to_string(n));
+    }
+    nic.cmdCANCEL.Click();
+
+    brindle::frmSetNetDevices& net = f.t.ds->network_device_settings();
+    net.Show();
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE("device " + std::to_string(n));
+        net.SSTab1.UserSelectTab(n - 1);
+        net.cmbType(n).UserSelect(0);
+        EXPECT_EQ(net.cmbPro(n).ListCount(), 0);
+        if (n < 8) EXPECT_EQ(net.cmbPro(n + 1).ListCount(), 20) << "the next device untouched";
+        net.cmbType(n).UserSelect(1);
+        EXPECT_EQ(net.cmbPro(n).ListCount(), 20);
+    }
+    net.cmdCANCEL.Click();
+    EXPECT_TRUE(f.t.services.Boxes().empty());
+}

@@ -5,6 +5,7 @@
 #include "device_server/about_box.h"
 #include "device_server/vtr_test_window.h"
 #include "tests/device_server/test_device_server.h"
+#include "tests/support/operator_events.h"
 
 using namespace brindle_test;
 
@@ -202,4 +203,51 @@ TEST(AboutBox, ShowsTheVersionAndUncoversTheTerms) {
     EXPECT_EQ(a.Height(), brindle::frmAbout::kShortHeight);
     a.Command1.Click();
     EXPECT_FALSE(a.Loaded());
+}
+
+// Each deck row's Play and Stop, clicked as the operator clicks (MouseDown, then MouseUp and
+// Click), queue their command for that row's deck and no other.
+TEST(VtrTestWindow, EveryRowsButtonsQueueForTheirOwnDeck) {
+    TestDeviceServer t;
+    t.Start();
+    brindle::frmVTRSTAT& v = t.ds->vtr_test();
+    t.ds->main_window().menuTestVTR.Click();
+    ASSERT_TRUE(v.Visible());
+    const auto click = [](platform::Control& c) { qvx_test::OperatorClick(c); };
+    for (int n = 1; n <= 16; ++n) {
+        SCOPED_TRACE("deck " + std::to_string(n));
+        click(v.cmdPLAY(n));
+        EXPECT_EQ(t.ds->VTRQueue(n).Waiting(), 1);
+        click(v.cmdSTOP(n));
+        EXPECT_EQ(t.ds->VTRQueue(n).Waiting(), 2);
+        if (n < 16) EXPECT_EQ(t.ds->VTRQueue(n + 1).Waiting(), 0) << "the next deck untouched";
+    }
+    click(v.cmdOK);
+    EXPECT_FALSE(v.Loaded());
+}
+
+// Each menu item of the device server's window shows its own window.
+TEST(MainWindow, EveryMenuItemShowsItsOwnWindow) {
+    struct Row {
+        const char* item;
+        platform::Menu brindle::frmMain::*menu;
+        std::function<platform::Form&(brindle::DeviceServer&)> window;
+    };
+    const Row rows[] = {
+        {"Communication Ports", &brindle::frmMain::menuSetComm, [](brindle::DeviceServer& ds) -> platform::Form& { return ds.com_settings(); }},
+        {"Network Devices", &brindle::frmMain::menuSetNetDevices,
+         [](brindle::DeviceServer& ds) -> platform::Form& { return ds.network_device_settings(); }},
+        {"Network Cards", &brindle::frmMain::menuSetNic, [](brindle::DeviceServer& ds) -> platform::Form& { return ds.card_settings(); }},
+        {"VTR test", &brindle::frmMain::menuTestVTR, [](brindle::DeviceServer& ds) -> platform::Form& { return ds.vtr_test(); }},
+        {"About", &brindle::frmMain::menuABOUT, [](brindle::DeviceServer& ds) -> platform::Form& { return ds.about(); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.item);
+        TestDeviceServer t;
+        t.Start();
+        (t.ds->main_window().*r.menu).Click();
+        EXPECT_TRUE(r.window(*t.ds).Visible());
+        for (const Row& other : rows)
+            if (&other != &r) EXPECT_FALSE(other.window(*t.ds).Visible()) << other.item;
+    }
 }

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 #include "gui/application.h"
@@ -27,6 +28,7 @@ namespace {
 using qvx_test::SaveScreenshotImage;
 using qvx_test::Settle;
 using spot_info_test::Id8;
+using spot_info_test::HandOverSubClip;
 using spot_info_test::SpotInfoFixture;
 
 struct EditorsOnScreen {
@@ -141,6 +143,64 @@ TEST(IdEditorsGui, LoadIdBoxHoldsALongIdWhole) {
         const int room = box->width() - 8;   // the frame and the text margins
         EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), room);
         load.cmdCancel.Click();
+        Settle();
+    }
+}
+
+
+// Return pressed in an editor's ID or description box through Qt runs the editor's OK: with no
+// ID it says so, and the editor stays open. Letters typed into the ID box are upper-cased.
+TEST(IdEditorsGui, ReturnInTheBoxesRunsOkThroughQt) {
+    struct Row {
+        const char* editor;
+        std::function<platform::Form&(EditorsOnScreen&)> open;
+        std::function<platform::TextBox&(platform::Form&)> box;
+        bool id_box;
+    };
+    const Row rows[] = {
+        {"Add ID, ID box", [](EditorsOnScreen& s) -> platform::Form& { s.editors.ShowAddId(1); return *s.editors.add_id(); },
+         [](platform::Form& f) -> platform::TextBox& { return static_cast<frmAddID&>(f).txtID; }, true},
+        {"Add ID, description box", [](EditorsOnScreen& s) -> platform::Form& { s.editors.ShowAddId(1); return *s.editors.add_id(); },
+         [](platform::Form& f) -> platform::TextBox& { return static_cast<frmAddID&>(f).description.txtDESC; }, false},
+        {"Load ID", [](EditorsOnScreen& s) -> platform::Form& { s.editors.ShowLoadId(1); return *s.editors.load_id(); },
+         [](platform::Form& f) -> platform::TextBox& { return static_cast<frmLoadID&>(f).txtID; }, true},
+        {"Create Subclip, ID box",
+         [](EditorsOnScreen& s) -> platform::Form& { HandOverSubClip(s.f.t.st->conversations()); s.editors.ShowSubClip(1); return *s.editors.sub_clip(); },
+         [](platform::Form& f) -> platform::TextBox& { return static_cast<frmSubClip&>(f).txtID; }, true},
+        {"Create Subclip, description box",
+         [](EditorsOnScreen& s) -> platform::Form& { HandOverSubClip(s.f.t.st->conversations()); s.editors.ShowSubClip(1); return *s.editors.sub_clip(); },
+         [](platform::Form& f) -> platform::TextBox& { return static_cast<frmSubClip&>(f).description.txtDESC; }, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.editor);
+        EditorsOnScreen s;
+        s.f.t.st->settings().general.IDUpperCase = true;
+        platform::Form& form = r.open(s);
+        ASSERT_TRUE(form.Loaded());
+        Settle();
+        platform::TextBox& id = [&]() -> platform::TextBox& {
+            if (auto* a = dynamic_cast<frmAddID*>(&form)) return a->txtID;
+            if (auto* l = dynamic_cast<frmLoadID*>(&form)) return l->txtID;
+            return static_cast<frmSubClip&>(form).txtID;
+        }();
+        id.SetText("");
+        auto* box = qobject_cast<QLineEdit*>(s.session->renderer().WidgetOf(r.box(form)));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        Settle();
+        if (r.id_box) {
+            QTest::keyClicks(box, "ab");
+            Settle();
+            EXPECT_EQ(id.Text(), "AB");
+            id.SetText(" ");
+        }
+        s.f.t.services.ClearBoxes();
+        QTest::keyClick(box, Qt::Key_Return);
+        Settle();
+        const auto boxes = s.f.t.BoxTexts();
+        EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Please enter a valid ID!"), boxes.end());
+        EXPECT_TRUE(form.Loaded());
+        form.Unload();
         Settle();
     }
 }

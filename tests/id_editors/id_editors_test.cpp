@@ -3,6 +3,7 @@
 // sends, with its channel, bytes and request tag, and how the answers end its work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "id_editors/sub_clip_window.h"
 #include "forms/forms_pictures.h"
 #include "tests/spotbase/spot_info_fixture.h"
+#include "tests/support/operator_events.h"
 #include "tests/support/window_moves.h"
 #include "server_link/link_records.h"
 
@@ -19,6 +21,7 @@ namespace qvx {
 namespace {
 
 using spot_info_test::Id8;
+using spot_info_test::HandOverSubClip;
 using spot_info_test::SpotInfoFixture;
 
 struct TaggedBlock {
@@ -249,14 +252,6 @@ TEST(AddIdWindow, OnADomainOfNineToThirtyTwoCharacterIdsItAsksByTheLongIdInTheCo
     EXPECT_EQ(e.f.conv().Channel(1)->AddIDNewID32, "NEWS0001LONG");
 }
 
-// The channel menu's hand-over for a sub clip of NEWS01 on channel 1, from 1 s to 5 s.
-void HandOverSubClip(IdConversations& conv) {
-    conv.SubClipChannel = 1;
-    conv.SubClipParentID = Id8("NEWS01");
-    conv.SubClipSOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
-    conv.SubClipEOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
-    conv.SubClipID = Id8("CLIP9");
-}
 
 // The sub-clip window opened on that hand-over.
 frmSubClip& OpenHandedOver(Editors& e) {
@@ -525,6 +520,198 @@ TEST(IdEditorTitleBar, IdInformationTitlePictureFollowsItsOpener) {
 
     frmSpotInfo& again = e.f.Open(1, Id8("NEWS01"), "NEWS01");
     EXPECT_EQ(again.title.imgFORM.Picture(), platform::kPicTitleSpotBaseActive);
+}
+
+
+// --- The operator's events through the forms model, in the front end's order -----------------
+using qvx_test::OperatorClick;
+
+// A whole key stroke into the control, which takes the focus first.
+void Stroke(platform::Control& c, int code, int ascii) { qvx_test::OperatorStroke(c, code, ascii); }
+
+constexpr int kEnter = platform::kKeyReturn;
+constexpr const char* kEnterValidId = "Please enter a valid ID!";
+
+bool Told(Editors& e, const std::string& text) {
+    const auto boxes = e.f.t.BoxTexts();
+    return std::find(boxes.begin(), boxes.end(), text) != boxes.end();
+}
+
+// One row per event: the event raised as the operator raises it, and the effect it must have.
+template <class W>
+struct EventRow {
+    const char* event;
+    std::function<void(W&)> raise;
+    std::function<bool(Editors&, W&)> effect;
+    int channel = 1;   // 2: the long-ID domain
+};
+
+// Each row on a fresh station with upper-cased IDs: the window that `open` shows on the row's
+// channel, the event, then its effect.
+template <class W>
+void RunEventRows(const std::vector<EventRow<W>>& rows, const std::function<W&(Editors&, int)>& open) {
+    for (const EventRow<W>& r : rows) {
+        SCOPED_TRACE(r.event);
+        Editors e;
+        e.f.t.st->settings().general.IDUpperCase = true;
+        W& w = open(e, r.channel);
+        ASSERT_TRUE(w.Loaded());
+        e.f.sim->Channel(1)->ClearReceived();
+        e.f.t.services.ClearBoxes();
+        r.raise(w);
+        EXPECT_TRUE(r.effect(e, w));
+    }
+}
+
+// Every event of the Add ID window's controls, raised as the operator raises it, reaches the
+// action the window gives it.
+TEST(IdEditorWiring, AddIdEventsReachTheirActions) {
+    using W = frmAddID;
+    const std::string full_agency(15, 'A');
+    const std::vector<EventRow<W>> rows = {
+        {"txtID key 'a': upper-cased, OK enabled", [](W& w) { w.txtID.SetText(""); Stroke(w.txtID, 'A', 'a'); },
+         [](Editors&, W& w) { return w.txtID.Text() == "A" && w.cmdOK.Enabled(); }},
+        {"txtID key '*': filtered", [](W& w) { w.txtID.SetText(""); Stroke(w.txtID, platform::kKeyMultiply, '*'); },
+         [](Editors&, W& w) { return w.txtID.Text().empty() && !w.cmdOK.Enabled(); }},
+        {"txtID Enter runs OK", [](W& w) { w.txtID.SetText("  "); Stroke(w.txtID, kEnter, 13); },
+         [](Editors& e, W&) { return Told(e, kEnterValidId); }},
+        {"txtDESC Enter runs OK", [](W& w) { w.txtID.SetText("  "); Stroke(w.description.txtDESC, kEnter, 13); },
+         [](Editors& e, W&) { return Told(e, kEnterValidId); }},
+        {"txtDESC key '\"': filtered", [](W& w) { w.description.txtDESC.SetText(""); Stroke(w.description.txtDESC, 222, '"'); },
+         [](Editors&, W& w) { return w.description.txtDESC.Text().empty(); }},
+        {"cmbAG key at the agency limit: dropped",
+         [full_agency](W& w) { w.description.cmbAG.SetText(full_agency); Stroke(w.description.cmbAG, 'X', 'X'); },
+         [full_agency](Editors&, W& w) { return w.description.cmbAG.Text() == full_agency; }},
+        {"cmbAG key below the limit: taken", [](W& w) { w.description.cmbAG.SetText(""); Stroke(w.description.cmbAG, 'X', 'X'); },
+         [](Editors&, W& w) { return w.description.cmbAG.Text() == "X"; }},
+        {"lblED click opens the date panel", [](W& w) { OperatorClick(w.lblED); },
+         [](Editors&, W& w) { return w.date.IsOpen(); }},
+        {"date double-click takes the day",
+         [](W& w) { OperatorClick(w.lblED); w.date.dateED.UserDblClickDate(platform::Date::FromCivil(2027, 3, 4)); },
+         [](Editors&, W& w) { return !w.date.IsOpen() && w.lblED.Caption() == "03/04/2027"; }},
+        {"cmbDUR digits edit the duration; Delete is dropped",
+         [](W& w) {
+             w.cmbDUR.UserFocus();
+             w.cmbDUR.SetSelStart(0);
+             for (char ch : std::string("0001")) w.cmbDUR.UserKey(ch, 0, ch);
+             w.cmbDUR.UserKey(platform::kKeyDelete, 0, 0);
+             w.cmbDUR.UserKey('X', 0, 'x');
+         },
+         [](Editors&, W& w) { return w.cmbDUR.Text().substr(0, 6) == "00:01:" && w.cmbDUR.Text().size() == 11u; }},
+        {"cmbDUR a pick from the list takes effect", [](W& w) { w.cmbDUR.UserSelect(3); },
+         [](Editors&, W& w) { return w.cmbDUR.Text() == w.cmbDUR.List(3); }},
+        {"imgOE click toggles open ended", [](W& w) { if (w.OpenEnded()) w.ToggleOpenEnded(); OperatorClick(w.imgOE); },
+         [](Editors&, W& w) { return w.OpenEnded() && !w.cmbDUR.Enabled(); }},
+        {"lblLANGOE click toggles open ended", [](W& w) { if (w.OpenEnded()) w.ToggleOpenEnded(); OperatorClick(w.lblLANGOE); },
+         [](Editors&, W& w) { return w.OpenEnded(); }},
+        {"imgLOOP click toggles loop", [](W& w) { OperatorClick(w.imgLOOP); }, [](Editors&, W& w) { return w.Loop(); }},
+        {"lblLANGLOOP click toggles loop", [](W& w) { OperatorClick(w.lblLANGLOOP); },
+         [](Editors&, W& w) { return w.Loop(); }},
+        {"cmbTC Preset enables the preset box", [](W& w) { w.cmbTC.UserSelect(1); },
+         [](Editors&, W& w) { return w.txtPreset.Enabled() && w.lblPreset.Enabled(); }, 2},
+        {"lbl169 click ticks 16:9", [](W& w) { OperatorClick(w.lbl43); OperatorClick(w.lbl169); },
+         [](Editors&, W& w) { return w.chk169.Value() == 1 && w.chk43.Value() == 0; }, 2},
+        {"lbl43 click ticks 4:3", [](W& w) { OperatorClick(w.lbl169); OperatorClick(w.lbl43); },
+         [](Editors&, W& w) { return w.chk169.Value() == 0 && w.chk43.Value() == 1; }, 2},
+        {"chk169 click ticks 16:9", [](W& w) { OperatorClick(w.lbl43); OperatorClick(w.chk169); },
+         [](Editors&, W& w) { return w.chk169.Value() == 1 && w.chk43.Value() == 0; }, 2},
+        {"cmdOK click sends the creation's question",
+         [](W& w) { w.txtID.SetText("AB"); OperatorClick(w.cmdOK); },
+         [](Editors& e, W&) { e.f.t.Advance(20); return Blocks(*e.f.sim, 1, 0xC8, 0x4A).size() == 1u; }},
+        {"cmdCancel click closes", [](W& w) { OperatorClick(w.cmdCancel); }, [](Editors&, W& w) { return !w.Loaded(); }},
+        {"imgEXIT click closes", [](W& w) { OperatorClick(w.title.imgEXIT); }, [](Editors&, W& w) { return !w.Loaded(); }},
+    };
+    RunEventRows<W>(rows, [](Editors& e, int channel) -> W& { e.editors.ShowAddId(channel); return *e.editors.add_id(); });
+}
+
+TEST(IdEditorWiring, LoadIdEventsReachTheirActions) {
+    using W = frmLoadID;
+    const std::vector<EventRow<W>> rows = {
+        {"txtID key 'n': upper-cased, OK enabled", [](W& w) { Stroke(w.txtID, 'N', 'n'); },
+         [](Editors&, W& w) { return w.txtID.Text() == "N" && w.cmdOK.Enabled(); }},
+        {"txtID key '/': filtered", [](W& w) { Stroke(w.txtID, 191, '/'); },
+         [](Editors&, W& w) { return w.txtID.Text().empty(); }},
+        {"txtID Enter with no ID runs OK", [](W& w) { w.txtID.SetText(" "); Stroke(w.txtID, kEnter, 13); },
+         [](Editors& e, W& w) { return Told(e, kEnterValidId) && w.Loaded(); }},
+        {"txtID Enter with an ID loads it", [](W& w) { w.txtID.SetText("NEWS01"); Stroke(w.txtID, kEnter, 13); },
+         [](Editors& e, W&) { e.f.t.Advance(20); return Blocks(*e.f.sim, 1, 0xC0, 0x10).size() +
+                                                         Blocks(*e.f.sim, 1, 0xC8, 0x10).size() +
+                                                         e.f.sim->Channel(1)->ReceivedDatagrams().size() > 0u; }},
+        {"cmdOK click with no ID", [](W& w) { w.txtID.SetText(" "); w.cmdOK.SetEnabled(true); OperatorClick(w.cmdOK); },
+         [](Editors& e, W&) { return Told(e, kEnterValidId); }},
+        {"cmdCancel click closes", [](W& w) { OperatorClick(w.cmdCancel); }, [](Editors&, W& w) { return !w.Loaded(); }},
+        {"imgEXIT click closes", [](W& w) { OperatorClick(w.title.imgEXIT); }, [](Editors&, W& w) { return !w.Loaded(); }},
+    };
+    RunEventRows<W>(rows, [](Editors& e, int channel) -> W& { e.editors.ShowLoadId(channel); return *e.editors.load_id(); });
+}
+
+TEST(IdEditorWiring, SubClipEventsReachTheirActions) {
+    using W = frmSubClip;
+    const std::vector<EventRow<W>> rows = {
+        {"txtID key 'c': upper-cased, OK enabled", [](W& w) { w.txtID.SetText(""); Stroke(w.txtID, 'C', 'c'); },
+         [](Editors&, W& w) { return w.txtID.Text() == "C" && w.cmdOK.Enabled(); }},
+        {"txtID emptied: OK disabled", [](W& w) { w.txtID.SetText("A"); w.txtID.SetFocus(); w.txtID.SetSelStart(1); w.txtID.UserKey(platform::kKeyBack, 0, 8); },
+         [](Editors&, W& w) { return w.txtID.Text().empty() && !w.cmdOK.Enabled(); }},
+        {"txtID Enter runs OK even while OK is disabled", [](W& w) { w.txtID.SetText(" "); Stroke(w.txtID, kEnter, 13); },
+         [](Editors& e, W& w) { return !w.cmdOK.Enabled() && Told(e, kEnterValidId); }},
+        {"txtDESC Enter runs OK", [](W& w) { w.txtID.SetText(" "); Stroke(w.description.txtDESC, kEnter, 13); },
+         [](Editors& e, W&) { return Told(e, kEnterValidId); }},
+        {"txtID Enter with the parent's ID is refused", [](W& w) { w.txtID.SetText("NEWS01"); Stroke(w.txtID, kEnter, 13); },
+         [](Editors& e, W&) {
+             return Told(e, "ID name cannot be the same as the parent.  Please enter a different name.");
+         }},
+        {"cmbTYPE key at the type limit: dropped",
+         [](W& w) { w.description.cmbTYPE.SetText(std::string(15, 'T')); Stroke(w.description.cmbTYPE, 'X', 'X'); },
+         [](Editors&, W& w) { return w.description.cmbTYPE.Text() == std::string(15, 'T'); }},
+        {"lblED click opens the date panel", [](W& w) { OperatorClick(w.lblED); },
+         [](Editors&, W& w) { return w.date.IsOpen(); }},
+        {"date double-click takes the day",
+         [](W& w) { OperatorClick(w.lblED); w.date.dateED.UserDblClickDate(platform::Date::FromCivil(2027, 3, 4)); },
+         [](Editors&, W& w) { return !w.date.IsOpen() && w.lblED.Caption() == "03/04/2027"; }},
+        {"cmdDATECAN click closes the date panel", [](W& w) { OperatorClick(w.lblED); OperatorClick(w.date.cmdDATECAN); },
+         [](Editors&, W& w) { return !w.date.IsOpen(); }},
+        {"cmdOK click makes the sub clip", [](W& w) { OperatorClick(w.cmdOK); },
+         [](Editors& e, W&) { e.f.t.Advance(500); return Blocks(*e.f.sim, 1, 0xCF, 0x85).size() == 1u; }},
+        {"cmdCancel click closes", [](W& w) { OperatorClick(w.cmdCancel); }, [](Editors&, W& w) { return !w.Loaded(); }},
+        {"imgEXIT click closes", [](W& w) { OperatorClick(w.title.imgEXIT); }, [](Editors&, W& w) { return !w.Loaded(); }},
+    };
+    RunEventRows<W>(rows, [](Editors& e, int) -> W& { return OpenHandedOver(e); });
+}
+
+TEST(IdEditorWiring, IdInformationEventsReachTheirActions) {
+    using W = frmSpotInfo;
+    const std::vector<EventRow<W>> rows = {
+        {"txtID key 'x': upper-cased", [](W& w) { w.txtID.SetText(""); Stroke(w.txtID, 'X', 'x'); },
+         [](Editors&, W& w) { return w.txtID.Text() == "X"; }},
+        {"txtID Enter with no ID runs OK and puts the ID back",
+         [](W& w) { w.txtID.SetText("  "); Stroke(w.txtID, kEnter, 13); },
+         [](Editors& e, W& w) { return Told(e, kEnterValidId) && w.txtID.Text() == "Summer promo 2026" && w.Loaded(); }},
+        {"txtDESC Enter runs OK", [](W& w) { w.txtID.SetText("  "); Stroke(w.description.txtDESC, kEnter, 13); },
+         [](Editors& e, W&) { return Told(e, kEnterValidId); }},
+        {"cmbAG key at the agency limit: dropped",
+         [](W& w) { w.description.cmbAG.SetText(std::string(15, 'A')); Stroke(w.description.cmbAG, 'X', 'X'); },
+         [](Editors&, W& w) { return w.description.cmbAG.Text() == std::string(15, 'A'); }},
+        {"cmbAG Delete at the agency limit: passes",
+         [](W& w) { w.description.cmbAG.SetText(std::string(15, 'A')); w.description.cmbAG.SetFocus();
+                    w.description.cmbAG.SetSelStart(0); Stroke(w.description.cmbAG, platform::kKeyDelete, 0); },
+         [](Editors&, W& w) { return w.description.cmbAG.Text() == std::string(14, 'A'); }},
+        {"cmbAG Home at the agency limit: passes",
+         [](W& w) { w.description.cmbAG.SetText(std::string(15, 'A')); w.description.cmbAG.SetFocus();
+                    w.description.cmbAG.UserKeyDown(platform::kKeyHome, 0); },
+         [](Editors&, W& w) { return w.description.cmbAG.SelStart() == 0; }},
+        {"lblED click opens the date panel", [](W& w) { OperatorClick(w.lblED); },
+         [](Editors&, W& w) { return w.date.IsOpen(); }},
+        {"a date's single click hands the focus to the panel's OK",
+         [](W& w) { OperatorClick(w.lblED); w.date.dateED.UserClickDate(platform::Date::FromCivil(2027, 3, 4)); },
+         [](Editors&, W& w) { return w.date.IsOpen() && w.date.cmdDATEOK.HasFocus(); }},
+        {"cmdDATEOK click takes the day",
+         [](W& w) { OperatorClick(w.lblED); w.date.dateED.UserClickDate(platform::Date::FromCivil(2027, 3, 4)); OperatorClick(w.date.cmdDATEOK); },
+         [](Editors&, W& w) { return !w.date.IsOpen() && w.lblED.Caption() == "03/04/2027"; }},
+        {"cmdCancel click closes", [](W& w) { OperatorClick(w.cmdCancel); }, [](Editors&, W& w) { return !w.Loaded(); }},
+        {"imgEXIT click closes", [](W& w) { OperatorClick(w.title.imgEXIT); }, [](Editors&, W& w) { return !w.Loaded(); }},
+    };
+    // An extended-ID domain: txtID renames.
+    RunEventRows<W>(rows, [](Editors& e, int) -> W& { return e.f.Open(2, Id8("S0000001"), "Summer promo 2026"); });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "forms/forms_pictures.h"
 #include "label_editor/about_box.h"
 #include "tests/label_editor/test_editor.h"
+#include "tests/support/operator_events.h"
 
 using namespace tessary;
 using namespace tessary_test;
@@ -585,4 +586,53 @@ TEST(EditorEndToEnd, WhatTheEditorSavesTheStationReads) {
     again.w().cmdSRCRight.Click();
     EXPECT_EQ(again.w().txtSRCLBL.Text(), "VTR3");
     EXPECT_EQ(again.w().cmbSRC.ListIndex(), 32);
+}
+
+// Every control of the window, raised as the operator raises it (a press and release over a
+// button or box: MouseDown, MouseUp, Click; the focus, then KeyDown, KeyPress and KeyUp), reaches
+// its own handler: a record arrow steps its own side exactly once, each level box writes its own
+// level, each text box filters the keys into its own field.
+TEST_F(EditorTest, EveryControlEventReachesItsOwnHandler) {
+    frmMain& w = t.w();
+    const auto press = [](platform::Control& c) { qvx_test::OperatorClick(c); };
+    struct Arrow { platform::CommandButton* button; bool destinations; int want_source, want_destination; };
+    const Arrow arrows[] = {
+        {&w.cmdSRCRight, false, 3, 2}, {&w.cmdSRCLEFT, false, 1, 2},
+        {&w.cmdDESRight, true, 2, 3}, {&w.cmdDESLeft, true, 2, 1},
+    };
+    for (const Arrow& a : arrows) {
+        SCOPED_TRACE(a.button->Name());
+        w.tabLists.UserSelectTab(a.destinations ? 1 : 0);
+        w.CurrentSourceRecord = 2;
+        w.CurrentDestinationRecord = 2;
+        press(*a.button);
+        t.Advance(100);   // less than the hold's half second
+        EXPECT_EQ(w.CurrentSourceRecord, a.want_source);
+        EXPECT_EQ(w.CurrentDestinationRecord, a.want_destination);
+    }
+    w.tabLists.UserSelectTab(0);
+    w.cmdSRCLEFT.Click();   // record 1 again, its texts shown
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        platform::CheckBox& box = *w.LevelBoxes()[static_cast<size_t>(i)];
+        const bool before = t.Source(1, 1).Level[static_cast<size_t>(i)];
+        press(box);
+        EXPECT_EQ(t.Source(1, 1).Level[static_cast<size_t>(i)], !before);
+    }
+    struct Box { platform::TextBox* box; bool destinations; std::function<std::string()> field; };
+    const Box boxes[] = {
+        {&w.txtSRCLBL, false, [&] { return t.Source(1, 1).Label; }},
+        {&w.txtSRCDESC, false, [&] { return t.Source(1, 1).Description; }},
+        {&w.txtDESLBL, true, [&] { return t.Destination(1, 1).Label; }},
+        {&w.txtDESDESC, true, [&] { return t.Destination(1, 1).Description; }},
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.box->Name());
+        w.tabLists.UserSelectTab(b.destinations ? 1 : 0);
+        b.box->SetText("");
+        b.box->UserFocus();
+        for (int ch : {'A', '"', ',', '9', '_'}) b.box->UserKey(ch == '"' ? 222 : ch == ',' ? 188 : ch == '_' ? 189 : ch, 0, ch);
+        EXPECT_EQ(b.box->Text(), "A9");
+        EXPECT_EQ(b.field(), "A9");
+    }
 }

@@ -16,6 +16,7 @@
 #include "station/dialog_windows.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/timecode_values.h"
+#include "tests/support/operator_events.h"
 #include "vozavivav/vozavivav_store.h"
 #include "server_link/link_records.h"
 
@@ -289,5 +290,46 @@ TEST(SubClipDuration, CountsAcrossMidnightAtBothRates) {
     EXPECT_EQ(CalcSubClipDuration(VideoStandard::Pal, TcValue("00:00:00;00"), Timecode()).Text(), "00:00:00;00");
 }
 
+// Every offset box and every "Change" button, raised as the operator raises them (the focus, then
+// KeyDown, KeyPress and KeyUp per key; a press and release over the button), reaches its own
+// handler: each box edits its own offset, each button chooses its own user-field file.
+TEST(FastSubClipSettings, EveryBoxAndButtonReachesItsOwnHandler) {
+    ToolFixture f;
+    frmSetFastSubClip& d = f.Dialog();
+    const auto type = [](platform::TextBox& box, const std::string& digits) {
+        box.UserFocus();
+        box.UserSelect(0, static_cast<int>(box.Text().size()));
+        for (char ch : digits) box.UserKey(ch, 0, ch);
+        box.UserKey(platform::kKeyDelete, 0, 0);   // dropped
+        box.UserKey('X', 0, 'x');                   // refused
+    };
+    std::string want = "[Fast_SubClip]\r\n";
+    const char letters[] = "ABCDEFGH";
+    for (int n = 1; n <= 8; ++n) {
+        type(d.txtSOM(n), "00000" + std::to_string(n) + "00");
+        EXPECT_EQ(d.txtSOM(n).Text(), "00:00:0" + std::to_string(n) + ";00") << n;
+        want += std::string("Sub_") + letters[n - 1] + "_In=00:00:0" + std::to_string(n) + ";00\r\n";
+    }
+    for (int n = 1; n <= 8; ++n) {
+        type(d.txtEOM(n), "00001" + std::to_string(n) + "00");
+        EXPECT_EQ(d.txtEOM(n).Text(), "00:00:1" + std::to_string(n) + ";00") << n;
+        want += std::string("Sub_") + letters[n - 1] + "_Out=00:00:1" + std::to_string(n) + ";00\r\n";
+    }
+    type(d.txtAltIn, "00002100");
+    type(d.txtAltOut, "00002200");
+    want += "Alt_Goto_In=00:00:21;00\r\nAlt_Goto_Out=00:00:22;00\r\n";
+    for (int k = 1; k <= 4; ++k) {
+        const std::string file = "C:\\UDF\\list" + std::to_string(k) + ".txt";
+        f.t.services.QueueOpenFile(file);
+        qvx_test::OperatorClick(d.cmdUDFFile(k));
+        EXPECT_EQ(d.lblUDFFile(k).Caption(), file) << k;
+        want += "UDF_File_" + std::to_string(k) + "=" + file + "\r\n";
+    }
+    qvx_test::OperatorClick(d.cmdOK);
+    EXPECT_FALSE(f.DialogOpen());
+    EXPECT_EQ(Section(f.Ini(), "Fast_SubClip"), want);
+}
+
 }  // namespace
 }  // namespace qvx
+

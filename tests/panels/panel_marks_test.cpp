@@ -17,6 +17,7 @@
 #include "server_link/reply_decoders.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/timecode_values.h"
+#include "tests/support/operator_events.h"
 #include "server_link/link_records.h"
 
 namespace qvx {
@@ -204,6 +205,50 @@ TEST(PanelMarks, SubButtonsSetBothMarksAroundThePosition) {
     EXPECT_EQ(f.p->lblMarkIn.Caption(), "00:00:00;00");
     EXPECT_EQ(f.m().lblSubDur.Caption(), "00:00:00;00");
     EXPECT_EQ(f.link().Channel(1)->ChannelMarkOut.Text(), "00:00:00;00");
+}
+
+// The eight Sub buttons and the two Goto buttons, pressed as the operator presses them (MouseDown,
+// then MouseUp with the keys held, then Click), reach their own handler with the keys held: a
+// plain press of Sub n sets the marks by its own offsets, Shift leaves them, Alt + Goto cues short
+// of the mark.
+TEST(PanelMarks, SubAndGotoButtonsAnswerThePressWithTheKeysHeld) {
+    MarksFixture f;
+    const std::string now = f.PlayFor(1, 2000);
+    const VideoStandard vs = VideoStandard::Ntsc;
+    const FeatureSettings& fs = f.t.st->settings().features;
+    const auto press = [](platform::Control& c, int shift) { qvx_test::OperatorClick(c, shift); };
+    // The tool's buttons show on the full-size panel only.
+    f.p->Move(f.p->Left(), f.p->Top(), f.p->Width(), 6400);
+    ASSERT_TRUE(f.m().imgSub(1).Visible());
+    for (int n = 8; n >= 1; --n) {
+        SCOPED_TRACE("Sub " + std::to_string(n));
+        press(f.m().imgSub(n), 0);
+        EXPECT_EQ(f.p->lblMarkIn.Caption(),
+                  CalcTimecode(vs, now, fs.FastSubClipInOffsets[static_cast<size_t>(n)], TimecodeOp::Subtract));
+        EXPECT_EQ(f.p->lblMarkOut.Caption(),
+                  CalcTimecode(vs, now, fs.FastSubClipOutOffsets[static_cast<size_t>(n)], TimecodeOp::Add));
+        const std::string out = f.p->lblMarkOut.Caption();
+        press(f.m().imgSub(n == 1 ? 2 : n - 1), kModifierShift);
+        EXPECT_EQ(f.p->lblMarkOut.Caption(), out) << "Shift sets nothing";
+    }
+    f.SetMarks(f.p, "00:00:07;12", "00:00:09;00");
+    struct Row { const char* name; platform::Control* button; int shift; std::string target; };
+    const Row rows[] = {
+        {"goto in", &f.m().imgSubGotoIn, 0, "00:00:07;12"},
+        {"goto out", &f.m().imgSubGotoOut, 0, "00:00:09;00"},
+        {"alt goto in", &f.m().imgSubGotoIn, kModifierAlt,
+         CalcTimecode(vs, "00:00:07;12", fs.AltGotoInMinus, TimecodeOp::Subtract)},
+        {"alt goto out", &f.m().imgSubGotoOut, kModifierAlt,
+         CalcTimecode(vs, "00:00:09;00", fs.AltGotoOutMinus, TimecodeOp::Subtract)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        f.Clear();
+        press(*r.button, r.shift);
+        f.t.Advance(300);
+        const std::vector<MarkSent> want = {{B({0x24, 0x31}) + Bcd(r.target), 0}};
+        EXPECT_EQ(MarkCommands(*f.sim, 1, {0x2431}), want);
+    }
 }
 
 TEST(PanelMarks, GotoCuesTheChannelAndItsPartnerToAMark) {

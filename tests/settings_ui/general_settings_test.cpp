@@ -13,6 +13,7 @@
 #include "platform/serial_port.h"
 #include "settings_ui/general_settings.h"
 #include "tests/settings_ui/settings_station.h"
+#include "tests/support/operator_events.h"
 #include "tests/station/fake_roles.h"
 
 using namespace settings_test;
@@ -389,4 +390,70 @@ TEST(GeneralSettingsController, AMissingDeviceIsReportedTheBoxClearedAndNothingS
     EXPECT_FALSE(t.IsOpen(DialogId::SetGen));
     EXPECT_EQ(t.IniValue("General_Settings", "Search_Knob_Enabled"), "0");
     EXPECT_EQ(t.IniValue("General_Settings", "Video_Standard"), "PAL");
+}
+
+// Every timecode box, number box, colour and font button of the dialog, raised as the operator
+// raises it (the focus, then KeyDown, KeyPress and KeyUp; a click), reaches its own handler: the
+// box edits as a timecode or takes digits only, the button's picker paints its own sample.
+TEST(GeneralSettings, EveryBoxAndButtonReachesItsOwnHandler) {
+    SettingsStation t;
+    frmSetGen& d = OpenGen(t);
+    const auto click = [](platform::Control& c) { qvx_test::OperatorClick(c); };
+    struct Box { int tab; platform::TextBox* box; };
+    std::vector<Box> timecodes;
+    for (int n = 1; n <= 16; ++n) timecodes.push_back({2, &d.txtDur(n)});
+    for (int n = 1; n <= 5; ++n) timecodes.push_back({2, &d.txtSEGDur(n)});
+    timecodes.push_back({2, &d.txtPC});
+    timecodes.push_back({3, &d.txtCrashDur});
+    timecodes.push_back({5, &d.txtGang});
+    for (const Box& b : timecodes) {
+        SCOPED_TRACE(b.box->FullName());
+        d.SSTab1.UserSelectTab(b.tab);
+        const std::string before = b.box->Text();
+        ASSERT_EQ(before.size(), 11u);
+        const char first = before[0] == '1' ? '0' : '1';
+        b.box->UserFocus();
+        b.box->UserSelect(0, 0);
+        b.box->UserKey('0' + (first - '0'), 0, first);                // over-types the first digit
+        EXPECT_EQ(b.box->Text(), std::string(1, first) + before.substr(1));
+        b.box->UserKey(platform::kKeyDelete, 0, 0);                    // dropped at key-down
+        b.box->UserKey('X', 0, 'x');                                    // refused at key-press
+        EXPECT_EQ(b.box->Text(), std::string(1, first) + before.substr(1));
+    }
+    d.SSTab1.UserSelectTab(3);
+    for (platform::TextBox* box : {&d.txtKillDays, &d.txtAddKillDays}) {
+        SCOPED_TRACE(box->FullName());
+        box->SetText("");
+        box->UserFocus();
+        for (char ch : std::string("1a-2.3")) box->UserKey(ch == '-' ? platform::kKeySubtract : ch == '.' ? 190 : ch, 0, ch);
+        EXPECT_EQ(box->Text(), "123");
+        box->UserKey(platform::kKeyBack, 0, 8);
+        EXPECT_EQ(box->Text(), "12");
+    }
+    struct Button { int tab; platform::CommandButton* button; platform::Label* sample; };
+    std::vector<Button> colours;
+    for (int n = 1; n <= 9; ++n) colours.push_back({0, &d.cmdSBCOLOR(n), &d.lblSBCOLOR(n)});
+    for (int n = 1; n <= 8; ++n) colours.push_back({1, &d.cmdEVCOLOR(n), &d.lblEVCOLOR(n)});
+    int shade = 1;
+    for (const Button& b : colours) {
+        SCOPED_TRACE(b.button->FullName());
+        d.SSTab1.UserSelectTab(b.tab);
+        const platform::Color picked = platform::Rgb(shade, 2 * shade, 3 * shade);
+        ++shade;
+        t.services.QueueColor(picked);
+        click(*b.button);
+        EXPECT_EQ(b.sample->BackColor(), picked);
+    }
+    d.SSTab1.UserSelectTab(4);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE("font " + std::to_string(n));
+        platform::Font chosen;
+        chosen.name = "Font " + std::to_string(n);
+        chosen.size = 9;
+        t.services.QueueFont(chosen);
+        click(d.cmdFONT(n));
+        EXPECT_EQ(d.lblFONT(n).Caption(), chosen.name);
+    }
+    click(d.cmdCancel);
+    EXPECT_FALSE(t.IsOpen(DialogId::SetGen));
 }

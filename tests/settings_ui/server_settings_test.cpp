@@ -9,6 +9,7 @@
 #include "server_link/server_link.h"
 #include "settings_ui/server_settings.h"
 #include "tests/settings_ui/settings_station.h"
+#include "tests/support/operator_events.h"
 #include "tools/video_server_sim.h"
 #include "server_link/link_records.h"
 
@@ -509,5 +510,82 @@ TEST(ServerSettingsCommit, EveryEnabledChannelOnTheSimulatorGetsBothRequestsWith
         }
         EXPECT_TRUE(id_size);
         EXPECT_TRUE(unicode);
+    }
+}
+
+// Every key, click and change of the channel, router and domain pages, raised as the front end
+// raises it (the focus moved to the control, then KeyDown, KeyPress and KeyUp), reaches the
+// working copy entry of the channel shown, or the pair it belongs to.
+TEST(ServerSettings, EveryControlEventReachesItsAction) {
+    const auto type = [](platform::Control& c, const std::string& keys) {
+        c.UserFocus();
+        for (char ch : keys) c.UserKey(ch >= 'a' && ch <= 'z' ? ch - 32 : ch == '.' ? 190 : ch, 0, static_cast<unsigned char>(ch));
+    };
+    const auto click = [](platform::Control& c) { qvx_test::OperatorClick(c); };
+    struct Row {
+        const char* event;
+        int page;   // 1 communication, 2 router, 0 the domains' settings
+        std::function<void(frmSetServers&)> raise;
+        std::function<bool(frmSetServers&)> effect;
+    };
+    const Row rows[] = {
+        {"txtLB takes any key", 1, [&](frmSetServers& d) { d.txtLB.SetText(""); type(d.txtLB, "a\"b*"); },
+         [](frmSetServers& d) { return d.Working()[5].Label == "a\"b*" && d.Working()[4].Label != "a\"b*"; }},
+        {"txtIPOne takes digits and points only", 1, [&](frmSetServers& d) { d.txtIPOne.SetText(""); type(d.txtIPOne, "1a0.-2 "); },
+         [](frmSetServers& d) { return d.txtIPOne.Text() == "10.2" && d.Working()[5].Address == "10.2"; }},
+        {"txtIPTwo takes digits and points only", 1, [&](frmSetServers& d) { d.txtIPTwo.SetText(""); type(d.txtIPTwo, "1a0.-2 "); },
+         [](frmSetServers& d) { return d.txtIPTwo.Text() == "10.2" && d.Working()[5].Address2 == "10.2"; }},
+        {"chkKL click", 1, [&](frmSetServers& d) { click(d.chkKL); }, [](frmSetServers& d) { return d.Working()[5].KeyLock; }},
+        {"chkAutoInput click", 1, [&](frmSetServers& d) { click(d.chkAutoInput); },
+         [](frmSetServers& d) { return d.Working()[5].AutoInput == (d.chkAutoInput.Value() == 1); }},
+        {"cmbNicOne", 1, [](frmSetServers& d) { d.cmbNicOne.UserSelect(2); }, [](frmSetServers& d) { return d.Working()[5].Nic == 3; }},
+        {"cmbNicTwo", 1, [](frmSetServers& d) { d.cmbNicTwo.UserSelect(3); }, [](frmSetServers& d) { return d.Working()[5].Nic2 == 4; }},
+        {"cmbNUM", 1, [](frmSetServers& d) { d.cmbNUM.UserSelect(5); }, [](frmSetServers& d) { return d.Working()[5].Codec == 6; }},
+        {"cmbDomain", 1, [](frmSetServers& d) { d.cmbDomain.UserSelect(6); }, [](frmSetServers& d) { return d.Working()[5].Domain == 7; }},
+        {"cmbType", 1, [](frmSetServers& d) { d.cmbType.UserSelect(1); }, [](frmSetServers& d) { return d.Working()[5].ServerType == 1; }},
+        {"cmbFunction", 1, [](frmSetServers& d) { d.cmbFunction.UserSelect(2); }, [](frmSetServers& d) { return d.Working()[5].Function == 2; }},
+        {"cmbPro", 1, [](frmSetServers& d) { d.cmbPro.UserSelect(9); }, [](frmSetServers& d) { return d.Working()[5].ProtectServer == 9; }},
+        {"cmbProRecord", 1, [](frmSetServers& d) { d.cmbProRecord.UserSelect(4); },
+         [](frmSetServers& d) { return d.Working()[5].ProtectRecord == 4; }},
+        {"cmbProPlay", 1, [](frmSetServers& d) { d.cmbProPlay.UserSelect(2); },
+         [](frmSetServers& d) { return d.Working()[5].ProtectPlay == 2; }},
+        {"cmbSRC", 2, [](frmSetServers& d) { d.cmbSRC.UserSelect(3); }, [](frmSetServers& d) { return d.Working()[5].SourceRouter == 4; }},
+        {"cmbDES", 2, [](frmSetServers& d) { d.cmbDES.UserSelect(4); },
+         [](frmSetServers& d) { return d.Working()[5].DestinationRouter == 5; }},
+        {"txtIN takes digits only", 2, [&](frmSetServers& d) { d.txtIN.SetText(""); type(d.txtIN, "1.2a3"); },
+         [](frmSetServers& d) { return d.txtIN.Text() == "123" && d.Working()[5].SourceInput == 123; }},
+        {"txtOUT takes digits only", 2, [&](frmSetServers& d) { d.txtOUT.SetText(""); type(d.txtOUT, "4.5a6"); },
+         [](frmSetServers& d) { return d.txtOUT.Text() == "456" && d.Working()[5].DestinationOutput == 456; }},
+        {"txtSRCLB takes the description keys", 2, [&](frmSetServers& d) { d.txtSRCLB.SetText(""); type(d.txtSRCLB, "a\"b"); },
+         [](frmSetServers& d) { return d.txtSRCLB.Text() == "ab" && d.Working()[5].SourceName == "ab"; }},
+        {"txtDESLB takes the description keys", 2, [&](frmSetServers& d) { d.txtDESLB.SetText(""); type(d.txtDESLB, "c\"d"); },
+         [](frmSetServers& d) { return d.txtDESLB.Text() == "cd" && d.Working()[5].DestinationName == "cd"; }},
+        {"Unicode Enable of domain 3 clears its Disable", 0, [&](frmSetServers& d) { click(d.chkUnicodeOn(3)); },
+         [](frmSetServers& d) { return d.chkUnicodeOn(3).Value() == 1 && d.chkUnicodeOff(3).Value() == 0 &&
+                                       d.chkUnicodeOff(2).Value() == 1; }},
+        {"Unicode Disable of domain 3 unticked ticks its Enable", 0, [&](frmSetServers& d) { click(d.chkUnicodeOff(3)); },
+         [](frmSetServers& d) { return d.chkUnicodeOn(3).Value() == 1 && d.chkUnicodeOff(3).Value() == 0; }},
+        {"DTA Enable of domain 6 clears its Disable", 0, [&](frmSetServers& d) { click(d.chkDTAOn(6)); },
+         [](frmSetServers& d) { return d.chkDTAOn(6).Value() == 1 && d.chkDTAOff(6).Value() == 0 && d.chkDTAOff(5).Value() == 1; }},
+        {"DTA Disable of domain 6 unticked ticks its Enable", 0, [&](frmSetServers& d) { click(d.chkDTAOff(6)); },
+         [](frmSetServers& d) { return d.chkDTAOn(6).Value() == 1 && d.chkDTAOff(6).Value() == 0; }},
+        {"a domain name typed", 0, [&](frmSetServers& d) { d.txtDomain(2).SetText(""); type(d.txtDomain(2), "ab-c"); },
+         [](frmSetServers& d) { return d.txtDomain(2).Text() == "ab-c"; }},
+        {"Cancel closes", 1, [&](frmSetServers& d) { click(d.cmdCancel); }, [](frmSetServers& d) { return !d.Loaded(); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.event);
+        SettingsStation t;
+        frmSetServers& d = OpenServers(t);
+        if (r.page == 0) {
+            d.ClickNode("P99C01I0");
+            ASSERT_TRUE(d.frameDomain.Visible());
+        } else {
+            d.ClickNode(qvx::SettingsTreeNodeKey(4, r.page));   // channel 4 shown first, then 5
+            d.ClickNode(qvx::SettingsTreeNodeKey(5, r.page));
+            ASSERT_TRUE((r.page == 1 ? d.frameComm : d.frameRouter).Visible());
+        }
+        r.raise(d);
+        EXPECT_TRUE(r.effect(d));
     }
 }

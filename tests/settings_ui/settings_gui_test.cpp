@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "gui/application.h"
 #include "gui/renderer.h"
@@ -36,24 +39,34 @@ void Save(gui::Renderer& r, platform::Form& form, const std::string& name) {
     qvx_test::SaveScreenshot(w, name);
 }
 
+// A station on screen with the settings dialogs, the test's own sections in QVX.INI, logged on
+// as Administrator.
+struct SettingsOnScreen {
+    station_test::TestStation t;
+    qvx_test::GuiArgs args{"settings_gui_test"};
+    std::unique_ptr<gui::GuiSession> session;
+    explicit SettingsOnScreen(const std::string& ini = "") {
+        qvx_test::UseOffscreenUnlessSet();
+        t.extra_ini = ini;
+        t.Create();
+        t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
+        session = std::make_unique<gui::GuiSession>(args.argc, args.argv, t.loop, t.desktop);
+        t.st->Start();
+        t.Advance(3100);
+        t.LoginAsAdmin();
+    }
+};
+
 }  // namespace
 
 TEST(SettingsGui, EveryTabAndPageOfTheSettingsDialogs) {
-    qvx_test::UseOffscreenUnlessSet();
-    station_test::TestStation t;
-    t.extra_ini =
+    SettingsOnScreen on(
         "[VozavIvav_Domain_1]\r\nName=News\r\nUnicode=1\r\n[VozavIvav_Domain_2]\r\nName=Commercials\r\n"
-        "[RTR 1]\r\nRTR_Label=Main Router\r\n";
-    t.Create();
-    t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
-    qvx_test::GuiArgs args("settings_gui_test");
-    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
-    t.st->Start();
-    t.Advance(3100);
-    t.LoginAsAdmin();
+        "[RTR 1]\r\nRTR_Label=Main Router\r\n");
+    station_test::TestStation& t = on.t;
     t.Advance(5000);
     Settle();
-    gui::Renderer& r = session.renderer();
+    gui::Renderer& r = on.session->renderer();
     auto& s = t.st->settings();
     s.channels.ChannelLabel[1] = "Record 1";
     s.channels.ChannelAddress[1] = "127.0.0.1";
@@ -132,4 +145,58 @@ TEST(SettingsGui, EveryTabAndPageOfTheSettingsDialogs) {
     }
     t.Advance(10);
     Settle();
+}
+
+// The dialogs' boxes through Qt as the operator types: a timecode box edits digit by digit with its
+// caret where the filter leaves it and spreads a digit over its whole selection, a number box and
+// an address box take only their keys, and Escape closes the GPI dialog unsaved.
+TEST(SettingsGui, TheBoxesTakeTheOperatorsKeysThroughQt) {
+    SettingsOnScreen on;
+    station_test::TestStation& t = on.t;
+    Settle();
+    gui::Renderer& r = on.session->renderer();
+    const auto type = [&](platform::TextBox& box, const char* keys, Qt::Key from) {
+        QWidget* w = r.WidgetOf(box);
+        EXPECT_NE(w, nullptr) << box.FullName();
+        if (!w) return;
+        w->setFocus(Qt::OtherFocusReason);
+        Settle();
+        QTest::keyClick(w, from);
+        QTest::keyClicks(w, keys);
+        QTest::keyClick(w, Qt::Key_Delete);
+        Settle();
+    };
+
+    auto* gen = dynamic_cast<qvx::frmSetGen*>(t.st->dialogs().Open(DialogId::SetGen));
+    ASSERT_NE(gen, nullptr);
+    gen->SSTab1.UserSelectTab(2);
+    Settle();
+    type(gen->txtDur(5), "00001200", Qt::Key_Home);
+    EXPECT_EQ(gen->txtDur(5).Text(), "00:00:12;00");
+    // With the whole box selected the first 0, 1 or 2 fills every digit and the caret stays.
+    type(gen->txtDur(5), "", Qt::Key_Home);
+    QTest::keyClick(r.WidgetOf(gen->txtDur(5)), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(r.WidgetOf(gen->txtDur(5)), "1");
+    Settle();
+    EXPECT_EQ(gen->txtDur(5).Text(), "11:11:11;11");
+    gen->SSTab1.UserSelectTab(3);
+    Settle();
+    gen->txtKillDays.SetText("");
+    type(gen->txtKillDays, "4a5.", Qt::Key_End);
+    EXPECT_EQ(gen->txtKillDays.Text(), "45");
+    gen->cmdCancel.Click();
+    Settle();
+
+    auto* gpi = dynamic_cast<qvx::frmSetGPI*>(t.st->dialogs().Open(DialogId::SetGPI));
+    ASSERT_NE(gpi, nullptr);
+    gpi->txtPT(1).SetText("");
+    type(gpi->txtPT(1), "8a9.0", Qt::Key_End);
+    EXPECT_EQ(gpi->txtPT(1).Text(), "890");
+    gpi->txtIP(1).SetText("");
+    type(gpi->txtIP(1), "10.x0.-1", Qt::Key_End);
+    EXPECT_EQ(gpi->txtIP(1).Text(), "10.0.1");
+    QTest::keyClick(r.WidgetOf(gpi->txtIP(1)), Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(t.st->dialogs().IsOpen(DialogId::SetGPI));
+    EXPECT_EQ(t.st->settings().gpis.GpiPort[1], "890") << "the default, nothing saved";
 }

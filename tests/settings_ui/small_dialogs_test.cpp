@@ -11,6 +11,7 @@
 #include "settings_ui/settings_dialogs.h"
 #include "station/main_window.h"
 #include "tests/settings_ui/settings_station.h"
+#include "tests/support/operator_events.h"
 
 using namespace settings_test;
 using qvx::DialogId;
@@ -323,4 +324,46 @@ TEST(GPI, ANumberOutsideTheListsShowsNoEntryAndIsKept) {
     d.cmdOK.Click();
     EXPECT_EQ(t.IniValue("GPI 3", "GPI_Nic_Card"), "7");
     EXPECT_EQ(t.IniValue("GPI 3", "GPI_Number"), "0");
+}
+
+// The keys of every box of the network card, GPI and Orvik dialogs, raised as the operator raises
+// them (the focus, then KeyDown, KeyPress and KeyUp), reach the box's own filter; Cancel (and
+// Escape where the dialog has a Cancel key) closes each dialog without storing.
+TEST(SettingsDialogs, EveryBoxTakesItsKeysThroughItsOwnFilter) {
+    const auto type = [](platform::TextBox& box, const std::string& keys) {
+        box.SetText("");
+        box.UserFocus();
+        for (char ch : keys) box.UserKey(ch >= 'a' && ch <= 'z' ? ch - 32 : ch == '.' ? 190 : ch, 0, static_cast<unsigned char>(ch));
+        return box.Text();
+    };
+    {
+        SettingsStation t;
+        auto& d = t.Open<qvx::frmSetNic>(DialogId::SetNic);
+        for (int n = 1; n <= 4; ++n) EXPECT_EQ(type(d.txtIP(n), "1a0. 2-" + std::to_string(n)), "10.2" + std::to_string(n)) << n;
+        qvx_test::OperatorClick(d.cmdCancel);
+        EXPECT_FALSE(t.IsOpen(DialogId::SetNic));
+        EXPECT_EQ(t.st->settings().general.NetworkCardIp[2], "");
+    }
+    {
+        SettingsStation t;
+        auto& d = t.Open<qvx::frmSetGPI>(DialogId::SetGPI);
+        for (int n = 1; n <= 4; ++n) {
+            SCOPED_TRACE("unit " + std::to_string(n));
+            d.Tab1.UserSelectTab(n - 1);
+            EXPECT_EQ(type(d.txtLB(n), "a-\"b"), "a-\"b");
+            EXPECT_EQ(type(d.txtIP(n), "1a0. 2-" + std::to_string(n)), "10.2" + std::to_string(n));
+            EXPECT_EQ(type(d.txtPT(n), "8.9a" + std::to_string(n)), "89" + std::to_string(n));
+        }
+        d.txtLB(4).UserKey(platform::kKeyEscape, 0, 27);
+        EXPECT_FALSE(t.IsOpen(DialogId::SetGPI));
+        EXPECT_EQ(t.st->settings().gpis.GpiPort[4], "890");
+    }
+    {
+        SettingsStation t;
+        auto& d = t.Open<qvx::frmSetOrvik>(DialogId::SetOrvik);
+        for (int n = 1; n <= 4; ++n) EXPECT_EQ(type(d.txtUF(n), "a-\"b"), "a-\"b") << n;
+        qvx_test::OperatorClick(d.cmdCancel);
+        EXPECT_FALSE(t.IsOpen(DialogId::SetOrvik));
+        EXPECT_EQ(t.st->settings().general.UserFieldTitles[1], "User Field #1");
+    }
 }

@@ -138,3 +138,54 @@ TEST(UmdPage, ValuesWithoutAnEntryShowNoneAndStayAsStored) {
     expected.At(7, 1).IPAddress = "10.1.1.1";
     EXPECT_EQ(r.store.table, expected);
 }
+
+// On every tab, each list chosen and each box typed into as the operator does it (the focus,
+// then KeyDown, KeyPress and KeyUp per character) reaches that tab's display of the channel
+// shown, and only it.
+TEST(UmdPage, EveryControlOfEveryTabReachesItsOwnDisplay) {
+    UmdPageRig r;
+    frmSetServers& d = r.Open();
+    ShowUmd(d, 6);
+    qvx::UmdPage& p = d.umd;
+    const auto type = [](platform::TextBox& box, const std::string& keys) {
+        box.SetText("");
+        box.UserFocus();
+        for (char ch : keys) box.UserKey(ch == '.' ? 190 : ch, 0, static_cast<unsigned char>(ch));
+    };
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE("display " + std::to_string(k));
+        p.tabUMD.UserSelectTab(k - 1);
+        // Choices other than the first entry, different per line and display.
+        const auto line = [k](size_t n) { return 1 + static_cast<int>(n + k) % 5; };
+        const auto colour = [k](size_t n) { return 1 + static_cast<int>(n + k) % 2; };
+        const auto align = [k](size_t n) { return 1 + static_cast<int>(n + k) % 3; };
+        p.cmbUMDNic(k).UserSelect(k - 1);
+        p.cmbUMDPro(k).UserSelect(1);
+        p.cmbUMDGpiNum(k).UserSelect(10 + k);
+        p.cmbUMDGpiType(k).UserSelect(k - 1);
+        type(p.txtUMDIP(k), "10.0.0." + std::to_string(k));
+        type(p.txtUMDPort(k), "90" + std::to_string(k));
+        type(p.txtUMDAddress(k), "A-" + std::to_string(k));
+        for (size_t n = 0; n < 3; ++n) {
+            p.cmbUMDLine[n](k).UserSelect(line(n));
+            p.cmbUMDColor[n](k).UserSelect(colour(n));
+            p.cmbUMDAlign[n](k).UserSelect(align(n));
+        }
+        const qvx::UmdDisplaySettings& e = d.UmdWorking().At(6, k);
+        EXPECT_EQ(e.NetworkCard, k);
+        EXPECT_EQ(e.Protocol, 2);
+        EXPECT_EQ(e.VirtualGPI, 10 + k);
+        EXPECT_EQ(e.TallyType, k - 1);
+        EXPECT_EQ(e.IPAddress, "10.0.0." + std::to_string(k));
+        EXPECT_EQ(e.TCPPort, "90" + std::to_string(k));
+        EXPECT_EQ(e.Address, "A-" + std::to_string(k));
+        for (size_t n = 0; n < 3; ++n) {
+            EXPECT_EQ(e.Line[n], line(n)) << "line " << n + 1;
+            EXPECT_EQ(e.LineColor[n], colour(n)) << "line " << n + 1;
+            EXPECT_EQ(e.LineAlignment[n], align(n)) << "line " << n + 1;
+        }
+        for (int later = k + 1; later <= 4; ++later)
+            EXPECT_EQ(d.UmdWorking().At(6, later), qvx::UmdDisplaySettings{}) << "display " << later << " untouched";
+    }
+    EXPECT_EQ(d.UmdWorking().At(5, 1), qvx::UmdDisplaySettings{}) << "another channel untouched";
+}

@@ -111,4 +111,13 @@ struct SpotInfoFixture {
     }
 };
 
+// The channel menu's hand-over for a sub clip of NEWS01 on channel 1, from 1 s to 5 s.
+inline void HandOverSubClip(IdConversations& conv) {
+    conv.SubClipChannel = 1;
+    conv.SubClipParentID = Id8("NEWS01");
+    conv.SubClipSOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
+    conv.SubClipEOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
+    conv.SubClipID = Id8("CLIP9");
+}
+
 }  // namespace qvx::spot_info_test

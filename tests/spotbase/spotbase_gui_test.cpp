@@ -7,7 +7,11 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <QWidget>
@@ -23,6 +27,7 @@
 #include "station/dialog_windows.h"
 #include "station/main_window.h"
 #include "station/view_windows.h"
+#include "tests/station/fake_roles.h"
 #include "tests/station/test_station.h"
 #include "tests/support/gui_test_support.h"
 #include "tools/spotbase_demo_sim.h"
@@ -197,19 +202,31 @@ TEST(SpotBaseGui, TheCatalogueOnScreen) {
     Settle();
 }
 
+// A station on screen with the SpotBase, its domain 1 named `domain`, logged on as Administrator.
+struct SpotBaseOnScreen {
+    TestStation t;
+    SpotBase* sb = nullptr;
+    qvx_test::GuiArgs args{"spotbase_gui_test"};
+    std::unique_ptr<gui::GuiSession> session;
+    explicit SpotBaseOnScreen(const std::string& domain) {
+        qvx_test::UseOffscreenUnlessSet();
+        t.extra_ini = "[VozavIvav_Domain_1]\r\nName=" + domain + "\r\nMax_Records=2\r\n";
+        t.Create();
+        sb = &t.st->AddSubsystem(std::make_unique<SpotBase>());
+        session = std::make_unique<gui::GuiSession>(args.argc, args.argv, t.loop, t.desktop);
+        t.st->Start();
+        t.Advance(3000);
+        t.LoginAsAdmin();
+    }
+};
+
 // A domain of 32-character IDs: at the window's default size the ID column shows a whole ID, not
 // its first eighteen characters.
 TEST(SpotBaseGui, AWholeLongIdShowsAtTheDefaultSize) {
-    qvx_test::UseOffscreenUnlessSet();
-    TestStation t;
-    t.extra_ini = "[VozavIvav_Domain_1]\r\nName=Sport\r\nMax_Records=2\r\n";
-    t.Create();
-    SpotBase& sb = t.st->AddSubsystem(std::make_unique<SpotBase>());
-    qvx_test::GuiArgs args("spotbase_gui_test");
-    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
-    t.st->Start();
-    t.Advance(3000);
-    t.LoginAsAdmin();
+    SpotBaseOnScreen on("Sport");
+    TestStation& t = on.t;
+    SpotBase& sb = *on.sb;
+    gui::GuiSession& session = *on.session;
     ServerDomain& dom = *LinkRecords::Domain(t.st->link(), 1);
     dom.LongIDs = true;
     dom.MaxIDLength = 32;
@@ -237,6 +254,108 @@ TEST(SpotBaseGui, AWholeLongIdShowsAtTheDefaultSize) {
     int left = 0;
     for (int c = 0; c < id_col; ++c) left += platform::TwipsToPixels(w.gridSB.ColWidth(c));
     EXPECT_LE(left + col_px, grid->width());
+}
+
+// The window's keys through Qt, as the operator presses them: the grid's navigation keys scroll
+// the list, Delete asks from the grid and from the tree but only edits the search box, and keys
+// typed into the search box search and leave one history entry.
+TEST(SpotBaseGui, TheKeysThroughQtReachTheWindow) {
+    SpotBaseOnScreen on("Demo");
+    TestStation& t = on.t;
+    SpotBase& sb = *on.sb;
+    gui::GuiSession& session = *on.session;
+    LoadDemo(*t.st, 1, 2000);
+    sb.BuildSpotBaseTree();
+    t.w().menuSBVIEW.Click();
+    frmSpotBase& w = *sb.window();
+    Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* grid = r.WidgetOf(w.gridSB);
+    QWidget* tree = r.WidgetOf(w.treeView);
+    auto* search = qobject_cast<QComboBox*>(r.WidgetOf(w.cmbSearch));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(search, nullptr);
+    ASSERT_NE(search->lineEdit(), nullptr);
+    const int min = w.VScroll.Min();
+    const auto key = [](QWidget* target, Qt::Key k) {
+        target->setFocus(Qt::OtherFocusReason);
+        Settle();
+        QTest::keyClick(target, k);
+        Settle();
+    };
+    key(grid, Qt::Key_PageDown);
+    EXPECT_EQ(w.VScroll.Value(), min + w.gridSB.Rows() - 1);
+    key(grid, Qt::Key_End);
+    EXPECT_EQ(w.VScroll.Value(), w.VScroll.Max());
+    key(grid, Qt::Key_Home);
+    EXPECT_EQ(w.VScroll.Value(), min);
+    key(tree, Qt::Key_PageDown);
+    EXPECT_EQ(w.VScroll.Value(), min) << "the tree's keys leave the list";
+
+    const std::string question = "You will permanently delete the selected entry from the VozavIvav!  Do you want to proceed?";
+    for (QWidget* target : {grid, tree}) {
+        SCOPED_TRACE(target == grid ? "grid" : "tree");
+        w.gridSB.UserSelectCell(3, 0);
+        t.services.ClearBoxes();
+        t.services.QueueAnswer(platform::MsgAnswer::No);
+        key(target, Qt::Key_Delete);
+        ASSERT_NE(t.services.LastBox(), nullptr);
+        EXPECT_EQ(t.services.LastBox()->text, question);
+    }
+    t.services.ClearBoxes();
+    search->lineEdit()->setFocus(Qt::OtherFocusReason);
+    Settle();
+    QTest::keyClicks(search->lineEdit(), "DEMOX");
+    Settle();
+    EXPECT_EQ(w.cmbSearch.Text(), "DEMOX");
+    EXPECT_EQ(w.lblFORM.Caption(), "VozavIvav (Demo) (Search = DEMOX)");
+    EXPECT_EQ(w.cmbSearch.ListCount(), 1);
+    QTest::keyClick(search->lineEdit(), Qt::Key_Home);
+    QTest::keyClick(search->lineEdit(), Qt::Key_Delete);
+    Settle();
+    EXPECT_EQ(w.cmbSearch.Text(), "EMOX");
+    EXPECT_TRUE(t.services.Boxes().empty()) << "Delete in the search box deletes nothing else";
+    EXPECT_TRUE(w.SearchHasFocus);
+    grid->setFocus(Qt::OtherFocusReason);
+    Settle();
+    EXPECT_FALSE(w.SearchHasFocus);
+
+    // A click on a tree category filters the grid; a double click on a data row hands its clip to
+    // the ID information editor.
+    auto* tw = qobject_cast<QTreeWidget*>(tree);
+    ASSERT_NE(tw, nullptr);
+    w.treeView.UserSetExpanded(w.treeView.IdOf("P01C00I0"), true);
+    Settle();
+    QTreeWidgetItem* today = nullptr;
+    for (QTreeWidgetItem* i : tw->findItems("Today's Media", Qt::MatchExactly | Qt::MatchRecursive))
+        if (i->data(0, Qt::UserRole).toInt() == w.treeView.IdOf("P01C02I0")) today = i;
+    ASSERT_NE(today, nullptr);
+    tw->scrollToItem(today);
+    Settle();
+    const QRect item = tw->visualItemRect(today);
+    QTest::mouseClick(tw->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+    Settle();
+    EXPECT_EQ(w.treeView.SelectedNode(), w.treeView.IdOf("P01C02I0"));
+    EXPECT_FALSE(sb.SpotBaseFilterText.empty()) << "the category's filter is applied";
+    FakeSpotBaseSpotInfo info(*t.st);
+    const int& shown = info.shown;
+    LinkRecords::Domain(t.st->link(), 1)->ListChannel = 1;
+    t.w().menuSBVIEW.Click();
+    w.treeView.UserNodeClick(w.treeView.IdOf("P01C00I0"));   // the whole domain again
+    Settle();
+    int y = 0;
+    for (int row = 0; row < 2; ++row) y += platform::TwipsToPixels(w.gridSB.RowHeight(row));
+    // A double click as the system delivers it: press, release, double click, release (QTest's
+    // double click on a widget sends the double click alone).
+    const QPoint at(40, y + 4);
+    QTest::mousePress(grid, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(grid, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(grid, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(grid, Qt::LeftButton, Qt::NoModifier, at);
+    Settle();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(t.st->conversations().SpotInfoID32, w.gridSB.TextMatrix(2, kSpotBaseShownIdCol));
 }
 
 }  // namespace

@@ -18,9 +18,11 @@
 #include "station/dialog_windows.h"
 #include "station/main_window.h"
 #include "station/view_windows.h"
+#include "tests/station/fake_roles.h"
 #include "tests/station/test_station.h"
 #include "tools/video_server_sim.h"
 #include "tests/support/byte_text.h"
+#include "tests/support/operator_events.h"
 #include "tests/support/window_moves.h"
 #include "server_link/link_records.h"
 
@@ -605,6 +607,138 @@ TEST(SpotBaseWindow, ClosingClearsTheSearchAndTheFilterAndKeepsTheBoxText) {
     EXPECT_EQ(w.cmbSearch.List(0), "V002");
 }
 
+// Every key, focus change, click and double-click of the window's controls, raised as the front
+// end raises it (the focus moved by the operator, then KeyDown, KeyPress and KeyUp into the
+// control that has it), reaches the action the window gives it.
+TEST(SpotBaseWindow, EveryControlEventReachesItsAction) {
+    const std::string question = "You will permanently delete the selected entry from the VozavIvav!  Do you want to proceed?";
+    struct Row {
+        const char* event;
+        std::function<void(SpotBaseStation&, frmSpotBase&)> raise;
+        std::function<bool(SpotBaseStation&, frmSpotBase&)> effect;
+    };
+    const auto stroke = [](platform::Control& c, int code, int ascii = 0) { qvx_test::OperatorStroke(c, code, ascii); };
+    const auto asked = [question](SpotBaseStation& s) {
+        return s.t.services.LastBox() != nullptr && s.t.services.LastBox()->text == question;
+    };
+    const auto mid = [](frmSpotBase& w) { return w.VScroll.Min() + 10; };
+    const Row rows[] = {
+        {"Delete in the grid asks to delete the row's clip",
+         [stroke](SpotBaseStation& s, frmSpotBase& w) {
+             s.t.services.QueueAnswer(MsgAnswer::No);
+             w.gridSB.UserSelectCell(3, 0);
+             stroke(w.gridSB, platform::kKeyDelete);
+         },
+         [asked](SpotBaseStation& s, frmSpotBase&) { return asked(s); }},
+        {"Delete in the tree asks to delete the grid row's clip",
+         [stroke](SpotBaseStation& s, frmSpotBase& w) {
+             s.t.services.QueueAnswer(MsgAnswer::No);
+             w.gridSB.UserSelectCell(3, 0);
+             stroke(w.treeView, platform::kKeyDelete);
+         },
+         [asked](SpotBaseStation& s, frmSpotBase&) { return asked(s); }},
+        {"Delete in the search box edits its text only",
+         [stroke](SpotBaseStation&, frmSpotBase& w) {
+             w.gridSB.UserSelectCell(3, 0);
+             w.cmbSearch.UserFocus();
+             w.cmbSearch.UserTyped("V0");
+             w.cmbSearch.SetSelStart(0);
+             stroke(w.cmbSearch, platform::kKeyDelete);
+         },
+         [](SpotBaseStation& s, frmSpotBase& w) { return s.t.services.Boxes().empty() && w.cmbSearch.Text() == "0"; }},
+        {"Page Down in the grid scrolls a page",
+         [stroke](SpotBaseStation&, frmSpotBase& w) { stroke(w.gridSB, platform::kKeyPageDown); },
+         [](SpotBaseStation&, frmSpotBase& w) { return w.VScroll.Value() == w.VScroll.Min() + w.gridSB.Rows() - 1; }},
+        {"Page Up in the grid scrolls a page back",
+         [stroke, mid](SpotBaseStation&, frmSpotBase& w) { w.VScroll.SetValue(mid(w) + 30); stroke(w.gridSB, platform::kKeyPageUp); },
+         [mid](SpotBaseStation&, frmSpotBase& w) { return w.VScroll.Value() == mid(w) + 30 - w.gridSB.Rows() + 1; }},
+        {"End in the grid scrolls to the end", [stroke](SpotBaseStation&, frmSpotBase& w) { stroke(w.gridSB, platform::kKeyEnd); },
+         [](SpotBaseStation&, frmSpotBase& w) { return w.VScroll.Value() == w.VScroll.Max(); }},
+        {"Home in the grid scrolls to the top",
+         [stroke, mid](SpotBaseStation&, frmSpotBase& w) { w.VScroll.SetValue(mid(w)); stroke(w.gridSB, platform::kKeyHome); },
+         [](SpotBaseStation&, frmSpotBase& w) { return w.VScroll.Value() == w.VScroll.Min(); }},
+        {"Up on the first row scrolls one row back",
+         [stroke, mid](SpotBaseStation&, frmSpotBase& w) {
+             w.VScroll.SetValue(mid(w));
+             w.gridSB.UserSelectCell(1, 0);
+             stroke(w.gridSB, platform::kKeyUp);
+         },
+         [mid](SpotBaseStation&, frmSpotBase& w) { return w.VScroll.Value() == mid(w) - 1; }},
+        {"Down on the last row scrolls one row on",
+         [stroke, mid](SpotBaseStation&, frmSpotBase& w) {
+             w.VScroll.SetValue(mid(w));
+             w.gridSB.UserSelectCell(w.gridSB.Rows() - 1, 0);
+             stroke(w.gridSB, platform::kKeyDown);
+         },
+         [mid](SpotBaseStation&, frmSpotBase& w) { return w.VScroll.Value() == mid(w) + 1; }},
+        {"Page Down in the tree leaves the list", [stroke](SpotBaseStation&, frmSpotBase& w) { stroke(w.treeView, platform::kKeyPageDown); },
+         [](SpotBaseStation&, frmSpotBase& w) { return w.VScroll.Value() == w.VScroll.Min(); }},
+        {"the search box's focus applies its text",
+         [](SpotBaseStation&, frmSpotBase& w) {
+             w.cmbSearch.SetText("V002");
+             w.imgEXIT.Click();   // clears the search, keeps the text
+             w.Show();
+             w.cmbSearch.UserFocus();
+         },
+         [](SpotBaseStation&, frmSpotBase& w) {
+             return w.SearchHasFocus && w.statBar.PanelText(1) == "Total Entries: 10";
+         }},
+        {"the search box's lost focus", [](SpotBaseStation&, frmSpotBase& w) { w.cmbSearch.UserFocus(); w.gridSB.UserFocus(); },
+         [](SpotBaseStation&, frmSpotBase& w) { return !w.SearchHasFocus; }},
+        {"keys typed into the search box search and leave one history entry",
+         [stroke](SpotBaseStation&, frmSpotBase& w) {
+             for (char ch : std::string("V0003")) stroke(w.cmbSearch, ch, ch);
+         },
+         [](SpotBaseStation&, frmSpotBase& w) {
+             return w.statBar.PanelText(1) == "Total Entries: 1" && w.cmbSearch.ListCount() == 1 &&
+                    w.cmbSearch.List(0) == "V0003" && w.lblFORM.Caption() == "VozavIvav (News) (Search = V0003)";
+         }},
+        {"a tree node collapsed and expanded takes its pictures",
+         [](SpotBaseStation&, frmSpotBase& w) {
+             w.treeView.UserSetExpanded(w.treeView.IdOf("P01C04I0"), true);
+             w.treeView.UserSetExpanded(w.treeView.IdOf("P01C08I0"), true);
+             w.treeView.UserSetExpanded(w.treeView.IdOf("P01C08I0"), false);
+         },
+         [](SpotBaseStation&, frmSpotBase& w) {
+             return w.treeView.Find("P01C04I0")->picture == frmSpotBase::TreePicture(3) &&
+                    w.treeView.Find("P01C08I0")->picture == frmSpotBase::TreePicture(2);
+         }},
+        {"a tree node click filters the grid", [](SpotBaseStation& s, frmSpotBase&) { s.Click("P01C04I4"); },
+         [](SpotBaseStation&, frmSpotBase& w) { return w.statBar.PanelText(1) == "Total Entries: 50"; }},
+        {"the scroll bar's change refills the grid", [](SpotBaseStation&, frmSpotBase& w) { w.VScroll.UserChange(w.VScroll.Min() + 5); },
+         [](SpotBaseStation& s, frmSpotBase&) { return s.IdAt(1) == "V0006"; }},
+        {"the scroll bar's thumb refills the grid", [](SpotBaseStation&, frmSpotBase& w) { w.VScroll.UserScroll(w.VScroll.Min() + 7); },
+         [](SpotBaseStation& s, frmSpotBase&) { return s.IdAt(1) == "V0008"; }},
+        {"a header click sorts", [](SpotBaseStation&, frmSpotBase& w) {
+             w.gridSB.UserPointAt(0, 0);
+             qvx_test::OperatorClick(w.gridSB);
+         },
+         [](SpotBaseStation& s, frmSpotBase&) { return !s.st().spotbase.SpotBaseSortAscending && s.IdAt(1) == "V0500"; }},
+        {"a press on the title activates the window", [](SpotBaseStation& s, frmSpotBase& w) {
+             s.st().main_window().Activate();
+             w.lblFORM.UserMouseDown(platform::kLeftButton, 0, 300, 100);
+         },
+         [](SpotBaseStation& s, frmSpotBase& w) {
+             return s.st().desktop().ActiveForm() == &w && (w.MdiChild() || w.timeFocus.Enabled());
+         }},
+        {"the exit picture's click closes", [](SpotBaseStation&, frmSpotBase& w) {
+             qvx_test::OperatorClick(w.imgEXIT);
+         },
+         [](SpotBaseStation& s, frmSpotBase& w) { return !w.Visible() && !s.st().views().IsOpen(ViewKindId::SpotBaseView); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.event);
+        SpotBaseStation s;
+        s.AddClips(1, "V", 500);
+        s.Open();
+        frmSpotBase& w = s.w();
+        ASSERT_EQ(w.VScroll.Value(), w.VScroll.Min());
+        s.t.services.ClearBoxes();
+        r.raise(s, w);
+        EXPECT_TRUE(r.effect(s, w));
+    }
+}
+
 TEST(SpotBaseWindow, ResizingSnapsToTheSmallestSizeAndTheSplitterBounds) {
     SpotBaseStation s;
     s.Open();
@@ -808,6 +942,36 @@ TEST(SpotBaseFilterDialog, ShowsTheDefaultsAndAColumnChoiceEmptiesItsRow) {
     d.cmdCancel.Click();
     EXPECT_FALSE(s.st().dialogs().IsOpen(DialogId::SetSBFilter));
     EXPECT_EQ(s.st().settings().spotBaseFilters.SpotBaseFilterTexts[3][6], "");
+}
+
+// Each of the 64 column drop-downs, chosen by the operator on its filter's page, empties the
+// pattern box of its own filter and row and no other; the pattern boxes take every key typed.
+TEST(SpotBaseFilterDialog, EveryColumnChoiceAndPatternKeyReachesItsOwnRow) {
+    SpotBaseStation s;
+    frmSetSBFilter& d = OpenFilterDialog(s);
+    for (int f = 1; f <= 8; ++f) {
+        d.SSTab2.UserSelectTab(f - 1);
+        for (int r = 1; r <= 8; ++r) {
+            SCOPED_TRACE("filter " + std::to_string(f) + " row " + std::to_string(r));
+            platform::TextBox& box = d.txtFIL(f, r);
+            box.SetText("");
+            box.UserFocus();
+            for (int ch : {'*', '"', 'a', '?', ',', ' '}) box.UserKey(ch == '*' ? platform::kKeyMultiply : ch, 0, ch);
+            EXPECT_EQ(box.Text(), "*\"a?, ");
+        }
+        for (int r = 1; r <= 8; ++r) {
+            SCOPED_TRACE("filter " + std::to_string(f) + " row " + std::to_string(r));
+            platform::ComboBox& c = d.cmbCOL(f, r);
+            c.UserSelect(c.ListIndex() == 3 ? 4 : 3);
+            for (int other = 1; other <= 8; ++other)
+                EXPECT_EQ(d.txtFIL(f, other).Text().empty(), other <= r) << "row " << other;
+        }
+    }
+    // Escape is Cancel: the dialog closes and nothing is stored.
+    d.txtFIL(8, 1).UserFocus();
+    d.txtFIL(8, 1).UserKey(platform::kKeyEscape, 0, 27);
+    EXPECT_FALSE(s.st().dialogs().IsOpen(DialogId::SetSBFilter));
+    EXPECT_EQ(s.st().settings().spotBaseFilters.SpotBaseFilterColumns[8][1], 0);   // not the 3 chosen
 }
 
 TEST(SpotBaseFilterDialog, RefusesRowsTheStoreCannotFilterBy) {

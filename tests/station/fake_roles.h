@@ -81,4 +81,11 @@ struct FakeSpotBaseCommands : RolePlayer<qvx::SpotBaseCommands> {
     void ShowSpotBaseSortKey(int key) override { if (show_sort_key) show_sort_key(key); }
 };
 
+// Counts the SpotBase's hand-overs of a clip to the ID information window.
+struct FakeSpotBaseSpotInfo : RolePlayer<qvx::SpotBaseSpotInfo> {
+    using RolePlayer::RolePlayer;
+    int shown = 0;
+    void ShowSpotInfoFromSpotBase() override { ++shown; }
+};
+
 }  // namespace station_test

@@ -3,6 +3,8 @@
 // with hashed passwords it cannot show.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/users.h"
 #include "platform/ini_file.h"
 #include "server_link/id_conversations.h"
@@ -10,8 +12,11 @@
 #include "station/user_editor.h"
 #include "station/view_windows.h"
 #include "tests/station/test_station.h"
+#include "tests/support/operator_events.h"
+#include "tests/support/window_moves.h"
 
 using namespace station_test;
+using qvx_test::OperatorClick;
 using platform::MsgAnswer;
 
 namespace {
@@ -289,4 +294,138 @@ TEST(Login, AUserWithALevelOutside1To3HasNoRightsAnywhere) {
     EXPECT_FALSE(conv.ChannelIdAccepted);
     EXPECT_EQ(t.st->link().Channel(0)->queued, 0);
     EXPECT_EQ(t.services.Boxes().size(), 6u);
+}
+
+// --- The operator's events through the forms model, in the front end's order -----------------
+namespace {
+
+
+// The focus moved to the control, then each character as a whole key stroke.
+void TypeKeys(platform::Control& c, const std::string& text) {
+    c.UserFocus();
+    for (char ch : text) {
+        const int code = ch == '-' ? platform::kKeySubtract : (ch >= 'a' && ch <= 'z') ? ch - 32 : ch;
+        c.UserKey(code, 0, static_cast<unsigned char>(ch));
+    }
+}
+
+void Enter(platform::Control& c) {
+    c.UserFocus();
+    c.UserKey(platform::kKeyReturn, 0, 13);
+}
+
+}  // namespace
+
+TEST(Login, EveryControlEventReachesItsAction) {
+    using W = qvx::frmLogin;
+    struct Row {
+        const char* event;
+        bool logged_on_first;
+        std::function<void(TestStation&, W&)> raise;
+        std::function<bool(TestStation&, W&)> effect;
+    };
+    const Row rows[] = {
+        {"Enter in the name box logs on", false,
+         [](TestStation&, W& l) { TypeKeys(l.txtPass, "op-pw"); TypeKeys(l.txtName, "op"); Enter(l.txtName); },
+         [](TestStation& t, W& l) { return t.st->users().CurrentUserIndex() == 2 && !l.Loaded(); }},
+        {"Enter in the password box logs on", false,
+         [](TestStation&, W& l) { TypeKeys(l.txtName, "op"); TypeKeys(l.txtPass, "op-pw"); Enter(l.txtPass); },
+         [](TestStation& t, W& l) { return t.st->users().CurrentUserIndex() == 2 && !l.Loaded(); }},
+        {"Enter with a wrong password shows the error", false,
+         [](TestStation&, W& l) { TypeKeys(l.txtName, "op"); TypeKeys(l.txtPass, "oppw"); Enter(l.txtPass); },
+         [](TestStation& t, W& l) {
+             return t.st->users().CurrentUserIndex() == 0 && l.Loaded() && l.lblERROR.Visible() && l.txtPass.Text() == "oppw";
+         }},
+        {"keys typed reach both boxes, \"-\" too", false,
+         [](TestStation&, W& l) { TypeKeys(l.txtName, "a-b"); TypeKeys(l.txtPass, "c-d"); },
+         [](TestStation&, W& l) { return l.txtName.Text() == "a-b" && l.txtPass.Text() == "c-d"; }},
+        {"OK logs on", false,
+         [](TestStation&, W& l) { TypeKeys(l.txtName, "op"); TypeKeys(l.txtPass, "op-pw"); OperatorClick(l.cmdOK); },
+         [](TestStation& t, W&) { return t.st->users().CurrentUserIndex() == 2; }},
+        {"Cancel closes and changes nothing", true,
+         [](TestStation&, W& l) { TypeKeys(l.txtName, "op"); TypeKeys(l.txtPass, "op-pw"); OperatorClick(l.cmdCancel); },
+         [](TestStation& t, W& l) { return t.st->users().CurrentUserIndex() == 1 && !l.Loaded(); }},
+        {"Log Off asks and logs off", true,
+         [](TestStation& t, W& l) { t.services.QueueAnswer(MsgAnswer::No); OperatorClick(l.cmdLOGOUT); },
+         [](TestStation& t, W&) {
+             return t.st->users().CurrentUserIndex() == 0 && t.services.LastBox() != nullptr &&
+                    t.services.LastBox()->text == "Would you like to save your screen layout for next time?";
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.event);
+        TestStation t;
+        WriteUsers(t, {User("admin", "admin", qvx::kAdministrator), User("op", "op-pw", qvx::kOperator)});
+        t.Start();
+        if (r.logged_on_first) t.LoginAsAdmin();
+        W& l = t.st->login();
+        l.Open();
+        ASSERT_TRUE(l.Loaded());
+        ASSERT_EQ(l.cmdLOGOUT.Visible(), r.logged_on_first);
+        r.raise(t, l);
+        EXPECT_TRUE(r.effect(t, l));
+    }
+    // A left press on the picture area or either logo moves the window; another button does not.
+    TestStation t;
+    t.Start();
+    qvx_test::WindowMoveRecorder rec;
+    t.desktop.SetObserver(&rec);
+    W& l = t.st->login();
+    l.Open();
+    for (platform::Control* c : std::initializer_list<platform::Control*>{&l.Picture1, &l.imgZVK, &l.imgMOVRIN}) {
+        SCOPED_TRACE(c->Name());
+        rec.moves.clear();
+        c->UserMouseDown(platform::kRightButton, 0, 30, 30);
+        EXPECT_TRUE(rec.moves.empty());
+        c->UserMouseDown(platform::kLeftButton, 0, 30, 30);
+        ASSERT_EQ(rec.moves.size(), 1u);
+        EXPECT_EQ(rec.moves[0], &l);
+    }
+    t.desktop.SetObserver(nullptr);
+}
+
+TEST(UserEditor, EveryControlEventReachesItsAction) {
+    using W = qvx::frmSetUsers;
+    struct Row {
+        const char* event;
+        std::function<void(W&)> raise;
+        std::function<bool(W&)> effect;
+    };
+    const Row rows[] = {
+        {"a user chosen in the number list is shown", [](W& e) { e.cmbNum.UserSelect(1); },
+         [](W& e) { return e.txtName.Text() == "op" && e.cmbPriv.ListIndex() == 0; }},
+        {"a typed name is the shown user's, trimmed",
+         [](W& e) { e.cmbNum.UserSelect(1); e.txtName.SetText(""); TypeKeys(e.txtName, " op-2 "); },
+         [](W& e) { return e.Working(2).Name == "op-2" && e.Working(1).Name == "admin"; }},
+        {"a typed password is the shown user's", [](W& e) { e.cmbNum.UserSelect(1); TypeKeys(e.txtPW, "new-pw"); },
+         [](W& e) { return e.Working(2).PasswordMatches("new-pw") && !e.Working(1).PasswordMatches("new-pw"); }},
+        {"a level chosen is the shown user's", [](W& e) { e.cmbNum.UserSelect(1); e.cmbPriv.UserSelect(1); },
+         [](W& e) { return e.Working(2).Privilege == qvx::kMasterOperator && e.Working(1).Privilege == qvx::kAdministrator; }},
+        {"Cancel closes", [](W& e) { OperatorClick(e.cmdCancel); }, [](W& e) { return !e.Loaded(); }},
+        {"Apply And Save closes", [](W& e) { OperatorClick(e.cmdOK); }, [](W& e) { return !e.Loaded(); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.event);
+        TestStation t;
+        WriteUsers(t, {User("admin", "admin", qvx::kAdministrator), User("op", "op-pw", qvx::kOperator)});
+        t.Start();
+        t.LoginAsAdmin();
+        W& e = t.st->user_editor();
+        ASSERT_TRUE(e.Open());
+        r.raise(e);
+        EXPECT_TRUE(r.effect(e));
+    }
+    // A press in the name or password box activates the editor.
+    TestStation t;
+    t.Start();
+    t.LoginAsAdmin();
+    W& e = t.st->user_editor();
+    ASSERT_TRUE(e.Open());
+    for (platform::TextBox* box : {&e.txtName, &e.txtPW}) {
+        SCOPED_TRACE(box->Name());
+        t.w().Activate();
+        ASSERT_NE(t.desktop.ActiveForm(), &e);
+        box->UserMouseDown(platform::kLeftButton, 0, 30, 30);
+        EXPECT_EQ(t.desktop.ActiveForm(), &e);
+    }
 }

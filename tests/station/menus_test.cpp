@@ -265,3 +265,31 @@ TEST(Menus, PopupMenusAreHiddenAndCaptioned) {
     EXPECT_EQ(t.w().menuVTRPopBlank.Caption(), "Add Blank");
     EXPECT_EQ(t.w().menuVTRPopDelete.Caption(), "Delete");
 }
+
+// The User menu's Log On and toolbar button 9 open the login window; File > Save EventBase asks
+// the operator's privilege first, so that nobody logged on is refused.
+TEST(Menus, LogOnAndSaveEventBaseReachTheirActions) {
+    struct Row {
+        const char* item;
+        std::function<void(TestStation&)> raise;
+        std::function<bool(TestStation&)> effect;
+    };
+    const Row rows[] = {
+        {"User > Log On", [](TestStation& t) { t.w().menuUserIn.Click(); },
+         [](TestStation& t) { return t.st->login().Loaded(); }},
+        {"toolbar button 9", [](TestStation& t) { t.w().cmdTB(9).Click(); },
+         [](TestStation& t) { return t.st->login().Loaded(); }},
+        {"File > Save EventBase", [](TestStation& t) { t.services.QueueAnswer(MsgAnswer::OK); t.w().menuFileSaveEB.Click(); },
+         [](TestStation& t) { return t.services.LastBox() != nullptr && t.services.LastBox()->text == kRefusal; }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.item);
+        TestStation t;
+        t.Start();
+        t.Advance(3000);
+        if (t.st->login().Loaded()) t.st->login().Unload();
+        t.services.ClearBoxes();
+        r.raise(t);
+        EXPECT_TRUE(r.effect(t));
+    }
+}

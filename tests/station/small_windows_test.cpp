@@ -1,11 +1,18 @@
 // The alarm windows and the about box.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "station/about_box.h"
 #include "station/alarm_window.h"
+#include "station/splash_window.h"
 #include "tests/station/test_station.h"
+#include "tests/support/operator_events.h"
 
 using namespace station_test;
+using qvx_test::OperatorClick;
 
 TEST(AlarmWindow, AnAudibleAlarmBeepsEverySecondAndSwitchesTheAlarmBoxOn) {
     TestStation t;
@@ -82,4 +89,72 @@ TEST(AboutBox, ClosesWhenAnotherWindowIsChosen) {
     ASSERT_TRUE(t.st->about().Loaded());
     t.w().UserActivated();
     EXPECT_FALSE(t.st->about().Loaded());
+}
+
+
+// A click on the splash, on either logo, or a press on any domain's bar puts the splash aside:
+// hidden, still loaded, still closing by its own timer.
+TEST(Splash, EveryClickOnItOrItsBarsPutsItAside) {
+    struct Row {
+        std::string event;
+        std::function<void(qvx::frmStart&)> raise;
+    };
+    std::vector<Row> rows = {
+        {"the splash itself", [](qvx::frmStart& s) { s.UserMouseDown(platform::kLeftButton, 0, 30, 30); s.Click(); }},
+        {"imgTarsel", [](qvx::frmStart& s) { OperatorClick(s.imgTarsel); }},
+        {"imgMOVRIN", [](qvx::frmStart& s) { OperatorClick(s.imgMOVRIN); }},
+    };
+    for (int d = 1; d <= 8; ++d)
+        rows.push_back({"bar " + std::to_string(d),
+                        [d](qvx::frmStart& s) { s.progBarMB(d).UserMouseDown(platform::kLeftButton, 0, 30, 30); }});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.event);
+        TestStation t;
+        t.Start();
+        t.Advance(3000);
+        qvx::frmStart* s = t.st->splash();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->Visible());
+        r.raise(*s);
+        ASSERT_EQ(t.st->splash(), s);
+        EXPECT_FALSE(s->Visible());
+        EXPECT_TRUE(s->Loaded());
+        t.Advance(3100);
+        EXPECT_EQ(t.st->splash(), nullptr) << "it still closes by itself";
+    }
+}
+
+// The alarm window's message, pressed, brings the window forward; its OK, clicked as the operator
+// clicks, switches the box's output off and closes it.
+TEST(AlarmWindow, TheMessagePressAndOkReachTheirActions) {
+    TestStation t;
+    t.extra_ini = "[Arduino_Alarm]\r\nChannel=2\r\n";
+    t.Start();
+    qvx::frmALARM& a = t.st->ShowAlarm("Tape 12 must be changed", true);
+    t.w().Activate();
+    ASSERT_NE(t.desktop.ActiveForm(), &a);
+    a.lblMSG.UserMouseDown(platform::kRightButton, 0, 30, 30);
+    EXPECT_EQ(t.desktop.ActiveForm(), &a);
+    EXPECT_EQ(t.st->run.AlarmBoxRequests[2], 2);
+    OperatorClick(a.cmdOK);
+    EXPECT_EQ(t.st->run.AlarmBoxRequests[2], 1);
+    EXPECT_TRUE(t.st->AlarmWindows().empty());
+}
+
+// Only the "license." label of the about box turns its height; OK, clicked, closes it.
+TEST(AboutBox, TheLicenceLabelAndOkReachTheirActions) {
+    TestStation t;
+    t.Start();
+    t.w().menuAbout.Click();   // a menu item: the front end raises its Click alone
+    qvx::frmAbout& a = t.st->about();
+    ASSERT_TRUE(a.Loaded());
+    for (int i = a.Label3.LBound(); i <= a.Label3.UBound(); ++i) {
+        SCOPED_TRACE("Label3(" + std::to_string(i) + ")");
+        OperatorClick(a.Label3(i));
+        EXPECT_EQ(a.Height(), i == 3 ? 6300 : 3460);
+        if (i == 3) OperatorClick(a.Label3(i));
+        EXPECT_EQ(a.Height(), 3460);
+    }
+    OperatorClick(a.Command1);
+    EXPECT_FALSE(a.Loaded());
 }

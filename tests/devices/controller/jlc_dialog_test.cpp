@@ -11,6 +11,7 @@
 #include "station/dialog_windows.h"
 #include "station/main_window.h"
 #include "tests/station/test_station.h"
+#include "tests/support/operator_events.h"
 
 namespace qvx {
 namespace {
@@ -95,6 +96,36 @@ TEST(JlcDialog, FunctionListsAndDefaultsOfAFreshStation) {
     // A number outside the list (a hand-edited file) shows as disabled.
     EXPECT_EQ(d.FunctionCaption(2, 99), "Button Disabled");
     EXPECT_EQ(d.FunctionCaption(2, -3), "Button Disabled");
+}
+
+// Every key of every page, clicked and pointed at as the operator does it (MouseDown, MouseUp and
+// Click; a move over the key), reaches its own key: the click's list stores into that key, the
+// move shows that key's function, and a move over the picture beside the keys clears the hint.
+TEST(JlcDialog, EveryKeyOfEveryPageAnswersItsClickAndItsMove) {
+    JlcStation f;
+    frmSetJLC& d = f.Open();
+    for (int page = 0; page < 4; ++page) {
+        d.SSTab1.UserSelectTab(page);
+        const int items = d.PageItems(page).Count();
+        ASSERT_GT(items, 2);
+        for (int key = 0; key < 20; ++key) {
+            SCOPED_TRACE("page " + std::to_string(page) + " key " + std::to_string(key + 1));
+            platform::CommandButton& b = d.KeyButtons(page)(key);
+            qvx_test::OperatorClick(b);
+            ASSERT_EQ(f.t.desktop.LastPopupMenu(), &d.PagePopup(page));
+            const int item = d.PageItems(page).LBound() + 1 + key % (items - 1);
+            d.PageItems(page)(item).Click();
+            EXPECT_EQ(d.Working()[static_cast<size_t>(page)][static_cast<size_t>(key)], item);
+        }
+        for (int key = 0; key < 20; ++key) {
+            SCOPED_TRACE("page " + std::to_string(page) + " key " + std::to_string(key + 1));
+            d.Image1(page).UserMouseMove(0, 0, 30, 30);
+            EXPECT_EQ(d.HintLabel(page).Caption(), "");
+            d.KeyButtons(page)(key).UserMouseMove(0, 0, 30, 30);
+            const int item = d.PageItems(page).LBound() + 1 + key % (items - 1);
+            EXPECT_EQ(d.HintLabel(page).Caption(), d.PageItems(page)(item).Caption());
+        }
+    }
 }
 
 TEST(JlcDialog, ApplyAndSavePutsTheTablesInForceAndWritesThem) {
