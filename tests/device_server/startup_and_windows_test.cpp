@@ -5,7 +5,7 @@
 #include "device_server/about_box.h"
 #include "device_server/vtr_test_window.h"
 #include "tests/device_server/test_device_server.h"
-#include "tests/support/operator_events.h"
+#include "tests/support/front_end_events.h"
 
 using namespace brindle_test;
 
@@ -213,7 +213,7 @@ TEST(VtrTestWindow, EveryRowsButtonsQueueForTheirOwnDeck) {
     brindle::frmVTRSTAT& v = t.ds->vtr_test();
     t.ds->main_window().menuTestVTR.Click();
     ASSERT_TRUE(v.Visible());
-    const auto click = [](platform::Control& c) { qvx_test::OperatorClick(c); };
+    const auto click = [](platform::Control& c) { qvx_test::FrontClick(c); };
     for (int n = 1; n <= 16; ++n) {
         SCOPED_TRACE("deck " + std::to_string(n));
         click(v.cmdPLAY(n));

@@ -13,7 +13,7 @@
 #include "id_editors/sub_clip_window.h"
 #include "forms/forms_pictures.h"
 #include "tests/spotbase/spot_info_fixture.h"
-#include "tests/support/operator_events.h"
+#include "tests/support/front_end_events.h"
 #include "tests/support/window_moves.h"
 #include "server_link/link_records.h"
 
@@ -524,10 +524,10 @@ TEST(IdEditorTitleBar, IdInformationTitlePictureFollowsItsOpener) {
 
 
 // --- The operator's events through the forms model, in the front end's order -----------------
-using qvx_test::OperatorClick;
+using qvx_test::FrontClick;
 
 // A whole key stroke into the control, which takes the focus first.
-void Stroke(platform::Control& c, int code, int ascii) { qvx_test::OperatorStroke(c, code, ascii); }
+void Stroke(platform::Control& c, int code, int ascii) { qvx_test::FrontStroke(c, code, ascii); }
 
 constexpr int kEnter = platform::kKeyReturn;
 constexpr const char* kEnterValidId = "Please enter a valid ID!";
@@ -584,10 +584,10 @@ TEST(IdEditorWiring, AddIdEventsReachTheirActions) {
          [full_agency](Editors&, W& w) { return w.description.cmbAG.Text() == full_agency; }},
         {"cmbAG key below the limit: taken", [](W& w) { w.description.cmbAG.SetText(""); Stroke(w.description.cmbAG, 'X', 'X'); },
          [](Editors&, W& w) { return w.description.cmbAG.Text() == "X"; }},
-        {"lblED click opens the date panel", [](W& w) { OperatorClick(w.lblED); },
+        {"lblED click opens the date panel", [](W& w) { FrontClick(w.lblED); },
          [](Editors&, W& w) { return w.date.IsOpen(); }},
         {"date double-click takes the day",
-         [](W& w) { OperatorClick(w.lblED); w.date.dateED.UserDblClickDate(platform::Date::FromCivil(2027, 3, 4)); },
+         [](W& w) { FrontClick(w.lblED); w.date.dateED.UserDblClickDate(platform::Date::FromCivil(2027, 3, 4)); },
          [](Editors&, W& w) { return !w.date.IsOpen() && w.lblED.Caption() == "03/04/2027"; }},
         {"cmbDUR digits edit the duration; Delete is dropped",
          [](W& w) {
@@ -600,26 +600,26 @@ TEST(IdEditorWiring, AddIdEventsReachTheirActions) {
          [](Editors&, W& w) { return w.cmbDUR.Text().substr(0, 6) == "00:01:" && w.cmbDUR.Text().size() == 11u; }},
         {"cmbDUR a pick from the list takes effect", [](W& w) { w.cmbDUR.UserSelect(3); },
          [](Editors&, W& w) { return w.cmbDUR.Text() == w.cmbDUR.List(3); }},
-        {"imgOE click toggles open ended", [](W& w) { if (w.OpenEnded()) w.ToggleOpenEnded(); OperatorClick(w.imgOE); },
+        {"imgOE click toggles open ended", [](W& w) { if (w.OpenEnded()) w.ToggleOpenEnded(); FrontClick(w.imgOE); },
          [](Editors&, W& w) { return w.OpenEnded() && !w.cmbDUR.Enabled(); }},
-        {"lblLANGOE click toggles open ended", [](W& w) { if (w.OpenEnded()) w.ToggleOpenEnded(); OperatorClick(w.lblLANGOE); },
+        {"lblLANGOE click toggles open ended", [](W& w) { if (w.OpenEnded()) w.ToggleOpenEnded(); FrontClick(w.lblLANGOE); },
          [](Editors&, W& w) { return w.OpenEnded(); }},
-        {"imgLOOP click toggles loop", [](W& w) { OperatorClick(w.imgLOOP); }, [](Editors&, W& w) { return w.Loop(); }},
-        {"lblLANGLOOP click toggles loop", [](W& w) { OperatorClick(w.lblLANGLOOP); },
+        {"imgLOOP click toggles loop", [](W& w) { FrontClick(w.imgLOOP); }, [](Editors&, W& w) { return w.Loop(); }},
+        {"lblLANGLOOP click toggles loop", [](W& w) { FrontClick(w.lblLANGLOOP); },
          [](Editors&, W& w) { return w.Loop(); }},
         {"cmbTC Preset enables the preset box", [](W& w) { w.cmbTC.UserSelect(1); },
          [](Editors&, W& w) { return w.txtPreset.Enabled() && w.lblPreset.Enabled(); }, 2},
-        {"lbl169 click ticks 16:9", [](W& w) { OperatorClick(w.lbl43); OperatorClick(w.lbl169); },
+        {"lbl169 click ticks 16:9", [](W& w) { FrontClick(w.lbl43); FrontClick(w.lbl169); },
          [](Editors&, W& w) { return w.chk169.Value() == 1 && w.chk43.Value() == 0; }, 2},
-        {"lbl43 click ticks 4:3", [](W& w) { OperatorClick(w.lbl169); OperatorClick(w.lbl43); },
+        {"lbl43 click ticks 4:3", [](W& w) { FrontClick(w.lbl169); FrontClick(w.lbl43); },
          [](Editors&, W& w) { return w.chk169.Value() == 0 && w.chk43.Value() == 1; }, 2},
-        {"chk169 click ticks 16:9", [](W& w) { OperatorClick(w.lbl43); OperatorClick(w.chk169); },
+        {"chk169 click ticks 16:9", [](W& w) { FrontClick(w.lbl43); FrontClick(w.chk169); },
          [](Editors&, W& w) { return w.chk169.Value() == 1 && w.chk43.Value() == 0; }, 2},
         {"cmdOK click sends the creation's question",
-         [](W& w) { w.txtID.SetText("AB"); OperatorClick(w.cmdOK); },
+         [](W& w) { w.txtID.SetText("AB"); FrontClick(w.cmdOK); },
          [](Editors& e, W&) { e.f.t.Advance(20); return Blocks(*e.f.sim, 1, 0xC8, 0x4A).size() == 1u; }},
-        {"cmdCancel click closes", [](W& w) { OperatorClick(w.cmdCancel); }, [](Editors&, W& w) { return !w.Loaded(); }},
-        {"imgEXIT click closes", [](W& w) { OperatorClick(w.title.imgEXIT); }, [](Editors&, W& w) { return !w.Loaded(); }},
+        {"cmdCancel click closes", [](W& w) { FrontClick(w.cmdCancel); }, [](Editors&, W& w) { return !w.Loaded(); }},
+        {"imgEXIT click closes", [](W& w) { FrontClick(w.title.imgEXIT); }, [](Editors&, W& w) { return !w.Loaded(); }},
     };
     RunEventRows<W>(rows, [](Editors& e, int channel) -> W& { e.editors.ShowAddId(channel); return *e.editors.add_id(); });
 }
@@ -637,10 +637,10 @@ TEST(IdEditorWiring, LoadIdEventsReachTheirActions) {
          [](Editors& e, W&) { e.f.t.Advance(20); return Blocks(*e.f.sim, 1, 0xC0, 0x10).size() +
                                                          Blocks(*e.f.sim, 1, 0xC8, 0x10).size() +
                                                          e.f.sim->Channel(1)->ReceivedDatagrams().size() > 0u; }},
-        {"cmdOK click with no ID", [](W& w) { w.txtID.SetText(" "); w.cmdOK.SetEnabled(true); OperatorClick(w.cmdOK); },
+        {"cmdOK click with no ID", [](W& w) { w.txtID.SetText(" "); w.cmdOK.SetEnabled(true); FrontClick(w.cmdOK); },
          [](Editors& e, W&) { return Told(e, kEnterValidId); }},
-        {"cmdCancel click closes", [](W& w) { OperatorClick(w.cmdCancel); }, [](Editors&, W& w) { return !w.Loaded(); }},
-        {"imgEXIT click closes", [](W& w) { OperatorClick(w.title.imgEXIT); }, [](Editors&, W& w) { return !w.Loaded(); }},
+        {"cmdCancel click closes", [](W& w) { FrontClick(w.cmdCancel); }, [](Editors&, W& w) { return !w.Loaded(); }},
+        {"imgEXIT click closes", [](W& w) { FrontClick(w.title.imgEXIT); }, [](Editors&, W& w) { return !w.Loaded(); }},
     };
     RunEventRows<W>(rows, [](Editors& e, int channel) -> W& { e.editors.ShowLoadId(channel); return *e.editors.load_id(); });
 }
@@ -663,17 +663,17 @@ TEST(IdEditorWiring, SubClipEventsReachTheirActions) {
         {"cmbTYPE key at the type limit: dropped",
          [](W& w) { w.description.cmbTYPE.SetText(std::string(15, 'T')); Stroke(w.description.cmbTYPE, 'X', 'X'); },
          [](Editors&, W& w) { return w.description.cmbTYPE.Text() == std::string(15, 'T'); }},
-        {"lblED click opens the date panel", [](W& w) { OperatorClick(w.lblED); },
+        {"lblED click opens the date panel", [](W& w) { FrontClick(w.lblED); },
          [](Editors&, W& w) { return w.date.IsOpen(); }},
         {"date double-click takes the day",
-         [](W& w) { OperatorClick(w.lblED); w.date.dateED.UserDblClickDate(platform::Date::FromCivil(2027, 3, 4)); },
+         [](W& w) { FrontClick(w.lblED); w.date.dateED.UserDblClickDate(platform::Date::FromCivil(2027, 3, 4)); },
          [](Editors&, W& w) { return !w.date.IsOpen() && w.lblED.Caption() == "03/04/2027"; }},
-        {"cmdDATECAN click closes the date panel", [](W& w) { OperatorClick(w.lblED); OperatorClick(w.date.cmdDATECAN); },
+        {"cmdDATECAN click closes the date panel", [](W& w) { FrontClick(w.lblED); FrontClick(w.date.cmdDATECAN); },
          [](Editors&, W& w) { return !w.date.IsOpen(); }},
-        {"cmdOK click makes the sub clip", [](W& w) { OperatorClick(w.cmdOK); },
+        {"cmdOK click makes the sub clip", [](W& w) { FrontClick(w.cmdOK); },
          [](Editors& e, W&) { e.f.t.Advance(500); return Blocks(*e.f.sim, 1, 0xCF, 0x85).size() == 1u; }},
-        {"cmdCancel click closes", [](W& w) { OperatorClick(w.cmdCancel); }, [](Editors&, W& w) { return !w.Loaded(); }},
-        {"imgEXIT click closes", [](W& w) { OperatorClick(w.title.imgEXIT); }, [](Editors&, W& w) { return !w.Loaded(); }},
+        {"cmdCancel click closes", [](W& w) { FrontClick(w.cmdCancel); }, [](Editors&, W& w) { return !w.Loaded(); }},
+        {"imgEXIT click closes", [](W& w) { FrontClick(w.title.imgEXIT); }, [](Editors&, W& w) { return !w.Loaded(); }},
     };
     RunEventRows<W>(rows, [](Editors& e, int) -> W& { return OpenHandedOver(e); });
 }
@@ -699,16 +699,16 @@ TEST(IdEditorWiring, IdInformationEventsReachTheirActions) {
          [](W& w) { w.description.cmbAG.SetText(std::string(15, 'A')); w.description.cmbAG.SetFocus();
                     w.description.cmbAG.UserKeyDown(platform::kKeyHome, 0); },
          [](Editors&, W& w) { return w.description.cmbAG.SelStart() == 0; }},
-        {"lblED click opens the date panel", [](W& w) { OperatorClick(w.lblED); },
+        {"lblED click opens the date panel", [](W& w) { FrontClick(w.lblED); },
          [](Editors&, W& w) { return w.date.IsOpen(); }},
         {"a date's single click hands the focus to the panel's OK",
-         [](W& w) { OperatorClick(w.lblED); w.date.dateED.UserClickDate(platform::Date::FromCivil(2027, 3, 4)); },
+         [](W& w) { FrontClick(w.lblED); w.date.dateED.UserClickDate(platform::Date::FromCivil(2027, 3, 4)); },
          [](Editors&, W& w) { return w.date.IsOpen() && w.date.cmdDATEOK.HasFocus(); }},
         {"cmdDATEOK click takes the day",
-         [](W& w) { OperatorClick(w.lblED); w.date.dateED.UserClickDate(platform::Date::FromCivil(2027, 3, 4)); OperatorClick(w.date.cmdDATEOK); },
+         [](W& w) { FrontClick(w.lblED); w.date.dateED.UserClickDate(platform::Date::FromCivil(2027, 3, 4)); FrontClick(w.date.cmdDATEOK); },
          [](Editors&, W& w) { return !w.date.IsOpen() && w.lblED.Caption() == "03/04/2027"; }},
-        {"cmdCancel click closes", [](W& w) { OperatorClick(w.cmdCancel); }, [](Editors&, W& w) { return !w.Loaded(); }},
-        {"imgEXIT click closes", [](W& w) { OperatorClick(w.title.imgEXIT); }, [](Editors&, W& w) { return !w.Loaded(); }},
+        {"cmdCancel click closes", [](W& w) { FrontClick(w.cmdCancel); }, [](Editors&, W& w) { return !w.Loaded(); }},
+        {"imgEXIT click closes", [](W& w) { FrontClick(w.title.imgEXIT); }, [](Editors&, W& w) { return !w.Loaded(); }},
     };
     // An extended-ID domain: txtID renames.
     RunEventRows<W>(rows, [](Editors& e, int) -> W& { return e.f.Open(2, Id8("S0000001"), "Summer promo 2026"); });

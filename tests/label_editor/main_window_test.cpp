@@ -5,7 +5,7 @@
 #include "forms/forms_pictures.h"
 #include "label_editor/about_box.h"
 #include "tests/label_editor/test_editor.h"
-#include "tests/support/operator_events.h"
+#include "tests/support/front_end_events.h"
 
 using namespace tessary;
 using namespace tessary_test;
@@ -594,7 +594,7 @@ TEST(EditorEndToEnd, WhatTheEditorSavesTheStationReads) {
 // level, each text box filters the keys into its own field.
 TEST_F(EditorTest, EveryControlEventReachesItsOwnHandler) {
     frmMain& w = t.w();
-    const auto press = [](platform::Control& c) { qvx_test::OperatorClick(c); };
+    const auto press = [](platform::Control& c) { qvx_test::FrontClick(c); };
     struct Arrow { platform::CommandButton* button; bool destinations; int want_source, want_destination; };
     const Arrow arrows[] = {
         {&w.cmdSRCRight, false, 3, 2}, {&w.cmdSRCLEFT, false, 1, 2},

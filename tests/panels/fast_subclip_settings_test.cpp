@@ -16,7 +16,7 @@
 #include "station/dialog_windows.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/timecode_values.h"
-#include "tests/support/operator_events.h"
+#include "tests/support/front_end_events.h"
 #include "vozavivav/vozavivav_store.h"
 #include "server_link/link_records.h"
 
@@ -321,11 +321,11 @@ TEST(FastSubClipSettings, EveryBoxAndButtonReachesItsOwnHandler) {
     for (int k = 1; k <= 4; ++k) {
         const std::string file = "C:\\UDF\\list" + std::to_string(k) + ".txt";
         f.t.services.QueueOpenFile(file);
-        qvx_test::OperatorClick(d.cmdUDFFile(k));
+        qvx_test::FrontClick(d.cmdUDFFile(k));
         EXPECT_EQ(d.lblUDFFile(k).Caption(), file) << k;
         want += "UDF_File_" + std::to_string(k) + "=" + file + "\r\n";
     }
-    qvx_test::OperatorClick(d.cmdOK);
+    qvx_test::FrontClick(d.cmdOK);
     EXPECT_FALSE(f.DialogOpen());
     EXPECT_EQ(Section(f.Ini(), "Fast_SubClip"), want);
 }

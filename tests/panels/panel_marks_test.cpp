@@ -17,7 +17,7 @@
 #include "server_link/reply_decoders.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/timecode_values.h"
-#include "tests/support/operator_events.h"
+#include "tests/support/front_end_events.h"
 #include "server_link/link_records.h"
 
 namespace qvx {
@@ -216,7 +216,7 @@ TEST(PanelMarks, SubAndGotoButtonsAnswerThePressWithTheKeysHeld) {
     const std::string now = f.PlayFor(1, 2000);
     const VideoStandard vs = VideoStandard::Ntsc;
     const FeatureSettings& fs = f.t.st->settings().features;
-    const auto press = [](platform::Control& c, int shift) { qvx_test::OperatorClick(c, shift); };
+    const auto press = [](platform::Control& c, int shift) { qvx_test::FrontClick(c, shift); };
     // The tool's buttons show on the full-size panel only.
     f.p->Move(f.p->Left(), f.p->Top(), f.p->Width(), 6400);
     ASSERT_TRUE(f.m().imgSub(1).Visible());

@@ -13,7 +13,7 @@
 #include "platform/serial_port.h"
 #include "settings_ui/general_settings.h"
 #include "tests/settings_ui/settings_station.h"
-#include "tests/support/operator_events.h"
+#include "tests/support/front_end_events.h"
 #include "tests/station/fake_roles.h"
 
 using namespace settings_test;
@@ -398,7 +398,7 @@ TEST(GeneralSettingsController, AMissingDeviceIsReportedTheBoxClearedAndNothingS
 TEST(GeneralSettings, EveryBoxAndButtonReachesItsOwnHandler) {
     SettingsStation t;
     frmSetGen& d = OpenGen(t);
-    const auto click = [](platform::Control& c) { qvx_test::OperatorClick(c); };
+    const auto click = [](platform::Control& c) { qvx_test::FrontClick(c); };
     struct Box { int tab; platform::TextBox* box; };
     std::vector<Box> timecodes;
     for (int n = 1; n <= 16; ++n) timecodes.push_back({2, &d.txtDur(n)});

@@ -9,7 +9,7 @@
 #include "server_link/server_link.h"
 #include "settings_ui/server_settings.h"
 #include "tests/settings_ui/settings_station.h"
-#include "tests/support/operator_events.h"
+#include "tests/support/front_end_events.h"
 #include "tools/video_server_sim.h"
 #include "server_link/link_records.h"
 
@@ -521,7 +521,7 @@ TEST(ServerSettings, EveryControlEventReachesItsAction) {
         c.UserFocus();
         for (char ch : keys) c.UserKey(ch >= 'a' && ch <= 'z' ? ch - 32 : ch == '.' ? 190 : ch, 0, static_cast<unsigned char>(ch));
     };
-    const auto click = [](platform::Control& c) { qvx_test::OperatorClick(c); };
+    const auto click = [](platform::Control& c) { qvx_test::FrontClick(c); };
     struct Row {
         const char* event;
         int page;   // 1 communication, 2 router, 0 the domains' settings

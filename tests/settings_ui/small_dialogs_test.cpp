@@ -11,7 +11,7 @@
 #include "settings_ui/settings_dialogs.h"
 #include "station/main_window.h"
 #include "tests/settings_ui/settings_station.h"
-#include "tests/support/operator_events.h"
+#include "tests/support/front_end_events.h"
 
 using namespace settings_test;
 using qvx::DialogId;
@@ -340,7 +340,7 @@ TEST(SettingsDialogs, EveryBoxTakesItsKeysThroughItsOwnFilter) {
         SettingsStation t;
         auto& d = t.Open<qvx::frmSetNic>(DialogId::SetNic);
         for (int n = 1; n <= 4; ++n) EXPECT_EQ(type(d.txtIP(n), "1a0. 2-" + std::to_string(n)), "10.2" + std::to_string(n)) << n;
-        qvx_test::OperatorClick(d.cmdCancel);
+        qvx_test::FrontClick(d.cmdCancel);
         EXPECT_FALSE(t.IsOpen(DialogId::SetNic));
         EXPECT_EQ(t.st->settings().general.NetworkCardIp[2], "");
     }
@@ -362,7 +362,7 @@ TEST(SettingsDialogs, EveryBoxTakesItsKeysThroughItsOwnFilter) {
         SettingsStation t;
         auto& d = t.Open<qvx::frmSetOrvik>(DialogId::SetOrvik);
         for (int n = 1; n <= 4; ++n) EXPECT_EQ(type(d.txtUF(n), "a-\"b"), "a-\"b") << n;
-        qvx_test::OperatorClick(d.cmdCancel);
+        qvx_test::FrontClick(d.cmdCancel);
         EXPECT_FALSE(t.IsOpen(DialogId::SetOrvik));
         EXPECT_EQ(t.st->settings().general.UserFieldTitles[1], "User Field #1");
     }

@@ -22,7 +22,7 @@
 #include "tests/station/test_station.h"
 #include "tools/video_server_sim.h"
 #include "tests/support/byte_text.h"
-#include "tests/support/operator_events.h"
+#include "tests/support/front_end_events.h"
 #include "tests/support/window_moves.h"
 #include "server_link/link_records.h"
 
@@ -617,7 +617,7 @@ TEST(SpotBaseWindow, EveryControlEventReachesItsAction) {
         std::function<void(SpotBaseStation&, frmSpotBase&)> raise;
         std::function<bool(SpotBaseStation&, frmSpotBase&)> effect;
     };
-    const auto stroke = [](platform::Control& c, int code, int ascii = 0) { qvx_test::OperatorStroke(c, code, ascii); };
+    const auto stroke = [](platform::Control& c, int code, int ascii = 0) { qvx_test::FrontStroke(c, code, ascii); };
     const auto asked = [question](SpotBaseStation& s) {
         return s.t.services.LastBox() != nullptr && s.t.services.LastBox()->text == question;
     };
@@ -711,7 +711,7 @@ TEST(SpotBaseWindow, EveryControlEventReachesItsAction) {
          [](SpotBaseStation& s, frmSpotBase&) { return s.IdAt(1) == "V0008"; }},
         {"a header click sorts", [](SpotBaseStation&, frmSpotBase& w) {
              w.gridSB.UserPointAt(0, 0);
-             qvx_test::OperatorClick(w.gridSB);
+             qvx_test::FrontClick(w.gridSB);
          },
          [](SpotBaseStation& s, frmSpotBase&) { return !s.st().spotbase.SpotBaseSortAscending && s.IdAt(1) == "V0500"; }},
         {"a press on the title activates the window", [](SpotBaseStation& s, frmSpotBase& w) {
@@ -722,7 +722,7 @@ TEST(SpotBaseWindow, EveryControlEventReachesItsAction) {
              return s.st().desktop().ActiveForm() == &w && (w.MdiChild() || w.timeFocus.Enabled());
          }},
         {"the exit picture's click closes", [](SpotBaseStation&, frmSpotBase& w) {
-             qvx_test::OperatorClick(w.imgEXIT);
+             qvx_test::FrontClick(w.imgEXIT);
          },
          [](SpotBaseStation& s, frmSpotBase& w) { return !w.Visible() && !s.st().views().IsOpen(ViewKindId::SpotBaseView); }},
     };

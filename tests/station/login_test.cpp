@@ -12,11 +12,11 @@
 #include "station/user_editor.h"
 #include "station/view_windows.h"
 #include "tests/station/test_station.h"
-#include "tests/support/operator_events.h"
+#include "tests/support/front_end_events.h"
 #include "tests/support/window_moves.h"
 
 using namespace station_test;
-using qvx_test::OperatorClick;
+using qvx_test::FrontClick;
 using platform::MsgAnswer;
 
 namespace {
@@ -340,13 +340,13 @@ TEST(Login, EveryControlEventReachesItsAction) {
          [](TestStation&, W& l) { TypeKeys(l.txtName, "a-b"); TypeKeys(l.txtPass, "c-d"); },
          [](TestStation&, W& l) { return l.txtName.Text() == "a-b" && l.txtPass.Text() == "c-d"; }},
         {"OK logs on", false,
-         [](TestStation&, W& l) { TypeKeys(l.txtName, "op"); TypeKeys(l.txtPass, "op-pw"); OperatorClick(l.cmdOK); },
+         [](TestStation&, W& l) { TypeKeys(l.txtName, "op"); TypeKeys(l.txtPass, "op-pw"); FrontClick(l.cmdOK); },
          [](TestStation& t, W&) { return t.st->users().CurrentUserIndex() == 2; }},
         {"Cancel closes and changes nothing", true,
-         [](TestStation&, W& l) { TypeKeys(l.txtName, "op"); TypeKeys(l.txtPass, "op-pw"); OperatorClick(l.cmdCancel); },
+         [](TestStation&, W& l) { TypeKeys(l.txtName, "op"); TypeKeys(l.txtPass, "op-pw"); FrontClick(l.cmdCancel); },
          [](TestStation& t, W& l) { return t.st->users().CurrentUserIndex() == 1 && !l.Loaded(); }},
         {"Log Off asks and logs off", true,
-         [](TestStation& t, W& l) { t.services.QueueAnswer(MsgAnswer::No); OperatorClick(l.cmdLOGOUT); },
+         [](TestStation& t, W& l) { t.services.QueueAnswer(MsgAnswer::No); FrontClick(l.cmdLOGOUT); },
          [](TestStation& t, W&) {
              return t.st->users().CurrentUserIndex() == 0 && t.services.LastBox() != nullptr &&
                     t.services.LastBox()->text == "Would you like to save your screen layout for next time?";
@@ -401,8 +401,8 @@ TEST(UserEditor, EveryControlEventReachesItsAction) {
          [](W& e) { return e.Working(2).PasswordMatches("new-pw") && !e.Working(1).PasswordMatches("new-pw"); }},
         {"a level chosen is the shown user's", [](W& e) { e.cmbNum.UserSelect(1); e.cmbPriv.UserSelect(1); },
          [](W& e) { return e.Working(2).Privilege == qvx::kMasterOperator && e.Working(1).Privilege == qvx::kAdministrator; }},
-        {"Cancel closes", [](W& e) { OperatorClick(e.cmdCancel); }, [](W& e) { return !e.Loaded(); }},
-        {"Apply And Save closes", [](W& e) { OperatorClick(e.cmdOK); }, [](W& e) { return !e.Loaded(); }},
+        {"Cancel closes", [](W& e) { FrontClick(e.cmdCancel); }, [](W& e) { return !e.Loaded(); }},
+        {"Apply And Save closes", [](W& e) { FrontClick(e.cmdOK); }, [](W& e) { return !e.Loaded(); }},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.event);

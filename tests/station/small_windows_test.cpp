@@ -9,10 +9,10 @@
 #include "station/alarm_window.h"
 #include "station/splash_window.h"
 #include "tests/station/test_station.h"
-#include "tests/support/operator_events.h"
+#include "tests/support/front_end_events.h"
 
 using namespace station_test;
-using qvx_test::OperatorClick;
+using qvx_test::FrontClick;
 
 TEST(AlarmWindow, AnAudibleAlarmBeepsEverySecondAndSwitchesTheAlarmBoxOn) {
     TestStation t;
@@ -101,8 +101,8 @@ TEST(Splash, EveryClickOnItOrItsBarsPutsItAside) {
     };
     std::vector<Row> rows = {
         {"the splash itself", [](qvx::frmStart& s) { s.UserMouseDown(platform::kLeftButton, 0, 30, 30); s.Click(); }},
-        {"imgTarsel", [](qvx::frmStart& s) { OperatorClick(s.imgTarsel); }},
-        {"imgMOVRIN", [](qvx::frmStart& s) { OperatorClick(s.imgMOVRIN); }},
+        {"imgTarsel", [](qvx::frmStart& s) { FrontClick(s.imgTarsel); }},
+        {"imgMOVRIN", [](qvx::frmStart& s) { FrontClick(s.imgMOVRIN); }},
     };
     for (int d = 1; d <= 8; ++d)
         rows.push_back({"bar " + std::to_string(d),
@@ -136,7 +136,7 @@ TEST(AlarmWindow, TheMessagePressAndOkReachTheirActions) {
     a.lblMSG.UserMouseDown(platform::kRightButton, 0, 30, 30);
     EXPECT_EQ(t.desktop.ActiveForm(), &a);
     EXPECT_EQ(t.st->run.AlarmBoxRequests[2], 2);
-    OperatorClick(a.cmdOK);
+    FrontClick(a.cmdOK);
     EXPECT_EQ(t.st->run.AlarmBoxRequests[2], 1);
     EXPECT_TRUE(t.st->AlarmWindows().empty());
 }
@@ -150,11 +150,11 @@ TEST(AboutBox, TheLicenceLabelAndOkReachTheirActions) {
     ASSERT_TRUE(a.Loaded());
     for (int i = a.Label3.LBound(); i <= a.Label3.UBound(); ++i) {
         SCOPED_TRACE("Label3(" + std::to_string(i) + ")");
-        OperatorClick(a.Label3(i));
+        FrontClick(a.Label3(i));
         EXPECT_EQ(a.Height(), i == 3 ? 6300 : 3460);
-        if (i == 3) OperatorClick(a.Label3(i));
+        if (i == 3) FrontClick(a.Label3(i));
         EXPECT_EQ(a.Height(), 3460);
     }
-    OperatorClick(a.Command1);
+    FrontClick(a.Command1);
     EXPECT_FALSE(a.Loaded());
 }

@@ -27,6 +27,12 @@ inline void FrontKey(platform::Control& c, int key_code, int shift, int key_asci
     c.UserKey(key_code, shift, key_ascii);
 }
 
+// The focus moved to the control, then one whole key stroke on it.
+inline void FrontStroke(platform::Control& c, int key_code, int key_ascii = 0) {
+    c.UserFocus();
+    c.UserKey(key_code, 0, key_ascii);
+}
+
 // A clip dragged from source and dropped on target.
 inline void FrontDrop(platform::Control& target, platform::Control& source) { target.UserDragDrop(source, 30, 30); }
 

@@ -11,7 +11,7 @@
 #include "station/dialog_windows.h"
 #include "station/main_window.h"
 #include "tests/station/test_station.h"
-#include "tests/support/operator_events.h"
+#include "tests/support/front_end_events.h"
 
 namespace qvx {
 namespace {
@@ -111,7 +111,7 @@ TEST(JlcDialog, EveryKeyOfEveryPageAnswersItsClickAndItsMove) {
         for (int key = 0; key < 20; ++key) {
             SCOPED_TRACE("page " + std::to_string(page) + " key " + std::to_string(key + 1));
             platform::CommandButton& b = d.KeyButtons(page)(key);
-            qvx_test::OperatorClick(b);
+            qvx_test::FrontClick(b);
             ASSERT_EQ(f.t.desktop.LastPopupMenu(), &d.PagePopup(page));
             const int item = d.PageItems(page).LBound() + 1 + key % (items - 1);
             d.PageItems(page)(item).Click();
