@@ -40,6 +40,9 @@ public:
                              const std::string& kill_date) override;
     // The dialog on the current row (double-click, a key from column 3 on, the pop-up's Edit).
     void OpenSegmentInfo() override;
+    // SettingsListener: the server settings were committed: the server list names the channels
+    // anew, the chosen one staying chosen.
+    void ChannelLabelsChanged() override;
 
     // --- Controls (the shared ones: segment_list_window.h) --------------------------------------
     platform::Label lblVTRCap{*this, "lblVTRCap", "VTR:"};

@@ -6,10 +6,20 @@
 #include <memory>
 #include <string>
 
+#include "automation/automation.h"
+#include "devices/device_link_subsystem.h"
+#include "digitize/digitizing.h"
+#include "digitize/digitizing_view.h"
+#include "gang/gang_control.h"
+#include "gang/gang_window.h"
+#include "id_editors/id_editors.h"
 #include "panels/channel_overviews.h"
 #include "panels/channel_panels.h"
 #include "panels/overall_server_view.h"
 #include "panels/remaining_space_views.h"
+#include "qc/qc_picons.h"
+#include "qc/qc_view.h"
+#include "qc/qc_views.h"
 #include "settings_ui/server_settings.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/main_window.h"
@@ -26,8 +36,12 @@ using qvx::DialogId;
 // channels 1..2 served by the simulator, an Administrator logged on.
 struct ReachStation {
     station_test::TestStation t;
+    qvx::LockTableDouble locks;
     std::unique_ptr<qvx::VideoServerSim> sim;
     qvx::ChannelOverviews* overviews = nullptr;
+    qvx::QcViews* qc = nullptr;
+    qvx::GangControl* gang = nullptr;
+    qvx::Digitizing* dig = nullptr;
 
     ReachStation() {
         sim = std::make_unique<qvx::VideoServerSim>(t.loop);
@@ -36,6 +50,13 @@ struct ReachStation {
         t.Create();
         t.st->AddSubsystem(std::make_unique<qvx::ChannelPanels>());
         overviews = &t.st->AddSubsystem(std::make_unique<qvx::ChannelOverviews>());
+        qc = &t.st->AddSubsystem(std::make_unique<qvx::QcViews>());
+        t.st->AddSubsystem(std::make_unique<qvx::Automation>());
+        t.st->AddSubsystem(std::make_unique<qvx::IdEditors>());
+        gang = &t.st->AddSubsystem(std::make_unique<qvx::GangControl>());
+        t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+        dig = &t.st->AddSubsystem(std::make_unique<qvx::Digitizing>());
+        t.st->roles().Register<qvx::ChannelLockTable>(locks);
         t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
         qvx::StartAndLogIn(t);
         t.services.ClearBoxes();
@@ -80,4 +101,36 @@ TEST(SettingsReach, ChannelLabelsReachTheOpenOverviews) {
     EXPECT_EQ(time_left->lblSV.Caption(), "Nachrichten Ü1");
     EXPECT_EQ(disk->lblSV.Caption(), "Nachrichten Ü1");
     EXPECT_EQ(time_left->UpDownSV.Value(), 1);
+}
+
+// The QC view's picons, the gang window's pills and the digitizing view's server list name the
+// channels when they open; a label committed in Server Settings reaches them while they are open.
+TEST(SettingsReach, ChannelLabelsReachTheOpenQcGangAndDigitizingViews) {
+    ReachStation s;
+    s.t.st->views().ShowView(qvx::ViewKindId::QcView, true);
+    s.t.w().menuViewGang.Click();
+    const int slot = s.t.st->views().OpenNewView(qvx::ViewKindId::DigitizingView);
+    s.t.Advance(100);
+    qvx::frmQC* qc = s.qc->View();
+    qvx::frmGang* gang = s.gang->Window();
+    qvx::frmVTRDIG* dig = s.dig->View(slot);
+    ASSERT_TRUE(qc && gang && dig);
+    ASSERT_EQ(qc->PiconChannel(2), 2);
+    EXPECT_EQ(qc->Picon(2).lblPiconSV.Caption(), "SV-2");
+    EXPECT_EQ(gang->lblPlayPill(2).Caption(), "SV-2");
+    dig->cmbSV.UserSelect(1);   // the second server
+    ASSERT_EQ(dig->Channel(), 2);
+
+    s.RelabelChannel(2, "Sport Ü2");
+    struct Row { const char* where; std::string shown; };
+    const Row rows[] = {
+        {"QC picon 2", qc->Picon(2).lblPiconSV.Caption()},
+        {"gang play pill 2", gang->lblPlayPill(2).Caption()},
+        {"gang record pill 2", gang->lblRecPill(2).Caption()},
+        {"digitizing server list, entry 2", dig->cmbSV.List(1)},
+        {"digitizing server list, shown", dig->cmbSV.Text()},
+    };
+    for (const Row& r : rows) EXPECT_EQ(r.shown, "Sport Ü2") << r.where;
+    EXPECT_EQ(qc->Picon(3).lblPiconSV.Caption(), "SV-3");
+    EXPECT_EQ(dig->Channel(), 2);   // the chosen server stays chosen
 }
