@@ -7,7 +7,17 @@
 #include <string>
 
 #include "automation/automation.h"
+#include "devices/converter/converter_panel.h"
+#include "devices/converter/converter_settings_dialog.h"
+#include "devices/converter/converter_subsystem.h"
+#include "devices/deck/overall_vtr_view.h"
+#include "devices/deck/vtr_settings_dialog.h"
 #include "devices/device_link_subsystem.h"
+#include "devices/procamp/procamp_panel.h"
+#include "devices/procamp/procamp_settings_dialog.h"
+#include "devices/procamp/procamp_subsystem.h"
+#include "devices/router/router_settings_dialog.h"
+#include "devices/router/router_take_panel.h"
 #include "digitize/digitizing.h"
 #include "digitize/digitizing_view.h"
 #include "gang/gang_control.h"
@@ -23,6 +33,8 @@
 #include "settings_ui/server_settings.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/main_window.h"
+#include "panel_kit/panel_parts.h"
+#include "tests/devices/router_lists_fixture.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/station/test_station.h"
 #include "tools/video_server_sim.h"
@@ -42,8 +54,11 @@ struct ReachStation {
     qvx::QcViews* qc = nullptr;
     qvx::GangControl* gang = nullptr;
     qvx::Digitizing* dig = nullptr;
+    qvx::ProcAmps* procs = nullptr;
+    qvx::Converters* kv2s = nullptr;
 
     ReachStation() {
+        EXPECT_TRUE(router_test::WriteListsAndIcons(t.home.path(), router_test::StandardLists()));
         sim = std::make_unique<qvx::VideoServerSim>(t.loop);
         for (int n = 1; n <= 2; ++n) sim->AddChannel({n, "127.0.0.1", 0, 1, 1});
         t.extra_ini = qvx::ChannelSections(*sim, 2);
@@ -56,6 +71,8 @@ struct ReachStation {
         gang = &t.st->AddSubsystem(std::make_unique<qvx::GangControl>());
         t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
         dig = &t.st->AddSubsystem(std::make_unique<qvx::Digitizing>());
+        procs = &t.st->AddSubsystem(std::make_unique<qvx::ProcAmps>());
+        kv2s = &t.st->AddSubsystem(std::make_unique<qvx::Converters>());
         t.st->roles().Register<qvx::ChannelLockTable>(locks);
         t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
         qvx::StartAndLogIn(t);
@@ -73,6 +90,21 @@ struct ReachStation {
         d->cmdOK.Click();
         ASSERT_FALSE(t.st->dialogs().IsOpen(DialogId::SetServers));
         ASSERT_EQ(t.st->settings().channels.ChannelLabel[static_cast<size_t>(n)], label);
+    }
+
+    // A settings dialog opened from its Settings menu entry.
+    template <class Dialog>
+    Dialog& OpenDialog(platform::Menu& entry, DialogId id) {
+        entry.Click();
+        auto* d = dynamic_cast<Dialog*>(t.st->dialogs().Window(id));
+        if (!d || !t.st->dialogs().IsOpen(id)) throw std::runtime_error("dialog not opened");
+        return *d;
+    }
+    template <class View>
+    View* ShowView(qvx::ViewKindId kind) {
+        t.st->views().ShowView(kind, true);
+        t.Advance(100);
+        return dynamic_cast<View*>(t.st->views().Window(kind));
     }
 };
 
@@ -133,4 +165,60 @@ TEST(SettingsReach, ChannelLabelsReachTheOpenQcGangAndDigitizingViews) {
     for (const Row& r : rows) EXPECT_EQ(r.shown, "Sport Ü2") << r.where;
     EXPECT_EQ(qc->Picon(3).lblPiconSV.Caption(), "SV-3");
     EXPECT_EQ(dig->Channel(), 2);   // the chosen server stays chosen
+}
+
+// The overall VTR view, the router take panel and the unit panels name their devices when they
+// open; labels and key locks saved in the device settings reach them while they are open.
+TEST(SettingsReach, DeviceLabelsAndKeyLocksReachTheOpenDeviceWindows) {
+    ReachStation s;
+    auto* overall = s.ShowView<qvx::frmOAVTR>(qvx::ViewKindId::OverallVtrView);
+    auto* router = s.ShowView<qvx::frmRTR>(qvx::ViewKindId::RouterView);
+    auto* proc = s.ShowView<qvx::frmPROC>(qvx::ViewKindId::ProcPanel);
+    auto* kv2 = s.ShowView<qvx::frmKV2>(qvx::ViewKindId::Kv2Panel);
+    ASSERT_TRUE(overall && router && proc && kv2);
+    ASSERT_EQ(router->Router(), 1);
+    ASSERT_EQ(proc->Unit(), 1);
+    ASSERT_EQ(kv2->Unit(), 1);
+    EXPECT_EQ(overall->gridOA.TextMatrix(1, 0), "VTR# 1");
+    EXPECT_EQ(proc->lblPROCPill(1).Caption(), "Proc# 1");
+    const platform::Color unlocked = qvx::KeyLockColour(false), locked = qvx::KeyLockColour(true);
+    ASSERT_NE(unlocked, locked);
+    ASSERT_EQ(router->shKey.FillColor(), unlocked);
+    ASSERT_EQ(proc->shKey.FillColor(), unlocked);
+    ASSERT_EQ(kv2->shKey.FillColor(), unlocked);
+
+    auto& vtr = s.OpenDialog<qvx::frmSetVTR>(s.t.w().menuSetVTR, DialogId::SetVTR);
+    vtr.txtLB(1).SetText("Deck Ä");
+    vtr.cmdOK.Click();
+    auto& rtr = s.OpenDialog<qvx::frmSetRTR>(s.t.w().menuSetRTR, DialogId::SetRTR);
+    rtr.txtLB(1).SetText("Studio Ö");
+    rtr.chkKL(1).SetValue(1);
+    rtr.cmdOK.Click();
+    auto& pa = s.OpenDialog<qvx::frmSetProc>(s.t.w().menuSetProc, DialogId::SetProc);
+    pa.txtLBL(1).SetText("Proc Ü");
+    pa.chkKL(1).SetValue(1);
+    pa.cmdOK.Click();
+    auto& cv = s.OpenDialog<qvx::frmSetKV2>(s.t.w().menuSetKV2, DialogId::SetKV2);
+    cv.txtLBL(1).SetText("Wandler É");
+    cv.chkKL(1).SetValue(1);
+    cv.cmdOK.Click();
+    for (DialogId id : {DialogId::SetVTR, DialogId::SetRTR, DialogId::SetProc, DialogId::SetKV2})
+        ASSERT_FALSE(s.t.st->dialogs().IsOpen(id)) << qvx::DialogTitle(id);
+
+    struct Row { const char* where; std::string shown; const char* want; };
+    const Row rows[] = {
+        {"overall VTR view, deck 1", overall->gridOA.TextMatrix(1, 0), "Deck Ä"},
+        {"router take panel, router list", router->cmbRTR.List(0), "Studio Ö"},
+        {"router take panel, router shown", router->cmbRTR.Text(), "Studio Ö"},
+        {"processing amplifier pill 1", proc->lblPROCPill(1).Caption(), "Proc Ü"},
+        {"processing amplifier title", proc->lblFORM.Caption(), "Proc Ü"},
+        {"converter pill 1", kv2->lblKV2Pill(1).Caption(), "Wandler É"},
+        {"converter title", kv2->lblFORM.Caption(), "Wandler É"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(r.shown, r.want) << r.where;
+    EXPECT_EQ(overall->gridOA.TextMatrix(2, 0), "VTR# 2");
+    EXPECT_EQ(router->shKey.FillColor(), locked);
+    EXPECT_EQ(proc->shKey.FillColor(), locked);
+    EXPECT_EQ(kv2->shKey.FillColor(), locked);
+    EXPECT_EQ(router->Router(), 1);   // the chosen router stays chosen
 }
