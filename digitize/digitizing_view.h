@@ -43,6 +43,8 @@ public:
     // SettingsListener: the server settings were committed: the server list names the channels
     // anew, the chosen one staying chosen.
     void ChannelLabelsChanged() override;
+    // SettingsListener: the device settings were saved: the deck's name anew.
+    void DeviceSettingsChanged() override;
 
     // --- Controls (the shared ones: segment_list_window.h) --------------------------------------
     platform::Label lblVTRCap{*this, "lblVTRCap", "VTR:"};

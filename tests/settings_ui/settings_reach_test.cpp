@@ -30,6 +30,7 @@
 #include "qc/qc_picons.h"
 #include "qc/qc_view.h"
 #include "qc/qc_views.h"
+#include "settings_ui/network_card_settings.h"
 #include "settings_ui/server_settings.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/main_window.h"
@@ -167,15 +168,19 @@ TEST(SettingsReach, ChannelLabelsReachTheOpenQcGangAndDigitizingViews) {
     EXPECT_EQ(dig->Channel(), 2);   // the chosen server stays chosen
 }
 
-// The overall VTR view, the router take panel and the unit panels name their devices when they
-// open; labels and key locks saved in the device settings reach them while they are open.
+// The overall VTR view, the router take panel, the unit panels and the digitizing view name their
+// devices when they open (or choose them); labels and key locks saved in the device settings reach them while they are open.
 TEST(SettingsReach, DeviceLabelsAndKeyLocksReachTheOpenDeviceWindows) {
     ReachStation s;
     auto* overall = s.ShowView<qvx::frmOAVTR>(qvx::ViewKindId::OverallVtrView);
     auto* router = s.ShowView<qvx::frmRTR>(qvx::ViewKindId::RouterView);
     auto* proc = s.ShowView<qvx::frmPROC>(qvx::ViewKindId::ProcPanel);
     auto* kv2 = s.ShowView<qvx::frmKV2>(qvx::ViewKindId::Kv2Panel);
-    ASSERT_TRUE(overall && router && proc && kv2);
+    const int slot = s.t.st->views().OpenNewView(qvx::ViewKindId::DigitizingView);
+    s.t.Advance(100);
+    qvx::frmVTRDIG* dig = s.dig->View(slot);
+    ASSERT_TRUE(overall && router && proc && kv2 && dig);
+    ASSERT_EQ(dig->Deck(), 1);
     ASSERT_EQ(router->Router(), 1);
     ASSERT_EQ(proc->Unit(), 1);
     ASSERT_EQ(kv2->Unit(), 1);
@@ -208,6 +213,7 @@ TEST(SettingsReach, DeviceLabelsAndKeyLocksReachTheOpenDeviceWindows) {
     struct Row { const char* where; std::string shown; const char* want; };
     const Row rows[] = {
         {"overall VTR view, deck 1", overall->gridOA.TextMatrix(1, 0), "Deck Ä"},
+        {"digitizing view, its deck", dig->lblVTR.Caption(), "Deck Ä"},
         {"router take panel, router list", router->cmbRTR.List(0), "Studio Ö"},
         {"router take panel, router shown", router->cmbRTR.Text(), "Studio Ö"},
         {"processing amplifier pill 1", proc->lblPROCPill(1).Caption(), "Proc Ü"},
@@ -221,4 +227,31 @@ TEST(SettingsReach, DeviceLabelsAndKeyLocksReachTheOpenDeviceWindows) {
     EXPECT_EQ(proc->shKey.FillColor(), locked);
     EXPECT_EQ(kv2->shKey.FillColor(), locked);
     EXPECT_EQ(router->Router(), 1);   // the chosen router stays chosen
+}
+
+// The station's sockets keep the cards they were bound to at start; the device dialogs offer the
+// new addresses at once. Saving a changed card address says that it takes effect at the next start;
+// saving without a change says nothing.
+TEST(SettingsReach, ANewNetworkCardAddressIsNamedAsTakingEffectAtTheNextStart) {
+    ReachStation s;
+    struct Row { const char* typed; bool told; };
+    const Row rows[] = {{"127.0.0.1", false}, {"", true}, {"127.0.0.1", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        s.t.services.ClearBoxes();
+        auto& d = s.OpenDialog<qvx::frmSetNic>(s.t.w().menuSetNic, DialogId::SetNic);
+        d.txtIP(1).SetText(r.typed);
+        if (r.told) s.t.services.QueueAnswer(MsgAnswer::OK);
+        d.cmdOK.Click();
+        EXPECT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetNic));
+        EXPECT_EQ(s.t.st->settings().general.NetworkCardIp[1], r.typed);
+        if (!r.told) {
+            EXPECT_TRUE(s.t.services.Boxes().empty());
+            continue;
+        }
+        ASSERT_EQ(s.t.services.Boxes().size(), 1u);
+        EXPECT_EQ(s.t.services.Boxes()[0].box.title, "Restart QVX");
+        EXPECT_NE(s.t.services.Boxes()[0].box.text.find("restart QVX for the new addresses to take effect"),
+                  std::string::npos);
+    }
 }
