@@ -47,7 +47,7 @@ std::string DialogTitle(DialogId id);
 bool DialogNeedsAdministrator(DialogId id);
 
 // Windows that show settings the station settings dialogs change at once (fonts, user-field
-// titles, domain names, channel labels) register here; the dialogs tell them after a save. A
+// titles, domain names, channel labels, device labels and key locks) register here; the dialogs tell them after a save. A
 // window that is not open costs nothing: its subsystem reads the settings when it opens one.
 class SettingsListener {
 public:
