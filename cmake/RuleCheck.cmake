@@ -16,7 +16,7 @@ qvx_source_checker(house_rules ${PROJECT_SOURCE_DIR}/tests/rules/house_rules.cpp
 set(QVX_RULES server-command-bytes timecode-text-arithmetic mutable-link-record bare-bool-run id-text-cut)
 set(planted ${PROJECT_SOURCE_DIR}/tests/rules/planted)
 # The planted breaches of each rule in the planted tree, in the order of QVX_RULES.
-set(planted_counts 4 8 6 3 6)
+set(planted_counts 4 8 6 3 8)
 
 foreach(rule count IN ZIP_LISTS QVX_RULES planted_counts)
     string(REPLACE "-" "_" name ${rule})

@@ -114,13 +114,14 @@ void DeviceServer::StartUp() {
         RecordFailure(*failure);
         return;
     }
+    in_force_ = settings_;
     for (int n = 1; n <= kComPorts; ++n) SetUpComPort(n);
     for (int n = 1; n <= kNetworkCards; ++n) SetUpNetworkCard(n);
     network_devices_->SetUpNetworkDevices();
 }
 
 void DeviceServer::SetUpComPort(int n) {
-    const ComPortSettings& s = settings_.ComPorts[static_cast<size_t>(n)];
+    const ComPortSettings& s = in_force_.ComPorts[static_cast<size_t>(n)];
     platform::SerialPort& port = pump_->comPORT(n);
     const std::string number = Joined(n);
     if (const auto st = port.SetSettings(BuildComSettingsString(s.BaudRate, s.DataBits, s.Parity, s.StopBits)); !st)
@@ -135,7 +136,7 @@ void DeviceServer::SetUpComPort(int n) {
 }
 
 void DeviceServer::SetUpNetworkCard(int n) {
-    const NetworkCardSettings& c = settings_.NetworkCards[static_cast<size_t>(n)];
+    const NetworkCardSettings& c = in_force_.NetworkCards[static_cast<size_t>(n)];
     const std::string address(qvx::Trim(c.IpAddress));
     if (address.empty()) return;
     platform::UdpSocket& ws = service_->ws(n);
@@ -198,7 +199,7 @@ void DeviceServer::QueueRouterCommand(int id, std::string message) {
 
 bool DeviceServer::VtrServed(int id) {
     for (int n = 1; n <= kComPorts; ++n) {
-        const ComPortSettings& p = settings_.ComPorts[static_cast<size_t>(n)];
+        const ComPortSettings& p = in_force_.ComPorts[static_cast<size_t>(n)];
         if (p.Enabled && p.DeviceType == kDeviceTypeVtr && p.DeviceId == id && pump_->comPORT(n).PortOpen())
             return true;
     }
@@ -207,7 +208,7 @@ bool DeviceServer::VtrServed(int id) {
 
 bool DeviceServer::RouterServed(int id) {
     for (int n = 1; n <= kComPorts; ++n) {
-        const ComPortSettings& p = settings_.ComPorts[static_cast<size_t>(n)];
+        const ComPortSettings& p = in_force_.ComPorts[static_cast<size_t>(n)];
         if (p.Enabled && p.DeviceType == kDeviceTypeRouter && p.DeviceId == id && pump_->comPORT(n).PortOpen())
             return true;
     }

@@ -81,7 +81,13 @@ public:
     const std::string& ProgramFolder() const { return program_folder_; }
     int64_t NowMs() const;
 
+    // The settings as the dialogs show, edit and save them (Brindle.INI).
     DeviceServerSettings& settings() { return settings_; }
+    // The settings the ports, sockets, pumps and the station service run by: those of the start-up.
+    // A dialog's Save changes settings() and the file only; the dialog tells the operator that the
+    // changes take effect at the next start, and until then nothing runs half on the new values
+    // (a port opened for one device serving another's queue, a card refusing its own station).
+    const DeviceServerSettings& InForce() const { return in_force_; }
     const std::string& SettingsFilePath() const { return settings_path_; }
     const DeviceServerLog& log() const { return log_; }
     void WriteDeviceServerLog(std::string_view text) const { log_.WriteDeviceServerLog(text); }
@@ -156,6 +162,7 @@ private:
     DeviceServerOptions options_;
     std::string settings_path_;
     DeviceServerSettings settings_;
+    DeviceServerSettings in_force_;
     DeviceServerLog log_;
     NetworkDevices* network_devices_ = nullptr;
     const RouterTakeTable* router_takes_;

@@ -45,7 +45,7 @@ NetworkLink::NetworkLink(DeviceServer& ds) : ds_(ds) {
 
 void NetworkLink::Answered(int n, std::string bytes) {
     if (n < 1 || n > kNetworkDevices) return;
-    const NetworkDeviceSettings& d = ds_.settings().NetworkDevices[static_cast<size_t>(n)];
+    const NetworkDeviceSettings& d = ds_.InForce().NetworkDevices[static_cast<size_t>(n)];
     if (!d.Enabled || d.DeviceType != kDeviceTypeRouter) return;
     Slot& s = slots_[Index(n)];
     s.bytes_read += bytes.size();
@@ -81,7 +81,7 @@ void NetworkLink::Report(int n, const std::string& text) {
 
 void NetworkLink::SetUpNetworkDevices() {
     for (int n = 1; n <= kNetworkDevices; ++n) {
-        const NetworkDeviceSettings& d = ds_.settings().NetworkDevices[static_cast<size_t>(n)];
+        const NetworkDeviceSettings& d = ds_.InForce().NetworkDevices[static_cast<size_t>(n)];
         Slot& s = slots_[Index(n)];
         s.udp_ready = false;
         const std::string host(qvx::Trim(d.IpAddress));
@@ -113,14 +113,14 @@ int NetworkLink::SocketState(int n) const {
 }
 
 bool NetworkLink::TcpTakesPart(int n) const {
-    const NetworkDeviceSettings& d = ds_.settings().NetworkDevices[Index(n)];
+    const NetworkDeviceSettings& d = ds_.InForce().NetworkDevices[Index(n)];
     return d.Enabled && !qvx::Trim(d.IpAddress).empty() && qvx::Val(d.Port) > 0 && d.PortType == 0;
 }
 
 void NetworkLink::timeWS_Timer() {
     for (int n = 1; n <= kNetworkDevices; ++n) {
         if (!TcpTakesPart(n)) continue;
-        const NetworkDeviceSettings& d = ds_.settings().NetworkDevices[static_cast<size_t>(n)];
+        const NetworkDeviceSettings& d = ds_.InForce().NetworkDevices[static_cast<size_t>(n)];
         Slot& s = slots_[static_cast<size_t>(n)];
         const std::string host(qvx::Trim(d.IpAddress));
         const std::string user(qvx::Trim(d.UserName));
@@ -166,7 +166,7 @@ void NetworkLink::timeWS_Timer() {
 }
 
 bool NetworkLink::Ready(int n) const {
-    const NetworkDeviceSettings& d = ds_.settings().NetworkDevices[Index(n)];
+    const NetworkDeviceSettings& d = ds_.InForce().NetworkDevices[Index(n)];
     const Slot& s = slots_[Index(n)];
     if (d.PortType != 0) return s.udp_ready;
     // The login lines go first; a take never lands in the middle of them.
@@ -175,7 +175,7 @@ bool NetworkLink::Ready(int n) const {
 
 bool NetworkLink::Serves(int type, int id) {
     for (int n = 1; n <= kNetworkDevices; ++n) {
-        const NetworkDeviceSettings& d = ds_.settings().NetworkDevices[static_cast<size_t>(n)];
+        const NetworkDeviceSettings& d = ds_.InForce().NetworkDevices[static_cast<size_t>(n)];
         if (d.Enabled && d.DeviceType == type && d.DeviceId == id && type == kDeviceTypeRouter && Ready(n))
             return true;
     }
@@ -184,7 +184,7 @@ bool NetworkLink::Serves(int type, int id) {
 
 void NetworkLink::RunNetworkPump() {
     for (int n = 1; n <= kNetworkDevices; ++n) {
-        const NetworkDeviceSettings& d = ds_.settings().NetworkDevices[static_cast<size_t>(n)];
+        const NetworkDeviceSettings& d = ds_.InForce().NetworkDevices[static_cast<size_t>(n)];
         if (!d.Enabled || d.DeviceType != kDeviceTypeRouter) continue;
         Slot& s = slots_[static_cast<size_t>(n)];
         CommandQueue& q = ds_.RouterQueue(d.DeviceId);
@@ -206,7 +206,7 @@ void NetworkLink::RunNetworkPump() {
         if (ds_.NowMs() - s.waiting_since_ms < kStaleTakeMs) continue;
         bool serial = false;
         for (int c = 1; c <= kComPorts; ++c) {
-            const ComPortSettings& p = ds_.settings().ComPorts[static_cast<size_t>(c)];
+            const ComPortSettings& p = ds_.InForce().ComPorts[static_cast<size_t>(c)];
             serial = serial || (p.Enabled && p.DeviceType == kDeviceTypeRouter && p.DeviceId == d.DeviceId &&
                                 ds_.pump().comPORT(c).PortOpen());
         }

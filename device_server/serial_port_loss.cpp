@@ -10,7 +10,7 @@
 namespace brindle {
 
 std::string SerialPump::DeviceName(int n) const {
-    const ComPortSettings& s = ds_.settings().ComPorts[Index(n)];
+    const ComPortSettings& s = ds_.InForce().ComPorts[Index(n)];
     const std::string port = "Com port " + std::to_string(n);
     switch (s.DeviceType) {
         case kDeviceTypeVtr: return "VTR " + std::to_string(s.DeviceId) + " on " + port;
@@ -41,7 +41,7 @@ void SerialPump::LoseDevice(int n, const std::string& why, bool close_port) {
     }
     if (was_lost) return;
 
-    const ComPortSettings& s = ds_.settings().ComPorts[Index(n)];
+    const ComPortSettings& s = ds_.InForce().ComPorts[Index(n)];
     if (s.DeviceType == kDeviceTypeVtr) {
         // Stations get no status and no time of a deck that is not there, never what it said last.
         VTRCache& cache = ds_.VTRCaches(s.DeviceId);
@@ -60,7 +60,7 @@ void SerialPump::DeviceHeard(int n) {
     Port& p = ports_[Index(n)];
     p.unanswered_since_ms = -1;
     if (!p.lost) return;
-    const ComPortSettings& s = ds_.settings().ComPorts[Index(n)];
+    const ComPortSettings& s = ds_.InForce().ComPorts[Index(n)];
     // Other devices are back as soon as their port opens; a deck when it speaks.
     if (s.DeviceType != kDeviceTypeVtr) return;
     p.lost = false;
@@ -114,7 +114,7 @@ void SerialPump::ReopenTimer(int n) {
     // What was queued while the port was closed (the test window's buttons) is as stale as what
     // waited when the device went.
     if (!was_open) DropWaiting(n, "queued while its port was closed");
-    const ComPortSettings& s = ds_.settings().ComPorts[Index(n)];
+    const ComPortSettings& s = ds_.InForce().ComPorts[Index(n)];
     if (s.DeviceType != kDeviceTypeVtr) {
         p.lost = false;
         p.reopen_ms = kFirstReopenMs;
@@ -128,7 +128,7 @@ void SerialPump::ReopenTimer(int n) {
 }
 
 void SerialPump::DropWaiting(int n, const std::string& why) {
-    const ComPortSettings& s = ds_.settings().ComPorts[Index(n)];
+    const ComPortSettings& s = ds_.InForce().ComPorts[Index(n)];
     CommandQueue* queue = s.DeviceType == kDeviceTypeVtr      ? &ds_.VTRQueue(s.DeviceId)
                           : s.DeviceType == kDeviceTypeRouter ? &ds_.RouterQueue(s.DeviceId)
                                                               : nullptr;

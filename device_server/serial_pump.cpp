@@ -39,7 +39,7 @@ void SerialPump::RunSerialPump() {
     for (int n = 1; n <= kComPorts; ++n) {
         if (!comPORT(n).PortOpen() || Busy(n)) continue;
         bool written = true;
-        switch (ds_.settings().ComPorts[static_cast<size_t>(n)].DeviceType) {
+        switch (ds_.InForce().ComPorts[static_cast<size_t>(n)].DeviceType) {
             case kDeviceTypeVtr: written = ServeVtr(n); break;
             case kDeviceTypeRouter: written = ServeRouter(n); break;
             case kDeviceTypeTimecodeReader: StartReplyTimer(n); break;
@@ -53,7 +53,7 @@ void SerialPump::RunSerialPump() {
 }
 
 bool SerialPump::ServeVtr(int n) {
-    const int id = ds_.settings().ComPorts[static_cast<size_t>(n)].DeviceId;
+    const int id = ds_.InForce().ComPorts[static_cast<size_t>(n)].DeviceId;
     CommandQueue& q = ds_.VTRQueue(id);
     VTRCache& cache = ds_.VTRCaches(id);
     q.CloseUp();
@@ -82,7 +82,7 @@ bool SerialPump::ServeVtr(int n) {
 }
 
 bool SerialPump::ServeRouter(int n) {
-    const ComPortSettings& s = ds_.settings().ComPorts[static_cast<size_t>(n)];
+    const ComPortSettings& s = ds_.InForce().ComPorts[static_cast<size_t>(n)];
     CommandQueue& q = ds_.RouterQueue(s.DeviceId);
     q.CloseUp();
     std::string head = q.TakeHead();
@@ -150,7 +150,7 @@ std::string SerialPump::Read(int n) {
 }
 
 void SerialPump::RouterAnswered(int n, const std::string& bytes, bool late) {
-    const ComPortSettings& s = ds_.settings().ComPorts[Index(n)];
+    const ComPortSettings& s = ds_.InForce().ComPorts[Index(n)];
     if (late) ports_[Index(n)].late_dropped += bytes.size();
     const std::string who = "Router " + std::to_string(s.DeviceId) + " (Com port " + std::to_string(n) + ")";
     for (const RouterAnswerLog::Line& line : router_answers_[Index(n)].Read(who, s.Protocol, bytes, late, ds_.NowMs())) {
@@ -168,7 +168,7 @@ void SerialPump::StartReplyTimer(int n) {
 void SerialPump::timeCOM_Timer(int n) {
     platform::Timer& timer = timeCOM(n);
     platform::SerialPort& port = comPORT(n);
-    const ComPortSettings& s = ds_.settings().ComPorts[Index(n)];
+    const ComPortSettings& s = ds_.InForce().ComPorts[Index(n)];
     switch (s.DeviceType) {
         case kDeviceTypeVtr: {
             if (!port.PortOpen()) break;

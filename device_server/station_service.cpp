@@ -31,7 +31,7 @@ StationService::StationService(DeviceServer& ds) : ds_(ds) {
 StationService::~StationService() = default;
 
 bool StationService::Obeyed(int n, platform::Ipv4Address host) const {
-    const DeviceServerSettings& s = ds_.settings();
+    const DeviceServerSettings& s = ds_.InForce();
     if (n >= 1 && n <= kNetworkCards && SameAddress(host, s.NetworkCards[static_cast<size_t>(n)].IpAddress))
         return true;
     for (const std::string& a : s.AllowedStations)
@@ -88,7 +88,7 @@ std::string StationService::Answer(std::string_view datagram) {
 
     if (d->header.equipment == qvx::kEquipmentRouter) {
         if (!qvx::IsRouterTake(payload)) return {};
-        const int protocol = FindDeviceProtocol(ds_.settings(), qvx::kEquipmentRouter, id);
+        const int protocol = FindDeviceProtocol(ds_.InForce(), qvx::kEquipmentRouter, id);
         if (protocol == 0 || !ds_.RouterServed(id)) {
             ds_.Notice("Router take refused: no open port serves router " + std::to_string(id) + ".");
             return header + qvx::BuildRefusal(qvx::RefusalReason::NoPort);

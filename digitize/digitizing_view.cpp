@@ -204,6 +204,12 @@ void frmVTRDIG::ShowDeckTime(int vtr) {
     lblTC(4).SetCaption(tc.substr(9, 2));
 }
 
+void frmVTRDIG::ChannelLabelsChanged() {
+    for (int c = 1; c <= 96; ++c) cmbSV.SetList(c - 1, st_.settings().channels.ChannelLabel[static_cast<size_t>(c)]);
+}
+
+void frmVTRDIG::DeviceSettingsChanged() { lblVTR.SetCaption(SourceLabel(Deck())); }
+
 // --- Choices ------------------------------------------------------------------------------------------------
 
 void frmVTRDIG::cmbSV_Click() {

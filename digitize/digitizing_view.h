@@ -40,6 +40,11 @@ public:
                              const std::string& kill_date) override;
     // The dialog on the current row (double-click, a key from column 3 on, the pop-up's Edit).
     void OpenSegmentInfo() override;
+    // SettingsListener: the server settings were committed: the server list names the channels
+    // anew, the chosen one staying chosen.
+    void ChannelLabelsChanged() override;
+    // SettingsListener: the device settings were saved: the deck's name anew.
+    void DeviceSettingsChanged() override;
 
     // --- Controls (the shared ones: segment_list_window.h) --------------------------------------
     platform::Label lblVTRCap{*this, "lblVTRCap", "VTR:"};

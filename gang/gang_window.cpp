@@ -334,6 +334,7 @@ VideoStandard frmGang::Standard() const { return StandardOf(st_.settings().gener
 void frmGang::Form_Load() {
     GangState& g = gang_.state();
     g.GangViewOpen = true;
+    st_.dialogs().AddSettingsListener(this);
     lblFORM.SetCaption(GangText(kG_TextTitle));
     SSTab1.SetTab(2);
     Layout();
@@ -384,6 +385,11 @@ void frmGang::Form_Unload() {
     for (platform::Timer* t : {&timeMAIN, &timeBlink, &timeGangStart, &timeAlarm, &timeDelete, &timeContBut})
         t->SetEnabled(false);
     events_.UnsubscribeAll(*this);
+    st_.dialogs().RemoveSettingsListener(this);
+}
+
+void frmGang::ChannelLabelsChanged() {
+    for (int c = 1; c <= kMaxChannel; ++c) ShowPills(c);
 }
 
 // --- Pictures ----------------------------------------------------------------------------------------

@@ -31,6 +31,7 @@
 #include "platform/timer.h"
 #include "server_link/channel_events.h"
 #include "server_link/command_guards.h"
+#include "station/dialog_windows.h"
 #include "station/view_windows.h"
 
 namespace qvx {
@@ -63,7 +64,7 @@ inline constexpr int kGangButtons = static_cast<int>(GangButton::Count);
 // 36 and 44).
 int GangButtonUpPicture(GangButton b);
 
-class frmGang : public ViewForm, private ChannelObserver {
+class frmGang : public ViewForm, private ChannelObserver, private SettingsListener {
 public:
     frmGang(Station& station, GangControl& gang);
     ~frmGang() override;
@@ -157,6 +158,8 @@ public:
 private:
     // ChannelObserver: a member's channel changed; its row shows the change.
     void ChannelChanged(int channel, ChannelChange what) override;
+    // SettingsListener: the server settings were committed: the pills name their channels anew.
+    void ChannelLabelsChanged() override;
     // Subscribes to a member's channel and leaves a non-member's.
     void FollowMember(int channel);
     void DrawRow(int channel);

@@ -18,6 +18,7 @@ void ChannelOverviews::Wire(const StationParts& parts) {
 
 void ChannelOverviews::Attach(Station& st) {
     st_ = &st;
+    st.dialogs().AddSettingsListener(this);
     ViewWindows& views = st.views();
     views.SetFactory(ViewKindId::OverallServerView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmOASRV>(station, *this);
@@ -53,6 +54,12 @@ bool ChannelOverviews::OverallServerViewOpen() const {
 bool ChannelOverviews::RemainingSpaceViewOpen(int element) const {
     if (!st_ || element < 0 || element > 1) return false;
     return st_->views().IsOpen(element == 0 ? ViewKindId::RemSpaceView : ViewKindId::RemSpaceTwoView);
+}
+
+void ChannelOverviews::ChannelLabelsChanged() {
+    if (frmOASRV* v = OverallView()) v->ShowLabels();
+    if (frmHDSpace* v = RemainingTimeView()) v->ShowChannel();
+    if (frmHDSpace2* v = DiskSpaceView()) v->ShowChannel();
 }
 
 int ChannelOverviews::OpeningRemainingSpaceView() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <optional>
 
+#include "station/dialog_windows.h"
 #include "station/station_subsystem.h"
 #include "panels/panel_link.h"
 
@@ -19,7 +20,7 @@ class frmHDSpace;
 class frmHDSpace2;
 class frmOASRV;
 
-class ChannelOverviews : public StationSubsystem {
+class ChannelOverviews : public StationSubsystem, public SettingsListener {
 public:
     void Wire(const StationParts& parts) override;
     void Attach(Station& st) override;
@@ -47,6 +48,10 @@ public:
     // NextEventCountdown of a channel: "--:--:--:--" while nothing is scheduled on it (or the
     // station has no EventBase).
     std::string NextEventCountdown(int channel) const;
+
+    // SettingsListener: the server settings were committed: the open views name their channels
+    // by the new labels at once (the grid's first column, the remaining-space views' channel).
+    void ChannelLabelsChanged() override;
 
 private:
     Station* st_ = nullptr;

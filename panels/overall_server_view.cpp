@@ -187,8 +187,7 @@ void frmOASRV::Form_Load() {
         gridOA.SetColWidth(c, col.width);
         gridOA.SetColAlignment(c, col.alignment);
     }
-    const auto& labels = st_.settings().channels.ChannelLabel;
-    for (int n = 1; n <= kMaxChannel; ++n) gridOA.SetTextMatrix(n, 0, labels[static_cast<size_t>(n)]);
+    ShowLabels();
     gridOA.SetFillRepeat(true);
     // The header in bold over the whole width.
     gridOA.SetRow(0);
@@ -201,6 +200,11 @@ void frmOASRV::Form_Load() {
     timePrint.SetInterval(1);
     timePrint.SetEnabled(true);
     timeMain.SetEnabled(true);
+}
+
+void frmOASRV::ShowLabels() {
+    const auto& labels = st_.settings().channels.ChannelLabel;
+    for (int n = 1; n <= kMaxChannel; ++n) gridOA.SetTextMatrix(n, 0, labels[static_cast<size_t>(n)]);
 }
 
 void frmOASRV::Form_Unload() {

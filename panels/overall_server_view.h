@@ -69,7 +69,7 @@ inline constexpr std::string_view kOverallNotConfigured = "Not configured";
 // What one channel's row shows: columns 1..4 (time code, status, ID, next event), the row's
 // colour, the Next Event cell's colour and the row's text colour.
 struct OverallServerRow {
-    std::array<std::string, 5> cells;   // [1..4]; [0] (the label) is written once at load
+    std::array<std::string, 5> cells;   // [1..4]; [0] (the label) is written by ShowLabels
     platform::Color row_colour = kOverallIdle;
     platform::Color countdown_colour = kOverallIdle;
     platform::Color text_colour = kOverallText;
@@ -98,6 +98,9 @@ public:
     void timePrint_Timer();
     void timeMain_Timer();
     void gridOA_MouseMove();
+    // Column 0 of rows 1..96: the channels' labels, at load and whenever the server settings
+    // change them.
+    void ShowLabels();
 
     const OverallServerPoll& poll() const { return poll_; }
 

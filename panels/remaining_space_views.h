@@ -48,6 +48,9 @@ public:
     virtual void FollowChannel() = 0;
     // The request of the timer tick.
     virtual void SendRequest() = 0;
+    // Shows the channel in the label and the up-down without raising the up-down's change (also
+    // when the server settings have given the channel a new label).
+    void ShowChannel();
 
     platform::PictureBox picFORM{*this, "picFORM"};
     platform::Image imgFORM{picFORM, "imgFORM"};
@@ -78,8 +81,6 @@ protected:
 
     // Load: title, RemainingSpaceChannel, the up-down and the label (the view's own part follows).
     void LoadChannel();
-    // Shows the channel in the label and the up-down without raising the up-down's change.
-    void ShowChannel();
     // The request at once, and the next tick 3 s after it.
     void AskNow();
     // The up-down moved: the new channel for both views.

@@ -135,16 +135,20 @@ void QcPicons::Load(bool vertical, int picon_count) {
         imgPage(k).SetVisible(QcPagesShown(picon_count));
         lblPage(k).SetVisible(QcPagesShown(picon_count));
     }
-    for (int i = 1; i <= kQcPiconCount; ++i) {
-        const int c = host_.PiconChannel(i);
-        if (c >= 1) Picon(i).lblPiconSV.SetCaption(ChannelLabel(c));
-    }
+    ShowPiconLabels();
     for (int i = 1; i <= kQcPiconCount; ++i) {
         QcPicon& p = Picon(i);
         const bool shown = host_.PiconChannel(i) >= 1;
         p.picPicon.SetVisible(shown);
         if (shown) p.chkAuto.SetValue(1);
         p.chkAuto.SetToolTipText(std::string(kQcMemberTip));
+    }
+}
+
+void QcPicons::ShowPiconLabels() {
+    for (int i = 1; i <= kQcPiconCount; ++i) {
+        const int c = host_.PiconChannel(i);
+        if (c >= 1) Picon(i).lblPiconSV.SetCaption(ChannelLabel(c));
     }
 }
 

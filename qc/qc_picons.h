@@ -89,6 +89,9 @@ public:
     // The back colour of picon i's label: yellow while its channel holds the QC channel's clip.
     void ShowHeldMark(int picon);
     void ShowHeldMarks();
+    // Each picon that shows a channel names it by its label (again after the server settings
+    // have changed the labels).
+    void ShowPiconLabels();
     // The tabs' look, and their places along the panel's lower edge.
     void StylePages();
 

@@ -308,7 +308,10 @@ void frmQC::timeStart_Timer() {
     ShowProgress();
 }
 
-void frmQC::ChannelLabelsChanged() { ShowTitleAndKeyLamp(); }
+void frmQC::ChannelLabelsChanged() {
+    ShowTitleAndKeyLamp();
+    picons_.ShowPiconLabels();
+}
 
 void frmQC::ShowTitleAndKeyLamp() {
     lblFORM.SetCaption(QcTitle());

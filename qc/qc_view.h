@@ -91,7 +91,7 @@ public:
     void SetTimerEnabled(ViewControl control, int index, bool enabled) override;
 
     // SettingsListener: the server settings were committed: the title and the key-lock lamp
-    // follow the QC channel's label and lock.
+    // follow the QC channel's label and lock, the picons their channels' labels.
     void ChannelLabelsChanged() override;
 
     // ChannelObserver: a change of the QC channel or of a picon's channel.

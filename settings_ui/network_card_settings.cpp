@@ -1,5 +1,8 @@
 #include "settings_ui/network_card_settings.h"
 
+#include <array>
+#include <string>
+
 #include "core/text_utils.h"
 #include "core/users.h"
 #include "platform/services.h"
@@ -50,7 +53,13 @@ void frmSetNic::cmdOK_Click() {
         txtIP(n).SetFocus();
         return;
     }
+    const std::array<std::string, 5> before = settings_.general.NetworkCardIp;
     if (!StoreFourBoxesAndSave(st_, settings_.general.NetworkCardIp, txtIP)) return;
+    // The sockets stay on the cards they were bound to at start, while the device dialogs offer
+    // the new addresses at once: the operator is told that only a restart puts them into use.
+    if (settings_.general.NetworkCardIp != before)
+        st_.services().MsgBox(std::string(kCardsTakeEffectAtRestart), platform::MsgButtons::OK,
+                              platform::MsgIcon::Information, "Restart QVX");
     Unload();
 }
 

@@ -1,8 +1,10 @@
 // frmSetNic, "Network Card Settings": the local addresses of the station's four network cards.
 // The station binds its device-link, processing-amplifier and redundancy sockets to them at
-// start-up, so a new address takes effect at the next start; an empty box means the card is not
-// in use.
+// start-up, so a new address takes effect at the next start, which the dialog says after a save
+// that changed one; an empty box means the card is not in use.
 #pragma once
+
+#include <string_view>
 
 #include "station/station_parts.h"
 #include "forms/forms.h"
@@ -11,6 +13,11 @@
 namespace qvx {
 
 class Station;
+
+// What "Save" tells the operator when it stored a changed card address ("Restart QVX").
+inline constexpr std::string_view kCardsTakeEffectAtRestart =
+    "The network card addresses are saved.  QVX binds its network connections to them when it starts: "
+    "please restart QVX for the new addresses to take effect.";
 
 class frmSetNic : public platform::Form {
 public:

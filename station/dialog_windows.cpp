@@ -108,6 +108,10 @@ void DialogWindows::RemoveSettingsListener(SettingsListener* listener) {
     std::erase(listeners_, listener);
 }
 
+void DialogWindows::TellSettingsListeners(const std::function<void(SettingsListener&)>& tell) const {
+    for (SettingsListener* l : std::vector(listeners_)) tell(*l);
+}
+
 platform::Form* DialogWindows::Window(DialogId id) const { return windows_[Index(id)].get(); }
 
 bool DialogWindows::IsOpen(DialogId id) const {

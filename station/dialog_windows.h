@@ -47,7 +47,7 @@ std::string DialogTitle(DialogId id);
 bool DialogNeedsAdministrator(DialogId id);
 
 // Windows that show settings the station settings dialogs change at once (fonts, user-field
-// titles, domain names, channel labels) register here; the dialogs tell them after a save. A
+// titles, domain names, channel labels, device labels and key locks) register here; the dialogs tell them after a save. A
 // window that is not open costs nothing: its subsystem reads the settings when it opens one.
 class SettingsListener {
 public:
@@ -62,8 +62,13 @@ public:
     // name.
     virtual void DomainNameChanged(int domain, const std::string& name) { (void)domain; (void)name; }
     // The server settings were committed: the channel panels (slots 1..12) and the QC view
-    // (slot 0) show their channel's label again at their next refresh (PanelLabelRefresh).
+    // (slot 0) show their channel's label again at their next refresh (PanelLabelRefresh), the
+    // overviews, the QC picons, the gang window and the digitizing views at once.
     virtual void ChannelLabelsChanged() {}
+    // The tape-deck, router, processing-amplifier or converter settings were saved: the open
+    // windows that name those devices (the overall VTR view, the router take panel, the unit
+    // panels' pills, titles and key-lock lamps) show the new labels and locks at once.
+    virtual void DeviceSettingsChanged() {}
 };
 
 // The general settings' font of slot n (1: the ID and description readouts of the panels and list
@@ -110,6 +115,9 @@ public:
     void AddSettingsListener(SettingsListener* listener);
     void RemoveSettingsListener(SettingsListener* listener);
     const std::vector<SettingsListener*>& SettingsListeners() const { return listeners_; }
+    // Tells every listener through tell(listener), walking a copy of the list so that a listener
+    // may leave while it is told.
+    void TellSettingsListeners(const std::function<void(SettingsListener&)>& tell) const;
 
 private:
     platform::Form* Show(DialogId id);

@@ -290,6 +290,7 @@ void frmKV2::ShowKeyLock() { shKey.SetFillColor(KeyLockColour(KeyLocked())); }
 void frmKV2::Form_Load() {
     kv2s_.PanelLoaded(this);
     if (st_.views().Selection(ViewKindId::Kv2Panel, 0) < 1) st_.views().SetSelection(ViewKindId::Kv2Panel, 0, 1);
+    st_.dialogs().AddSettingsListener(this);
     NameUnitPills(lblKV2Pill, kv2s_.settings().kv2s.KV2Label);
     UPPILL();
     LabelKV2Panel(Unit());
@@ -303,7 +304,14 @@ void frmKV2::Form_Load() {
     ConnectDisplay();
 }
 
+void frmKV2::DeviceSettingsChanged() {
+    NameUnitPills(lblKV2Pill, kv2s_.settings().kv2s.KV2Label);
+    UPPILL();
+    ShowKeyLock();
+}
+
 void frmKV2::Form_Unload() {
+    st_.dialogs().RemoveSettingsListener(this);
     for (platform::Timer* t : {&timeBUT1, &timeBUT2, &timeKNOB, &timeFlash}) t->SetEnabled(false);
     stream().Close();
     kv2s_.PanelUnloaded(this);

@@ -18,6 +18,7 @@
 #include "devices/parts/unit_panel_window.h"
 #include "panel_kit/panel_parts.h"
 #include "platform/timer.h"
+#include "station/dialog_windows.h"
 #include "station/view_windows.h"
 
 namespace qvx {
@@ -45,7 +46,7 @@ inline constexpr int kKv2NarrowWidth = 4125;
 inline constexpr int kKv2ShortHeight = 2040;
 inline constexpr int kKv2TallHeight = 3720;
 
-class frmKV2 : public UnitPanelWindow, private DeviceObserver {
+class frmKV2 : public UnitPanelWindow, private DeviceObserver, private SettingsListener {
 public:
     frmKV2(Station& station, Converters& converters);
     ~frmKV2() override;
@@ -112,6 +113,9 @@ private:
     void DeviceChanged(int kind, int unit, DeviceChange what) override;
     void Form_Load() override;
     void Form_Unload() override;
+    // SettingsListener: the device settings were saved: the pills and the title name the units
+    // anew and the lamp shows the unit's key lock.
+    void DeviceSettingsChanged() override;
     void Send(const std::string& payload) override;
     std::string KeyPayload(int key, KeyHold hold) const override;
     bool KeyLocked() const override;

@@ -6,6 +6,7 @@
 #include "core/settings_store.h"
 #include "core/text_utils.h"
 #include "devices/parts/device_settings_parts.h"
+#include "station/dialog_windows.h"
 #include "station/station.h"
 
 namespace qvx {
@@ -147,6 +148,7 @@ void frmSetKV2::cmdOK_Click() {
         for (size_t r = 0; r < 4; ++r) ReadRoute(routes[r], stored[r]);
     }
     if (!StationSettingsSaved(st_, settings_)) return;   // told; the dialog stays open
+    st_.dialogs().TellSettingsListeners([](SettingsListener& l) { l.DeviceSettingsChanged(); });
     Unload();
 }
 

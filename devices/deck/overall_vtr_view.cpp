@@ -98,7 +98,8 @@ void frmOAVTR::Form_Load() {
     gridOA.SetColAlignment(0, kAlignLeft);
     gridOA.SetColAlignment(1, kAlignLeft);
     gridOA.SetColAlignment(2, kAlignCentre);
-    for (int v = 1; v <= kVtrCount; ++v) gridOA.SetTextMatrix(v, 0, dl_.settings().vtrs.VTRLabel[static_cast<size_t>(v)]);
+    ShowLabels();
+    st_.dialogs().AddSettingsListener(this);
     // A colour set on a selection fills every cell of it.
     gridOA.SetFillRepeat(true);
     OverallVTRPollCursor = 0;
@@ -114,6 +115,11 @@ void frmOAVTR::Form_Unload() {
     timePrint.SetEnabled(false);
     timeMain.SetEnabled(false);
     dl_.link().Events().UnsubscribeAll(*this);
+    st_.dialogs().RemoveSettingsListener(this);
+}
+
+void frmOAVTR::ShowLabels() {
+    for (int v = 1; v <= kVtrCount; ++v) gridOA.SetTextMatrix(v, 0, dl_.settings().vtrs.VTRLabel[static_cast<size_t>(v)]);
 }
 
 void frmOAVTR::DeviceChanged(int kind, int vtr, DeviceChange what) {

@@ -26,6 +26,7 @@
 #include "device_link/device_events.h"
 #include "panel_kit/panel_parts.h"
 #include "platform/timer.h"
+#include "station/dialog_windows.h"
 #include "station/view_windows.h"
 
 namespace qvx {
@@ -57,7 +58,7 @@ struct OverallVtrRow {
 // text and the colour of record, play or neither.
 OverallVtrRow OverallVtrRowOf(const std::string& timecode, const VTRStatus& status, bool set_up = true);
 
-class frmOAVTR : public ViewForm, private DeviceObserver {
+class frmOAVTR : public ViewForm, private DeviceObserver, private SettingsListener {
 public:
     frmOAVTR(Station& station, DeviceWindowSite& dl);
     ~frmOAVTR() override;
@@ -92,6 +93,10 @@ private:
     bool Reachable(int vtr) const;
     PanelTitleBar TitleBar();
     void DeviceChanged(int kind, int vtr, DeviceChange what) override;
+    // Column 0 of rows 1..16: the decks' labels.
+    void ShowLabels();
+    // SettingsListener: the device settings were saved: the labels at once.
+    void DeviceSettingsChanged() override { ShowLabels(); }
 
     DeviceWindowSite& dl_;
     int OverallVTRPollCursor = 0;

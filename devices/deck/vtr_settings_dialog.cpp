@@ -8,6 +8,7 @@
 #include "device_link/device_roles.h"
 #include "device_link/device_window_site.h"
 #include "devices/parts/device_settings_parts.h"
+#include "station/dialog_windows.h"
 #include "station/station.h"
 
 namespace qvx {
@@ -155,6 +156,7 @@ void frmSetVTR::cmdOK_Click() {
     // file's fate: the tables are in force from now on.
     if (auto* followers = st_.roles().Find<VtrSettingsFollowers>()) followers->VtrSettingsSaved();
     if (!StationSettingsSaved(st_, settings_)) return;
+    st_.dialogs().TellSettingsListeners([](SettingsListener& l) { l.DeviceSettingsChanged(); });
     Unload();
 }
 

@@ -229,6 +229,7 @@ std::string frmPROC::KeyPayload(int key, KeyHold hold) const { return ProcKeyPay
 void frmPROC::Form_Load() {
     procs_.PanelLoaded(this);
     procs_.Events().Subscribe(kDeviceKindProcAmp, DeviceEvents::kEveryDevice, *this);
+    st_.dialogs().AddSettingsListener(this);
     NameUnitPills(lblPROCPill, procs_.settings().procs.ProcLabel);
     UPPILL();
     shKey.SetFillColor(KeyLockColour(KeyLocked()));
@@ -244,7 +245,14 @@ void frmPROC::Form_Load() {
     timeGETFADERS.Restart();
 }
 
+void frmPROC::DeviceSettingsChanged() {
+    NameUnitPills(lblPROCPill, procs_.settings().procs.ProcLabel);
+    UPPILL();
+    shKey.SetFillColor(KeyLockColour(KeyLocked()));
+}
+
 void frmPROC::Form_Unload() {
+    st_.dialogs().RemoveSettingsListener(this);
     for (platform::Timer* t : {&timeBUT1, &timeBUT2, &timeKNOB, &timeFaders, &timeGETFADERS}) t->SetEnabled(false);
     procs_.Events().UnsubscribeAll(*this);
     procs_.PanelUnloaded(this);

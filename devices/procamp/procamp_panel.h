@@ -18,6 +18,7 @@
 #include "devices/procamp/procamp_replies.h"
 #include "panel_kit/panel_parts.h"
 #include "platform/timer.h"
+#include "station/dialog_windows.h"
 #include "station/view_windows.h"
 
 namespace qvx {
@@ -40,7 +41,7 @@ inline constexpr int ProcDotY(int row, int bit) { return 240 * row - 120 + 30 * 
 inline constexpr platform::Color kProcDotLit = platform::Rgb(0, 255, 255);
 inline constexpr platform::Color kProcDotUnlit = platform::Rgb(0, 24, 24);
 
-class frmPROC : public UnitPanelWindow, private DeviceObserver {
+class frmPROC : public UnitPanelWindow, private DeviceObserver, private SettingsListener {
 public:
     frmPROC(Station& station, ProcAmps& procs);
     ~frmPROC() override;
@@ -111,6 +112,9 @@ private:
     void DeviceChanged(int kind, int unit, DeviceChange what) override;
     void Form_Load() override;
     void Form_Unload() override;
+    // SettingsListener: the device settings were saved: the pills and the title name the units
+    // anew and the lamp shows the unit's key lock.
+    void DeviceSettingsChanged() override;
     void timeFaders_Timer();
     void timeGETFADERS_Timer();
     void Send(const std::string& payload) override;

@@ -10,6 +10,7 @@
 #include "devices/procamp/procamp_replies.h"
 #include "devices/procamp/procamp_subsystem.h"
 #include "server_link/id_utilities.h"
+#include "station/dialog_windows.h"
 #include "station/station.h"
 
 namespace qvx {
@@ -162,6 +163,7 @@ void frmSetProc::cmdOK_Click() {
     }
     // A file that cannot be written is told, and the dialog stays open with the values in force.
     if (!StationSettingsSaved(st_, settings_)) return;
+    st_.dialogs().TellSettingsListeners([](SettingsListener& l) { l.DeviceSettingsChanged(); });
     keep_defaults_ = true;
     Unload();
 }

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "devices/parts/device_settings_fields.h"
 #include "devices/parts/device_settings_parts.h"
+#include "station/dialog_windows.h"
 #include "station/station.h"
 
 namespace qvx {
@@ -150,6 +151,7 @@ void frmSetRTR::cmdOK_Click() {
     g.QCRouterOutputLabel = txtQCDesLB.Text();
 
     if (!StationSettingsSaved(st_, settings_)) return;
+    st_.dialogs().TellSettingsListeners([](SettingsListener& l) { l.DeviceSettingsChanged(); });
     Unload();
 }
 

@@ -164,6 +164,7 @@ frmRTR::frmRTR(Station& station, DeviceWindowSite& dl)
 
     // Events.
     OnLoad = [this] { Form_Load(); };
+    OnUnload = [this](int&) { Form_Unload(); };
     OnActivate = [this] { Form_Activate(); };
     OnDeactivate = [this] { Form_Deactivate(); };
     WirePanelTitleBar(*this, TitleBar(), [] {}, [] {});
@@ -206,6 +207,7 @@ void frmRTR::Form_Load() {
     cmdTAKE(2).SetCaption(st_.Text(760));
     cmdDone.SetCaption(st_.Text(475));
 
+    st_.dialogs().AddSettingsListener(this);
     cmbRTR.Clear();
     for (int r = 1; r <= kRouterCount; ++r) cmbRTR.AddItem(dl_.settings().routers.RTRLabel[static_cast<size_t>(r)]);
     // Setting the position raises the list's Click, which fills the two lists; the very first
@@ -214,6 +216,13 @@ void frmRTR::Form_Load() {
     const int want = last.router >= 1 && last.router <= kRouterCount ? last.router - 1 : 0;
     if (cmbRTR.ListIndex() == want) cmbRTR_Click();
     else cmbRTR.SetListIndex(want);
+}
+
+void frmRTR::Form_Unload() { st_.dialogs().RemoveSettingsListener(this); }
+
+void frmRTR::DeviceSettingsChanged() {
+    for (int r = 1; r <= kRouterCount; ++r) cmbRTR.SetList(r - 1, dl_.settings().routers.RTRLabel[static_cast<size_t>(r)]);
+    ShowKeyLock();
 }
 
 void frmRTR::Form_Activate() {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "panel_kit/panel_parts.h"
+#include "station/dialog_windows.h"
 #include "station/view_windows.h"
 
 namespace qvx {
@@ -50,7 +51,7 @@ PanelTakeResult TakeRouterFromPanel(Station& st, DeviceWindowSite& dl, int route
 // Source:0005(CAM 1   ) Destination:0012(VTR 1   ) Router View, user admin".
 std::string RouterPanelTakeLogLine(int router, const std::string& take, const std::string& user);
 
-class frmRTR : public ViewForm {
+class frmRTR : public ViewForm, private SettingsListener {
 public:
     frmRTR(Station& station, DeviceWindowSite& dl);
 
@@ -95,8 +96,12 @@ public:
 
 private:
     void Form_Load();
+    void Form_Unload();
     void Form_Activate();
     void Form_Deactivate();
+    // SettingsListener: the device settings were saved: the router list names the routers anew
+    // (the chosen one staying chosen) and the lamp shows the chosen router's key lock.
+    void DeviceSettingsChanged() override;
     void AddItem(platform::ImageCombo& list, const std::string& key, const std::string& text, const std::string& icon);
     void ShowLevels();
     void ShowKeyLock();

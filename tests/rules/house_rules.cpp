@@ -54,7 +54,7 @@ constexpr Rule kBareBoolRun{
 
 constexpr Rule kIdTextCut{
     "id-text-cut",
-    "an ID, suffix or description is cut in one place, by whole characters as its domain counts them: CutToChars, "
+    "an ID, suffix, description or settings label is cut in one place, by whole characters as its domain counts them: CutToChars, "
     "CutToBytes or CutId (text/text_cut.h), never resize or substr"};
 
 constexpr const Rule* kRules[] = {&kServerCommandBytes, &kTimecodeTextArithmetic, &kMutableLinkRecord, &kBareBoolRun,
@@ -425,10 +425,12 @@ std::vector<std::string> WordsOf(std::string_view name) {
     return words;
 }
 
-// A name that holds an ID, a protect suffix or a description: one of its words is id, id8, id32,
-// desc, description, suffix or append.
+// A name that holds an ID, a protect suffix, a description or a text of the settings that goes to
+// a peer or a screen of fixed width: one of its words is id, id8, id32, desc, description, suffix,
+// append, label, title, password or caption.
 bool NamesIdText(std::string_view name) {
-    static const std::set<std::string> kWords = {"id", "id8", "id32", "desc", "description", "suffix", "append"};
+    static const std::set<std::string> kWords = {"id",    "id8",   "id32",  "desc",     "description", "suffix",
+                                                "append", "label", "title", "password", "caption"};
     for (const std::string& w : WordsOf(name))
         if (kWords.count(w)) return true;
     return false;

@@ -74,6 +74,7 @@ TEST(NetworkCards, ACardAddressNotOnThisComputerOpensTheDialogAtStartUp) {
     ASSERT_EQ(t.st->dialogs().Window(DialogId::SetNic), d);
     EXPECT_TRUE(d->Loaded());
     d->txtIP(1).SetText("127.0.0.1");
+    t.services.QueueAnswer(MsgAnswer::OK);
     d->cmdOK.Click();
     EXPECT_EQ(t.st->settings().general.NetworkCardIp[1], "127.0.0.1");
     EXPECT_EQ(qvx::ReadIni((t.home / "QVX.INI").string(), "Network_Settings", "Network_Card_1_IP_Address", ""),
@@ -86,9 +87,10 @@ TEST(NetworkCards, SaveStoresTrimmedAddressesAndAnEmptyCardIsNotInUse) {
     auto& d = t.Open<qvx::frmSetNic>(DialogId::SetNic);
     d.txtIP(2).SetText("");
     d.txtIP(3).SetText(" 127.0.0.3 ");
+    t.services.QueueAnswer(MsgAnswer::OK);
     d.cmdOK.Click();
     EXPECT_FALSE(t.IsOpen(DialogId::SetNic));
-    EXPECT_TRUE(t.services.Boxes().empty());
+    EXPECT_EQ(t.BoxTexts(), std::vector<std::string>{std::string(qvx::kCardsTakeEffectAtRestart)});
     EXPECT_EQ(t.st->settings().general.NetworkCardIp[2], "");
     EXPECT_EQ(t.st->settings().general.NetworkCardIp[3], "127.0.0.3");
     EXPECT_EQ(t.IniValue("Network_Settings", "Network_Card_2_IP_Address"), "");

@@ -1,8 +1,9 @@
-// Planted breaches of id-text-cut (6), and look-alikes the rule lets pass.
+// Planted breaches of id-text-cut (8), and look-alikes the rule lets pass.
 #include <string>
 
 void PlantedCuts(std::string& id, std::string& protect_append, Conversation* c, const Box& txtDESC,
-                 const std::string& description, const Record* r) {
+                 const std::string& description, const Record* r, std::string& source_label,
+                 const std::string& password) {
     id.resize(8);                                                        // breach: resize
     protect_append.resize(5, ' ');                                       // breach: a suffix
     Use(c->AddIDNewID32.substr(0, 32));                                  // breach: a chain with ->
@@ -10,6 +11,8 @@ void PlantedCuts(std::string& id, std::string& protect_append, Conversation* c, 
     Use(txtDESC.Text().substr(0,
                               25));                                      // breach: a box's text, across lines
     Use(Records(r)->ChannelLoadedID.substr(0, 8));                       // breach: after a call
+    source_label.resize(8, ' ');                                         // breach: a settings label
+    Use(password.substr(0, 12));                                         // breach: a password
 }
 
 // Passes: a part to the end, a part compared, a reply's field, a list of IDs, an index, the helper,

@@ -1,0 +1,257 @@
+// What a settings dialog's Apply reaches: every open window that shows a setting the dialog
+// changed follows it at once, through the dialog's own Apply and Save, and a setting that only a
+// restart can put into use is named as such by its dialog.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "automation/automation.h"
+#include "devices/converter/converter_panel.h"
+#include "devices/converter/converter_settings_dialog.h"
+#include "devices/converter/converter_subsystem.h"
+#include "devices/deck/overall_vtr_view.h"
+#include "devices/deck/vtr_settings_dialog.h"
+#include "devices/device_link_subsystem.h"
+#include "devices/procamp/procamp_panel.h"
+#include "devices/procamp/procamp_settings_dialog.h"
+#include "devices/procamp/procamp_subsystem.h"
+#include "devices/router/router_settings_dialog.h"
+#include "devices/router/router_take_panel.h"
+#include "digitize/digitizing.h"
+#include "digitize/digitizing_view.h"
+#include "gang/gang_control.h"
+#include "gang/gang_window.h"
+#include "id_editors/id_editors.h"
+#include "panels/channel_overviews.h"
+#include "panels/channel_panels.h"
+#include "panels/overall_server_view.h"
+#include "panels/remaining_space_views.h"
+#include "qc/qc_picons.h"
+#include "qc/qc_view.h"
+#include "qc/qc_views.h"
+#include "settings_ui/network_card_settings.h"
+#include "settings_ui/server_settings.h"
+#include "settings_ui/settings_dialogs.h"
+#include "station/main_window.h"
+#include "panel_kit/panel_parts.h"
+#include "tests/devices/router_lists_fixture.h"
+#include "tests/panels/panel_fixture.h"
+#include "tests/station/test_station.h"
+#include "tools/video_server_sim.h"
+
+namespace {
+
+using platform::MsgAnswer;
+using qvx::DialogId;
+
+// A station with the channel overviews and the settings dialogs, its channels labelled "SV-n" and
+// channels 1..2 served by the simulator, an Administrator logged on.
+struct ReachStation {
+    station_test::TestStation t;
+    qvx::LockTableDouble locks;
+    std::unique_ptr<qvx::VideoServerSim> sim;
+    qvx::ChannelOverviews* overviews = nullptr;
+    qvx::QcViews* qc = nullptr;
+    qvx::GangControl* gang = nullptr;
+    qvx::Digitizing* dig = nullptr;
+    qvx::ProcAmps* procs = nullptr;
+    qvx::Converters* kv2s = nullptr;
+
+    ReachStation() {
+        EXPECT_TRUE(router_test::WriteListsAndIcons(t.home.path(), router_test::StandardLists()));
+        sim = std::make_unique<qvx::VideoServerSim>(t.loop);
+        for (int n = 1; n <= 2; ++n) sim->AddChannel({n, "127.0.0.1", 0, 1, 1});
+        t.extra_ini = qvx::ChannelSections(*sim, 2);
+        t.Create();
+        t.st->AddSubsystem(std::make_unique<qvx::ChannelPanels>());
+        overviews = &t.st->AddSubsystem(std::make_unique<qvx::ChannelOverviews>());
+        qc = &t.st->AddSubsystem(std::make_unique<qvx::QcViews>());
+        t.st->AddSubsystem(std::make_unique<qvx::Automation>());
+        t.st->AddSubsystem(std::make_unique<qvx::IdEditors>());
+        gang = &t.st->AddSubsystem(std::make_unique<qvx::GangControl>());
+        t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+        dig = &t.st->AddSubsystem(std::make_unique<qvx::Digitizing>());
+        procs = &t.st->AddSubsystem(std::make_unique<qvx::ProcAmps>());
+        kv2s = &t.st->AddSubsystem(std::make_unique<qvx::Converters>());
+        t.st->roles().Register<qvx::ChannelLockTable>(locks);
+        t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
+        qvx::StartAndLogIn(t);
+        t.services.ClearBoxes();
+    }
+
+    // Server Settings: channel n's label typed over, then Apply And Save (its restart advice
+    // answered).
+    void RelabelChannel(int n, const std::string& label) {
+        auto* d = dynamic_cast<qvx::frmSetServers*>(t.st->dialogs().Open(DialogId::SetServers));
+        ASSERT_NE(d, nullptr);
+        d->ClickNode(qvx::SettingsTreeNodeKey(n, 1));
+        d->txtLB.SetText(label);
+        t.services.QueueAnswer(MsgAnswer::OK);
+        d->cmdOK.Click();
+        ASSERT_FALSE(t.st->dialogs().IsOpen(DialogId::SetServers));
+        ASSERT_EQ(t.st->settings().channels.ChannelLabel[static_cast<size_t>(n)], label);
+    }
+
+    // A settings dialog opened from its Settings menu entry.
+    template <class Dialog>
+    Dialog& OpenDialog(platform::Menu& entry, DialogId id) {
+        entry.Click();
+        auto* d = dynamic_cast<Dialog*>(t.st->dialogs().Window(id));
+        if (!d || !t.st->dialogs().IsOpen(id)) throw std::runtime_error("dialog not opened");
+        return *d;
+    }
+    template <class View>
+    View* ShowView(qvx::ViewKindId kind) {
+        t.st->views().ShowView(kind, true);
+        t.Advance(100);
+        return dynamic_cast<View*>(t.st->views().Window(kind));
+    }
+};
+
+}  // namespace
+
+// The overall server view writes its labels when it loads and the remaining-space views when they
+// show a channel; a label committed in Server Settings reaches them while they are open.
+TEST(SettingsReach, ChannelLabelsReachTheOpenOverviews) {
+    ReachStation s;
+    s.t.w().menuViewOA.Click();
+    s.t.w().menuViewRS.Click();
+    s.t.w().menuViewRS2.Click();
+    qvx::frmOASRV* overall = s.overviews->OverallView();
+    qvx::frmHDSpace* time_left = s.overviews->RemainingTimeView();
+    qvx::frmHDSpace2* disk = s.overviews->DiskSpaceView();
+    ASSERT_TRUE(overall && time_left && disk);
+    ASSERT_EQ(s.overviews->RemainingSpaceChannel(), 1);
+    EXPECT_EQ(overall->gridOA.TextMatrix(1, 0), "SV-1");
+    EXPECT_EQ(time_left->lblSV.Caption(), "SV-1");
+
+    s.RelabelChannel(1, "Nachrichten Ü1");
+    s.RelabelChannel(2, "Sport");
+    EXPECT_EQ(overall->gridOA.TextMatrix(1, 0), "Nachrichten Ü1");
+    EXPECT_EQ(overall->gridOA.TextMatrix(2, 0), "Sport");
+    EXPECT_EQ(overall->gridOA.TextMatrix(3, 0), "SV-3");
+    EXPECT_EQ(time_left->lblSV.Caption(), "Nachrichten Ü1");
+    EXPECT_EQ(disk->lblSV.Caption(), "Nachrichten Ü1");
+    EXPECT_EQ(time_left->UpDownSV.Value(), 1);
+}
+
+// The QC view's picons, the gang window's pills and the digitizing view's server list name the
+// channels when they open; a label committed in Server Settings reaches them while they are open.
+TEST(SettingsReach, ChannelLabelsReachTheOpenQcGangAndDigitizingViews) {
+    ReachStation s;
+    s.t.st->views().ShowView(qvx::ViewKindId::QcView, true);
+    s.t.w().menuViewGang.Click();
+    const int slot = s.t.st->views().OpenNewView(qvx::ViewKindId::DigitizingView);
+    s.t.Advance(100);
+    qvx::frmQC* qc = s.qc->View();
+    qvx::frmGang* gang = s.gang->Window();
+    qvx::frmVTRDIG* dig = s.dig->View(slot);
+    ASSERT_TRUE(qc && gang && dig);
+    ASSERT_EQ(qc->PiconChannel(2), 2);
+    EXPECT_EQ(qc->Picon(2).lblPiconSV.Caption(), "SV-2");
+    EXPECT_EQ(gang->lblPlayPill(2).Caption(), "SV-2");
+    dig->cmbSV.UserSelect(1);   // the second server
+    ASSERT_EQ(dig->Channel(), 2);
+
+    s.RelabelChannel(2, "Sport Ü2");
+    struct Row { const char* where; std::string shown; };
+    const Row rows[] = {
+        {"QC picon 2", qc->Picon(2).lblPiconSV.Caption()},
+        {"gang play pill 2", gang->lblPlayPill(2).Caption()},
+        {"gang record pill 2", gang->lblRecPill(2).Caption()},
+        {"digitizing server list, entry 2", dig->cmbSV.List(1)},
+        {"digitizing server list, shown", dig->cmbSV.Text()},
+    };
+    for (const Row& r : rows) EXPECT_EQ(r.shown, "Sport Ü2") << r.where;
+    EXPECT_EQ(qc->Picon(3).lblPiconSV.Caption(), "SV-3");
+    EXPECT_EQ(dig->Channel(), 2);   // the chosen server stays chosen
+}
+
+// The overall VTR view, the router take panel, the unit panels and the digitizing view name their
+// devices when they open (or choose them); labels and key locks saved in the device settings reach them while they are open.
+TEST(SettingsReach, DeviceLabelsAndKeyLocksReachTheOpenDeviceWindows) {
+    ReachStation s;
+    auto* overall = s.ShowView<qvx::frmOAVTR>(qvx::ViewKindId::OverallVtrView);
+    auto* router = s.ShowView<qvx::frmRTR>(qvx::ViewKindId::RouterView);
+    auto* proc = s.ShowView<qvx::frmPROC>(qvx::ViewKindId::ProcPanel);
+    auto* kv2 = s.ShowView<qvx::frmKV2>(qvx::ViewKindId::Kv2Panel);
+    const int slot = s.t.st->views().OpenNewView(qvx::ViewKindId::DigitizingView);
+    s.t.Advance(100);
+    qvx::frmVTRDIG* dig = s.dig->View(slot);
+    ASSERT_TRUE(overall && router && proc && kv2 && dig);
+    ASSERT_EQ(dig->Deck(), 1);
+    ASSERT_EQ(router->Router(), 1);
+    ASSERT_EQ(proc->Unit(), 1);
+    ASSERT_EQ(kv2->Unit(), 1);
+    EXPECT_EQ(overall->gridOA.TextMatrix(1, 0), "VTR# 1");
+    EXPECT_EQ(proc->lblPROCPill(1).Caption(), "Proc# 1");
+    const platform::Color unlocked = qvx::KeyLockColour(false), locked = qvx::KeyLockColour(true);
+    ASSERT_NE(unlocked, locked);
+    ASSERT_EQ(router->shKey.FillColor(), unlocked);
+    ASSERT_EQ(proc->shKey.FillColor(), unlocked);
+    ASSERT_EQ(kv2->shKey.FillColor(), unlocked);
+
+    auto& vtr = s.OpenDialog<qvx::frmSetVTR>(s.t.w().menuSetVTR, DialogId::SetVTR);
+    vtr.txtLB(1).SetText("Deck Ä");
+    vtr.cmdOK.Click();
+    auto& rtr = s.OpenDialog<qvx::frmSetRTR>(s.t.w().menuSetRTR, DialogId::SetRTR);
+    rtr.txtLB(1).SetText("Studio Ö");
+    rtr.chkKL(1).SetValue(1);
+    rtr.cmdOK.Click();
+    auto& pa = s.OpenDialog<qvx::frmSetProc>(s.t.w().menuSetProc, DialogId::SetProc);
+    pa.txtLBL(1).SetText("Proc Ü");
+    pa.chkKL(1).SetValue(1);
+    pa.cmdOK.Click();
+    auto& cv = s.OpenDialog<qvx::frmSetKV2>(s.t.w().menuSetKV2, DialogId::SetKV2);
+    cv.txtLBL(1).SetText("Wandler É");
+    cv.chkKL(1).SetValue(1);
+    cv.cmdOK.Click();
+    for (DialogId id : {DialogId::SetVTR, DialogId::SetRTR, DialogId::SetProc, DialogId::SetKV2})
+        ASSERT_FALSE(s.t.st->dialogs().IsOpen(id)) << qvx::DialogTitle(id);
+
+    struct Row { const char* where; std::string shown; const char* want; };
+    const Row rows[] = {
+        {"overall VTR view, deck 1", overall->gridOA.TextMatrix(1, 0), "Deck Ä"},
+        {"digitizing view, its deck", dig->lblVTR.Caption(), "Deck Ä"},
+        {"router take panel, router list", router->cmbRTR.List(0), "Studio Ö"},
+        {"router take panel, router shown", router->cmbRTR.Text(), "Studio Ö"},
+        {"processing amplifier pill 1", proc->lblPROCPill(1).Caption(), "Proc Ü"},
+        {"processing amplifier title", proc->lblFORM.Caption(), "Proc Ü"},
+        {"converter pill 1", kv2->lblKV2Pill(1).Caption(), "Wandler É"},
+        {"converter title", kv2->lblFORM.Caption(), "Wandler É"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(r.shown, r.want) << r.where;
+    EXPECT_EQ(overall->gridOA.TextMatrix(2, 0), "VTR# 2");
+    EXPECT_EQ(router->shKey.FillColor(), locked);
+    EXPECT_EQ(proc->shKey.FillColor(), locked);
+    EXPECT_EQ(kv2->shKey.FillColor(), locked);
+    EXPECT_EQ(router->Router(), 1);   // the chosen router stays chosen
+}
+
+// The station's sockets keep the cards they were bound to at start; the device dialogs offer the
+// new addresses at once. Saving a changed card address says that it takes effect at the next start;
+// saving without a change says nothing.
+TEST(SettingsReach, ANewNetworkCardAddressIsNamedAsTakingEffectAtTheNextStart) {
+    ReachStation s;
+    struct Row { const char* typed; bool told; };
+    const Row rows[] = {{"127.0.0.1", false}, {"", true}, {"127.0.0.1", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        s.t.services.ClearBoxes();
+        auto& d = s.OpenDialog<qvx::frmSetNic>(s.t.w().menuSetNic, DialogId::SetNic);
+        d.txtIP(1).SetText(r.typed);
+        if (r.told) s.t.services.QueueAnswer(MsgAnswer::OK);
+        d.cmdOK.Click();
+        EXPECT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetNic));
+        EXPECT_EQ(s.t.st->settings().general.NetworkCardIp[1], r.typed);
+        if (!r.told) {
+            EXPECT_TRUE(s.t.services.Boxes().empty());
+            continue;
+        }
+        ASSERT_EQ(s.t.services.Boxes().size(), 1u);
+        EXPECT_EQ(s.t.services.Boxes()[0].box.title, "Restart QVX");
+        EXPECT_NE(s.t.services.Boxes()[0].box.text.find("restart QVX for the new addresses to take effect"),
+                  std::string::npos);
+    }
+}
