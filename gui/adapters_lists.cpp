@@ -384,6 +384,18 @@ protected:
             tree().UserNodeClick(item->data(0, Qt::UserRole).toInt());
             Sync();
         });
+        // A node reached with the keys is chosen as a clicked one is: the highlighted node is
+        // always the one the window shows. The mouse's own change of node waits for the release
+        // (itemClicked above); the model hears of it once the key has been handled.
+        QObject::connect(w, &QTreeWidget::currentItemChanged, &guard_, [this](QTreeWidgetItem* item) {
+            if (syncing_ || pressed_inside_ || !c_ || !item) return;
+            const int id = item->data(0, Qt::UserRole).toInt();
+            QMetaObject::invokeMethod(&guard_, [this, id] {
+                if (!c_ || !tree().Node(id) || tree().SelectedNode() == id) return;
+                tree().UserNodeClick(id);
+                Sync();
+            }, Qt::QueuedConnection);
+        });
         QObject::connect(w, &QTreeWidget::itemExpanded, &guard_, [this](QTreeWidgetItem* item) {
             if (syncing_ || !c_) return;
             tree().UserSetExpanded(item->data(0, Qt::UserRole).toInt(), true);

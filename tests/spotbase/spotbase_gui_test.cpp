@@ -292,6 +292,13 @@ TEST(SpotBaseGui, TheKeysThroughQtReachTheWindow) {
     EXPECT_EQ(w.VScroll.Value(), min);
     key(tree, Qt::Key_PageDown);
     EXPECT_EQ(w.VScroll.Value(), min) << "the tree's keys leave the list";
+    auto* tw = qobject_cast<QTreeWidget*>(tree);
+    ASSERT_NE(tw, nullptr);
+    ASSERT_NE(tw->currentItem(), nullptr);
+    EXPECT_EQ(w.treeView.SelectedNode(), tw->currentItem()->data(0, Qt::UserRole).toInt())
+        << "the node the keys reach is the one chosen";
+    key(tree, Qt::Key_Home);
+    EXPECT_EQ(w.treeView.SelectedNode(), w.treeView.IdOf("P01C00I0")) << "back to the whole domain";
 
     const std::string question = "You will permanently delete the selected entry from the VozavIvav!  Do you want to proceed?";
     for (QWidget* target : {grid, tree}) {
@@ -323,8 +330,6 @@ TEST(SpotBaseGui, TheKeysThroughQtReachTheWindow) {
 
     // A click on a tree category filters the grid; a double click on a data row hands its clip to
     // the ID information editor.
-    auto* tw = qobject_cast<QTreeWidget*>(tree);
-    ASSERT_NE(tw, nullptr);
     w.treeView.UserSetExpanded(w.treeView.IdOf("P01C00I0"), true);
     Settle();
     QTreeWidgetItem* today = nullptr;
@@ -338,6 +343,19 @@ TEST(SpotBaseGui, TheKeysThroughQtReachTheWindow) {
     Settle();
     EXPECT_EQ(w.treeView.SelectedNode(), w.treeView.IdOf("P01C02I0"));
     EXPECT_FALSE(sb.SpotBaseFilterText.empty()) << "the category's filter is applied";
+    // The keys move through the tree as the mouse does: the node the tree highlights is the one
+    // whose clips the grid shows.
+    const std::string today_filter = sb.SpotBaseFilterText;
+    QTest::keyClick(tw, Qt::Key_Down);
+    Settle();
+    ASSERT_NE(tw->currentItem(), nullptr);
+    EXPECT_EQ(tw->currentItem()->text(0), "Yesterday's Media");
+    EXPECT_EQ(w.treeView.SelectedNode(), tw->currentItem()->data(0, Qt::UserRole).toInt());
+    EXPECT_NE(sb.SpotBaseFilterText, today_filter) << "the highlighted category's filter is applied";
+    QTest::keyClick(tw, Qt::Key_Up);
+    Settle();
+    EXPECT_EQ(w.treeView.SelectedNode(), w.treeView.IdOf("P01C02I0"));
+    EXPECT_EQ(sb.SpotBaseFilterText, today_filter);
     FakeSpotBaseSpotInfo info(*t.st);
     const int& shown = info.shown;
     LinkRecords::Domain(t.st->link(), 1)->ListChannel = 1;
