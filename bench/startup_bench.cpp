@@ -34,7 +34,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,6 +143,24 @@ std::optional<double> MainThreadNs(pid_t pid) {
     return ns;
 }
 
+// The processor time of the whole process so far (all its threads, those ended too), in
+// milliseconds, from /proc/PID/stat (to the kernel's tick, 10 ms on most).
+double ProcessCpuMs(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis: state is field 3, utime 14, stime 15.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int n = 3; n <= 15 && fields >> field; ++n) {
+        if (n == 14) utime = std::atof(field.c_str());
+        if (n == 15) stime = std::atof(field.c_str());
+    }
+    return (utime + stime) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Milliseconds from exec to the exit of `qvx --version`.
@@ -158,6 +178,8 @@ double VersionStart(const std::string& program) {
 
 struct ReadyStart {
     double ready_ms = 0;        // exec to the ready line
+    double cpu_ms = 0;          // the process's processor time to then
+    double main_ms = 0;         // its main thread's
     double after_ms = -1;       // the main thread's processor time in the second after it
 };
 
@@ -173,6 +195,8 @@ ReadyStart HeadlessStart(const std::string& program, const fs::path& home) {
     const auto at_ready = Clock::now();
     r.ready_ms = Ms(at_ready - begin);
     const std::optional<double> before = MainThreadNs(c.pid);
+    r.cpu_ms = ProcessCpuMs(c.pid);
+    r.main_ms = before ? *before / 1e6 : -1;
     if (!ready) {
         Finish(c, SIGTERM);
         std::fprintf(stderr, "startup_bench: qvx ended before it was ready\n");
@@ -232,9 +256,9 @@ int main(int argc, char** argv) {
     const StartupHome full(events), empty(0);
     std::printf("%s, %d events, %d rounds; load average at the start %s\n", program.c_str(), events, rounds,
                 LoadAverage().c_str());
-    std::printf("%-6s %12s %12s %12s %14s %14s\n", "round", "ready ms", "version ms", "empty ms", "after ready ms",
-                "empty after ms");
-    std::vector<double> ready, version, bare, after, bare_after;
+    std::printf("%-6s %10s %10s %10s %10s %10s %12s %12s\n", "round", "ready ms", "cpu ms", "main ms", "version ms",
+                "empty ms", "after ready", "empty after");
+    std::vector<double> ready, cpu, main_cpu, version, bare, after, bare_after;
     for (int round = 1; round <= rounds; ++round) {
         ReadyStart f, e;
         double v = 0;
@@ -257,18 +281,20 @@ int main(int argc, char** argv) {
                 break;
         }
         ready.push_back(f.ready_ms);
+        cpu.push_back(f.cpu_ms);
+        main_cpu.push_back(f.main_ms);
         version.push_back(v);
         bare.push_back(e.ready_ms);
         after.push_back(f.after_ms);
         bare_after.push_back(e.after_ms);
-        std::printf("%-6d %12.1f %12.1f %12.1f %14.1f %14.1f\n", round, f.ready_ms, v, e.ready_ms, f.after_ms,
-                    e.after_ms);
+        std::printf("%-6d %10.1f %10.1f %10.1f %10.1f %10.1f %12.1f %12.1f\n", round, f.ready_ms, f.cpu_ms, f.main_ms, v,
+                    e.ready_ms, f.after_ms, e.after_ms);
         std::fflush(stdout);
     }
     const double r = Median(ready), v = Median(version);
-    std::printf("median: ready with %d events %.1f ms, qvx --version %.1f ms, ratio %.2fx; ready with no "
-                "EventBase %.1f ms\n",
-                events, r, v, v > 0 ? r / v : 0.0, Median(bare));
+    std::printf("median: ready with %d events %.1f ms (processor time to then: all threads %.0f ms, the main thread "
+                "%.1f ms), qvx --version %.1f ms, ratio %.2fx; ready with no EventBase %.1f ms\n",
+                events, r, Median(cpu), Median(main_cpu), v, v > 0 ? r / v : 0.0, Median(bare));
     if (after.front() < 0) {
         std::printf("main thread in the first second after ready: n/a (no /proc/PID/task/PID/schedstat)\n");
     } else {
