@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstdint>
 #include <vector>
 
@@ -65,9 +64,6 @@ std::string DeviceSummary(const EventRecord& e, const Settings& s, const StringT
     return out;
 }
 
-namespace {
-
-// The row of event i, written into `row`; false (the row untouched) when the event is not listed.
 bool FillEventGridRow(EventGridRow& row, const EventTable& table, const Settings& settings, const StringTable& strings,
                       const EventGridChoice& choice, int i) {
     const EventRecord* found = table.Event(i);
@@ -91,8 +87,6 @@ bool FillEventGridRow(EventGridRow& row, const EventTable& table, const Settings
     row.cells[10] = choice.EventSortColumn == 1 ? FormatDateYmd(o.ToDate) + o.EndTime : o.Sort;
     return true;
 }
-
-}  // namespace
 
 std::optional<EventGridRow> BuildEventGridRow(const EventTable& table, const Settings& settings,
                                               const StringTable& strings, const EventGridChoice& choice, int index) {
@@ -123,28 +117,29 @@ std::vector<EventGridRow> BuildEventGridRows(const EventTable& table, const Sett
         built[p].reserve(next - first);
         for (size_t k = first; k < next; ++k) add_row(built[p], static_cast<int>(k) + 1);
     });
-    std::vector<EventGridRow> rows = std::move(built[0]);
+    // The rows stay where their piece built them; their order is sorted, and each row moved once,
+    // into its place.
+    std::vector<EventGridRow*> order;
     size_t listed = 0;
     for (const auto& b : built) listed += b.size();
-    rows.reserve(listed);
-    for (size_t p = 1; p < pieces; ++p) std::move(built[p].begin(), built[p].end(), std::back_inserter(rows));
+    order.reserve(listed);
+    for (auto& b : built)
+        for (EventGridRow& row : b) order.push_back(&row);
     // Columns 0 and 1 sort by the hidden key (date as yyyymmdd and time); the others by their text.
     // A hidden column as the sort column sorts by the event's index.
     const int key = EventGridKeyColumn(choice);
     const bool ascending = choice.EventSortAscending;
-    auto less = [&](const EventGridRow& a, const EventGridRow& b) {
-        if (key == kEventGridIndexColumn) return ascending ? a.index < b.index : a.index > b.index;
-        const std::string& x = a.cells[static_cast<size_t>(key)];
-        const std::string& y = b.cells[static_cast<size_t>(key)];
+    auto less = [&](const EventGridRow* a, const EventGridRow* b) {
+        if (key == kEventGridIndexColumn) return ascending ? a->index < b->index : a->index > b->index;
+        const std::string& x = a->cells[static_cast<size_t>(key)];
+        const std::string& y = b->cells[static_cast<size_t>(key)];
         return ascending ? x < y : y < x;
     };
-    // The rows' order is sorted, then the rows moved into it once (a row is a dozen texts).
-    std::vector<uint32_t> order(rows.size());
-    for (uint32_t r = 0; r < order.size(); ++r) order[r] = r;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return less(rows[a], rows[b]); });
+    // Stable: rows of equal keys keep the events' order (the pieces are in it).
+    std::stable_sort(order.begin(), order.end(), less);
     std::vector<EventGridRow> sorted;
-    sorted.reserve(rows.size());
-    for (uint32_t r : order) sorted.push_back(std::move(rows[r]));
+    sorted.reserve(listed);
+    for (EventGridRow* r : order) sorted.push_back(std::move(*r));
     return sorted;
 }
 

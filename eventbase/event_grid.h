@@ -48,6 +48,10 @@ std::vector<EventGridRow> BuildEventGridRows(const EventTable& table, const Sett
 // the view does not list it (a free slot, another day's event, an index out of range).
 std::optional<EventGridRow> BuildEventGridRow(const EventTable& table, const Settings& settings,
                                               const StringTable& strings, const EventGridChoice& choice, int index);
+// The same written into `row`, whose texts' room is used again (a caller that builds many rows one
+// at a time allocates little); false, the row as it was, when the view does not list the event.
+bool FillEventGridRow(EventGridRow& row, const EventTable& table, const Settings& settings, const StringTable& strings,
+                      const EventGridChoice& choice, int index);
 // The column whose texts order the rows (the hidden key column for From and To).
 int EventGridKeyColumn(const EventGridChoice& choice);
 // The device summary of an event: the labels of its enabled slots joined by "/".

@@ -16,9 +16,11 @@
 #include <bit>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/number_reading.h"
+#include "eventbase/table_memory.h"
 #include "core/text_utils.h"
 #include "text/utf8.h"
 #include "vozavivav/large_pages.h"
@@ -540,9 +542,10 @@ public:
     // The whole file's bytes.
     explicit ItemReader(std::string_view bytes) : b_(bytes), size_hint_(bytes.size()) {}
     // The open file fd of about size_hint bytes (its size when it was looked at), from its start,
-    // read chunk bytes at a time.
-    ItemReader(int fd, size_t size_hint, size_t chunk)
-        : fd_(fd), eof_(false), size_hint_(size_hint), chunk_(std::max<size_t>(chunk, 1)) {}
+    // read chunk bytes at a time. With `from` the file is read from that offset on, without moving
+    // the file's position (readers of one file may then read side by side).
+    ItemReader(int fd, size_t size_hint, size_t chunk, std::optional<off_t> from = std::nullopt)
+        : fd_(fd), eof_(false), size_hint_(size_hint), chunk_(std::max<size_t>(chunk, 1)), from_(from) {}
 
     // The first line (without its line end) once the reader holds all of it; an empty file has
     // none. Taking the header passes the line and its line end.
@@ -584,12 +587,27 @@ public:
     // (as at the start): a reader of a whole file's bytes that stands at the same place in the
     // same state reads on as this one does.
     size_t Pos() const { return pos_; }
+    // Where the reader stands counted from its first byte, whatever it let go of since.
+    size_t Offset() const { return dropped_ + pos_; }
     bool AtLineStart() const { return at_line_start_; }
     // The bytes from here to the file's end, once the reader holds all of them.
     std::optional<std::string_view> Rest() const {
         if (!eof_) return std::nullopt;
         return b_.substr(std::min(pos_, b_.size()));
     }
+    // Where a reader of an open file stands in the file (it holds the rest of the file only in
+    // part): its descriptor and offset, and the bytes after it by the file's size as looked at.
+    struct FilePlace {
+        int fd = -1;
+        off_t offset = 0;
+        size_t left = 0;
+    };
+    std::optional<FilePlace> InFile() const {
+        if (eof_ || fd_ < 0) return std::nullopt;
+        const size_t at = Offset();
+        return FilePlace{fd_, from_.value_or(0) + static_cast<off_t>(at), size_hint_ > at ? size_hint_ - at : 0};
+    }
+    size_t Chunk() const { return chunk_; }
 
     // The next item's bytes as they stand (valid until the next item is read).
     std::string_view RawText() { return Raw().text; }
@@ -749,9 +767,11 @@ private:
             std::memmove(buf_.get(), b_.data() + keep, kept);
         }
         pos_ -= keep;
+        dropped_ += keep;
         size_t size = kept;
         while (size < capacity_) {
-            const ssize_t n = ::read(fd_, buf_.get() + size, capacity_ - size);
+            const ssize_t n = from_ ? ::pread(fd_, buf_.get() + size, capacity_ - size, *from_ + static_cast<off_t>(read_))
+                                    : ::read(fd_, buf_.get() + size, capacity_ - size);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) throw ReadError{errno};
             if (n == 0) {
@@ -759,6 +779,7 @@ private:
                 break;
             }
             size += static_cast<size_t>(n);
+            read_ += static_cast<size_t>(n);
         }
         b_ = std::string_view(buf_.get(), size);
     }
@@ -895,6 +916,9 @@ private:
     bool eof_ = true;             // the bytes at hand run to the file's end
     size_t size_hint_ = 0;
     size_t chunk_ = 0;
+    std::optional<off_t> from_;   // read with pread from here on (else with read)
+    size_t read_ = 0;             // bytes read from the file so far
+    size_t dropped_ = 0;          // bytes let go of before the first one at hand
     std::unique_ptr<char[]> buf_;   // the file's bytes at hand, when it is read a buffer-full at a time
     size_t capacity_ = 0;
     bool at_line_start_ = true;
@@ -999,29 +1023,74 @@ void ReadEvent(ItemReader& r, EventRecord& e, ServerLayout layout, bool& decode,
     }
 }
 
-// The header and every event the reader holds, into a new table.
-// After the file's first event: the rest of the file (which the reader holds whole), cut where
-// its events begin and read in pieces side by side into a new table that takes the place of
-// `table`. The number of pieces read, or 0 (table, reader and decode untouched) where the rest is
-// too small, cannot be cut at 13 lines an event, or a piece did not end where the next begins in
-// the same state, or met an error: then the one pass reads on.
-int ReadPiecesSideBySide(const ItemReader& reader, EventTable& table, ServerLayout layout, bool decode,
-                         const LoadMoment& m, const ParallelRead& how) {
-    const std::optional<std::string_view> held = reader.Rest();
-    if (!held || !how.Cuts(held->size()) || !reader.AtLineStart() || table.UBound() != 1) return 0;
-    const std::string_view rest = *held;
-    // Where each event would begin: every 13th line.
+// Where each event of the rest of a file would begin (every 13th line), counted from the rest's
+// first byte, and the rest's size. Lines are taken a stretch of bytes at a time (`take` with the
+// next stretch, until it gives an empty one); a line runs to its LF or to the end.
+struct EventStarts {
     std::vector<size_t> starts;
     size_t lines = 0;
-    for (size_t at = 0; at < rest.size(); ++lines) {
-        if (lines % kEventLines == 0) starts.push_back(at);
-        const void* nl = std::memchr(rest.data() + at, '\n', rest.size() - at);
-        at = nl == nullptr ? rest.size() : static_cast<size_t>(static_cast<const char*>(nl) - rest.data()) + 1;
+    size_t size = 0;
+    bool open = false;   // the last stretch ended inside a line
+
+    void Take(std::string_view bytes) {
+        for (size_t i = 0; i < bytes.size();) {
+            if (!open) {
+                if (lines % kEventLines == 0) starts.push_back(size + i);
+                ++lines;
+                open = true;
+            }
+            const void* nl = std::memchr(bytes.data() + i, '\n', bytes.size() - i);
+            if (nl == nullptr) break;
+            i = static_cast<size_t>(static_cast<const char*>(nl) - bytes.data()) + 1;
+            open = false;
+        }
+        size += bytes.size();
     }
-    if (lines % kEventLines != 0) return 0;
+};
+
+// The event starts of the rest of an open file from `offset` on, read a buffer-full at a time (no
+// copy of the file is held); nothing where the file cannot be read (the one pass then reads it,
+// and reports what it meets).
+std::optional<EventStarts> FileEventStarts(int fd, off_t offset, size_t chunk) {
+    EventStarts found;
+    std::unique_ptr<char[]> buf = std::make_unique_for_overwrite<char[]>(chunk);
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf.get(), chunk, offset + static_cast<off_t>(found.size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return found;
+        found.Take(std::string_view(buf.get(), static_cast<size_t>(n)));
+    }
+}
+
+// The header and every event the reader holds, into a new table.
+// After the file's first event: the rest of the file, cut where its events begin and read in
+// pieces side by side into a new table that takes the place of `table`. The rest is the bytes the
+// reader holds where it holds the whole file; where it reads an open file a buffer-full at a time,
+// each piece reads its part of the file the same way (so the file is never held whole). The
+// number of pieces read, or 0 (table, reader and decode untouched) where the rest is too small,
+// cannot be cut at 13 lines an event, or a piece did not end where the next begins in the same
+// state, or met an error: then the one pass reads on.
+int ReadPiecesSideBySide(const ItemReader& reader, EventTable& table, ServerLayout layout, bool decode,
+                         const LoadMoment& m, const ParallelRead& how) {
+    if (!reader.AtLineStart() || table.UBound() != 1) return 0;
+    const std::optional<std::string_view> held = reader.Rest();
+    const std::optional<ItemReader::FilePlace> file = held ? std::nullopt : reader.InFile();
+    if (held ? !how.Cuts(held->size()) : !file || !how.Cuts(file->left)) return 0;
+    EventStarts found;
+    if (held) {
+        found.Take(*held);
+    } else if (std::optional<EventStarts> read = FileEventStarts(file->fd, file->offset, reader.Chunk())) {
+        found = std::move(*read);
+    } else {
+        return 0;
+    }
+    const std::vector<size_t>& starts = found.starts;
+    if (found.lines % kEventLines != 0) return 0;
     const size_t events = starts.size();
     if (events + 1 > static_cast<size_t>(EventTable::kMaxStoredEvents)) return 0;
-    const size_t count = std::min({rest.size() / how.piece_bytes, size_t{how.threads} * 2, events});
+    const size_t rest_size = found.size;
+    const size_t count = std::min({rest_size / how.piece_bytes, size_t{how.threads} * 2, events});
     if (count < 2) return 0;
 
     struct Piece {
@@ -1034,28 +1103,49 @@ int ReadPiecesSideBySide(const ItemReader& reader, EventTable& table, ServerLayo
     for (size_t j = 0; j < count; ++j) {
         const size_t first = events * j / count, next = events * (j + 1) / count;
         pieces[j].begin = starts[first];
-        pieces[j].end = next < events ? starts[next] : rest.size();
+        pieces[j].end = next < events ? starts[next] : rest_size;
         pieces[j].first = 2 + first;
         pieces[j].events = next - first;
     }
     EventTable read;
     read.Reserve(static_cast<int>(events + 2));
+    {
+        // The kernel clears the records' memory as it is first written: on the threads, a part
+        // each, rather than all of it on this one in the appends below.
+        const EventRecords& room = std::as_const(read).Records();
+        const size_t bytes = room.capacity() * sizeof(EventRecord);
+        const size_t parts = std::min<size_t>(how.threads, bytes / kLargePage + 1);
+        RunSideBySide(parts, how.threads, [&](size_t k) {
+            // Whole large pages each (the table's memory begins on one).
+            auto bound = [&](size_t j) { return j == parts ? bytes : bytes * j / parts & ~(kLargePage - 1); };
+            const size_t from = bound(k), to = bound(k + 1);
+            PrepareTableMemory(reinterpret_cast<const char*>(room.data()) + from, to - from);
+        });
+    }
     *read.Event(read.Append()) = *table.Event(1);
     for (size_t k = 0; k < events; ++k) read.Append();
     EventRecords& records = read.Records();
     RunSideBySide(count, how.threads, [&](size_t j) {
         Piece& p = pieces[j];
-        ItemReader r(rest.substr(p.begin));
+        std::optional<ItemReader> held_reader, file_reader;
+        if (held) {
+            held_reader.emplace(held->substr(p.begin));
+        } else {
+            file_reader.emplace(file->fd, rest_size - p.begin, reader.Chunk(), file->offset + static_cast<off_t>(p.begin));
+        }
+        ItemReader& r = held ? *held_reader : *file_reader;
         bool coded = decode;
         try {
             for (size_t k = 0; k < p.events; ++k) {
                 if (r.AtEnd()) return;
                 ReadEvent(r, records[p.first + k], layout, coded, m);
             }
-            p.joined = j + 1 == count ? r.AtEnd() : r.Pos() == p.end - p.begin && r.AtLineStart();
+            p.joined = j + 1 == count ? r.AtEnd() : r.Offset() == p.end - p.begin && r.AtLineStart();
             p.decode = coded;
         } catch (const ReadFailure&) {
             // Read again in one pass, which finds the error and its line.
+        } catch (const ReadError&) {
+            // The file could not be read here: the one pass reads it again and reports it.
         }
     });
     for (size_t j = 0; j < count; ++j) {
@@ -1098,7 +1188,8 @@ EventBaseParse ReadEventBase(ItemReader& reader, const LoadMoment& moment, const
     };
     // A file that may be read in pieces gets its room there (in a table of its own).
     const std::optional<std::string_view> held = reader.Rest();
-    const bool may_cut = held && how.Cuts(held->size());
+    const std::optional<ItemReader::FilePlace> file = held ? std::nullopt : reader.InFile();
+    const bool may_cut = held ? how.Cuts(held->size()) : file && how.Cuts(file->left);
     if (!may_cut) make_room();
     bool decode = false;
     try {
@@ -1345,9 +1436,9 @@ EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment, 
     } closer{fd};
     const size_t size = static_cast<size_t>(std::max<off_t>(st.st_size, 0));
     // Read a buffer-full at a time while the items are taken (ItemReader); a file large enough to
-    // be read in pieces side by side, all of it at once.
+    // be read in pieces side by side has each piece read so too.
     try {
-        ItemReader reader(fd, size, how.Cuts(size) ? size + 1 : chunk);
+        ItemReader reader(fd, size, chunk);
         result = ReadEventBase(reader, moment, how);
     } catch (const ReadError& e) {
         result = EventBaseParse{};

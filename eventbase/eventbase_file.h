@@ -61,8 +61,8 @@ struct EventBaseParse {
     int pieces = 0;                    // the pieces read side by side (0: one pass)
 };
 
-// How the events of a large file are taken. A file held whole is cut where its events begin (an
-// event takes 13 lines), and the pieces are read side by side on up to `threads` threads (the
+// How the events of a large file are taken. The file is cut where its events begin (an event
+// takes 13 lines), and the pieces are read side by side on up to `threads` threads (the
 // caller's among them) for the length of the call. Each piece must end where the next begins, in
 // the same state; where one does not (a text holding line ends, blank lines, a damaged item), or
 // any piece meets an error, the file is read again in one pass, so the result, the error and its
@@ -84,10 +84,11 @@ EventBaseParse ParseEventBaseBytes(std::string_view bytes, const LoadMoment& mom
 // SaveEventBase: writes the table to path through a temporary file; nothing on success. A link
 // is followed to its file; the file keeps its owner, mode and hard links.
 std::optional<EventBaseFileError> SaveEventBase(const EventTable& table, const std::string& path);
-// LoadEventBase: the file at path read whole (the caller replaces its table on success). A file
-// of at least two pieces of `how` is read into memory at once and its pieces read side by side;
-// a smaller one is read `chunk` bytes at a time into one buffer while its items are taken. Either
-// gives the same result as ParseEventBaseBytes of the file's bytes.
+// LoadEventBase: the file at path read whole (the caller replaces its table on success), `chunk`
+// bytes at a time into one buffer while its items are taken; a file of at least two pieces of
+// `how` has its pieces read side by side, each from its own place in the file the same way (the
+// file is never held in memory whole). Either gives the same result as ParseEventBaseBytes of the
+// file's bytes.
 inline constexpr size_t kEventBaseReadChunk = size_t{1} << 20;
 EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment,
                              size_t chunk = kEventBaseReadChunk, ParallelRead how = DefaultParallelRead());

@@ -1,6 +1,7 @@
 #include "eventbase/eventbase_store.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -368,7 +369,11 @@ int EventBaseStore::RowOfEvent(const frmEvent& w, int index) const {
     if (index < 1 || static_cast<size_t>(index) >= row_of_event_.size()) return 0;
     const int row = row_of_event_[static_cast<size_t>(index)];
     // The map holds for the grid the last fill wrote; a grid emptied since (New) lists nothing.
-    if (row < 1 || row >= g.Rows() || g.TextMatrix(row, kEventGridIndexColumn) != std::to_string(index)) return 0;
+    if (row < 1 || row >= g.Rows()) return 0;
+    char digits[12];
+    const auto written = std::to_chars(digits, digits + sizeof digits, index);
+    const platform::GridCell* cell = g.CellAt(row, kEventGridIndexColumn);
+    if (!cell || cell->text != std::string_view(digits, static_cast<size_t>(written.ptr - digits))) return 0;
     return row;
 }
 
@@ -400,24 +405,38 @@ void EventBaseStore::ShowChangedRows() {
         return;
     }
     const int key = EventGridKeyColumn(view);
-    std::vector<EventGridRow> changed;
-    std::vector<int> at;
-    changed.reserve(due.size());
+    // Each due row is built into the room of one row and held against the grid's texts; only a
+    // row whose texts differ is kept. The scheduler's first pass after a load changes the status
+    // (the colour) of most events, and nothing else of their rows.
+    struct Due {
+        int row;
+        int16_t status;
+        bool texts;   // its texts differ: the next of `texts`
+    };
+    std::vector<Due> at;
+    std::vector<EventGridRow> texts;
     at.reserve(due.size());
+    auto cell = [&g](int row, int c) -> std::string_view {
+        const platform::GridCell* at = g.CellAt(row, c);
+        return at ? std::string_view(at->text) : std::string_view();
+    };
+    EventGridRow now;
     for (int index : due) {
         const int row = RowOfEvent(*w, index);
-        std::optional<EventGridRow> now = BuildEventGridRow(table_, st_->settings(), st_->strings(), view, index);
-        if (!now && row == 0) continue;   // listed neither before nor now
-        if (now && RunFailed(index)) now->cells[4] = kRunFailedMark + now->cells[4];
+        const bool listed = FillEventGridRow(now, table_, st_->settings(), st_->strings(), view, index);
+        if (!listed && row == 0) continue;   // listed neither before nor now
+        if (listed && RunFailed(index)) now.cells[4] = kRunFailedMark + now.cells[4];
         // A row that comes, goes or moves in the sort order: the whole list, once.
-        if (!now || row == 0 || g.TextMatrix(row, key) != now->cells[static_cast<size_t>(key)]) {
+        if (!listed || row == 0 || cell(row, key) != now.cells[static_cast<size_t>(key)]) {
             FillEventGrid();
             return;
         }
-        changed.push_back(std::move(*now));
-        at.push_back(row);
+        bool same = true;
+        for (int c = 0; c < kEventGridColumns && same; ++c) same = cell(row, c) == now.cells[static_cast<size_t>(c)];
+        at.push_back({row, now.status, !same});
+        if (!same) texts.push_back(now);
     }
-    if (changed.empty()) return;
+    if (at.empty()) return;
     // The rows are coloured through the selection (as the fill does); the operator's selection and
     // scroll are put back as they were.
     const int row0 = g.Row(), col0 = g.Col(), row_sel = g.RowSel(), col_sel = g.ColSel();
@@ -425,10 +444,13 @@ void EventBaseStore::ShowChangedRows() {
     const bool redraw = g.Redraw();
     g.SetRedraw(false);
     g.SetFillRepeat(true);
-    for (size_t k = 0; k < changed.size(); ++k) {
-        for (int c = 0; c < kEventGridColumns; ++c)
-            g.SetTextMatrix(at[k], c, std::move(changed[k].cells[static_cast<size_t>(c)]));
-        PaintRow(*w, at[k], changed[k].status);
+    size_t next_texts = 0;
+    for (const Due& d : at) {
+        if (d.texts) {
+            EventGridRow& r = texts[next_texts++];
+            for (int c = 0; c < kEventGridColumns; ++c) g.SetTextMatrix(d.row, c, std::move(r.cells[static_cast<size_t>(c)]));
+        }
+        PaintRow(*w, d.row, d.status);
     }
     g.SetFillRepeat(false);
     g.SetRow(row0);

@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
+
 #if __has_include(<sanitizer/asan_interface.h>)
 #include <sanitizer/asan_interface.h>
 #else
@@ -14,6 +16,8 @@
 namespace qvx {
 
 namespace {
+
+constexpr uintptr_t kSmallPage = 4096;
 
 size_t WholeBlocks(size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
 
@@ -39,6 +43,16 @@ void FreeTableMemory(void* p, size_t bytes) noexcept {
     // Whatever is mapped here next starts usable.
     OpenTableRoom(p, WholeBlocks(bytes));
     munmap(p, WholeBlocks(bytes));
+}
+
+void PrepareTableMemory(const void* begin, size_t bytes) noexcept {
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23;   // Linux 5.14; older kernels refuse it (EINVAL)
+#endif
+    // Whole pages inside the range only: the pages at its ends may hold another's data.
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + kSmallPage - 1) & ~(kSmallPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(kSmallPage - 1);
+    if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 }
 
 void CloseTableRoom(const void* begin, size_t bytes) noexcept {

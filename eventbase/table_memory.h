@@ -15,6 +15,13 @@ namespace qvx {
 void* AllocateTableMemory(size_t bytes);
 void FreeTableMemory(void* p, size_t bytes) noexcept;
 
+// Has the kernel back [begin, begin + bytes) of table memory now, each page cleared as a first
+// write would clear it, on the calling thread: threads that each prepare a part of a large table
+// share the clearing a load would otherwise leave to the one thread that fills it. Only advice
+// (a kernel without it leaves the clearing to the first write); the memory's contents and
+// marks are untouched.
+void PrepareTableMemory(const void* begin, size_t bytes) noexcept;
+
 // The blocks are mapped for the table, outside the heap the address sanitizer watches, so a write
 // past a table's last element would land unseen in the block's unused room. In a sanitized build
 // that room (past the last element, and past the memory asked for up to the block's end) is kept

@@ -680,7 +680,7 @@ public:
 
     bool CanTakeFocus() const override { return true; }
 
-    int Rows() const { return static_cast<int>(cells_.size()); }
+    int Rows() const { return rows_; }
     int Cols() const { return cols_; }
     void SetRows(int n);
     void SetCols(int n);
@@ -800,7 +800,14 @@ private:
     bool ValidCell(int row, int col) const;
     void MoveCurrent(int row, int col, bool collapse);
     template <class Fn> void ForTargets(Fn fn);
-    std::vector<std::vector<GridCell>> cells_;
+    GridCell& Cell(int row, int col) { return cells_[static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col)]; }
+    const GridCell& Cell(int row, int col) const {
+        return cells_[static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col)];
+    }
+    // Row after row, cols_ cells each: one block however many rows (a list of thousands of events
+    // is one allocation, not one a row).
+    std::vector<GridCell> cells_;
+    int rows_ = 0;
     int cols_;
     int fixed_rows_ = 1, fixed_cols_ = 1;
     std::vector<int> col_width_;     // -1 default

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "forms/forms.h"
+#include "platform/large_pages.h"
 
 namespace platform {
 
@@ -28,7 +29,14 @@ bool Grid::ValidCell(int row, int col) const {
 
 void Grid::SetRows(int n) {
     if (n < 0 || n == Rows()) return;
-    cells_.resize(static_cast<size_t>(n), std::vector<GridCell>(static_cast<size_t>(cols_)));
+    const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(cols_);
+    if (cells > cells_.capacity()) {
+        cells_.reserve(cells);
+        // A list of thousands of rows is first written in a few page faults.
+        AdviseLargePages(cells_.data(), cells_.capacity() * sizeof(GridCell));
+    }
+    cells_.resize(cells);
+    rows_ = n;
     row_height_.resize(static_cast<size_t>(n), -1);
     if (fixed_rows_ > n) fixed_rows_ = n;
     const int last = std::max(0, n - 1);
@@ -40,8 +48,13 @@ void Grid::SetRows(int n) {
 
 void Grid::SetCols(int n) {
     if (n < 0 || n == cols_) return;
+    // The rows laid out again at the new width, each keeping the cells both widths have.
+    std::vector<GridCell> cells(static_cast<size_t>(rows_) * static_cast<size_t>(n));
+    const int kept = std::min(cols_, n);
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < kept; ++c) cells[static_cast<size_t>(r) * static_cast<size_t>(n) + static_cast<size_t>(c)] = std::move(Cell(r, c));
+    cells_ = std::move(cells);
     cols_ = n;
-    for (auto& r : cells_) r.resize(static_cast<size_t>(n));
     col_width_.resize(static_cast<size_t>(n), -1);
     col_align_.resize(static_cast<size_t>(n), 0);
     if (fixed_cols_ > n) fixed_cols_ = n;
@@ -70,12 +83,12 @@ void Grid::SetFixedCols(int n) {
 
 std::string Grid::TextMatrix(int row, int col) const {
     if (!ValidCell(row, col)) return {};
-    return cells_[static_cast<size_t>(row)][static_cast<size_t>(col)].text;
+    return Cell(row, col).text;
 }
 
 void Grid::SetTextMatrix(int row, int col, const std::string& text) {
     if (!ValidCell(row, col)) return;
-    auto& cell = cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+    auto& cell = Cell(row, col);
     if (cell.text == text) return;
     cell.text = text;
     Notify(Prop::Cells, row, col);
@@ -83,7 +96,7 @@ void Grid::SetTextMatrix(int row, int col, const std::string& text) {
 
 void Grid::SetTextMatrix(int row, int col, std::string&& text) {
     if (!ValidCell(row, col)) return;
-    auto& cell = cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+    auto& cell = Cell(row, col);
     if (cell.text == text) return;
     cell.text = std::move(text);
     Notify(Prop::Cells, row, col);
@@ -91,7 +104,7 @@ void Grid::SetTextMatrix(int row, int col, std::string&& text) {
 
 const GridCell* Grid::CellAt(int row, int col) const {
     if (!ValidCell(row, col)) return nullptr;
-    return &cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+    return &Cell(row, col);
 }
 
 void Grid::MoveCurrent(int row, int col, bool collapse) {
@@ -142,14 +155,14 @@ void Grid::SetColSel(int col) {
 template <class Fn>
 void Grid::ForTargets(Fn fn) {
     if (!fill_repeat_) {
-        if (ValidCell(row_, col_)) fn(cells_[static_cast<size_t>(row_)][static_cast<size_t>(col_)], row_, col_);
+        if (ValidCell(row_, col_)) fn(Cell(row_, col_), row_, col_);
         return;
     }
     const int r0 = std::min(row_, row_sel_), r1 = std::max(row_, row_sel_);
     const int c0 = std::min(col_, col_sel_), c1 = std::max(col_, col_sel_);
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
-            if (ValidCell(r, c)) fn(cells_[static_cast<size_t>(r)][static_cast<size_t>(c)], r, c);
+            if (ValidCell(r, c)) fn(Cell(r, c), r, c);
         }
     }
 }
@@ -306,15 +319,16 @@ void Grid::AddItem(const std::string& tab_separated, int index) {
     const int rows = Rows();
     if (index < -1 || index > rows) return;
     const int at = index == -1 ? rows : index;
-    std::vector<GridCell> row(static_cast<size_t>(cols_));
+    const auto first = static_cast<std::ptrdiff_t>(static_cast<size_t>(at) * static_cast<size_t>(cols_));
+    cells_.insert(cells_.begin() + first, static_cast<size_t>(cols_), GridCell{});
+    ++rows_;
     size_t start = 0;
     for (int c = 0; c < cols_; ++c) {
         const size_t tab = tab_separated.find('\t', start);
-        row[static_cast<size_t>(c)].text = tab_separated.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        Cell(at, c).text = tab_separated.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
         if (tab == std::string::npos) break;
         start = tab + 1;
     }
-    cells_.insert(cells_.begin() + at, std::move(row));
     row_height_.insert(row_height_.begin() + at, -1);
     Notify(Prop::CellLayout);
 }
@@ -323,7 +337,9 @@ void Grid::RemoveItem(int row) {
     if (row < 0 || row >= Rows()) return;
     // The last row below the headings cannot go (the platform's grid refused it).
     if (row >= fixed_rows_ && Rows() - 1 <= fixed_rows_) return;
-    cells_.erase(cells_.begin() + row);
+    const auto first = static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * static_cast<size_t>(cols_));
+    cells_.erase(cells_.begin() + first, cells_.begin() + first + cols_);
+    --rows_;
     row_height_.erase(row_height_.begin() + row);
     const int last = std::max(0, Rows() - 1);
     row_ = std::min(row_, last);
@@ -333,9 +349,7 @@ void Grid::RemoveItem(int row) {
 }
 
 void Grid::Clear() {
-    for (auto& r : cells_) {
-        for (auto& c : r) c = GridCell{};
-    }
+    for (GridCell& c : cells_) c = GridCell{};
     Notify(Prop::Cells);
 }
 
@@ -448,7 +462,8 @@ void Grid::CopyFrom(const Control& other) {
     Control::CopyFrom(other);
     const auto& o = static_cast<const Grid&>(other);
     cols_ = o.cols_;
-    cells_.assign(o.cells_.size(), std::vector<GridCell>(static_cast<size_t>(cols_)));
+    cells_.assign(o.cells_.size(), GridCell{});
+    rows_ = o.rows_;
     fixed_rows_ = o.fixed_rows_;
     fixed_cols_ = o.fixed_cols_;
     col_width_ = o.col_width_;

@@ -241,7 +241,9 @@ void frmOASRV::timePrint_Timer() {
             if (gridOA.TextMatrix(n, c) != row.cells[static_cast<size_t>(c)])
                 gridOA.SetTextMatrix(n, c, row.cells[static_cast<size_t>(c)]);
         }
-        // Colour the whole row, then the countdown cell over it.
+        // Colour the whole row, then the countdown cell over it: only a row whose colours change
+        // (the colouring goes through the selection, which has the grid drawn again).
+        if (RowColoured(n, row)) continue;
         gridOA.SetRow(n);
         gridOA.SetCol(0);
         gridOA.SetRowSel(n);
@@ -255,6 +257,15 @@ void frmOASRV::timePrint_Timer() {
         }
     }
     timePrint.SetInterval(kOverallRefreshMs);
+}
+
+bool frmOASRV::RowColoured(int n, const OverallServerRow& row) const {
+    for (int c = 0; c <= kLastColumn; ++c) {
+        const platform::GridCell* cell = gridOA.CellAt(n, c);
+        if (!cell || cell->fore != row.text_colour) return false;
+        if (cell->back != (c == kLastColumn ? row.countdown_colour : row.row_colour)) return false;
+    }
+    return true;
 }
 
 void frmOASRV::timeMain_Timer() {

@@ -8,7 +8,8 @@
 // The server link keeps the channels shown on channel panels and segmenting views fresh; this
 // view keeps every other channel fresh itself: every 20 ms it asks four channels, in turn, for
 // their status, then (on the next pass) their time code, then their loaded ID. The replies are
-// decoded into the link's tables as usual; the grid is redrawn from those tables every 1.5 s.
+// decoded into the link's tables as usual; the grid is refreshed from those tables every 1.5 s,
+// writing only the texts and colours that changed (a board that stands still is not drawn again).
 // The view sends only these requests and changes nothing on any server.
 #pragma once
 
@@ -109,6 +110,8 @@ private:
     void Form_Unload();
     void Form_Resize();
     bool ShownElsewhere(int channel) const;
+    // Whether row n already wears the colours of `row`.
+    bool RowColoured(int n, const OverallServerRow& row) const;
 
     ChannelOverviews& overviews_;
     const PanelLink& server_;

@@ -6,18 +6,6 @@
 
 namespace qvx {
 
-void AdviseLargePages(const void* data, size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(data);
-    const uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (begin + bytes) & ~(kLargePage - 1);
-    if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
 void* MapLargePages(size_t size, int flags) {
     // Mapped with a page of slack, the unaligned ends given back.
     void* raw = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);

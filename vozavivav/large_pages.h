@@ -5,13 +5,12 @@
 
 #include <cstddef>
 
+#include "platform/large_pages.h"
+
 namespace qvx {
 
-inline constexpr size_t kLargePage = size_t{2} << 20;
-
-// Advises the kernel to back the whole 2 MB pages inside [data, data + bytes) with large pages.
-// Only advice: where the kernel keeps small pages the memory works the same.
-void AdviseLargePages(const void* data, size_t bytes);
+using platform::AdviseLargePages;
+using platform::kLargePage;
 
 // size bytes (a whole number of 2 MB) mapped for themselves (mmap flags added to a private
 // anonymous mapping), 2 MB-aligned and advised for large pages; nullptr when the system has no

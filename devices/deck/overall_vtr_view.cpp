@@ -130,7 +130,9 @@ void frmOAVTR::DeviceChanged(int kind, int vtr, DeviceChange what) {
 
 void frmOAVTR::timePrint_Timer() {
     const DeviceLink& link = dl_.link();
-    gridOA.SetRedraw(false);
+    // Drawing is held back over the rows drawn, once there is one: a print that finds nothing new
+    // has the grid drawn not even once.
+    const bool redraw = gridOA.Redraw();
     int last_drawn = 0;
     for (int v = 1; v <= kVtrCount; ++v) {
         const bool set_up = Reachable(v) && !link.VTRNotOnDeviceServer(v);
@@ -140,6 +142,10 @@ void frmOAVTR::timePrint_Timer() {
         changed_[i] = false;
         drawn_set_up_[i] = set_up;
         const OverallVtrRow row = OverallVtrRowOf(link.VTRTimecode(v).Text(), link.Status(v), set_up);
+        const platform::Color fore = set_up ? platform::kBlack : kOverallVtrNotSetText;
+        // A deck that reported again what its row shows is not drawn again.
+        if (RowShows(v, row, fore)) continue;
+        if (last_drawn == 0) gridOA.SetRedraw(false);
         gridOA.SetTextMatrix(v, 1, row.timecode);
         gridOA.SetTextMatrix(v, 2, row.status);
         gridOA.SetRow(v);
@@ -147,7 +153,7 @@ void frmOAVTR::timePrint_Timer() {
         gridOA.SetRowSel(v);
         gridOA.SetColSel(2);
         gridOA.SetCellBackColor(row.colour);
-        gridOA.SetCellForeColor(set_up ? platform::kBlack : kOverallVtrNotSetText);
+        gridOA.SetCellForeColor(fore);
         last_drawn = v;
     }
     if (last_drawn != 0 && last_drawn != kVtrCount) {
@@ -157,8 +163,17 @@ void frmOAVTR::timePrint_Timer() {
         gridOA.SetRowSel(kVtrCount);
         gridOA.SetColSel(2);
     }
-    gridOA.SetRedraw(true);
+    if (last_drawn != 0) gridOA.SetRedraw(redraw);
     timePrint.SetInterval(kOverallVtrPrintMs);
+}
+
+bool frmOAVTR::RowShows(int vtr, const OverallVtrRow& row, platform::Color fore) const {
+    if (gridOA.TextMatrix(vtr, 1) != row.timecode || gridOA.TextMatrix(vtr, 2) != row.status) return false;
+    for (int c = 0; c < 3; ++c) {
+        const platform::GridCell* cell = gridOA.CellAt(vtr, c);
+        if (!cell || cell->back != row.colour || cell->fore != fore) return false;
+    }
+    return true;
 }
 
 frmOAVTR::PollTurn frmOAVTR::TurnOf(int vtr) const {

@@ -91,6 +91,8 @@ private:
     // The station can reach the deck: it has a device-server address, on a card whose device-link
     // socket is bound.
     bool Reachable(int vtr) const;
+    // Whether the deck's row already shows `row` in these colours.
+    bool RowShows(int vtr, const OverallVtrRow& row, platform::Color fore) const;
     PanelTitleBar TitleBar();
     void DeviceChanged(int kind, int vtr, DeviceChange what) override;
     // Column 0 of rows 1..16: the decks' labels.

@@ -382,6 +382,33 @@ TEST(OverallServerView, ClosingStopsThePollAndReopeningStartsAtChannelOne) {
     }
 }
 
+// Whatever the grid's viewer is told: each change has the grid drawn again.
+struct GridChanges : platform::ControlObserver {
+    int changes = 0;
+    void ControlChanged(platform::Control&, const platform::Change&) override { ++changes; }
+    void ControlDestroyed(platform::Control&) override {}
+};
+
+// The refresh every 1.5 s writes only what changed: a board of channels standing still is not
+// drawn again (its rows are not even coloured again through the selection); a channel that starts
+// playing is.
+TEST(OverallServerView, ARefreshThatFindsNothingNewDrawsNothing) {
+    OverviewFixture f(2);
+    frmOASRV* v = f.OpenOverall();
+    ASSERT_NE(v, nullptr);
+    f.t.Advance(3100);   // every channel asked, two refreshes
+    GridChanges seen;
+    v->gridOA.AddObserver(&seen);
+    f.t.Advance(3 * kOverallRefreshMs);
+    EXPECT_EQ(seen.changes, 0) << "three refreshes with nothing new";
+    f.Transport(2, "\x20\x01");   // channel 2 plays
+    f.t.Advance(kOverallRefreshMs);
+    EXPECT_GT(seen.changes, 0);
+    EXPECT_EQ(v->gridOA.CellAt(2, 0)->back, kOverallPlaying);
+    EXPECT_EQ(v->gridOA.CellAt(2, 4)->back, kOverallPlaying);
+    v->gridOA.RemoveObserver(&seen);
+}
+
 TEST(OverallServerView, TheToolTipNamesTheCellUnderThePointer) {
     OverviewFixture f(1);
     frmOASRV* v = f.OpenOverall();

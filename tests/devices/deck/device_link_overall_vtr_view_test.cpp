@@ -329,3 +329,33 @@ TEST(OverallVtrView, ADeckWhoseSettingsChangeIsRedrawnThoughItSaysNothingNew) {
     EXPECT_EQ(RowOf(*v, 4).colour, answered.colour);
     EXPECT_EQ(v->gridOA.CellAt(4, 2)->fore, platform::kBlack);
 }
+
+namespace {
+
+// Whatever the grid's viewer is told: each change has the grid drawn again.
+struct VtrGridChanges : platform::ControlObserver {
+    int changes = 0;
+    void ControlChanged(platform::Control&, const platform::Change&) override { ++changes; }
+    void ControlDestroyed(platform::Control&) override {}
+};
+
+}  // namespace
+
+// A print every 1.5 s that finds no deck changed draws nothing (the grid is not even held back
+// and let go); a deck whose settings change is drawn at the next.
+TEST(OverallVtrView, APrintThatFindsNothingNewDrawsNothing) {
+    ViewStation s;
+    frmOAVTR* v = s.Open();
+    ASSERT_NE(v, nullptr);
+    s.t.Advance(3100);
+    VtrGridChanges seen;
+    v->gridOA.AddObserver(&seen);
+    s.t.Advance(3 * qvx::kOverallVtrPrintMs);
+    EXPECT_EQ(seen.changes, 0) << "three prints with nothing new";
+    s.t.st->settings().vtrs.VTRIPAddress[4] = "";
+    s.t.Advance(qvx::kOverallVtrPrintMs);
+    EXPECT_GT(seen.changes, 0);
+    EXPECT_EQ(RowOf(*v, 4).status, "Not Set");
+    EXPECT_TRUE(v->gridOA.Redraw());
+    v->gridOA.RemoveObserver(&seen);
+}
