@@ -233,8 +233,11 @@ void EventBaseStore::ExportEventBaseAs() {
     if (!path) return;
     path = platform::WithExtension(*path, "txt");
     dialog_file_name_ = *path;
-    if (!ExportEventBase(table_, st_->settings(), *path)) {
-        st_->WriteLog("EventBase export could not be written: " + *path);
+    if (std::optional<EventBaseFileError> error = ExportEventBase(table_, st_->settings(), *path)) {
+        st_->WriteLog("EventBase export could not be written: " + *path + " (" + error->description + ")");
+        st_->services().MsgBox("The EventBase export could not be written to " + *path + " (" + error->description +
+                                   ").",
+                               platform::MsgButtons::OK, platform::MsgIcon::Critical, st_->Text(240));
     }
 }
 
