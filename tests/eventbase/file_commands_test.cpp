@@ -184,6 +184,24 @@ TEST(FileCommands, ExportWritesTheReportAndChangesNothingElse) {
     EXPECT_EQ(LastFile(t), "?");
 }
 
+// An export that cannot be written (a folder in the file's place, which root cannot write either)
+// tells the operator which file was not written, and leaves what was there.
+TEST(FileCommands, AnExportThatCannotBeWrittenIsTold) {
+    StoreStation t;
+    t.BuildAndStart();
+    StoreTwo(t);
+    std::filesystem::create_directories(t.home / "report.txt" / "inside");
+    const std::string path = (t.home / "report.txt").string();
+    t.services.QueueSaveFile(path);
+    t.services.QueueAnswer(MsgAnswer::OK);
+    t.store->ExportEventBaseAs();
+    ASSERT_EQ(t.services.Boxes().size(), 1u);
+    EXPECT_EQ(t.services.Boxes()[0].box.text,
+              "The EventBase export could not be written to " + path + " (Path/File access error).");
+    EXPECT_TRUE(std::filesystem::is_directory(t.home / "report.txt" / "inside"));
+    EXPECT_TRUE(t.store->Modified());
+}
+
 // New and Open follow one rule: a station that is not the master changes no schedule.
 TEST(FileCommands, TheMenusNewAndOpenNeedTheMasterStation) {
     for (bool open : {false, true}) {
