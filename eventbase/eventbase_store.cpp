@@ -131,6 +131,8 @@ void EventBaseStore::ApplyMirror(EventTable&& table) {
     if (path.empty()) return;
     if (std::optional<EventBaseFileError> error = SaveEventBase(table_, path)) {
         st_->WriteLog("EventBase copy could not be saved: " + path + " (" + error->description + ")");
+        // The events in use are not in the file: closing the station asks to save them.
+        SetModified(true);
         return;
     }
     SetModified(false);
@@ -150,7 +152,13 @@ void EventBaseStore::ShowEventBaseFile(const std::string& path) {
 
 void EventBaseStore::RememberFile(const std::string& path) {
     ShowEventBaseFile(path);
-    WriteIni(st_->settings().paths.MainIniPath, "EventBase", "Last_File", path);
+    const platform::IniStatus status = WriteIni(st_->settings().paths.MainIniPath, "EventBase", "Last_File", path);
+    if (status.ok()) return;
+    // The next start would load the file remembered before: the operator learns it now.
+    st_->WriteLog("EventBase file not remembered: " + status.message);
+    st_->services().MsgBox("The EventBase file to load at the next start could not be remembered in QVX.INI (" +
+                               status.message + ").",
+                           platform::MsgButtons::OK, platform::MsgIcon::Exclamation, st_->Text(206));
 }
 
 EventBaseStore::SaveOutcome EventBaseStore::SaveEventBaseAs() {
