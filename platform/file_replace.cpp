@@ -28,13 +28,18 @@ std::optional<std::string> ReplaceTarget(std::string path) {
     return std::nullopt;
 }
 
-// A new file beside the target for the new content: "<target>.saving", or, when a file of that
-// name is there already (another writer's, or one a crash left), a name of this process's own.
+// A new file beside the target for the new content: "<target>.saving". One found there is what
+// a save cut short (a crash, a kill) left, and goes; when it cannot (a folder of that name), a
+// name of this process's own is taken. Never opened through a link planted in its place.
 int OpenTemporary(const std::string& target, std::string& temp) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = target + (attempt == 0 ? std::string()
-                                      : "." + std::to_string(::getpid()) + "." + std::to_string(attempt)) +
-               ".saving";
+    temp = target + ".saving";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+        if (::unlink(temp.c_str()) != 0) break;
+    }
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        temp = target + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".saving";
         const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }

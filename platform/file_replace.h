@@ -2,8 +2,8 @@
 // EventBases, exports, status files): whatever happens part-way (a crash, a full disk, a pulled
 // plug), the file holds either its old content or the new one, never half of each.
 //
-// - The new content goes to a temporary file beside the file ("<name>.saving", or a name of its
-//   own when that is taken), is flushed to disk, and only then takes the file's place.
+// - The new content goes to a temporary file beside the file ("<name>.saving"; one a save cut
+//   short left there is replaced), is flushed to disk, and only then takes the file's place.
 // - A symbolic link (a link to a link too) is followed to the file it names, so the link stays a
 //   link; a link whose file is missing names the file that is created.
 // - The file keeps its owner, group and mode. A file with other names (hard links), or whose

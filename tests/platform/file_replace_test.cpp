@@ -49,7 +49,7 @@ TEST(FileReplace, KeepsTheFilesLinksAndMode) {
         {"a link whose file is missing", "new.txt", {"new.txt", "shared/new_master.txt"}, nullptr, fs::perms(0644),
          "shared/new_master.txt", false},
         {"a file with two names", "one.txt", {}, "shared/two.txt", fs::perms(0640), "one.txt", true},
-        {"a leftover of a crash beside it", "left.txt", {}, nullptr, fs::perms(0644), "left.txt", true},
+        {"a save cut short left its temporary file", "left.txt", {}, nullptr, fs::perms(0644), "left.txt", true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -60,7 +60,7 @@ TEST(FileReplace, KeepsTheFilesLinksAndMode) {
         }
         for (std::size_t i = 0; i + 1 < r.links.size(); i += 2) fs::create_symlink(r.links[i + 1], dir / r.links[i]);
         if (r.hard_link) fs::create_hard_link(file, dir / r.hard_link);
-        const bool leftover = std::string(r.name).find("leftover") != std::string::npos;
+        const bool leftover = std::string(r.name).find("cut short") != std::string::npos;
         if (leftover) PutFile(file.string() + ".saving", "half");
 
         ASSERT_EQ(ReplaceFileContent((dir / r.write_to).string(), "new content"), 0);
@@ -72,14 +72,15 @@ TEST(FileReplace, KeepsTheFilesLinksAndMode) {
             EXPECT_TRUE(fs::equivalent(file, dir / r.hard_link));
         }
         if (r.exists) EXPECT_EQ(fs::status(file).permissions(), r.mode);
-        if (leftover) {
-            EXPECT_EQ(qvx_test::ReadBytes(file.string() + ".saving"), "half");   // another's: left alone
-            fs::remove(file.string() + ".saving");
-        }
-        EXPECT_FALSE(fs::exists(file.string() + ".saving"));
+        EXPECT_FALSE(fs::exists(file.string() + ".saving"));   // a leftover half file went too
     }
     // Nothing beside the files: every temporary file went.
     EXPECT_EQ(FilesIn(dir / "shared"), 4);
+    // A folder with the temporary file's name: the write takes a name of its own.
+    fs::create_directories(dir / "busy" / "busy.txt.saving" / "inside");
+    ASSERT_EQ(ReplaceFileContent((dir / "busy" / "busy.txt").string(), "new content"), 0);
+    EXPECT_EQ(qvx_test::ReadBytes(dir / "busy" / "busy.txt"), "new content");
+    EXPECT_EQ(FilesIn(dir / "busy"), 2);
 }
 
 // A write that cannot complete says why, leaves what was there, and leaves no temporary file.
