@@ -1,8 +1,5 @@
 #include "automation/station_contacts.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "core/text_utils.h"
 #include "devices/converter/converter_roles.h"
 #include "device_link/device_events.h"
@@ -161,15 +158,8 @@ bool StationContacts::TraceOpen(int channel) const { return st_.trace().IsOpen(c
 void StationContacts::WriteTraceNote(int channel, std::string_view line) {
     // A note goes into the trace of an action that traces the channel, after its opening block;
     // an action that traces nothing (the transport commands) makes no trace file.
-    if (channel < 0 || channel > kMaxChannel || !st_.trace().IsOpen(channel)) return;
-    const std::string path = st_.trace().FilePath(channel, LocalNow());
-    // Appended through a descriptor of its own: the trace's own descriptor appends too, so the
-    // lines keep their order.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return;
-    const std::string bytes = Utf8ToWindows1252(line) + "\r\n";
-    (void)!::write(fd, bytes.data(), bytes.size());
-    ::close(fd);
+    if (channel < 0 || channel > kMaxChannel) return;
+    st_.trace().WriteTraceNote(channel, line);
 }
 
 std::string StationContacts::Text(int number) const { return st_.Text(number); }

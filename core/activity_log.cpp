@@ -39,10 +39,15 @@ int OpenForAppend(const std::string& path) {
 }
 
 bool AppendBytes(int fd, std::string_view bytes) {
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0;
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            if (sized) (void)::ftruncate(fd, st.st_size);
+            return false;
+        }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
@@ -78,11 +83,7 @@ void ActivityLog::WriteLog(std::string_view text) const {
     // not "CAF?").
     line += Utf8ToWindows1252KeepingStrayBytes(shown);
     line += "\r\n";
-    // A line the disk had no room for is taken back whole: a piece of it left at the end would
-    // join the next line, and the file would no longer read a line at a time.
-    struct stat st {};
-    const bool sized = ::fstat(fd, &st) == 0;
-    if (!AppendBytes(fd, line) && sized) (void)::ftruncate(fd, st.st_size);
+    (void)AppendBytes(fd, line);
     ::close(fd);
 }
 

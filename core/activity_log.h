@@ -47,7 +47,9 @@ std::string TimeText(const platform::LocalDateTime& t);
 // Appending to the station's record files (log and trace): opens a file for appending, creating
 // it, without blocking and without handing the descriptor to child processes; -1 on failure with
 // errno set. AppendBytes writes all of the bytes (retrying interrupted and partial writes) and
-// says whether it did.
+// says whether it did: bytes the disk had no room for are taken back whole, since a piece of a
+// line left at the end would join the next line and the file would no longer read a line at a
+// time.
 int OpenForAppend(const std::string& path);
 bool AppendBytes(int fd, std::string_view bytes);
 

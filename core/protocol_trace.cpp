@@ -1,5 +1,7 @@
 #include "core/protocol_trace.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -106,6 +108,15 @@ void ProtocolTrace::WriteTraceLine(int channel, int16_t direction,
     WriteTraceLine(channel, direction,
                    std::string_view(reinterpret_cast<const char*>(datagram.data()), datagram.size()),
                    resend);
+}
+
+void ProtocolTrace::WriteTraceNote(int channel, std::string_view line) {
+    if (!IsOpen(channel)) return;
+    const int fd = ::open(FilePath(channel, clock_.LocalNow()).c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) (void)AppendBytes(fd, Utf8ToWindows1252(line) + "\r\n");
+    ::close(fd);
 }
 
 void ProtocolTrace::CloseTraceFile(int channel) {

@@ -1,7 +1,6 @@
 #include "digitize/digitizing.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "core/protocol_trace.h"
 #include "device_link/device_roles.h"
@@ -234,11 +233,9 @@ void Digitizing::RecordStartLateness(int channel, int view, int64_t late_ms) {
     if (!trace.ChannelTrace(0) || !trace.IsOpen(channel)) return;
     const platform::LocalDateTime now = st_->loop().clock().LocalNow();
     char buf[120];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d_%s_DIGITIZE_RECORD_START_= SV%d view %d late %lld ms\r\n", now.hour,
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d_%s_DIGITIZE_RECORD_START_= SV%d view %d late %lld ms", now.hour,
                   now.minute, now.second, TraceSecondsText(now).c_str(), channel, view, static_cast<long long>(late_ms));
-    // Appended beside the channel's datagram lines (the trace's own descriptor appends too).
-    std::ofstream out(trace.FilePath(channel, now), std::ios::binary | std::ios::app);
-    out << buf;
+    trace.WriteTraceNote(channel, buf);
 }
 
 }  // namespace qvx

@@ -22,6 +22,7 @@
 #include "core/number_reading.h"
 #include "eventbase/table_memory.h"
 #include "core/text_utils.h"
+#include "platform/file_replace.h"
 #include "text/utf8.h"
 #include "vozavivav/large_pages.h"
 #include "vozavivav/side_by_side.h"
@@ -40,20 +41,6 @@ EventBaseFileError TypeMismatch() { return {13, "Type mismatch"}; }
 EventBaseFileError Overflow() { return {6, "Overflow"}; }
 EventBaseFileError PastEnd() { return {62, "Input past end of file"}; }
 
-EventBaseFileError FromErrno(int err) {
-    switch (err) {
-        case ENOENT: return {53, "File not found"};
-        case ENOTDIR: return {76, "Path not found"};
-        case EACCES:
-        case EPERM:
-        case EROFS: return {70, "Permission denied"};
-        case ENOSPC:
-        case EDQUOT: return {61, "Disk full"};
-        case ENAMETOOLONG: return {52, "Bad file name or number"};
-        case EISDIR: return {75, "Path/File access error"};
-        default: return {57, std::string("Device I/O error: ") + std::strerror(err)};
-    }
-}
 
 // --- Writing ---------------------------------------------------------------------------------
 
@@ -1225,6 +1212,21 @@ EventBaseParse ReadEventBase(ItemReader& reader, const LoadMoment& moment, const
 
 }  // namespace
 
+EventBaseFileError FileErrorOf(int err) {
+    switch (err) {
+        case ENOENT: return {53, "File not found"};
+        case ENOTDIR: return {76, "Path not found"};
+        case EACCES:
+        case EPERM:
+        case EROFS: return {70, "Permission denied"};
+        case ENOSPC:
+        case EDQUOT: return {61, "Disk full"};
+        case ENAMETOOLONG: return {52, "Bad file name or number"};
+        case EISDIR: return {75, "Path/File access error"};
+        default: return {57, std::string("Device I/O error: ") + std::strerror(err)};
+    }
+}
+
 std::string ErrorBoxText(const std::string& error_word, const EventBaseFileError& error) {
     return error_word + "! ( " + error.description + " ) ( " + std::to_string(error.number) + " )";
 }
@@ -1314,103 +1316,20 @@ EventBaseParse ParseEventBaseBytes(std::string_view bytes, const LoadMoment& mom
     return ReadEventBase(reader, moment, how);
 }
 
-namespace {
-
-// The file a save writes: a symbolic link (a link to a link too) is followed to the file it
-// names, so that the link stays a link and every path to the EventBase sees the new events. A
-// link whose file is missing names the file the save creates.
-std::optional<std::string> SaveTarget(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st{};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::error_code ec;
-        const std::filesystem::path to = std::filesystem::read_symlink(path, ec);
-        if (ec) return path;
-        path = to.is_absolute() ? to.string() : (std::filesystem::path(path).parent_path() / to).string();
-    }
-    return std::nullopt;   // links that name each other
-}
-
-// Gives the finished temporary file the owner, group and mode of the file it replaces. False
-// when the owner or group cannot be kept (a file of another user, a group this user is not in):
-// then the file is written in place, which keeps them.
-bool TakeOwnerAndMode(int fd, const struct stat& old) {
-    struct stat now{};
-    if (::fstat(fd, &now) != 0) return false;
-    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
-        ::fchown(fd, now.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid,
-                 now.st_gid == old.st_gid ? static_cast<gid_t>(-1) : old.st_gid) != 0)
-        return false;
-    // After the owner: a change of owner clears the set-user and set-group bits.
-    return ::fchmod(fd, old.st_mode & 07777) == 0;
-}
-
-// Copies the finished temporary file over the target's own bytes: every hard link of the file,
-// its owner, group, mode and attributes stay. The room is taken before the first byte changes,
-// so a full disk stops the save with the old EventBase still whole.
-int CopyInPlace(int from, const std::string& target, off_t size) {
-    const int to = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (to < 0) return errno;
-    int err = ::posix_fallocate(to, 0, size);
-    if (err == EOPNOTSUPP || err == EINVAL) err = 0;   // a file system that cannot reserve
-    std::vector<char> buffer(1 << 20);
-    for (off_t done = 0; err == 0 && done < size;) {
-        const ssize_t n = ::pread(from, buffer.data(), buffer.size(), done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : EIO;
-            break;
-        }
-        for (ssize_t put = 0; err == 0 && put < n;) {
-            const ssize_t w = ::pwrite(to, buffer.data() + put, static_cast<size_t>(n - put), done + put);
-            if (w < 0 && errno != EINTR) err = errno;
-            if (w > 0) put += w;
-        }
-        done += n;
-    }
-    if (err == 0 && ::ftruncate(to, size) != 0) err = errno;
-    if (err == 0 && ::fsync(to) != 0) err = errno;
-    if (::close(to) != 0 && err == 0) err = errno;
-    return err;
-}
-
-}  // namespace
-
 std::optional<EventBaseFileError> SaveEventBase(const EventTable& table, const std::string& path) {
     if (path.empty()) return EventBaseFileError{52, "Bad file name or number"};
-    const std::optional<std::string> target = SaveTarget(path);
-    if (!target) return FromErrno(ELOOP);
-    struct stat old{};
-    const bool replaces = ::stat(target->c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    // The events go first to a temporary file beside the target (a rename never crosses file
-    // systems); only a complete file then takes the target's place.
-    const std::string temp = *target + ".saving";
-    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, replaces ? 0600 : 0644);
-    if (fd < 0) return FromErrno(errno == ENOENT ? ENOTDIR : errno);   // the folder is missing
-    FileSink sink(fd);
-    {
-        OutBuffer out(sink);
-        WriteHeader(out);
-        WriteEvents(table.Records(), 1, out);
-        out.Flush();
-    }
-    int err = sink.Error();
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    // A file with other names (hard links), or whose owner this user cannot give a new file, is
-    // rewritten in place; any other is replaced whole, keeping its owner and mode.
-    if (err == 0 && replaces && (old.st_nlink > 1 || !TakeOwnerAndMode(fd, old))) {
-        const off_t size = ::lseek(fd, 0, SEEK_END);
-        err = size < 0 ? errno : CopyInPlace(fd, *target, size);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return err != 0 ? std::optional(FromErrno(err)) : std::nullopt;
-    }
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(temp.c_str(), target->c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(temp.c_str());
-        return FromErrno(err);
-    }
+    // Through the one safe replace: links, owner and mode kept, the old file whole on a failure.
+    const int err = platform::ReplaceFileContent(path, [&table](int fd) {
+        FileSink sink(fd);
+        {
+            OutBuffer out(sink);
+            WriteHeader(out);
+            WriteEvents(table.Records(), 1, out);
+            out.Flush();
+        }
+        return sink.Error();
+    });
+    if (err != 0) return FileErrorOf(err == ENOENT ? ENOTDIR : err);   // the folder is missing
     return std::nullopt;
 }
 
@@ -1418,16 +1337,16 @@ EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment, 
     EventBaseParse result;
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) {
-        result.error = FromErrno(errno);
+        result.error = FileErrorOf(errno);
         return result;
     }
     if (S_ISDIR(st.st_mode)) {
-        result.error = FromErrno(EISDIR);
+        result.error = FileErrorOf(EISDIR);
         return result;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        result.error = FromErrno(errno);
+        result.error = FileErrorOf(errno);
         return result;
     }
     struct Closer {
@@ -1442,7 +1361,7 @@ EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment, 
         result = ReadEventBase(reader, moment, how);
     } catch (const ReadError& e) {
         result = EventBaseParse{};
-        result.error = FromErrno(e.err);
+        result.error = FileErrorOf(e.err);
     }
     return result;
 }

@@ -39,6 +39,8 @@ struct EventBaseFileError {
     int number = 0;
     std::string description;
 };
+// A failure of the system (an errno value) as the station numbers its file errors.
+EventBaseFileError FileErrorOf(int err);
 // "Error! ( description ) ( number )" with the station's "Error" text.
 std::string ErrorBoxText(const std::string& error_word, const EventBaseFileError& error);
 

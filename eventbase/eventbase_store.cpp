@@ -132,6 +132,8 @@ void EventBaseStore::ApplyMirror(EventTable&& table) {
     if (path.empty()) return;
     if (std::optional<EventBaseFileError> error = SaveEventBase(table_, path)) {
         st_->WriteLog("EventBase copy could not be saved: " + path + " (" + error->description + ")");
+        // The events in use are not in the file: closing the station asks to save them.
+        SetModified(true);
         return;
     }
     SetModified(false);
@@ -151,7 +153,13 @@ void EventBaseStore::ShowEventBaseFile(const std::string& path) {
 
 void EventBaseStore::RememberFile(const std::string& path) {
     ShowEventBaseFile(path);
-    WriteIni(st_->settings().paths.MainIniPath, "EventBase", "Last_File", path);
+    const platform::IniStatus status = WriteIni(st_->settings().paths.MainIniPath, "EventBase", "Last_File", path);
+    if (status.ok()) return;
+    // The next start would load the file remembered before: the operator learns it now.
+    st_->WriteLog("EventBase file not remembered: " + status.message);
+    st_->services().MsgBox("The EventBase file to load at the next start could not be remembered in QVX.INI (" +
+                               status.message + ").",
+                           platform::MsgButtons::OK, platform::MsgIcon::Exclamation, st_->Text(206));
 }
 
 EventBaseStore::SaveOutcome EventBaseStore::SaveEventBaseAs() {
@@ -234,8 +242,11 @@ void EventBaseStore::ExportEventBaseAs() {
     if (!path) return;
     path = platform::WithExtension(*path, "txt");
     dialog_file_name_ = *path;
-    if (!ExportEventBase(table_, st_->settings(), *path)) {
-        st_->WriteLog("EventBase export could not be written: " + *path);
+    if (std::optional<EventBaseFileError> error = ExportEventBase(table_, st_->settings(), *path)) {
+        st_->WriteLog("EventBase export could not be written: " + *path + " (" + error->description + ")");
+        st_->services().MsgBox("The EventBase export could not be written to " + *path + " (" + error->description +
+                                   ").",
+                               platform::MsgButtons::OK, platform::MsgIcon::Critical, st_->Text(240));
     }
 }
 

@@ -1,8 +1,9 @@
 #include "eventbase/text_export.h"
 
-#include <fstream>
+#include <cerrno>
 
 #include "eventbase/device_labels.h"
+#include "platform/file_replace.h"
 #include "text/code_page.h"
 
 namespace qvx {
@@ -129,11 +130,11 @@ std::string BuildEventBaseExport(const EventTable& table, const Settings& settin
     return out;
 }
 
-bool ExportEventBase(const EventTable& table, const Settings& settings, const std::string& path) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f << qvx::Utf8ToWindows1252(BuildEventBaseExport(table, settings));
-    return static_cast<bool>(f.flush());
+std::optional<EventBaseFileError> ExportEventBase(const EventTable& table, const Settings& settings,
+                                                  const std::string& path) {
+    const int err = platform::ReplaceFileContent(path, qvx::Utf8ToWindows1252(BuildEventBaseExport(table, settings)));
+    if (err != 0) return FileErrorOf(err == ENOENT ? ENOTDIR : err);
+    return std::nullopt;
 }
 
 }  // namespace qvx

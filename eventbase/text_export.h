@@ -5,10 +5,12 @@
 // commands and types by name. Windows-1252, CR LF.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/settings.h"
 #include "eventbase/event_record.h"
+#include "eventbase/eventbase_file.h"
 
 namespace qvx {
 
@@ -20,8 +22,9 @@ std::string AlarmTypeName(int type);
 
 // The export as UTF-8 text.
 std::string BuildEventBaseExport(const EventTable& table, const Settings& settings);
-// ExportEventBase: writes the export to path. Failures are passed over, as the station always
-// did; the result only tells a test whether the file was written.
-bool ExportEventBase(const EventTable& table, const Settings& settings, const std::string& path);
+// ExportEventBase: writes the export to path through the safe replace (an earlier file is whole
+// until the new one is complete, and keeps its links and mode); nothing on success.
+std::optional<EventBaseFileError> ExportEventBase(const EventTable& table, const Settings& settings,
+                                                  const std::string& path);
 
 }  // namespace qvx

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_replace.h"
 #include "text/code_page.h"
 
 namespace platform {
@@ -31,18 +32,6 @@ std::string ErrnoText(int err) { return std::generic_category().message(err); }
 IniStatus Failure(int err, const std::string& what, const std::string& path) {
     return IniStatus::Fail(std::error_code(err, std::generic_category()),
                            what + " " + path + ": " + ErrnoText(err));
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // The stored value of a key line as Find reads it: trimmed and cut to the read limit.
@@ -348,46 +337,7 @@ IniStatus IniFile::SaveAs(const std::string& path) {
 IniStatus IniFile::Save() const {
     if (path_.empty()) return IniStatus::Fail(std::make_error_code(std::errc::invalid_argument),
                                               "cannot write an INI file without a path");
-    namespace fs = std::filesystem;
-    // Write through a symbolic link to the file it names, so the link stays a link.
-    std::string target = path_;
-    std::error_code ec;
-    if (fs::is_symlink(path_, ec)) {
-        const fs::path resolved = fs::weakly_canonical(path_, ec);
-        if (!ec) target = resolved.string();
-    }
-    const fs::path p(target);
-    const std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
-    std::string tmp = (fs::path(dir) / ("." + p.filename().string() + ".XXXXXX")).string();
-
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return Failure(errno, "cannot write", path_);
-    const auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return Failure(err, "cannot write", path_);
-    };
-    struct stat st {};
-    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    if (::fchmod(fd, mode) != 0) return fail(errno);
-    if (!WriteAll(fd, Bytes())) return fail(errno);
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return Failure(err, "cannot write", path_);
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return Failure(err, "cannot write", path_);
-    }
-    // Make the rename itself durable; a failure here leaves a complete file either way.
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    if (const int err = ReplaceFileContent(path_, Bytes()); err != 0) return Failure(err, "cannot write", path_);
     return IniStatus::Ok();
 }
 

@@ -31,7 +31,8 @@
 //   control characters U+0081 ... U+009D and are written back as the same bytes.
 //
 // A program that writes many keys at once (the station's settings save writes thousands) loads
-// an IniFile, sets every key in memory and saves once. Save() replaces the file atomically: the
+// an IniFile, sets every key in memory and saves once. Save() replaces the file atomically
+// (platform/file_replace.h: links, owner and mode kept, a read-only file refused): the
 // new text goes to a temporary file in the same folder, is flushed to disk and then renamed over
 // the old file, so a crash or a full disk never leaves a half-written settings file. A failed
 // save is reported to the caller, who decides what the operator sees.

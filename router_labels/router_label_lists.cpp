@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/file_replace.h"
 #include "text/code_page.h"
 
 namespace qvx {
@@ -214,59 +215,12 @@ void PutNumber(std::string& out, int16_t n) { out += std::to_string(n); }
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-// Writes all bytes to fd, through short writes and interruptions. 0 or an errno value.
-int WriteAll(int fd, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return EIO;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
-}
-
-// Replaces `target` with `bytes` so that, whatever happens part-way (a crash, a full disk, a
-// pulled plug), the file holds either its old content or the new one. Empty on success, else the
-// reason.
+// Replaces `target` with `bytes` through the one safe replace (platform/file_replace.h): the
+// file holds its old content or the new one, keeps its links, owner and mode, and a list the
+// administrator made read-only stays as it is. Empty on success, else the reason.
 std::string ReplaceFile(const std::filesystem::path& target, std::string_view bytes) {
-    const std::filesystem::path folder = target.parent_path();
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    // A list the administrator made read-only stays as it is, as it would where it was written in
-    // place; renaming over it would quietly defeat that.
-    if (exists && ::access(target.c_str(), W_OK) != 0) return ErrnoText(errno);
-
-    std::filesystem::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                         std::to_string(attempt) + ".tmp");
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return ErrnoText(errno);
-    }
-    if (fd < 0) return ErrnoText(EEXIST);
-
-    int err = 0;
-    if (exists) (void)::fchmod(fd, old.st_mode & 07777);
-    err = WriteAll(fd, bytes);
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(temp.c_str());
-        return ErrnoText(err);
-    }
-    // The rename itself reaches the disk with the folder.
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
-    }
-    return {};
+    const int err = platform::ReplaceFileContent(target.string(), bytes);
+    return err == 0 ? std::string() : ErrnoText(err);
 }
 
 // Reads a whole list file (up to kMaxListFileBytes). A FIFO or device named like a list is not

@@ -1,10 +1,11 @@
 #include "segment_lists/list_file_io.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "platform/file_replace.h"
 
 namespace qvx {
 
@@ -35,29 +36,9 @@ std::optional<ListFileFailure> ReadListFileBytes(const std::string& path, std::s
     return std::nullopt;
 }
 
-// The whole text into a new file beside `path`, then renamed over it.
+// The whole text through the one safe replace (platform/file_replace.h).
 std::optional<ListFileFailure> WriteListFileBytes(const std::string& path, const std::string& bytes) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return ListFileFailure{"Path/File access error", 75};
-    const std::string temp = path + ".saving";
-    errno = 0;
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return ListFailureOf(errno, false);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    int err = written ? 0 : errno;
-    if (std::fflush(f) != 0 && err == 0) err = errno ? errno : EIO;
-    if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
-    if (!written && err == 0) err = EIO;
-    if (err != 0) {
-        fs::remove(temp, ec);
-        return ListFailureOf(err, false);
-    }
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return ListFailureOf(ec.value(), false);
-    }
+    if (const int err = platform::ReplaceFileContent(path, bytes); err != 0) return ListFailureOf(err, false);
     return std::nullopt;
 }
 

@@ -1,5 +1,5 @@
 // A list file read whole or written whole, as both kinds of list view do: a list is written to a
-// new file beside the chosen one and renamed over it, so a failed save never leaves half a list
+// new file beside the chosen one and put in its place, so a failed save never leaves half a list
 // where a whole one was. A failure comes back as the station numbers its file errors.
 #pragma once
 
@@ -24,8 +24,8 @@ struct ListFileFailure {
 ListFileFailure ListFailureOf(int err, bool reading);
 // The file's bytes, or why they could not be read.
 std::optional<ListFileFailure> ReadListFileBytes(const std::string& path, std::string& bytes);
-// The whole text into `path` + ".saving", then renamed over `path`; the temporary file is removed
-// on a failure.
+// The whole text into `path` + ".saving", then in the file's place (links, owner and mode kept);
+// the temporary file is removed on a failure.
 std::optional<ListFileFailure> WriteListFileBytes(const std::string& path, const std::string& bytes);
 
 }  // namespace qvx

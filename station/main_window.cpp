@@ -422,19 +422,21 @@ void MDIMain::menuUserLoadSpecial_Click(int index) {
     LoadLayout(static_cast<int16_t>(index));
 }
 
+// The layout is written first and said saved only once it is: a layout that could not be written
+// is told instead.
 void MDIMain::menuUserSave_Click() {
+    st_.layouts().SetSpecialLayoutNumber(0);
+    if (!st_.SaveScreenLayout()) return;
     st_.services().MsgBox("Your screen layout has been saved.", platform::MsgButtons::OK,
                           platform::MsgIcon::Information, "Screen Saved");
-    st_.layouts().SetSpecialLayoutNumber(0);
-    st_.SaveScreenLayout();
 }
 
 void MDIMain::menuSetSpecial_Click(int index) {
     if (index < 1 || index > kSpecialLayoutCount) return;
+    st_.layouts().SetSpecialLayoutNumber(static_cast<int16_t>(index));
+    if (!st_.SaveScreenLayout()) return;
     st_.services().MsgBox("Special screen layout " + std::to_string(index) + " has been saved.",
                           platform::MsgButtons::OK, platform::MsgIcon::Information, "Screen Saved");
-    st_.layouts().SetSpecialLayoutNumber(static_cast<int16_t>(index));
-    st_.SaveScreenLayout();
 }
 
 void MDIMain::timeLogin_Timer() {

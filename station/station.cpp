@@ -378,9 +378,13 @@ void Station::SplashFull(int domain) {
     if (splash_ && splash_->Loaded()) splash_->FillProgress(domain);
 }
 
-void Station::SaveScreenLayout() {
+bool Station::SaveScreenLayout() {
     const platform::IniStatus status = layouts_.SaveScreenLayout(users_.CurrentUserIndex());
-    if (!status.ok()) WriteLog("Screen layout not saved: " + status.message);
+    if (status.ok()) return true;
+    WriteLog("Screen layout not saved: " + status.message);
+    services().MsgBox("The screen layout could not be saved to SCREEN.INI (" + status.message + ").",
+                      platform::MsgButtons::OK, platform::MsgIcon::Critical, Text(206));
+    return false;
 }
 
 void Station::ApplyReplySettings() {

@@ -238,8 +238,9 @@ public:
     // pass the bar's maximum), and at its maximum once the whole file is read.
     void SplashStep(int domain, int32_t step);
     void SplashFull(int domain);
-    // The user's layout, or a special one, as SpecialLayoutNumber says; failures are logged.
-    void SaveScreenLayout();
+    // The user's layout, or a special one, as SpecialLayoutNumber says. A layout that cannot be
+    // written is logged and the operator told which file was not written; false then.
+    bool SaveScreenLayout();
     // The station's settings into the server link's configuration.
     LinkConfig MakeLinkConfig() const;
     LinkStationConfig MakeLinkStationConfig() const;

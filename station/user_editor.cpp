@@ -1,5 +1,7 @@
 #include "station/user_editor.h"
 
+#include <array>
+
 #include "core/text_utils.h"
 #include "platform/services.h"
 #include "station/main_window.h"
@@ -121,13 +123,21 @@ void frmSetUsers::cmdOK_Click() {
     // A logoff while the editor was open takes the right to save with it.
     if (st_.privileges().CheckPrivilege(kAdministrator) != kPrivilegeGo) return;
     UserTable& users = st_.users();
-    for (int n = 1; n <= kUserCount; ++n) users.SetUser(n, work_[static_cast<size_t>(n)]);
+    // The table takes the edits for the save (it hashes what it holds) and gives them back when
+    // USER.INI cannot be written: the window stays open with them, the users in force unchanged.
+    std::array<UserRecord, kUserCount + 1> before;
+    for (int n = 1; n <= kUserCount; ++n) {
+        before[static_cast<size_t>(n)] = users.User(n);
+        users.SetUser(n, work_[static_cast<size_t>(n)]);
+    }
     const platform::IniStatus status = users.Save(st_.settings().paths.UserIniPath);
     if (!status.ok()) {
+        for (int n = 1; n <= kUserCount; ++n) users.SetUser(n, std::move(before[static_cast<size_t>(n)]));
         st_.WriteLog("User Management: USER.INI could not be written (" + status.message + ")");
         st_.services().MsgBox("The users could not be saved to USER.INI (" + status.message +
-                                  ").  The changes apply until the program is closed.",
-                              platform::MsgButtons::OK, platform::MsgIcon::Exclamation, st_.Text(206));
+                                  ").  Please check the program folder and try again.",
+                              platform::MsgButtons::OK, platform::MsgIcon::Critical, st_.Text(206));
+        return;
     }
     st_.main_window().UsersChanged();
     Unload();

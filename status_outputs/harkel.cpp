@@ -1,12 +1,10 @@
 #include "status_outputs/harkel.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "server_link/id_utilities.h"
 #include "text/code_page.h"
 #include "text/utf8.h"
@@ -108,22 +106,10 @@ void HarkelExport::WriteHarkelFile(int file, const std::string& bytes) {
     const auto k = static_cast<size_t>(file);
     const std::string path = FilePath(file);
     if (path.empty() || written_[k] == bytes) return;
-    // Written beside the file and renamed over it: a reader sees the old file or the new one.
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    bool ok = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        ok = static_cast<bool>(out);
-    }
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(temporary, path, ec);
-        ok = !ec;
-    }
+    // Written beside the file and put in its place: a reader sees the old file or the new one.
+    // Rewritten every cycle, so it is not forced to disk.
+    const bool ok = platform::ReplaceFileContent(path, bytes, false) == 0;
     if (!ok) {
-        std::filesystem::remove(temporary, ec);
         if (!failure_logged_[k])
             log_.WriteLog("Harkel file " + std::to_string(file) + " could not be written: " + path);
         failure_logged_[k] = true;

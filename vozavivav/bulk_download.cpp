@@ -1,6 +1,9 @@
 #include "vozavivav/bulk_download.h"
 
+#include <cerrno>
 #include <cstdio>
+
+#include "platform/file_replace.h"
 
 namespace qvx {
 
@@ -76,6 +79,15 @@ int VozavIvavBulkDownload::ListenPort(int d) const {
                : 0;
 }
 
+namespace {
+
+// Why the clip file could not be written, for the log line of the refusal.
+std::string CannotWrite(const std::string& path, int err) {
+    return err != 0 ? platform::CannotWriteText(path, err) : "cannot write " + path;
+}
+
+}  // namespace
+
 std::string VozavIvavBulkDownload::FilePath(int d) const {
     return config_.program_folder + "/Domain_" + std::to_string(d) + "_VozavIvav.bin";
 }
@@ -145,10 +157,12 @@ void VozavIvavBulkDownload::OnConnectionRequest(int d, platform::ConnectionReque
     }
     const std::string path = FilePath(d);
     std::remove(path.c_str());
+    errno = 0;
     x->out.open(path, std::ios::binary | std::ios::trunc);
     x->received = 0;
     x->phase = Phase::Receiving;
     x->wait->Restart();
+    if (!x->out) GiveUp(d, CannotWrite(path, errno));
 }
 
 void VozavIvavBulkDownload::OnData(int d, const std::string& bytes) {
@@ -159,7 +173,12 @@ void VozavIvavBulkDownload::OnData(int d, const std::string& bytes) {
         GiveUp(d, "file larger than " + std::to_string(config_.max_file_bytes) + " bytes");
         return;
     }
-    x->out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    errno = 0;
+    if (!x->out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        // A file not written whole is never read as the domain's clips.
+        GiveUp(d, CannotWrite(FilePath(d), errno));
+        return;
+    }
     x->wait->Restart();
     site_.KeepSplash();
 }
@@ -167,7 +186,12 @@ void VozavIvavBulkDownload::OnData(int d, const std::string& bytes) {
 void VozavIvavBulkDownload::OnClosed(int d) {
     Domain* x = At(d);
     if (x->phase != Phase::Receiving) return;
+    errno = 0;
     x->out.close();
+    if (x->out.fail()) {
+        GiveUp(d, CannotWrite(FilePath(d), errno));
+        return;
+    }
     if (x->connection) x->connection->Close();   // safe from its own event
     x->wait->SetEnabled(false);
     x->in = std::make_unique<std::ifstream>(FilePath(d), std::ios::binary);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/clock.h"
@@ -155,6 +159,54 @@ TEST_F(TraceFiles, LabelsAreWrittenInTheStationsCodePage) {
     EXPECT_EQ(trace.IsOpen(12), false);
     const std::string text = ReadBytes(home / "Trace_SV_12_20260504.txt");
     EXPECT_NE(text.find("START OF NEW EVENT FOR SV12 (R\xE9gie ?).\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qvx
+
+namespace qvx {
+namespace {
+
+// A datagram line or a note the disk had no room for is taken back whole (a file-size limit a
+// few bytes on stands in for the full disk), so the next line begins a line of its own; a note
+// goes only into a file the trace made.
+TEST_F(TraceFiles, ALineOrNoteTheDiskHadNoRoomForIsTakenBackWhole) {
+    const uint8_t sent[] = {0x31, 0x05, 0x07, 0x21, 0x00, 0x20, 0x01};
+    struct Row { const char* name; std::function<void(ProtocolTrace&)> write; };
+    const Row rows[] = {
+        {"datagram line", [&](ProtocolTrace& t) { t.WriteTraceLine(7, -1, sent, 0); }},
+        {"note", [](ProtocolTrace& t) { t.WriteTraceNote(7, "13:34:56_48896.3_EVENT_START_= SV7"); }},
+    };
+    const std::string path = home / "Trace_SV_7_20260504.txt";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::filesystem::remove(path);
+        trace.OpenTraceFile(7);
+        const std::string before = ReadBytes(path);
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit limited = old;
+        limited.rlim_cur = before.size() + 5;
+        void (*old_handler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        r.write(trace);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, old_handler);
+        EXPECT_EQ(ReadBytes(path), before);
+        // With room again, the line is written whole after what was there.
+        r.write(trace);
+        const std::string after = ReadBytes(path);
+        ASSERT_GT(after.size(), before.size());
+        EXPECT_EQ(after.substr(0, before.size()), before);
+        EXPECT_EQ(after.find("\r\n", before.size()), after.size() - 2) << after.substr(before.size());
+        trace.CloseTraceFile(7);
+    }
+    // Not traced, or the file gone with the trace open: no note, and no file made.
+    trace.WriteTraceNote(7, "closed");
+    trace.OpenTraceFile(7);
+    std::filesystem::remove(path);
+    trace.WriteTraceNote(7, "gone");
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

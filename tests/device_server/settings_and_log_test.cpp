@@ -2,6 +2,9 @@
 // save keeps) and the daily log.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <chrono>
 #include <filesystem>
 
@@ -162,4 +165,27 @@ TEST(DeviceServerLog, WritesTimedLinesAndStartsANewFileAfterMidnight) {
     DeviceServerLog lost(clock, (home / "no such folder").string());
     lost.WriteDeviceServerLog("lost");
     EXPECT_FALSE(std::filesystem::exists(home / "no such folder"));
+}
+
+// A line the disk had no room for is taken back whole (a file-size limit a few bytes on stands in
+// for the full disk), so the next line begins a line of its own, as in the station's log.
+TEST(DeviceServerLog, ALineTheDiskHadNoRoomForIsTakenBackWhole) {
+    TempFolder home;
+    platform::ManualClock clock(platform::LocalDateTime{2026, 3, 14, 9, 5, 7, 0, 6});
+    DeviceServerLog log(clock, home.str());
+    log.WriteDeviceServerLog("Program Started.");
+    const std::filesystem::path path = home / "Brindle_20260314.TXT";
+    const std::string before = ReadBytes(path);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = before.size() + 5;
+    void (*old_handler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    log.WriteDeviceServerLog("Tarsel Router: @ X:0/1,2");
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(ReadBytes(path), before);
+    log.WriteDeviceServerLog("Program Closed.");
+    EXPECT_EQ(ReadBytes(path), before + "09:05:07 Program Closed.\r\n");
 }

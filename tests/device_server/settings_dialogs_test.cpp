@@ -2,6 +2,9 @@
 // dialog staying open, nothing stored), what it stores and writes, and the restart warning.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "device_server/settings_dialogs.h"
 #include "platform/ini_file.h"
 #include "tests/device_server/test_device_server.h"
@@ -250,22 +253,71 @@ TEST(NetworkDevicesDialog, HandEditedValuesBeyondTheListsDoNotStopIt) {
     EXPECT_EQ(d.cmbID(2).ListIndex(), -1);
 }
 
+// Every settings dialog whose file cannot be written (its place taken by a folder, which root
+// cannot write either) says so, naming the file, under "Error", stays open with its edits, and
+// stores nothing.
 TEST(SettingsDialogs, AFileThatCannotBeWrittenIsReportedAndNothingIsStored) {
-    DialogFixture f;
-    brindle::frmSETCOM& d = f.t.ds->com_settings();
-    d.Show();
-    d.UserSelectPort(25);
-    d.chkENABLE(25).Click();
-    d.cmbType(25).UserSelect(2);
-    d.cmbID(25).UserSelect(8);
-    // The settings file's place is taken by a folder.
-    std::filesystem::remove(f.t.ds->SettingsFilePath());
-    std::filesystem::create_directories(std::filesystem::path(f.t.ds->SettingsFilePath()) / "x");
-    d.cmdOK.Click();
-    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
-    EXPECT_EQ(f.t.services.Boxes()[0].box.title, "Error");
-    EXPECT_TRUE(d.Loaded());
-    EXPECT_FALSE(f.t.ds->settings().ComPorts[25].Enabled);
+    struct Row {
+        const char* name;
+        std::function<platform::Form&(DialogFixture&)> edit;   // shows the dialog and makes one edit
+        std::function<platform::CommandButton&(DialogFixture&)> ok;
+        std::function<bool(DialogFixture&)> stored;            // whether the edit reached the settings
+    };
+    const Row rows[] = {
+        {"Communication Ports",
+         [](DialogFixture& f) -> platform::Form& {
+             brindle::frmSETCOM& d = f.t.ds->com_settings();
+             d.Show();
+             d.UserSelectPort(25);
+             d.chkENABLE(25).Click();
+             d.cmbType(25).UserSelect(2);
+             d.cmbID(25).UserSelect(8);
+             return d;
+         },
+         [](DialogFixture& f) -> platform::CommandButton& { return f.t.ds->com_settings().cmdOK; },
+         [](DialogFixture& f) { return f.t.ds->settings().ComPorts[25].Enabled; }},
+        {"Network Cards",
+         [](DialogFixture& f) -> platform::Form& {
+             brindle::frmSETNIC& d = f.t.ds->card_settings();
+             d.Show();
+             d.SSTab1.UserSelectTab(2);
+             d.txtIP(3).SetText("10.0.0.3");
+             d.txtPT(3).SetText("890");
+             return d;
+         },
+         [](DialogFixture& f) -> platform::CommandButton& { return f.t.ds->card_settings().cmdOK; },
+         [](DialogFixture& f) { return f.t.ds->settings().NetworkCards[3].IpAddress == "10.0.0.3"; }},
+        {"Network Devices",
+         [](DialogFixture& f) -> platform::Form& {
+             brindle::frmSetNetDevices& d = f.t.ds->network_device_settings();
+             d.Show();
+             d.chkEnabled(1).Click();
+             return d;
+         },
+         [](DialogFixture& f) -> platform::CommandButton& { return f.t.ds->network_device_settings().cmdOK; },
+         [](DialogFixture& f) { return f.t.ds->settings().NetworkDevices[1].Enabled; }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DialogFixture f;
+        platform::Form& d = r.edit(f);
+        std::filesystem::remove(f.t.ds->SettingsFilePath());
+        std::filesystem::create_directories(std::filesystem::path(f.t.ds->SettingsFilePath()) / "x");
+        r.ok(f).Click();
+        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+        EXPECT_EQ(f.t.services.Boxes()[0].box.title, "Error");
+        EXPECT_EQ(f.t.services.Boxes()[0].box.text.rfind("The settings could not be saved to " + f.t.ds->SettingsFilePath(), 0),
+                  0u)
+            << f.t.services.Boxes()[0].box.text;
+        EXPECT_TRUE(d.Loaded());
+        EXPECT_FALSE(r.stored(f));
+        // With the file writable again the same edits save.
+        std::filesystem::remove_all(f.t.ds->SettingsFilePath());
+        f.t.services.ClearBoxes();
+        r.ok(f).Click();
+        EXPECT_FALSE(d.Loaded());
+        EXPECT_TRUE(r.stored(f));
+    }
 }
 
 // Every port's, card's and device's controls, raised as the operator raises them (the tab shown,

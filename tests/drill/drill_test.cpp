@@ -1260,6 +1260,7 @@ TEST(DrillKill, ASaveKilledBeforeAnyOfItsFileCallsLeavesTheOldOrTheNewFileWhole)
     EXPECT_GE(calls, 6);   // at least two writes
 
     bool part_written = false;
+    int rename_at = 0;   // the call that puts the new file in place (the folder is synced after it)
     for (int nth = 1; nth <= calls + 1; ++nth) {
         SCOPED_TRACE(nth);
         ASSERT_FALSE(SaveEventBase(old_table, path));
@@ -1267,17 +1268,18 @@ TEST(DrillKill, ASaveKilledBeforeAnyOfItsFileCallsLeavesTheOldOrTheNewFileWhole)
         EXPECT_EQ(k.killed, nth <= calls);
         EXPECT_EQ(k.calls_done, nth - 1);
         const std::string now = FileBytes(path);
-        // Killed before the rename (the save's last call), the old file; after it, the new one.
-        if (nth == calls) EXPECT_EQ(k.next_call, "rename");
-        EXPECT_EQ(now, nth <= calls ? old_bytes : new_bytes);
+        // Killed before the rename, the old file; after it, the new one.
+        if (k.next_call == "rename") rename_at = nth;
+        EXPECT_EQ(now, rename_at == 0 || nth <= rename_at ? old_bytes : new_bytes);
         EXPECT_TRUE(ParseEventBaseBytes(now, LoadMoment{w.first_date, 0}).table.has_value());
         std::error_code ec;
         const uintmax_t temp = std::filesystem::file_size(path + ".saving", ec);
         if (!ec && temp > 0 && temp < new_bytes.size()) part_written = true;
         std::filesystem::remove(path + ".saving", ec);
     }
-    // Some kill came between two writes.
+    // Some kill came between two writes, and one just before the rename.
     EXPECT_TRUE(part_written);
+    EXPECT_GT(rename_at, 0);
     std::filesystem::remove_all(folder);
 }
 

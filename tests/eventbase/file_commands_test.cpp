@@ -184,6 +184,62 @@ TEST(FileCommands, ExportWritesTheReportAndChangesNothingElse) {
     EXPECT_EQ(LastFile(t), "?");
 }
 
+// An export that cannot be written (a folder in the file's place, which root cannot write either)
+// tells the operator which file was not written, and leaves what was there.
+TEST(FileCommands, AnExportThatCannotBeWrittenIsTold) {
+    StoreStation t;
+    t.BuildAndStart();
+    StoreTwo(t);
+    std::filesystem::create_directories(t.home / "report.txt" / "inside");
+    const std::string path = (t.home / "report.txt").string();
+    t.services.QueueSaveFile(path);
+    t.services.QueueAnswer(MsgAnswer::OK);
+    t.store->ExportEventBaseAs();
+    ASSERT_EQ(t.services.Boxes().size(), 1u);
+    EXPECT_EQ(t.services.Boxes()[0].box.text,
+              "The EventBase export could not be written to " + path + " (Path/File access error).");
+    EXPECT_TRUE(std::filesystem::is_directory(t.home / "report.txt" / "inside"));
+    EXPECT_TRUE(t.store->Modified());
+}
+
+// A mirrored table that cannot be saved into the open file (a folder in its place) is logged and
+// leaves the EventBase unsaved, so that closing the station asks to save it; the file is left as
+// it was.
+TEST(FileCommands, AMirrorThatCannotBeSavedLeavesTheEventBaseUnsaved) {
+    StoreStation t;
+    t.BuildAndStart();
+    const std::string path = (t.home / "day.ebf").string();
+    std::filesystem::create_directories(t.home / "day.ebf" / "inside");
+    t.store->ShowEventBaseFile(path);
+    t.store->SetModified(false);
+    EventTable master;
+    master.Store(FullEvent(0), 0);
+    t.store->ApplyMirror(std::move(master));
+    EXPECT_TRUE(t.store->Modified());
+    EXPECT_NE(t.Log().find("EventBase copy could not be saved: " + path), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(t.home / "day.ebf" / "inside"));
+}
+
+// A saved EventBase whose name cannot be remembered in QVX.INI (a folder in its place) is saved,
+// and the operator told that the next start will not load it.
+TEST(FileCommands, AFileThatCannotBeRememberedIsTold) {
+    StoreStation t;
+    t.BuildAndStart();
+    StoreTwo(t);
+    std::filesystem::remove(t.home / "QVX.INI");
+    std::filesystem::create_directories(t.home / "QVX.INI" / "inside");
+    const std::string path = (t.home / "evening.ebf").string();
+    t.services.QueueSaveFile(path);
+    t.services.QueueAnswer(MsgAnswer::OK);
+    EXPECT_EQ(t.store->SaveEventBaseAs(), EventBaseStore::SaveOutcome::Saved);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    ASSERT_EQ(t.services.Boxes().size(), 1u);
+    EXPECT_EQ(t.services.Boxes()[0].box.text.rfind(
+                  "The EventBase file to load at the next start could not be remembered in QVX.INI (", 0),
+              0u)
+        << t.services.Boxes()[0].box.text;
+}
+
 // New and Open follow one rule: a station that is not the master changes no schedule.
 TEST(FileCommands, TheMenusNewAndOpenNeedTheMasterStation) {
     for (bool open : {false, true}) {

@@ -246,13 +246,14 @@ TEST_F(IniFileDisk, SingleKeyWriteKeepsTheRestOfTheFile) {
     EXPECT_EQ(platform::ReadIniValue(path, "EventBase", "Last_File", "d"), "");
 }
 
-TEST_F(IniFileDisk, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+// The file is replaced whole, as every file the programs write (platform/file_replace.h): it keeps
+// its mode, and a second name of the file (a hard link) sees the new settings, as the EventBase
+// does.
+TEST_F(IniFileDisk, SaveReplacesTheFileWholeKeepingItsLinksAndMode) {
     const std::string path = PathOf("QVX.INI");
     WriteBytes(path, "[S]\r\nk=old\r\n");
     ::chmod(path.c_str(), 0640);
-    // A second name for the old file: an in-place rewrite would change what it shows, a
-    // replacement by rename does not.
-    fs::create_hard_link(path, dir / "before.INI");
+    fs::create_hard_link(path, dir / "shared.INI");
 
     IniFile f;
     ASSERT_TRUE(f.Load(path).ok());
@@ -260,7 +261,8 @@ TEST_F(IniFileDisk, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(f.Save().ok());
 
     EXPECT_EQ(ReadBytes(path), "[S]\r\nk=new\r\n");
-    EXPECT_EQ(ReadBytes(dir / "before.INI"), "[S]\r\nk=old\r\n");
+    EXPECT_EQ(ReadBytes(dir / "shared.INI"), "[S]\r\nk=new\r\n");
+    EXPECT_TRUE(fs::equivalent(path, dir / "shared.INI"));
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);

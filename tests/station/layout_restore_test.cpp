@@ -2,6 +2,12 @@
 // the menu commands that save the user's and the special layouts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "station/login_window.h"
 #include "station/view_windows.h"
 #include "tests/station/test_station.h"
 
@@ -182,4 +188,39 @@ TEST(LayoutRestore, TheSettingsMenuSavesASpecialLayoutWithoutAskingTheLevelAgain
     ASSERT_EQ(t.services.Boxes().size(), 1u);
     EXPECT_EQ(t.services.Boxes()[0].box.text, "Special screen layout 5 has been saved.");
     EXPECT_NE(ReadFile(t.home / "SCREEN.INI").find("[Special_5_"), std::string::npos);
+}
+
+// A layout that cannot be written (a folder in SCREEN.INI's place, which root cannot write either)
+// is told, naming the file, from every place that saves one: never said saved.
+TEST(LayoutRestore, ALayoutThatCannotBeWrittenIsToldAndNeverSaidSaved) {
+    struct Row { const char* name; std::function<void(TestStation&)> save; };
+    const Row rows[] = {
+        {"Save User Screen Layout", [](TestStation& t) { t.w().menuUserSave.Click(); }},
+        {"Save Special Screen Layout 3", [](TestStation& t) { t.w().menuSetSpecial(3).Click(); }},
+        {"Log Out, Yes to the layout", [](TestStation& t) {
+             t.st->login().Open();
+             t.services.ClearBoxes();
+             t.services.QueueAnswer(MsgAnswer::Yes);
+             t.services.QueueAnswer(MsgAnswer::OK);
+             t.st->login().cmdLOGOUT.Click();
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TestStation t;
+        t.Start();
+        t.LoginAsAdmin();
+        t.Advance(60);
+        std::filesystem::remove(t.home / "SCREEN.INI");
+        std::filesystem::create_directories(t.home / "SCREEN.INI" / "inside");
+        t.services.ClearBoxes();
+        if (std::string(r.name).rfind("Save", 0) == 0) t.services.QueueAnswer(MsgAnswer::OK);
+        r.save(t);
+        std::vector<std::string> texts;
+        for (const auto& b : t.services.Boxes()) texts.push_back(b.box.text);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back().rfind("The screen layout could not be saved to SCREEN.INI (", 0), 0u) << texts.back();
+        for (const std::string& text : texts) EXPECT_EQ(text.find("has been saved"), std::string::npos) << text;
+        EXPECT_TRUE(std::filesystem::is_directory(t.home / "SCREEN.INI" / "inside"));
+    }
 }

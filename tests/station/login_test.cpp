@@ -218,6 +218,39 @@ TEST(UserEditor, CancelDropsTheWorkingCopy) {
     EXPECT_FALSE(std::filesystem::exists(t.home / "USER.INI"));
 }
 
+// USER.INI that cannot be written (a folder in its place, which root cannot write either) is told,
+// naming the file; the editor stays open with its edits and the users in force stay as they were,
+// so Apply And Save can be pressed again once the file can be written.
+TEST(UserEditor, AFileThatCannotBeWrittenIsToldAndTheEditorStaysOpenWithItsEdits) {
+    TestStation t;
+    t.Start();
+    t.LoginAsAdmin();
+    std::filesystem::create_directories(t.home / "USER.INI" / "inside");
+    qvx::frmSetUsers& e = t.st->user_editor();
+    ASSERT_TRUE(e.Open());
+    e.txtName.SetText("renamed");
+    e.cmbPriv.SetListIndex(0);
+    t.services.ClearBoxes();
+    t.services.QueueAnswer(MsgAnswer::OK);
+    e.cmdOK.Click();
+    ASSERT_EQ(t.services.Boxes().size(), 1u);
+    EXPECT_EQ(t.services.Boxes()[0].box.text.rfind("The users could not be saved to USER.INI (", 0), 0u)
+        << t.services.Boxes()[0].box.text;
+    EXPECT_TRUE(e.Loaded());
+    EXPECT_EQ(e.txtName.Text(), "renamed");
+    EXPECT_EQ(e.Working(1).Name, "renamed");
+    EXPECT_EQ(t.st->users().User(1).Name, "admin");
+    EXPECT_EQ(t.st->users().CurrentPrivilege(), qvx::kAdministrator);
+
+    std::filesystem::remove_all(t.home / "USER.INI");
+    e.cmdOK.Click();
+    EXPECT_FALSE(e.Loaded());
+    EXPECT_EQ(t.st->users().User(1).Name, "renamed");
+    qvx::UserTable again({}, qvx::PasswordHashCost::Minimum());
+    again.Load((t.home / "USER.INI").string());
+    EXPECT_EQ(again.User(1).Name, "renamed");
+}
+
 TEST(UserEditor, AnAdministratorWhoLowersTheirOwnLevelLosesTheSettingsMenuAtOnce) {
     TestStation t;
     t.Start();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "tests/status_outputs/status_rig.h"
@@ -168,4 +169,23 @@ TEST(HarkelLines, ColumnsOfAnEventLine) {
     const std::string none = qvx::BuildHarkelEventLine(c, std::nullopt);
     EXPECT_EQ(none.substr(10), std::string(190, ' '));
     EXPECT_EQ(qvx::BuildHarkelStatusLine(c).substr(152, 15), std::string(15, ' '));
+}
+
+// A status file an outside reader reaches through a symbolic link (or a second name) gets each
+// cycle's lines there: the link stays a link, and the file keeps the mode the reader needs.
+TEST_F(HarkelRig, AFileBehindALinkOrWithASecondNameIsWrittenWhereItIs) {
+    namespace fs = std::filesystem;
+    fs::create_directory(home / "reader");
+    { std::ofstream(home / "reader" / "status.txt") << "old"; }
+    fs::permissions(home / "reader" / "status.txt", fs::perms(0644));
+    fs::create_symlink("reader/status.txt", home / "Harkel1.txt");
+    { std::ofstream(home / "out" / "Harkel2.txt") << "old"; }
+    fs::create_hard_link(home / "out" / "Harkel2.txt", home / "reader" / "second.txt");
+    harkel.Start();
+    Cycle();
+    EXPECT_TRUE(fs::is_symlink(home / "Harkel1.txt"));
+    EXPECT_EQ(qvx_test::ReadBytes(home / "reader" / "status.txt"), File(2));
+    EXPECT_EQ(qvx_test::ReadBytes(home / "reader" / "second.txt"), File(2));
+    EXPECT_EQ(fs::status(home / "reader" / "status.txt").permissions(), fs::perms(0644));
+    EXPECT_NE(File(2), "old");
 }

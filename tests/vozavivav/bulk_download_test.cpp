@@ -2,6 +2,7 @@
 // parsing, and whole downloads against the clip-catalogue simulator over TCP on loopback.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "paging_station.h"
@@ -308,6 +309,21 @@ TEST(BulkDownload, ADamagedFileIsRefusedAndTheFullListLoadsTheDomain) {
     EXPECT_TRUE(s.Logged("Bulk VozavIvav file of domain 1 refused"));
     EXPECT_EQ(s.sim.ListRequests(0x01), 1);
     EXPECT_EQ(s.T().RowCount, 50);
+}
+
+// A clip file that cannot be written where it is kept (a folder in its place, which root cannot
+// write either) is refused with the reason, and the full list loads the domain: a file never
+// written whole is never read as the domain's clips.
+TEST(BulkDownload, AFileThatCannotBeWrittenIsRefusedAndTheFullListLoadsTheDomain) {
+    PagingStation s;
+    s.sim.Fill(50);
+    std::filesystem::create_directories(s.home / "Domain_1_VozavIvav.bin" / "inside");
+    s.Start(true);
+    s.RunUntilLoaded(60000);
+    EXPECT_TRUE(s.Logged("Bulk VozavIvav file of domain 1 refused: cannot write"));
+    EXPECT_EQ(s.sim.ListRequests(0x01), 1);
+    EXPECT_EQ(s.T().RowCount, 50);
+    EXPECT_TRUE(std::filesystem::is_directory(s.home / "Domain_1_VozavIvav.bin" / "inside"));
 }
 
 TEST(BulkDownload, AServerThatNeverConnectsIsReplacedByTheFullList) {

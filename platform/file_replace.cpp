@@ -1,0 +1,154 @@
+#include "platform/file_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The file a replace writes: a symbolic link (a link to a link too) is followed to the file it
+// names. Nothing for links that name each other.
+std::optional<std::string> ReplaceTarget(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::error_code ec;
+        const std::filesystem::path to = std::filesystem::read_symlink(path, ec);
+        if (ec) return path;
+        path = to.is_absolute() ? to.string() : (std::filesystem::path(path).parent_path() / to).string();
+    }
+    return std::nullopt;
+}
+
+// A new file beside the target for the new content: "<target>.saving". One found there is what
+// a save cut short (a crash, a kill) left, and goes; when it cannot (a folder of that name), a
+// name of this process's own is taken. Never opened through a link planted in its place.
+int OpenTemporary(const std::string& target, std::string& temp) {
+    temp = target + ".saving";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+        if (::unlink(temp.c_str()) != 0) break;
+    }
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        temp = target + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".saving";
+        const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Gives the finished temporary file the owner, group and mode of the file it replaces. False
+// when the owner or group cannot be kept (a file of another user, a group this user is not in).
+bool TakeOwnerAndMode(int fd, const struct stat& old) {
+    struct stat now{};
+    if (::fstat(fd, &now) != 0) return false;
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+        ::fchown(fd, now.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid,
+                 now.st_gid == old.st_gid ? static_cast<gid_t>(-1) : old.st_gid) != 0)
+        return false;
+    // After the owner: a change of owner clears the set-user and set-group bits.
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Copies the finished temporary file over the target's own bytes: every hard link of the file,
+// its owner, group, mode and attributes stay. The room is taken before the first byte changes,
+// so a full disk stops the write with the old file still whole.
+int CopyInPlace(int from, const std::string& target, off_t size) {
+    const int to = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (to < 0) return errno;
+    int err = ::posix_fallocate(to, 0, size);
+    if (err == EOPNOTSUPP || err == EINVAL) err = 0;   // a file system that cannot reserve
+    std::vector<char> buffer(1 << 20);
+    for (off_t done = 0; err == 0 && done < size;) {
+        const ssize_t n = ::pread(from, buffer.data(), buffer.size(), done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : EIO;
+            break;
+        }
+        for (ssize_t put = 0; err == 0 && put < n;) {
+            const ssize_t w = ::pwrite(to, buffer.data() + put, static_cast<size_t>(n - put), done + put);
+            if (w < 0 && errno != EINTR) err = errno;
+            if (w > 0) put += w;
+        }
+        done += n;
+    }
+    if (err == 0 && ::ftruncate(to, size) != 0) err = errno;
+    if (err == 0 && ::fsync(to) != 0) err = errno;
+    if (::close(to) != 0 && err == 0) err = errno;
+    return err;
+}
+
+// The rename reaches the disk with its folder; a failure here leaves a whole file either way.
+void SyncFolder(const std::string& target) {
+    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    (void)::fsync(dir);
+    ::close(dir);
+}
+
+}  // namespace
+
+int WriteAllBytes(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return 0;
+}
+
+std::string CannotWriteText(const std::string& path, int err) {
+    return "cannot write " + path + ": " + std::generic_category().message(err);
+}
+
+int ReplaceFileContent(const std::string& path, const FileContentWriter& write, bool to_disk) {
+    if (path.empty()) return ENOENT;
+    const std::optional<std::string> target = ReplaceTarget(path);
+    if (!target) return ELOOP;
+    struct stat old{};
+    const bool exists = ::stat(target->c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) return EISDIR;
+    const bool replaces = exists && S_ISREG(old.st_mode);
+    if (replaces && ::access(target->c_str(), W_OK) != 0) return errno;
+
+    std::string temp;
+    const int fd = OpenTemporary(*target, temp);
+    if (fd < 0) return errno;
+    int err = write(fd);
+    if (err == 0 && to_disk && ::fsync(fd) != 0) err = errno;
+    if (err == 0 && replaces && (old.st_nlink > 1 || !TakeOwnerAndMode(fd, old))) {
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        err = size < 0 ? errno : CopyInPlace(fd, *target, size);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return err;
+    }
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && ::rename(temp.c_str(), target->c_str()) != 0) err = errno;
+    if (err != 0) {
+        ::unlink(temp.c_str());
+        return err;
+    }
+    if (to_disk) SyncFolder(*target);
+    return 0;
+}
+
+int ReplaceFileContent(const std::string& path, std::string_view bytes, bool to_disk) {
+    return ReplaceFileContent(path, [bytes](int fd) { return WriteAllBytes(fd, bytes); }, to_disk);
+}
+
+}  // namespace platform

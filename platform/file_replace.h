@@ -1,0 +1,42 @@
+// One way to replace a file the programs write whole (settings, user and layout files, lists,
+// EventBases, exports, status files): whatever happens part-way (a crash, a full disk, a pulled
+// plug), the file holds either its old content or the new one, never half of each.
+//
+// - The new content goes to a temporary file beside the file ("<name>.saving"; one a save cut
+//   short left there is replaced), is flushed to disk, and only then takes the file's place.
+// - A symbolic link (a link to a link too) is followed to the file it names, so the link stays a
+//   link; a link whose file is missing names the file that is created.
+// - The file keeps its owner, group and mode. A file with other names (hard links), or whose
+//   owner this user cannot give a new file, is rewritten in place instead, after the room for
+//   the new content has been taken, so every name sees the new content and the owner stays.
+// - A file this user may not write (made read-only) is left as it is and refused, as writing in
+//   place would refuse it; renaming over it would quietly defeat that.
+// - A new file gets mode 0666 less the process's umask, as any file the program creates.
+// - Nothing is left behind on a failure: the temporary file is removed and the old file is whole.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Puts the new content on the descriptor it is given (open for writing at offset 0); returns 0,
+// or the errno value of its failure.
+using FileContentWriter = std::function<int(int fd)>;
+
+// Replaces the file at `path` with what `write` puts on the descriptor; 0 on success, else the
+// errno value of the step that failed (ELOOP for links that name each other, EISDIR for a folder
+// in the file's place, ENOENT or ENOTDIR for a missing folder).
+// `to_disk` false leaves the flush to the system: for a status file rewritten every few seconds
+// on the event loop, whose reader wants the latest content and never the one before a power cut.
+int ReplaceFileContent(const std::string& path, const FileContentWriter& write, bool to_disk = true);
+int ReplaceFileContent(const std::string& path, std::string_view bytes, bool to_disk = true);
+
+// Writes all of `bytes` to `fd`; 0, or the errno value of the failure.
+int WriteAllBytes(int fd, std::string_view bytes);
+
+// "cannot write <path>: <the system's text for err>".
+std::string CannotWriteText(const std::string& path, int err);
+
+}  // namespace platform
