@@ -473,6 +473,7 @@ void ServerJobConversation::DecodeOutPointStatus(const ServerReplyContext& r) {
     const TimecodeBcd bcd = TimecodeToBcd(out_point, false);
     Send(c, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), r.tag);
     record_started_tag_[static_cast<size_t>(c)] = 0;   // this side's record start is still to come
+    conv_.EndStatusWait(c, r.tag + 100);               // a new out point, a fresh wait
     Send(c, kStatusSense, r.tag + 100);
     link_.services().Log(RecordLine(protect ? "Automation Event (Protect) (Send Preset Out).  SV:"
                                             : "Automation Event (Send Preset Out).  SV:",

@@ -18,7 +18,8 @@ namespace qvx {
 
 namespace {
 
-constexpr int kStatusWaitGapMs = 2000;
+// A status reply this much later than its ask is taken as absent.
+constexpr int64_t kStatusReplyAbsentMs = 1000;
 
 enum class IdConversationKind { ListLoad, IdInformation, Creation };
 
@@ -97,7 +98,11 @@ IdConversations::IdConversations(ServerLink& link, ReplyDecoders& decoders, plat
       loop_(loop),
       list_load_(std::make_unique<ListLoadConversation>(*this, link, decoders, loop)),
       information_conversation_(std::make_unique<IdInformationConversation>(*this, link, decoders, loop)),
-      creation_(std::make_unique<IdCreationConversation>(*this, link, decoders, loop)) {}
+      creation_(std::make_unique<IdCreationConversation>(*this, link, decoders, loop)) {
+    timeStatusWait_.OnTimer = [this] {
+        RunGuarded(link_.services(), "timeStatusWait_Timer", [&] { timeStatusWait_Timer(); });
+    };
+}
 
 IdConversations::~IdConversations() = default;
 
@@ -180,6 +185,7 @@ void IdConversations::SendRecordCueUp(int channel, int timecode_mode, std::strin
 
 void IdConversations::SendRecordCueUp(int channel, int timecode_mode, const Timecode& preset, std::string_view id,
                                       int tag) {
+    EndStatusWait(channel, tag);
     if (timecode_mode >= 1) Send(channel, TimecodeModeBlock(timecode_mode), 0);
     if (timecode_mode != 1) {
         Send(channel, server_command::kRecordCueUp + id, tag);
@@ -191,24 +197,52 @@ void IdConversations::SendRecordCueUp(int channel, int timecode_mode, const Time
 
 // --- Bounded status waits ---------------------------------------------------------------------
 
-bool IdConversations::RepeatStatusRequest(int channel, int tag, std::string_view what) {
+bool IdConversations::RepeatStatusRequest(int channel, int tag, std::string_view what,
+                                          std::function<void()> abandoned) {
     if (!ValidChannel(channel)) return false;
     const int64_t now = loop_.NowMs();
-    auto [it, fresh] = waits_.try_emplace({channel, tag}, StatusWait{now, now});
-    if (!fresh && now - it->second.last_ms > kStatusWaitGapMs) it->second = StatusWait{now, now};
+    auto [it, fresh] = waits_.try_emplace({channel, tag}, StatusWait{now, now, {}, {}, false});
+    (void)fresh;
+    if (it->second.over) return false;
+    it->second.what = std::string(what);
+    it->second.abandoned = std::move(abandoned);
     if (now - it->second.first_ms >= kStatusWaitLimitMs) {
+        AbandonStatusWait(it);
         waits_.erase(it);
-        const std::string text = "SV:" + SignedNumberText(channel) + " did not become ready (" +
-                                 std::string(what) + ") within " +
-                                 std::to_string(kStatusWaitLimitMs / 1000) +
-                                 " seconds.  The request has been abandoned.";
-        link_.services().Log(text);
-        link_.services().Warn(text);
         return false;
     }
     it->second.last_ms = now;
     link_.SendChannelCommandDelayed(channel, server_command::kStatusSense, tag);
+    timeStatusWait_.SetEnabled(true);
     return true;
+}
+
+void IdConversations::AbandonStatusWait(std::map<std::pair<int, int>, StatusWait>::iterator it) {
+    it->second.over = true;
+    const std::function<void()> abandoned = std::move(it->second.abandoned);
+    const std::string text = "SV:" + SignedNumberText(it->first.first) + " did not become ready (" +
+                             it->second.what + ") within " + std::to_string(kStatusWaitLimitMs / 1000) +
+                             " seconds.  The request has been abandoned.";
+    link_.services().Log(text);
+    link_.services().Warn(text);
+    if (abandoned) abandoned();
+}
+
+void IdConversations::timeStatusWait_Timer() {
+    const int64_t now = loop_.NowMs();
+    // A wait at its limit whose last ask has had no reply for kStatusReplyAbsentMs: nothing will
+    // ask again, so it ends here. One whose replies still come ends at its next reply.
+    std::vector<std::pair<int, int>> due;
+    for (const auto& [key, w] : waits_)
+        if (!w.over && now - w.first_ms >= kStatusWaitLimitMs && now - w.last_ms >= kStatusReplyAbsentMs) due.push_back(key);
+    for (const auto& key : due) {
+        // The box may run a modal loop in which the waits change: each is looked up again.
+        const auto it = waits_.find(key);
+        if (it != waits_.end() && !it->second.over) AbandonStatusWait(it);
+    }
+    bool running = false;
+    for (const auto& [key, w] : waits_) running = running || !w.over;
+    timeStatusWait_.SetEnabled(running);
 }
 
 void IdConversations::EndStatusWait(int channel, int tag) { waits_.erase({channel, tag}); }

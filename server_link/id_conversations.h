@@ -303,15 +303,20 @@ public:
 
     // --- Bounded status waits ---------------------------------------------------------------
     // A reply step that needs a status flag the channel does not show yet asks again: 61 20 0B
-    // with the same tag goes into the channel's delayed-send slot. A wait is bounded: once it has
-    // run for kStatusWaitLimitMs the step is abandoned, the operator is told and the activity log
-    // gets the same line; the result is then false and nothing is sent. `what` names the step in
-    // that message. A wait that is not asked again for 2 s is over.
-    bool RepeatStatusRequest(int channel, int tag, std::string_view what);
-    // The step saw its flag: the wait is over.
+    // with the same tag goes into the channel's delayed-send slot. A wait is bounded from its first
+    // ask, whatever comes back: once it has run for kStatusWaitLimitMs the step is abandoned, the
+    // operator is told and the activity log gets the same line, and `abandoned` (the step's own
+    // ending, as its last ask gave it) runs. Asked at or past the limit the result is false and
+    // nothing is sent; a status reply that never comes (a silent server, a refusal, an answer
+    // under another tag) ends the wait the same way at its limit, and a reply that comes after
+    // that asks nothing more (false, no second message) until the wait is ended. `what` names the
+    // step in that message.
+    bool RepeatStatusRequest(int channel, int tag, std::string_view what, std::function<void()> abandoned = {});
+    // The step saw its flag, or a new step begins under the channel and tag: the wait is over.
     void EndStatusWait(int channel, int tag);
     // The record cue-up of an ID: the time-code mode (C1 B7) when there is one, then A8 02 + ID,
-    // or AC 02 + preset time code + ID in the preset mode, under the flow's tag.
+    // or AC 02 + preset time code + ID in the preset mode, under the flow's tag. A new cue-up
+    // starts its status wait afresh.
     void SendRecordCueUp(int channel, int timecode_mode, std::string_view preset, std::string_view id, int tag);
     // The same with the preset in point as a value: its fields go out as BCD.
     void SendRecordCueUp(int channel, int timecode_mode, const Timecode& preset, std::string_view id, int tag);
@@ -347,9 +352,16 @@ private:
     std::unique_ptr<IdCreationConversation> creation_;
     struct StatusWait {
         int64_t first_ms = 0;
-        int64_t last_ms = 0;
+        int64_t last_ms = 0;   // asked last
+        std::string what;
+        std::function<void()> abandoned;
+        bool over = false;     // abandoned with no reply: a late one asks nothing more
     };
     std::map<std::pair<int, int>, StatusWait> waits_;
+    // Looks at the status waits while any runs, so that one whose replies stop still ends.
+    platform::Timer timeStatusWait_{loop_, 250, false};
+    void timeStatusWait_Timer();
+    void AbandonStatusWait(std::map<std::pair<int, int>, StatusWait>::iterator it);
     IdInformation information_;
     std::unique_ptr<ReplyFollowUp> follow_up_;
     LoadAnswers* load_answers_ = nullptr;

@@ -378,6 +378,7 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
     }
     if (r.tag == tag::kCrashRecord && cv) {
         cv->ChannelNextRecordID = id;
+        conv_.EndStatusWait(r.channel, tag::kCrashRecord);   // a new cue-up, a fresh wait
         Send(r.channel, server_command::kRecordCueUp + id, tag::kCrashRecord);
         Send(r.channel, kStatusSense, tag::kCrashRecord);
         return;
@@ -494,7 +495,8 @@ void ReplyFollowUp::ManualCueUp(int channel, bool complete) {
     ChannelConversation* cv = conv_.Channel(channel);
     if (!st || !cv) return;
     if (!complete || !st->Cued) {
-        if (!conv_.RepeatStatusRequest(channel, 3, "cue-up of ID " + ManualRecordId(channel))) EndAddIdNotice(channel);
+        conv_.RepeatStatusRequest(channel, 3, "cue-up of ID " + ManualRecordId(channel),
+                                  [this, channel] { EndAddIdNotice(channel); });
         return;
     }
     conv_.EndStatusWait(channel, 3);
@@ -510,6 +512,7 @@ void ReplyFollowUp::ManualCueUp(int channel, bool complete) {
                                                 TimecodeOperand(vs, cv->AddIDDuration), TimecodeOp::Add, false)
                              : Timecode::FromTextFields(vs, cv->AddIDDuration);
     const TimecodeBcd bcd = TimecodeToBcd(out, false);
+    conv_.EndStatusWait(channel, 4);   // a new out point, a fresh wait
     Send(channel, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), 4);
     if (cv->AddIDTimecodeMode == 1) cv->AddIDPresetTimecode = kEmptyTimecode;
     Send(channel, kStatusSense, 4);
@@ -526,7 +529,8 @@ void ReplyFollowUp::ManualOutPoint(int channel, bool complete) {
         return;
     }
     if (!complete || !st->OutSet) {
-        if (!conv_.RepeatStatusRequest(channel, 4, "out point of ID " + ManualRecordId(channel))) EndAddIdNotice(channel);
+        conv_.RepeatStatusRequest(channel, 4, "out point of ID " + ManualRecordId(channel),
+                                  [this, channel] { EndAddIdNotice(channel); });
         return;
     }
     conv_.EndStatusWait(channel, 4);
@@ -544,6 +548,7 @@ void ReplyFollowUp::CrashCueUp(int channel, bool complete) {
     }
     conv_.EndStatusWait(channel, 9);
     const TimecodeBcd bcd = TimecodeToBcd(Settings.crash_record_duration, false);
+    conv_.EndStatusWait(channel, 8);   // a new out point, a fresh wait
     Send(channel, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), 9);
     Send(channel, kStatusSense, 8);
     if (ChannelLinkRecord* rec = LinkRecords::Channel(link_, channel)) rec->ChannelRecordDuration = Settings.crash_record_duration;
