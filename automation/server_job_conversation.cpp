@@ -392,13 +392,12 @@ void ServerJobConversation::DecodeCreationReference(const ServerReplyContext& r)
 }
 
 bool ServerJobConversation::RepeatOperationStatus(int channel, int t, const std::string& ref, const std::string& what) {
-    if (const std::optional<std::string> text = operation_waits_.Busy(loop_.NowMs(), channel, t, what)) {
-        link_.services().Log(*text);
-        link_.services().Warn(*text, BoxIcon::Critical);
-        return false;
-    }
-    link_.SendChannelCommandDelayed(channel, kOperationStatus + ref, t);
-    return true;
+    const bool asking = operation_waits_.Busy(channel, t, what, [this](const std::string& text) {
+        link_.services().Log(text);
+        link_.services().Warn(text, BoxIcon::Critical);
+    });
+    if (asking) link_.SendChannelCommandDelayed(channel, kOperationStatus + ref, t);
+    return asking;
 }
 
 void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {

@@ -18,9 +18,6 @@ namespace qvx {
 
 namespace {
 
-// A status reply this much later than its ask is taken as absent.
-constexpr int64_t kStatusReplyAbsentMs = 1000;
-
 enum class IdConversationKind { ListLoad, IdInformation, Creation };
 
 // One row of the ID route table: the replies of a code under the tags of a range go to the
@@ -98,11 +95,7 @@ IdConversations::IdConversations(ServerLink& link, ReplyDecoders& decoders, plat
       loop_(loop),
       list_load_(std::make_unique<ListLoadConversation>(*this, link, decoders, loop)),
       information_conversation_(std::make_unique<IdInformationConversation>(*this, link, decoders, loop)),
-      creation_(std::make_unique<IdCreationConversation>(*this, link, decoders, loop)) {
-    timeStatusWait_.OnTimer = [this] {
-        RunGuarded(link_.services(), "timeStatusWait_Timer", [&] { timeStatusWait_Timer(); });
-    };
-}
+      creation_(std::make_unique<IdCreationConversation>(*this, link, decoders, loop)) {}
 
 IdConversations::~IdConversations() = default;
 
@@ -200,52 +193,21 @@ void IdConversations::SendRecordCueUp(int channel, int timecode_mode, const Time
 bool IdConversations::RepeatStatusRequest(int channel, int tag, std::string_view what,
                                           std::function<void()> abandoned) {
     if (!ValidChannel(channel)) return false;
-    const int64_t now = loop_.NowMs();
-    auto [it, fresh] = waits_.try_emplace({channel, tag}, StatusWait{now, now, {}, {}, false});
-    (void)fresh;
-    if (it->second.over) return false;
-    it->second.what = std::string(what);
-    it->second.abandoned = std::move(abandoned);
-    if (now - it->second.first_ms >= kStatusWaitLimitMs) {
-        AbandonStatusWait(it);
-        waits_.erase(it);
-        return false;
-    }
-    it->second.last_ms = now;
-    link_.SendChannelCommandDelayed(channel, server_command::kStatusSense, tag);
-    timeStatusWait_.SetEnabled(true);
-    return true;
-}
-
-void IdConversations::AbandonStatusWait(std::map<std::pair<int, int>, StatusWait>::iterator it) {
-    it->second.over = true;
-    const std::function<void()> abandoned = std::move(it->second.abandoned);
-    const std::string text = "SV:" + SignedNumberText(it->first.first) + " did not become ready (" +
-                             it->second.what + ") within " + std::to_string(kStatusWaitLimitMs / 1000) +
+    const std::string text = "SV:" + SignedNumberText(channel) + " did not become ready (" + std::string(what) +
+                             ") within " + std::to_string(kStatusWaitLimitMs / 1000) +
                              " seconds.  The request has been abandoned.";
-    link_.services().Log(text);
-    link_.services().Warn(text);
-    if (abandoned) abandoned();
+    const bool asking = waits_.Ask(channel, tag, [this, text, abandoned = std::move(abandoned)] {
+        RunGuarded(link_.services(), "status wait", [&] {
+            link_.services().Log(text);
+            link_.services().Warn(text);
+            if (abandoned) abandoned();
+        });
+    });
+    if (asking) link_.SendChannelCommandDelayed(channel, server_command::kStatusSense, tag);
+    return asking;
 }
 
-void IdConversations::timeStatusWait_Timer() {
-    const int64_t now = loop_.NowMs();
-    // A wait at its limit whose last ask has had no reply for kStatusReplyAbsentMs: nothing will
-    // ask again, so it ends here. One whose replies still come ends at its next reply.
-    std::vector<std::pair<int, int>> due;
-    for (const auto& [key, w] : waits_)
-        if (!w.over && now - w.first_ms >= kStatusWaitLimitMs && now - w.last_ms >= kStatusReplyAbsentMs) due.push_back(key);
-    for (const auto& key : due) {
-        // The box may run a modal loop in which the waits change: each is looked up again.
-        const auto it = waits_.find(key);
-        if (it != waits_.end() && !it->second.over) AbandonStatusWait(it);
-    }
-    bool running = false;
-    for (const auto& [key, w] : waits_) running = running || !w.over;
-    timeStatusWait_.SetEnabled(running);
-}
-
-void IdConversations::EndStatusWait(int channel, int tag) { waits_.erase({channel, tag}); }
+void IdConversations::EndStatusWait(int channel, int tag) { waits_.End(channel, tag); }
 
 // --- List commands -------------------------------------------------------------------------------
 
@@ -394,7 +356,20 @@ IdConversations::AddIdVariables IdConversations::AddId(int channel) const {
 }
 
 void IdConversations::SetAddId(int channel, const AddIdVariables& v) {
-    if (ValidChannel(channel)) ApplyAddId(channels_[static_cast<size_t>(channel)], v);
+    if (!ValidChannel(channel)) return;
+    ApplyAddId(channels_[static_cast<size_t>(channel)], v);
+    if (v.await_answer) creation_started_ms_[static_cast<size_t>(channel)] = loop_.NowMs();
+}
+
+bool IdConversations::CreationUnderWay(int channel) const {
+    if (!ValidChannel(channel)) return false;
+    const std::optional<int64_t>& started = creation_started_ms_[static_cast<size_t>(channel)];
+    return started && !channels_[static_cast<size_t>(channel)].ChannelIdReplyReceived &&
+           loop_.NowMs() - *started < kCreationAnswerLimitMs;
+}
+
+void IdConversations::EndCreation(int channel) {
+    if (ValidChannel(channel)) creation_started_ms_[static_cast<size_t>(channel)].reset();
 }
 
 void IdConversations::EndIdWait(int channel) {

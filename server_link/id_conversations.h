@@ -201,6 +201,14 @@ public:
     // operator knows the clip by where that differs.
     static std::string LoadRefusalText(const ChannelConversation& c, const std::string& not_there);
     void SetAddId(int channel, const AddIdVariables& v);
+    // A creation handed over with await_answer on the channel that has not been answered (its
+    // ChannelIdReplyReceived), has not finished (EndCreation) and has not run past
+    // kCreationAnswerLimitMs: its answers still read the channel's AddID variables, so no window,
+    // row or dialog prepares another on the channel until it is over.
+    static constexpr int64_t kCreationAnswerLimitMs = 60000;
+    bool CreationUnderWay(int channel) const;
+    // The creation on the channel has written its last step.
+    void EndCreation(int channel);
     // The creation asked on the channel is over without an acceptance (ChannelIdReplyReceived
     // set, ChannelIdAccepted cleared): nothing waits for its answer any more.
     void EndIdWait(int channel);
@@ -350,23 +358,13 @@ private:
     std::unique_ptr<ListLoadConversation> list_load_;
     std::unique_ptr<IdInformationConversation> information_conversation_;
     std::unique_ptr<IdCreationConversation> creation_;
-    struct StatusWait {
-        int64_t first_ms = 0;
-        int64_t last_ms = 0;   // asked last
-        std::string what;
-        std::function<void()> abandoned;
-        bool over = false;     // abandoned with no reply: a late one asks nothing more
-    };
-    std::map<std::pair<int, int>, StatusWait> waits_;
-    // Looks at the status waits while any runs, so that one whose replies stop still ends.
-    platform::Timer timeStatusWait_{loop_, 250, false};
-    void timeStatusWait_Timer();
-    void AbandonStatusWait(std::map<std::pair<int, int>, StatusWait>::iterator it);
+    BoundedReplyWaits waits_{loop_, kStatusWaitLimitMs};
     IdInformation information_;
     std::unique_ptr<ReplyFollowUp> follow_up_;
     LoadAnswers* load_answers_ = nullptr;
     SubClipRoad sub_clip_road_{loop_.clock(), SubclipReplyReceived};
     std::string remembered_kill_date_;
+    std::array<std::optional<int64_t>, kChannelCount> creation_started_ms_{};
     SpotInfoRenameRequest rename_;
     bool rename_running_ = false;
     int64_t rename_asked_ms_ = 0;
