@@ -67,12 +67,6 @@ SubClipRefusal CheckSubClip(VideoStandard standard, std::string_view id, std::st
 // The text without its trailing blanks (leading blanks stay).
 std::string WithoutTrailingBlanks(std::string text);
 
-// The refusal of a creation on a channel where another (of the named ID) is still under way.
-inline std::string CreationUnderWayText(const std::string& channel_label, const std::string& running_id) {
-    return "The ID creation on " + channel_label + " (" + running_id +
-           ") has not ended yet.  Please wait for it before starting another.";
-}
-
 // The ID an editor proposes after the last one used (IncrementID within the domain's longest ID),
 // empty when there was none.
 std::string ProposeNextId(std::string_view last_id, int max_id_length);

@@ -373,6 +373,11 @@ private:
 // A channel conversation's AddID variables as one value, and the value written back (what
 // IdConversations::AddId and SetAddId do for the station's channels).
 IdConversations::AddIdVariables AddIdOf(const ChannelConversation& c);
+// The refusal of a creation on a channel where another (of the named ID) is still under way.
+inline std::string CreationUnderWayText(const std::string& channel_label, const std::string& running_id) {
+    return "The ID creation on " + channel_label + " (" + running_id +
+           ") has not ended yet.  Please wait for it before starting another.";
+}
 void ApplyAddId(ChannelConversation& c, const IdConversations::AddIdVariables& v);
 
 }  // namespace qvx

@@ -50,8 +50,10 @@ TEST(CreationChain, AnOperationWhoseServerFallsSilentIsGivenUpAtTheBound) {
     ChainStation t;
     t.sim.options().operation_outcome = 0;
     t.StartAndSettle();
-    t.Conv(3).AddIDNewID32 = "Silent news";
-    t.Conv(3).ChannelIdReplyReceived = false;
+    IdConversations::AddIdVariables v = t.conv.AddId(3);
+    v.new_id32 = "Silent news";
+    v.await_answer = true;
+    t.conv.SetAddId(3, v);
     const Lines lines = t.Converse(3, Bytes({0xCF, 0xC4, 11}) + "Silent news", 3, 1000);
     ASSERT_GT(Count(lines, "> 3: C4 B3"), 0) << Joined(lines);   // the status is being polled
     t.Sim(3).GoSilent();
