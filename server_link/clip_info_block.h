@@ -95,9 +95,6 @@ inline constexpr int kClipInfoDeletion = 101;
 
 struct ClipInfoSlot {
     std::string ClipInfoRequestedID;   // written by the requester
-    int ClipInfoRequestedChannel = -1; // the channel it was asked of (-1: not said)
-    // Whether an answer from the channel can be the one asked for.
-    bool AnswersFrom(int channel) const { return ClipInfoRequestedChannel < 0 || ClipInfoRequestedChannel == channel; }
     std::string ClipInfoID;
     bool ClipInfoMatch = false;
     int ClipInfoAspect = 0;            // 1 4:3, 2 16:9

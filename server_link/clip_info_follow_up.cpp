@@ -130,7 +130,6 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
             return;
         }
         case attr_tag::kSpotInfoFamilyLongId: {
-            if (!decoders_.ClipInfo(kClipInfoSpotInfo)->AnswersFrom(r.channel)) return;   // a clip shown before
             const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoSpotInfo);
             conv_.ReplyMessageText =
                 link_.services().Text(kTextSubclip) + "\r" + link_.services().Text(kTextParent) + ":" + data;
@@ -152,7 +151,6 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
 }
 
 void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std::string& data) {
-    if (!decoders_.ClipInfo(kClipInfoSpotInfo)->AnswersFrom(r.channel)) return;   // a clip shown before
     const int attribute = r.tag - attr_tag::kSpotInfoChainBase;
     ClipInfoSlot& s = *LinkRecords::ClipInfo(decoders_, kClipInfoSpotInfo);
     if (attribute >= 0 && attribute < 32) conv_.SpotInfoRead |= 1u << attribute;

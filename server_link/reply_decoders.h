@@ -68,7 +68,6 @@ public:
     struct ClipInfoRequest {
         int slot = 0;
         std::string id;
-        int channel = -1;   // the channel asked, where only its answers are the request's (-1: any)
     };
     void AwaitClipInfo(const ClipInfoRequest& request);
     const ChannelReadings* Readings(int channel) const;

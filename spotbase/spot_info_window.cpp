@@ -176,7 +176,7 @@ void frmSpotInfo::Form_Load() {
     c.ReplyMessageText.clear();
     c.SpotInfoID = PadID8(c.SpotInfoID);
     presenter_.Start();
-    st_.decoders().AwaitClipInfo({kClipInfoSpotInfo, c.SpotInfoID, c.SpotInfoChannel});
+    st_.decoders().AwaitClipInfo({kClipInfoSpotInfo, c.SpotInfoID});
     st_.link().SendChannelCommand(c.SpotInfoChannel, server_command::kClipInformation + c.SpotInfoID, 2, false);
 
     if (long_ids) {

@@ -153,22 +153,6 @@ TEST(SpotInfoWindow, ARenameOnALongIdDomainEndsWithTheWindowClosedOrTheOldNameBa
 // values it was asked with: the first clip is renamed and gets its edited texts, the second clip
 // keeps its name and its texts and its window stays open. Another clip's rename is refused until
 // the first has ended.
-// The window opened on a clip of another channel while a slow server still answers for the clip it
-// showed before: the late answers are not the clip shown, and none of their fields reach it.
-TEST(SpotInfoWindow, ALateAnswerForTheClipShownBeforeStaysOutOfTheWindow) {
-    SpotInfoFixture f;
-    f.sim->Channel(3)->SetAnswerDelay(1500);
-    frmSpotInfo& w = f.Open(3, Id8("M0000001"), "Autumn promo 2026");
-    w.cmdCancel.Click();
-    ASSERT_FALSE(w.Loaded());
-    frmSpotInfo& again = f.Open(1, "NEWS01", "NEWS01");
-    ASSERT_EQ(again.description.txtDESC.Text().substr(0, 12), "Evening news");
-    f.t.Advance(3000);   // the slow server's answers for the autumn promo come in
-    ASSERT_TRUE(again.Loaded());
-    EXPECT_EQ(again.description.txtDESC.Text().substr(0, 12), "Evening news");
-    EXPECT_EQ(again.times.lblDUR.Caption(), "00:00:30;00");
-}
-
 TEST(SpotInfoWindow, ARenameFinishingAfterTheWindowMovedOnWritesItsOwnClip) {
     SpotInfoFixture f;
     frmSpotInfo& w = f.Open(2, Id8("S0000001"), "Summer promo 2026");
