@@ -117,6 +117,10 @@ const EventRecord* Executors::EventOf(ExecutorKind kind, int n) {
     return &started_[static_cast<size_t>(kind)][static_cast<size_t>(n)];
 }
 
+const EventRecord* Executors::EventAsLoaded(ExecutorKind kind, int n) {
+    return Slot(kind, n) ? &started_[static_cast<size_t>(kind)][static_cast<size_t>(n)] : nullptr;
+}
+
 void Executors::MarkRunFailed(ExecutorKind kind, int n) {
     const ExecutorSlot* s = Slot(kind, n);
     if (s && EventStillThere(kind, n)) c_.MarkRunFailed(s->EventIndex, s->RunDate);

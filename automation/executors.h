@@ -80,6 +80,9 @@ public:
     // The event the element serves: the table's event while it is still the one the action was
     // started for (edited or not), otherwise the copy taken at the load.
     const EventRecord* EventOf(ExecutorKind kind, int n);
+    // The event as it stood when the action was loaded, whatever was stored over it since: an
+    // action whose steps must all come from one version of the event (nullptr without a slot).
+    const EventRecord* EventAsLoaded(ExecutorKind kind, int n);
     // The action's event (when it is still in the table) is marked in the list as failed, for the
     // run the action belongs to (its RunDate), whatever the day it is when the check fails.
     void MarkRunFailed(ExecutorKind kind, int n);

@@ -122,7 +122,9 @@ void ProcAmpExecutor::SendStep(int unit, int step, const ProcSettingValues& valu
 
 void ProcAmpExecutor::timePROC_Timer(int n) {
     const ExecutorSlot* s = executors_.Slot(ExecutorKind::Proc, n);
-    const EventRecord* e = executors_.EventOf(ExecutorKind::Proc, n);
+    // Every step of a phase sends the settings of one version of the event: an edit stored over it
+    // while the steps run reaches the next phase, never half of this one.
+    const EventRecord* e = executors_.EventAsLoaded(ExecutorKind::Proc, n);
     if (!s || !e || s->Slot < 1 || s->Slot > kProcSlots) {
         Finish(n);
         return;

@@ -392,13 +392,12 @@ void ServerJobConversation::DecodeCreationReference(const ServerReplyContext& r)
 }
 
 bool ServerJobConversation::RepeatOperationStatus(int channel, int t, const std::string& ref, const std::string& what) {
-    if (const std::optional<std::string> text = operation_waits_.Busy(loop_.NowMs(), channel, t, what)) {
-        link_.services().Log(*text);
-        link_.services().Warn(*text, BoxIcon::Critical);
-        return false;
-    }
-    link_.SendChannelCommandDelayed(channel, kOperationStatus + ref, t);
-    return true;
+    const bool asking = operation_waits_.Busy(channel, t, what, [this](const std::string& text) {
+        link_.services().Log(text);
+        link_.services().Warn(text, BoxIcon::Critical);
+    });
+    if (asking) link_.SendChannelCommandDelayed(channel, kOperationStatus + ref, t);
+    return asking;
 }
 
 void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {
@@ -473,6 +472,7 @@ void ServerJobConversation::DecodeOutPointStatus(const ServerReplyContext& r) {
     const TimecodeBcd bcd = TimecodeToBcd(out_point, false);
     Send(c, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), r.tag);
     record_started_tag_[static_cast<size_t>(c)] = 0;   // this side's record start is still to come
+    conv_.EndStatusWait(c, r.tag + 100);               // a new out point, a fresh wait
     Send(c, kStatusSense, r.tag + 100);
     link_.services().Log(RecordLine(protect ? "Automation Event (Protect) (Send Preset Out).  SV:"
                                             : "Automation Event (Send Preset Out).  SV:",

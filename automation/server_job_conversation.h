@@ -116,7 +116,7 @@ private:
     // Per channel: the record start ran for this tag already, so a repeated status reply does not
     // start the recording again.
     std::array<int, kChannelCount> record_started_tag_{};
-    OperationStatusWaits operation_waits_{kStatusWaitLimitMs};
+    OperationStatusWaits operation_waits_{loop_, kStatusWaitLimitMs};
     bool attached_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "device_link/device_roles.h"
 #include "digitize/digitizing.h"
 #include "forms/forms_pictures.h"
+#include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
 #include "station/main_window.h"
 #include "station/station.h"
@@ -356,11 +357,26 @@ void frmVTRDIG::DigitizeOrStop() {
             return;
         }
     }
+    // A creation still under way on the channel or its partner (an Add ID, a gang member's) reads
+    // the channel's tables the run's rows write: the run waits for it, before and after the question.
+    const auto creation_under_way = [&] {
+        for (int c : {ch, run_->ProtectTakingPart(ch)}) {
+            if (c <= 0 || !st_.conversations().CreationUnderWay(c)) continue;
+            const IdConversations::AddIdVariables running = st_.conversations().AddId(c);
+            sv.MsgBox(CreationUnderWayText(st_.settings().channels.ChannelLabel[static_cast<size_t>(c)],
+                                           dig_.Channel(c).long_ids ? running.new_id32 : CleanIDText(running.new_id)),
+                      platform::MsgButtons::OK, platform::MsgIcon::Exclamation, "Warning!");
+            return true;
+        }
+        return false;
+    };
+    if (creation_under_way()) return;
     if (!st_.link().ConfirmInterruptChannel(ch)) return;
     if (sv.MsgBox("Digitizing is ready to start.  Please verify the server selected is available.  Press \"Yes\" to "
                   "start digitizing.",
                   platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, "Warning!", 2) != platform::MsgAnswer::Yes)
         return;
+    if (run_->Running() || creation_under_way()) return;
     run_->Start();
 }
 

@@ -475,8 +475,18 @@ bool frmGangAdd::CheckMembers() {
     const GangState& g = gang_.state();
     const GeneralSettings& gs = st_.settings().general;
     ServerLink& link = st_.link();
+    const auto under_way = [&](int c) {
+        if (!st_.conversations().CreationUnderWay(c)) return false;
+        const IdConversations::AddIdVariables running = st_.conversations().AddId(c);
+        const ServerDomain* d = DomainOfChannel(c);
+        Warn(CreationUnderWayText(st_.settings().channels.ChannelLabel[static_cast<size_t>(c)],
+                                  d && d->LongIDs ? running.new_id32 : CleanIDText(running.new_id)));
+        return true;
+    };
     for (int e = 1; e <= kMaxChannel; ++e) {
         if (!g.IsRecorder(e)) continue;
+        // A creation still under way on the member reads the channel's tables the set-up writes.
+        if (under_way(e)) return false;
         AddIdEntry entry;
         entry.id = txtID(e).Text();
         entry.duration = RecordedDuration();
@@ -496,6 +506,7 @@ bool frmGangAdd::CheckMembers() {
         const int mode = st_.settings().channels.ChannelProtectRecord[static_cast<size_t>(e)];
         if (p < 1 || p > kMaxChannel || p == e || !(mode == 1 || mode == 3 || mode == 5)) continue;
         if (!link.CheckChannelCommand(p, CommandCheck::Record | CommandCheck::Limited | CommandCheck::Quiet | CommandCheck::EndsRecording)) continue;
+        if (under_way(p)) return false;
         if (DomainNumber(p) != DomainNumber(e)) continue;
         const ServerDomain* d = DomainOfChannel(e);
         const bool ext = d && d->LongIDs;

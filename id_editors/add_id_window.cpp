@@ -284,13 +284,10 @@ void frmAddID::cmdOK_Click() {
         Warn(AddIdRefusalText(verdict.refusal, entry, [this](int n) { return st_.Text(n); }));
         return;
     }
-    // A creation this window started on the channel is still under way: a second one would
-    // overwrite the tables the first still reads.
-    const int64_t now = st_.loop().clock().NowMs();
-    const int64_t started = memory_.started_ms[static_cast<size_t>(channel)];
-    if (started != 0 && !c->ChannelIdReplyReceived && now - started < kAddIdCreationLimitMs) {
-        Warn("The ID creation on " + cc->label + " (" + (d && d->LongIDs ? c->AddIDNewID32 : CleanIDText(c->AddIDNewID)) +
-             ") has not ended yet.  Please wait for it before starting another.");
+    // A creation is still under way on the channel (this window's, the gang's, a digitizing
+    // row's): a second one would overwrite the tables the first still reads.
+    if (conv.CreationUnderWay(channel)) {
+        Warn(CreationUnderWayText(cc->label, d && d->LongIDs ? c->AddIDNewID32 : CleanIDText(c->AddIDNewID)));
         return;
     }
     // The protect partner's ID, where it gets one: refused before anything goes when it would be
@@ -342,7 +339,6 @@ void frmAddID::cmdOK_Click() {
     // would make every later recording open ended).
     if (!open_ended_) memory_.LastDuration = duration;
     conv.FollowUp().SetNewIdWide(channel, c->AddIDAspect169);
-    memory_.started_ms[static_cast<size_t>(channel)] = now;
     if (protect_records) {
         const ChannelConversation* pcv = conv.Channel(p);
         if (pcv) {
@@ -350,7 +346,6 @@ void frmAddID::cmdOK_Click() {
             store(p);
             link.SetRecordDuration(p, duration);
             conv.FollowUp().SetNewIdWide(p, c->AddIDAspect169);
-            memory_.started_ms[static_cast<size_t>(p)] = now;
         }
     }
 }

@@ -21,20 +21,13 @@ class frmAddID;
 class frmLoadID;
 class frmSubClip;
 
-// What the Add ID window (and later the gang Add ID window) keeps between openings, and the
-// creations it has under way.
+// What the Add ID window (and later the gang Add ID window) keeps between openings.
 struct AddIdMemory {
     std::string LastKillDate;   // AddIDLastKillDate
     std::string LastDuration;   // AddIDLastDuration
     int FirmwareWaitTicks = 0;
     int FirmwareWaitIcon = 1;
-    // When this window last started a creation on each channel (steady clock); 0 none.
-    std::array<int64_t, kChannelCount> started_ms{};
 };
-
-// How long an Add ID creation may run without an end before the window lets the channel be
-// asked again.
-inline constexpr int64_t kAddIdCreationLimitMs = 60000;
 
 // What Add ID keeps between openings, as the gang ID dialog shares it: the dialog offers the last
 // duration and kill date as Add ID does, and stores them back (played by the ID editors).

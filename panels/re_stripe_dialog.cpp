@@ -160,10 +160,17 @@ void frmReStripe::cmdReStripe_Click() {
         re_stripe();
         return;
     }
+    const std::string asked_id = record->ChannelLoadedID;
     if (ShowDialogBox(st_, StationText(kTextReStripeWarning), StationText(kTextReStripeWarningTitle), platform::MsgButtons::YesNo,
                       platform::MsgIcon::Exclamation, 2) != platform::MsgAnswer::Yes)
         return;
+    // The channel may have moved on while the question was open: another clip loaded takes
+    // neither this clip's start nor a cue, and a recording begun meanwhile is re-striped as any
+    // recording is, never cued to its first frame.
+    const ChannelView after = server_.View(c);
+    if (!after.record || after.record->ChannelLoadedID != asked_id) return;
     re_stripe();
+    if (after.state && after.state->Recording) return;
     link.SendChannelCommand(c, server_command::kCueToStart, 0, false);
 }
 

@@ -18,8 +18,6 @@ namespace qvx {
 
 namespace {
 
-constexpr int kStatusWaitGapMs = 2000;
-
 enum class IdConversationKind { ListLoad, IdInformation, Creation };
 
 // One row of the ID route table: the replies of a code under the tags of a range go to the
@@ -180,6 +178,7 @@ void IdConversations::SendRecordCueUp(int channel, int timecode_mode, std::strin
 
 void IdConversations::SendRecordCueUp(int channel, int timecode_mode, const Timecode& preset, std::string_view id,
                                       int tag) {
+    EndStatusWait(channel, tag);
     if (timecode_mode >= 1) Send(channel, TimecodeModeBlock(timecode_mode), 0);
     if (timecode_mode != 1) {
         Send(channel, server_command::kRecordCueUp + id, tag);
@@ -191,27 +190,24 @@ void IdConversations::SendRecordCueUp(int channel, int timecode_mode, const Time
 
 // --- Bounded status waits ---------------------------------------------------------------------
 
-bool IdConversations::RepeatStatusRequest(int channel, int tag, std::string_view what) {
+bool IdConversations::RepeatStatusRequest(int channel, int tag, std::string_view what,
+                                          std::function<void()> abandoned) {
     if (!ValidChannel(channel)) return false;
-    const int64_t now = loop_.NowMs();
-    auto [it, fresh] = waits_.try_emplace({channel, tag}, StatusWait{now, now});
-    if (!fresh && now - it->second.last_ms > kStatusWaitGapMs) it->second = StatusWait{now, now};
-    if (now - it->second.first_ms >= kStatusWaitLimitMs) {
-        waits_.erase(it);
-        const std::string text = "SV:" + SignedNumberText(channel) + " did not become ready (" +
-                                 std::string(what) + ") within " +
-                                 std::to_string(kStatusWaitLimitMs / 1000) +
-                                 " seconds.  The request has been abandoned.";
-        link_.services().Log(text);
-        link_.services().Warn(text);
-        return false;
-    }
-    it->second.last_ms = now;
-    link_.SendChannelCommandDelayed(channel, server_command::kStatusSense, tag);
-    return true;
+    const std::string text = "SV:" + SignedNumberText(channel) + " did not become ready (" + std::string(what) +
+                             ") within " + std::to_string(kStatusWaitLimitMs / 1000) +
+                             " seconds.  The request has been abandoned.";
+    const bool asking = waits_.Ask(channel, tag, [this, text, abandoned = std::move(abandoned)] {
+        RunGuarded(link_.services(), "status wait", [&] {
+            link_.services().Log(text);
+            link_.services().Warn(text);
+            if (abandoned) abandoned();
+        });
+    });
+    if (asking) link_.SendChannelCommandDelayed(channel, server_command::kStatusSense, tag);
+    return asking;
 }
 
-void IdConversations::EndStatusWait(int channel, int tag) { waits_.erase({channel, tag}); }
+void IdConversations::EndStatusWait(int channel, int tag) { waits_.End(channel, tag); }
 
 // --- List commands -------------------------------------------------------------------------------
 
@@ -360,7 +356,20 @@ IdConversations::AddIdVariables IdConversations::AddId(int channel) const {
 }
 
 void IdConversations::SetAddId(int channel, const AddIdVariables& v) {
-    if (ValidChannel(channel)) ApplyAddId(channels_[static_cast<size_t>(channel)], v);
+    if (!ValidChannel(channel)) return;
+    ApplyAddId(channels_[static_cast<size_t>(channel)], v);
+    if (v.await_answer) creation_started_ms_[static_cast<size_t>(channel)] = loop_.NowMs();
+}
+
+bool IdConversations::CreationUnderWay(int channel) const {
+    if (!ValidChannel(channel)) return false;
+    const std::optional<int64_t>& started = creation_started_ms_[static_cast<size_t>(channel)];
+    return started && !channels_[static_cast<size_t>(channel)].ChannelIdReplyReceived &&
+           loop_.NowMs() - *started < kCreationAnswerLimitMs;
+}
+
+void IdConversations::EndCreation(int channel) {
+    if (ValidChannel(channel)) creation_started_ms_[static_cast<size_t>(channel)].reset();
 }
 
 void IdConversations::EndIdWait(int channel) {

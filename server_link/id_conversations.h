@@ -201,6 +201,14 @@ public:
     // operator knows the clip by where that differs.
     static std::string LoadRefusalText(const ChannelConversation& c, const std::string& not_there);
     void SetAddId(int channel, const AddIdVariables& v);
+    // A creation handed over with await_answer on the channel that has not been answered (its
+    // ChannelIdReplyReceived), has not finished (EndCreation) and has not run past
+    // kCreationAnswerLimitMs: its answers still read the channel's AddID variables, so no window,
+    // row or dialog prepares another on the channel until it is over.
+    static constexpr int64_t kCreationAnswerLimitMs = 60000;
+    bool CreationUnderWay(int channel) const;
+    // The creation on the channel has written its last step.
+    void EndCreation(int channel);
     // The creation asked on the channel is over without an acceptance (ChannelIdReplyReceived
     // set, ChannelIdAccepted cleared): nothing waits for its answer any more.
     void EndIdWait(int channel);
@@ -303,15 +311,20 @@ public:
 
     // --- Bounded status waits ---------------------------------------------------------------
     // A reply step that needs a status flag the channel does not show yet asks again: 61 20 0B
-    // with the same tag goes into the channel's delayed-send slot. A wait is bounded: once it has
-    // run for kStatusWaitLimitMs the step is abandoned, the operator is told and the activity log
-    // gets the same line; the result is then false and nothing is sent. `what` names the step in
-    // that message. A wait that is not asked again for 2 s is over.
-    bool RepeatStatusRequest(int channel, int tag, std::string_view what);
-    // The step saw its flag: the wait is over.
+    // with the same tag goes into the channel's delayed-send slot. A wait is bounded from its first
+    // ask, whatever comes back: once it has run for kStatusWaitLimitMs the step is abandoned, the
+    // operator is told and the activity log gets the same line, and `abandoned` (the step's own
+    // ending, as its last ask gave it) runs. Asked at or past the limit the result is false and
+    // nothing is sent; a status reply that never comes (a silent server, a refusal, an answer
+    // under another tag) ends the wait the same way at its limit, and a reply that comes after
+    // that asks nothing more (false, no second message) until the wait is ended. `what` names the
+    // step in that message.
+    bool RepeatStatusRequest(int channel, int tag, std::string_view what, std::function<void()> abandoned = {});
+    // The step saw its flag, or a new step begins under the channel and tag: the wait is over.
     void EndStatusWait(int channel, int tag);
     // The record cue-up of an ID: the time-code mode (C1 B7) when there is one, then A8 02 + ID,
-    // or AC 02 + preset time code + ID in the preset mode, under the flow's tag.
+    // or AC 02 + preset time code + ID in the preset mode, under the flow's tag. A new cue-up
+    // starts its status wait afresh.
     void SendRecordCueUp(int channel, int timecode_mode, std::string_view preset, std::string_view id, int tag);
     // The same with the preset in point as a value: its fields go out as BCD.
     void SendRecordCueUp(int channel, int timecode_mode, const Timecode& preset, std::string_view id, int tag);
@@ -345,16 +358,13 @@ private:
     std::unique_ptr<ListLoadConversation> list_load_;
     std::unique_ptr<IdInformationConversation> information_conversation_;
     std::unique_ptr<IdCreationConversation> creation_;
-    struct StatusWait {
-        int64_t first_ms = 0;
-        int64_t last_ms = 0;
-    };
-    std::map<std::pair<int, int>, StatusWait> waits_;
+    BoundedReplyWaits waits_{loop_, kStatusWaitLimitMs};
     IdInformation information_;
     std::unique_ptr<ReplyFollowUp> follow_up_;
     LoadAnswers* load_answers_ = nullptr;
     SubClipRoad sub_clip_road_{loop_.clock(), SubclipReplyReceived};
     std::string remembered_kill_date_;
+    std::array<std::optional<int64_t>, kChannelCount> creation_started_ms_{};
     SpotInfoRenameRequest rename_;
     bool rename_running_ = false;
     int64_t rename_asked_ms_ = 0;
@@ -363,6 +373,11 @@ private:
 // A channel conversation's AddID variables as one value, and the value written back (what
 // IdConversations::AddId and SetAddId do for the station's channels).
 IdConversations::AddIdVariables AddIdOf(const ChannelConversation& c);
+// The refusal of a creation on a channel where another (of the named ID) is still under way.
+inline std::string CreationUnderWayText(const std::string& channel_label, const std::string& running_id) {
+    return "The ID creation on " + channel_label + " (" + running_id +
+           ") has not ended yet.  Please wait for it before starting another.";
+}
 void ApplyAddId(ChannelConversation& c, const IdConversations::AddIdVariables& v);
 
 }  // namespace qvx

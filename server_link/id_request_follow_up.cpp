@@ -40,7 +40,7 @@ void ReplyFollowUp::SpotInfoRenameStatus(const ServerReplyContext& r, int status
     const IdConversations::SpotInfoRenameRequest& rename = conv_.Rename();
     const std::string about = "rename of ID " + CleanIDText(rename.id8) + " to " + rename.new_id;
     if (status == 0) {
-        if (!RepeatOperationStatus(r.channel, r.tag, SpotInfoRenameRef, about)) conv_.EndRename();
+        RepeatOperationStatus(r.channel, r.tag, SpotInfoRenameRef, about, [this] { conv_.EndRename(); });
         return;
     }
     operation_waits_.End(r.channel, r.tag);

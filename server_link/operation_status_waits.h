@@ -1,42 +1,81 @@
-// The bounded wait for a server operation (a creation, a rename) to report done: the status is
-// asked again while the server says "busy", for at most kStatusWaitLimitMs from the first ask; then
-// the request is abandoned with a line the operator is shown and the log keeps.
+// The bounded waits of the reply steps that ask a server again and again until it says what they
+// wait for: a status flag (cued, out point set) or a server operation (a creation, a rename, a
+// deletion) reported done. A wait is bounded from its first ask, whatever comes back: a reply
+// that says "not yet" asks again until the limit, and a reply that never comes (a silent server,
+// a refusal, an answer under another tag) ends the wait at its limit all the same. Either way
+// the step's own ending runs once: the operator's message, the log line and what the step undoes.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 
 #include "core/number_reading.h"
+#include "platform/event_loop.h"
+#include "platform/timer.h"
 
 namespace qvx {
 
-// How long a server operation may stay busy before its request is abandoned.
+// How long a server operation or a status flag may keep a step waiting before it is abandoned.
 inline constexpr int kStatusWaitLimitMs = 10000;
+// A reply this much later than its ask is taken as absent.
+inline constexpr int kReplyAbsentMs = 1000;
 
+class BoundedReplyWaits {
+public:
+    BoundedReplyWaits(platform::EventLoop& loop, int64_t limit_ms);
+    BoundedReplyWaits(const BoundedReplyWaits&) = delete;
+    BoundedReplyWaits& operator=(const BoundedReplyWaits&) = delete;
+
+    // Another ask of (channel, tag): true while the wait runs (the caller asks the server again).
+    // At or past the limit the wait is over: `gave_up` runs (now, or from the timer once the last
+    // ask has had no reply for kReplyAbsentMs) and the result is false. A wait that gave up
+    // answers false, running nothing, until it is ended.
+    bool Ask(int channel, int tag, std::function<void()> gave_up);
+    // The step saw what it waited for, or a new step begins under the channel and tag.
+    void End(int channel, int tag);
+    bool Running(int channel, int tag) const;
+
+private:
+    struct Wait {
+        int64_t first_ms = 0;
+        int64_t last_ms = 0;
+        std::function<void()> gave_up;
+        bool over = false;
+    };
+    void GiveUp(std::pair<int, int> key);
+    void Look();
+
+    platform::EventLoop& loop_;
+    int64_t limit_ms_;
+    std::map<std::pair<int, int>, Wait> waits_;
+    platform::Timer timeLook_;
+};
+
+// The bounded wait for a server operation (a creation, a rename) to report done: the status is
+// asked again while the server says "busy"; at the limit the request is abandoned with a line the
+// operator is shown and the log keeps, "SV:n did not finish <what> within 10 seconds.  The request
+// has been abandoned.", handed to `gave_up`.
 class OperationStatusWaits {
 public:
-    explicit OperationStatusWaits(int64_t limit_ms) : limit_ms_(limit_ms) {}
+    OperationStatusWaits(platform::EventLoop& loop, int64_t limit_ms) : waits_(loop, limit_ms), limit_ms_(limit_ms) {}
 
-    // Another "busy" for (channel, tag) at now: nothing while the wait goes on, else the
-    // abandonment text (the wait is then over).
-    std::optional<std::string> Busy(int64_t now, int channel, int tag, const std::string& what) {
-        auto [it, fresh] = first_asked_.try_emplace({channel, tag}, now);
-        (void)fresh;
-        if (now - it->second < limit_ms_) return std::nullopt;
-        first_asked_.erase(it);
-        return "SV:" + SignedNumberText(channel) + " did not finish " + what + " within " +
-               std::to_string(limit_ms_ / 1000) + " seconds.  The request has been abandoned.";
+    // Another "busy" for (channel, tag): true while the wait goes on, else false (the wait is
+    // over; `gave_up` has had the abandonment text, here or at the limit without a reply).
+    bool Busy(int channel, int tag, const std::string& what, std::function<void(const std::string&)> gave_up) {
+        const std::string text = "SV:" + SignedNumberText(channel) + " did not finish " + what + " within " +
+                                 std::to_string(limit_ms_ / 1000) + " seconds.  The request has been abandoned.";
+        return waits_.Ask(channel, tag, [gave_up = std::move(gave_up), text] { if (gave_up) gave_up(text); });
     }
     // The operation reported done (or failed), or a new one began under the channel and tag (a
     // wait that ended without a word must not shorten the next): its wait is over.
-    void End(int channel, int tag) { first_asked_.erase({channel, tag}); }
+    void End(int channel, int tag) { waits_.End(channel, tag); }
 
 private:
+    BoundedReplyWaits waits_;
     int64_t limit_ms_;
-    std::map<std::pair<int, int>, int64_t> first_asked_;   // (channel, tag): first asked
 };
 
 }  // namespace qvx

@@ -269,14 +269,17 @@ void ReplyFollowUp::DeletionReference(const ServerReplyContext& r) {
 
 // --- Status of a pending operation --------------------------------------------------------------
 
-bool ReplyFollowUp::RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what) {
-    if (const std::optional<std::string> text = operation_waits_.Busy(loop_.NowMs(), channel, tag, what)) {
-        link_.services().Log(*text);
-        link_.services().Warn(*text, BoxIcon::Critical);
-        return false;
-    }
-    link_.SendChannelCommandDelayed(channel, server_command::kOperationStatus + ref, tag);
-    return true;
+bool ReplyFollowUp::RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what,
+                                          std::function<void()> gave_up) {
+    const bool asking = operation_waits_.Busy(channel, tag, what, [this, gave_up = std::move(gave_up)](const std::string& text) {
+        RunGuarded(link_.services(), "operation status wait", [&] {
+            link_.services().Log(text);
+            link_.services().Warn(text, BoxIcon::Critical);
+            if (gave_up) gave_up();
+        });
+    });
+    if (asking) link_.SendChannelCommandDelayed(channel, server_command::kOperationStatus + ref, tag);
+    return asking;
 }
 
 void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
@@ -312,11 +315,15 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
                                                    : "crash record " + (cv ? cv->ChannelNextRecordID : std::string());
             if (status == 0) {
                 // A recording ID whose creation was given up is as refused to whoever waits on it.
-                if (!RepeatOperationStatus(r.channel, r.tag, ref, about) && r.tag == tag::kManualRecord && cv) {
-                    StopAddIdProgress(*cv);
-                    cv->ChannelIdReplyReceived = true;
-                    cv->ChannelIdAccepted = false;
-                }
+                const int channel = r.channel;
+                const bool recording_id = r.tag == tag::kManualRecord;
+                RepeatOperationStatus(r.channel, r.tag, ref, about, [this, channel, recording_id] {
+                    ChannelConversation* waiting = conv_.Channel(channel);
+                    if (!recording_id || !waiting) return;
+                    StopAddIdProgress(*waiting);
+                    waiting->ChannelIdReplyReceived = true;
+                    waiting->ChannelIdAccepted = false;
+                });
                 return;
             }
             operation_waits_.End(r.channel, r.tag);
@@ -378,6 +385,7 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
     }
     if (r.tag == tag::kCrashRecord && cv) {
         cv->ChannelNextRecordID = id;
+        conv_.EndStatusWait(r.channel, tag::kCrashRecord);   // a new cue-up, a fresh wait
         Send(r.channel, server_command::kRecordCueUp + id, tag::kCrashRecord);
         Send(r.channel, kStatusSense, tag::kCrashRecord);
         return;
@@ -474,10 +482,12 @@ void ReplyFollowUp::WriteManualAttributes(int channel) {
     for (int i = 0; i < 4; ++i) a.user_fields[i] = cv->AddIDUserFields[i + 1];
     decoders_.WriteClipAttributes(channel, a);
     cv->AddIDStartTimecode.clear();
+    conv_.EndCreation(channel);
     if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->UnloadAddId();
 }
 
 void ReplyFollowUp::EndAddIdNotice(int channel) {
+    conv_.EndCreation(channel);
     if (const ChannelConversation* cv = conv_.Channel(channel)) StopAddIdProgress(*cv);
 }
 
@@ -494,7 +504,8 @@ void ReplyFollowUp::ManualCueUp(int channel, bool complete) {
     ChannelConversation* cv = conv_.Channel(channel);
     if (!st || !cv) return;
     if (!complete || !st->Cued) {
-        if (!conv_.RepeatStatusRequest(channel, 3, "cue-up of ID " + ManualRecordId(channel))) EndAddIdNotice(channel);
+        conv_.RepeatStatusRequest(channel, 3, "cue-up of ID " + ManualRecordId(channel),
+                                  [this, channel] { EndAddIdNotice(channel); });
         return;
     }
     conv_.EndStatusWait(channel, 3);
@@ -510,6 +521,7 @@ void ReplyFollowUp::ManualCueUp(int channel, bool complete) {
                                                 TimecodeOperand(vs, cv->AddIDDuration), TimecodeOp::Add, false)
                              : Timecode::FromTextFields(vs, cv->AddIDDuration);
     const TimecodeBcd bcd = TimecodeToBcd(out, false);
+    conv_.EndStatusWait(channel, 4);   // a new out point, a fresh wait
     Send(channel, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), 4);
     if (cv->AddIDTimecodeMode == 1) cv->AddIDPresetTimecode = kEmptyTimecode;
     Send(channel, kStatusSense, 4);
@@ -526,7 +538,8 @@ void ReplyFollowUp::ManualOutPoint(int channel, bool complete) {
         return;
     }
     if (!complete || !st->OutSet) {
-        if (!conv_.RepeatStatusRequest(channel, 4, "out point of ID " + ManualRecordId(channel))) EndAddIdNotice(channel);
+        conv_.RepeatStatusRequest(channel, 4, "out point of ID " + ManualRecordId(channel),
+                                  [this, channel] { EndAddIdNotice(channel); });
         return;
     }
     conv_.EndStatusWait(channel, 4);
@@ -544,6 +557,7 @@ void ReplyFollowUp::CrashCueUp(int channel, bool complete) {
     }
     conv_.EndStatusWait(channel, 9);
     const TimecodeBcd bcd = TimecodeToBcd(Settings.crash_record_duration, false);
+    conv_.EndStatusWait(channel, 8);   // a new out point, a fresh wait
     Send(channel, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), 9);
     Send(channel, kStatusSense, 8);
     if (ChannelLinkRecord* rec = LinkRecords::Channel(link_, channel)) rec->ChannelRecordDuration = Settings.crash_record_duration;

@@ -109,7 +109,8 @@ private:
     void SubClipNewId(const ServerReplyContext& r, const std::string& id);
     // Asks again 50 ms later for a pending operation's status; false (and the operator and the log
     // told) once the flow has waited longer than the bound.
-    bool RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what);
+    bool RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what,
+                               std::function<void()> gave_up = {});
     void StatusViews(int channel);
     // The record steps of a status reply; complete says whether the reply held all its status
     // bytes (a cut one is asked again wherever a flag is waited for).
@@ -135,7 +136,7 @@ private:
     ReplyDecoders& decoders_;
     IdConversations& conv_;
     std::array<FollowUpChannel, kChannelCount> channels_;
-    OperationStatusWaits operation_waits_{kStatusWaitLimitMs};
+    OperationStatusWaits operation_waits_{loop_, kStatusWaitLimitMs};
     LoopPlayback loop_playback_{link_, decoders_, loop_};
     ClipInfoFollowUp clip_info_;
     ServerReports reports_{link_, decoders_, conv_, loop_};

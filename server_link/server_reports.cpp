@@ -48,12 +48,21 @@ bool ServerReports::EditorLevelReply(const ServerReplyContext& r) {
 bool ServerReports::AskGangStartTime() {
     const ServerDomain* d = link_.Domain(1);
     if (!d || d->ListChannel < 1 || d->ListChannel > kMaxChannel) return false;
-    link_.SendChannelCommand(d->ListChannel, server_command::kServerClock, kGangTag, false);
+    const int channel = d->ListChannel;
+    link_.SendChannelCommand(channel, server_command::kServerClock, kGangTag, false);
+    gang_start_wait_.End(channel, kGangTag);   // a new Start All, a fresh wait
+    gang_start_wait_.Ask(channel, kGangTag, [this, channel] {
+        const std::string text = SvText(channel) + " did not answer the gang start within " +
+                                 std::to_string(kStatusWaitLimitMs / 1000) + " seconds; no member was started.";
+        link_.services().Log(text);
+        link_.services().Warn(text);
+    });
     return true;
 }
 
 bool ServerReports::GangStartReply(const ServerReplyContext& r) {
     if (r.tag != kGangTag) return false;
+    gang_start_wait_.End(r.channel, kGangTag);
     const std::string_view data = r.payload.size() > 2 ? r.payload.substr(2) : std::string_view();
     const auto plan = PlanGangStart(DatagramBytes(data), GangStartPending, GangOffset, Standard());
     if (!plan) {

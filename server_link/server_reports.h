@@ -63,7 +63,8 @@ public:
     // Gang_Offset: how much later each recorder above channel 1 starts than the member before.
     TimecodeText GangOffset{kEmptyTimecode};
     // Start All's request: the server clock of domain 1's list channel, under tag 1. False when
-    // domain 1 has no list channel to ask.
+    // domain 1 has no list channel to ask. An answer that has not come within kStatusWaitLimitMs
+    // starts nobody: the operator and the log are told, and the members stay pending.
     bool AskGangStartTime();
 
     // --- Digitizing pre-roll ----------------------------------------------------------------------
@@ -97,6 +98,7 @@ private:
         int64_t first_ms, last_ms;   // first and latest asked again
     };
     std::map<std::pair<int, int>, CueWait> cue_waits_;   // (channel, view)
+    BoundedReplyWaits gang_start_wait_{loop_, kStatusWaitLimitMs};
 };
 
 }  // namespace qvx

@@ -494,6 +494,27 @@ TEST(ProcAmpExecutor, StartSendsTheSettingsOneATickThenBarsAndLock) {
     EXPECT_EQ(r.t.executors().Running(ExecutorKind::Proc), 0);
 }
 
+// An edit stored over the event while its start sends the settings one a tick (the editor's save,
+// or the master's copy mirrored) reaches the unit at the next phase, never half of this one.
+TEST(ProcAmpExecutor, AStartSendsOneVersionOfTheEventWhateverIsStoredMeanwhile) {
+    FakeRig r;
+    EventRecord e = r.t.Event(Seconds(8, 0, 0), 30);
+    qvx::ProcPart& p = DeviceStation::Proc(e, 1, Seconds(8, 0, 0), 30, 1);
+    p.VideoSource = 2;
+    p.Luma = 90;
+    p.Hue = 120;
+    const int index = r.t.Add(e);
+    r.t.AdvanceTo(Seconds(8, 0, 0) + 0.05);
+    ASSERT_EQ(r.t.ProcRequests().size(), 1u);
+    EventRecord edited = *r.t.table().Event(index);
+    edited.proc[0].Luma = 40;
+    edited.proc[0].Hue = 60;
+    ASSERT_EQ(r.t.table().Store(edited, index), index);
+    r.t.Advance(1600);
+    EXPECT_EQ(r.t.proc_sim.Setting(qvx::proc::kLuma), 90);
+    EXPECT_EQ(r.t.proc_sim.Setting(qvx::proc::kHue), 120);
+}
+
 TEST(ProcAmpExecutor, UseDefaultSendsTheStoredDefaultsAndNeverRestores) {
     FakeRig r;
     r.t.procs().ProcLuma[1] = 77;

@@ -8,6 +8,8 @@
 #include "station/main_window.h"
 #include "tests/digitize/digitize_station.h"
 #include "tests/support/timecode_values.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
 #include "server_link/link_records.h"
 
 namespace digitize_test {
@@ -310,6 +312,43 @@ TEST(DigitizingPills, AnIdTypedIntoTheListPassesTheRowCheck) {
               "Digitizing is ready to start.  Please verify the server selected is available.  Press \"Yes\" to start "
               "digitizing.")
         << "the ID typed is not refused as one typing could not enter";
+}
+
+// A creation under way on the view's channel (an Add ID, a gang member's) still reads the channel's
+// tables the run's rows write: Digitize waits for it, whether it was under way at the press or began
+// while the operator read the question.
+TEST(DigitizingPills, DigitizeWaitsForACreationUnderWayOnItsChannel) {
+    for (const bool during_question : {false, true}) {
+        SCOPED_TRACE(during_question ? "begun during the question" : "under way at the press");
+        DigitizeStation s;
+        qvx::frmVTRDIG* w = s.OpenOn(3);
+        qvx::frmVTRDIG& v = *w;
+        DigitizeStation::FillRowOne(v, "NEWS");
+        qvx::IdConversations& conv = s.t.st->conversations();
+        const int ch = v.Channel();
+        const auto begin_creation = [&] {
+            qvx::IdConversations::AddIdVariables running = conv.AddId(ch);
+            running.new_id = qvx::PadID8("FIRST");
+            running.new_id32 = "FIRST";
+            running.await_answer = true;
+            conv.SetAddId(ch, running);   // as the Add ID window hands over its creation
+        };
+        if (!during_question) begin_creation();
+        s.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+            if (box.text.rfind("Digitizing is ready", 0) != 0) return MsgAnswer::OK;
+            begin_creation();
+            return MsgAnswer::Yes;
+        });
+        v.lblVTRPill(1).Click();
+        s.t.Advance(250);
+        s.t.services.SetOnBox({});
+        ASSERT_NE(s.t.services.LastBox(), nullptr);
+        EXPECT_EQ(s.t.services.LastBox()->text,
+                  "The ID creation on " + s.t.st->settings().channels.ChannelLabel[static_cast<size_t>(ch)] +
+                      " (FIRST) has not ended yet.  Please wait for it before starting another.");
+        EXPECT_FALSE(v.run().Running());
+        EXPECT_EQ(conv.AddId(ch).new_id, qvx::PadID8("FIRST"));
+    }
 }
 
 TEST(DigitizingPills, SelectedDurationsOfADayAndMoreStillMeetTheStorageCheck) {

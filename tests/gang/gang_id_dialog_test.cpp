@@ -179,6 +179,42 @@ TEST(GangIdDialog, RefusalsComeBeforeAnythingIsStoredOrSent) {
     }
 }
 
+// A member (or its protect partner) on which another creation is still under way is refused
+// before anything is stored or sent: that creation's answers read the channel's tables. Once it
+// has ended the same OK goes.
+TEST(GangIdDialog, AMemberWithACreationUnderWayIsRefused) {
+    DialogFixture f(3);
+    f.Member(2, kGangRecorder);
+    f.Member(3, kGangRecorder);
+    IdConversations& conv = f.t.st->conversations();
+    IdConversations::AddIdVariables running = conv.AddId(3);
+    running.new_id = PadID8("FIRST");
+    running.description = "the first";
+    running.await_answer = true;
+    conv.SetAddId(3, running);   // as the Add ID window hands over its creation
+    frmGangAdd* d = f.OpenDialog();
+    ASSERT_NE(d, nullptr);
+    d->txtID(0).SetText("GANG");
+    f.Clear();
+    f.t.fail_unscripted = false;
+    d->cmdOK.Click();
+    f.t.Advance(300);
+    EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>{
+        "The ID creation on " + f.t.st->settings().channels.ChannelLabel[3] +
+        " (FIRST) has not ended yet.  Please wait for it before starting another."});
+    EXPECT_TRUE(f.SetUps(2).empty());
+    EXPECT_TRUE(f.SetUps(3).empty());
+    EXPECT_EQ(conv.AddId(3).new_id, PadID8("FIRST"));
+    EXPECT_EQ(conv.AddId(3).description, "the first");
+
+    conv.EndCreation(3);
+    f.t.services.ClearBoxes();
+    d->cmdOK.Click();
+    f.t.Advance(300);
+    EXPECT_TRUE(f.t.BoxTexts().empty());
+    EXPECT_FALSE(f.SetUps(3).empty());
+}
+
 TEST(GangIdDialog, SetUpBlocksFollowTheDomainKind) {
     struct Row { const char* name; bool extended; bool unicode; std::string id; std::vector<Block> want; };
     const std::string long_id(40, 'L');

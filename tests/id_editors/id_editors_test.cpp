@@ -168,6 +168,7 @@ TEST(AddIdWindow, EightByteCreationAndASecondOkWhileItRuns) {
     w.ToggleLoop();
     w.txtID.UserTyped("AB");
     e.f.sim->Channel(1)->ClearReceived();
+    e.f.sim->Channel(1)->GoSilent();   // the creation stays under way
     w.cmdOK.Click();
     e.f.t.Advance(20);
     auto asks = Blocks(*e.f.sim, 1, 0xC8, 0x4A);
@@ -177,7 +178,6 @@ TEST(AddIdWindow, EightByteCreationAndASecondOkWhileItRuns) {
     EXPECT_TRUE(e.f.conv().Channel(1)->AddIDByAddIDWindow);
 
     // Before the creation has ended, a second OK on the channel is refused and sends nothing.
-    e.f.conv().Channel(1)->ChannelIdReplyReceived = false;
     e.f.sim->Channel(1)->ClearReceived();
     e.f.t.services.ClearBoxes();
     if (!w.Loaded()) {
@@ -188,6 +188,29 @@ TEST(AddIdWindow, EightByteCreationAndASecondOkWhileItRuns) {
     EXPECT_EQ(Blocks(*e.f.sim, 1, 0xC8, 0x4A).size(), 0u);
     ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
     EXPECT_NE(e.f.t.BoxTexts()[0].find("has not ended yet"), std::string::npos);
+}
+
+// A creation another window started on the channel (the gang's, a digitizing row's) is still
+// under way: OK is refused as for the window's own, and the channel's tables keep the first's values.
+TEST(AddIdWindow, OkIsRefusedWhileAnotherWindowsCreationRunsOnTheChannel) {
+    Editors e;
+    IdConversations::AddIdVariables running = e.f.conv().AddId(1);
+    running.new_id = PadID8("GANG-1");
+    running.by_gang_add = true;
+    running.await_answer = true;
+    e.f.conv().SetAddId(1, running);
+    e.editors.ShowAddId(1);
+    frmAddID& w = *e.editors.add_id();
+    w.txtID.UserTyped("AB");
+    e.f.sim->Channel(1)->ClearReceived();
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    e.f.t.Advance(20);
+    EXPECT_EQ(Blocks(*e.f.sim, 1, 0xC8, 0x4A).size(), 0u);
+    ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
+    EXPECT_NE(e.f.t.BoxTexts()[0].find("(GANG-1) has not ended yet"), std::string::npos);
+    EXPECT_EQ(e.f.conv().AddId(1).new_id, PadID8("GANG-1"));
+    EXPECT_TRUE(e.f.conv().AddId(1).by_gang_add);
 }
 
 TEST(AddIdWindow, LongIdDomainFullLayoutAndChecksInOrder) {

@@ -458,6 +458,50 @@ TEST(ReStripeDialog, OffRecordItAsksFirstThenCuesTheClipToItsStart) {
     }
 }
 
+// The channel may move on while the operator reads the question: a Yes then re-stripes the clip
+// still loaded, cues it to its start only while the channel does not record, and sends nothing for
+// a clip that is no longer loaded.
+TEST(ReStripeDialog, AYesLooksAgainAtTheChannelItAskedAbout) {
+    struct Row {
+        const char* what;
+        std::function<void(DialogFixture&)> meanwhile;
+        bool re_stripe, cue;
+    };
+    const Row rows[] = {
+        {"nothing changed", [](DialogFixture&) {}, true, true},
+        {"a recording begun", [](DialogFixture& f) { f.Transport(1, "\x20\x02"); }, true, false},
+        {"another clip loaded",
+         [](DialogFixture& f) {
+             SimClip other;
+             other.duration_frames = 900;
+             f.sim->options().AddClip(Id8("OTHER"), other);
+             f.link().SendChannelCommand(1, std::string("\xA8\x04", 2) + Id8("OTHER"), 0, false);
+         },
+         false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        DialogFixture f;
+        f.LoadClip("ASK", SimClip{});
+        f.Menu(kMarkPage, kMarkReStripe);
+        frmReStripe* d = f.panels->ReStripe();
+        ASSERT_NE(d, nullptr);
+        f.Clear();
+        f.t.services.SetOnBox([&](const platform::MessageBoxRequest&) {
+            r.meanwhile(f);
+            f.t.Advance(1000);
+            return platform::MsgAnswer::Yes;
+        });
+        d->cmdReStripe.Click();
+        f.t.services.SetOnBox({});
+        f.t.Advance(500);
+        std::vector<std::string> want;
+        if (r.re_stripe) want.push_back(B({0xCC, 0xB6, 0, 0, 0, 0}) + Id8("ASK"));
+        if (r.cue) want.push_back(B({0x20, 0x31}));
+        EXPECT_EQ(f.Sent(1, {kReStripe, kToStart}), want);
+    }
+}
+
 TEST(ReStripeDialog, NothingIsSentWithoutAClipOrPastTheChecks) {
     const std::vector<RefusalCase> rows =
         WithCommonRefusals({{"no clip loaded", [](DialogFixture&) {}, "Please load an ID."}});

@@ -44,5 +44,28 @@ TEST(CreationChain, AnOperationThatNeverFinishesIsGivenUpNamingTheId) {
     EXPECT_EQ(Count(t.Exchanges(3), "> 3: C4 B3"), 0);
 }
 
+// The server falls silent while the creation runs: no status reply asks again, and the wait still
+// ends at its bound, naming the ID, with whoever waits on the recording ID told it is refused.
+TEST(CreationChain, AnOperationWhoseServerFallsSilentIsGivenUpAtTheBound) {
+    ChainStation t;
+    t.sim.options().operation_outcome = 0;
+    t.StartAndSettle();
+    IdConversations::AddIdVariables v = t.conv.AddId(3);
+    v.new_id32 = "Silent news";
+    v.await_answer = true;
+    t.conv.SetAddId(3, v);
+    const Lines lines = t.Converse(3, Bytes({0xCF, 0xC4, 11}) + "Silent news", 3, 1000);
+    ASSERT_GT(Count(lines, "> 3: C4 B3"), 0) << Joined(lines);   // the status is being polled
+    t.Sim(3).GoSilent();
+    t.Advance(kStatusWaitLimitMs + 2000);
+    ASSERT_EQ(t.boxes.size(), 1u);
+    EXPECT_NE(t.boxes[0].text.find("ID Silent news"), std::string::npos) << t.boxes[0].text;
+    EXPECT_NE(t.boxes[0].text.find("within 10 seconds"), std::string::npos) << t.boxes[0].text;
+    ASSERT_FALSE(t.log.empty());
+    EXPECT_EQ(std::count(t.log.begin(), t.log.end(), t.boxes[0].text), 1);
+    EXPECT_TRUE(t.Conv(3).ChannelIdReplyReceived);
+    EXPECT_FALSE(t.Conv(3).ChannelIdAccepted);
+}
+
 }  // namespace
 }  // namespace qvx

@@ -202,6 +202,27 @@ TEST(GangStart, AStartAcrossMidnightKeepsEachMembersTimeIntoTheNextDay) {
     EXPECT_EQ(t.Sim(3).transport(), SimCodec::Transport::Playing);
 }
 
+// A server that never answers Start All's clock request starts nobody, and the operator and the
+// log hear of it once, at the wait's limit; the members stay pending for the next Start All.
+TEST(GangStart, AClockRequestNeverAnsweredIsReportedAtItsLimit) {
+    ReportStation t;
+    t.StartAndSettle();
+    t.log.clear();
+    t.reports.GangStartPending[2] = kGangRecord;
+    t.Sim(1).GoSilent();
+    ASSERT_TRUE(t.reports.AskGangStartTime());
+    t.Advance(kStatusWaitLimitMs - 500);
+    EXPECT_TRUE(t.boxes.empty());
+    t.Advance(2000);
+    const std::string text = "SV: 1 did not answer the gang start within 10 seconds; no member was started.";
+    ASSERT_EQ(t.boxes.size(), 1u);
+    EXPECT_EQ(t.boxes[0].text, text);
+    EXPECT_EQ(std::count(t.log.begin(), t.log.end(), text), 1);
+    EXPECT_EQ(t.reports.GangStartPending[2], kGangRecord);
+    t.Advance(kStatusWaitLimitMs);
+    EXPECT_EQ(t.boxes.size(), 1u);
+}
+
 TEST(GangStart, WithoutAListChannelOrWithABadClockNobodyStarts) {
     ReportStation t;
     t.Start();

@@ -44,5 +44,39 @@ TEST(StatusWait, AskingAgainEndsWithAMessageAfterTheLimit) {
     EXPECT_EQ(t.boxes.size(), 1u);
 }
 
+// A wait whose status replies stop coming (the server falls silent, or answers only with a refusal
+// or under another tag) reaches its limit all the same: the message, the log line and the step's own
+// ending, once.
+TEST(StatusWait, AnAbsentReplyStillEndsTheWaitAtItsLimit) {
+    ConversationStation t;
+    t.StartAndSettle();
+    t.ClearExchanges();
+    int ended = 0;
+    t.link.dispatcher().SetDecoder(ReplyRoute::StatusFollowUp, [&](const ServerReplyContext& r) {
+        if (r.tag == 3) t.conv.RepeatStatusRequest(r.channel, r.tag, "record cue-up", [&] { ++ended; });
+    });
+    t.link.SendChannelCommand(1, kStatusRequest, 3, false);
+    t.Advance(1000);   // the wait has begun and asks again
+    t.Sim(1).GoSilent();
+    t.Advance(kStatusWaitLimitMs - 1500);
+    EXPECT_EQ(ended, 0);
+    t.Advance(1000);
+    const std::string text = "SV: 1 did not become ready (record cue-up) within 10 seconds.  The request has been abandoned.";
+    const auto count = [&](const auto& lines, auto text_of) {
+        size_t n = 0;
+        for (const auto& l : lines) n += text_of(l) == text;
+        return n;
+    };
+    EXPECT_EQ(count(t.boxes, [](const auto& b) { return b.text; }), 1u);
+    EXPECT_EQ(count(t.log, [](const std::string& l) { return l; }), 1u);
+    EXPECT_EQ(ended, 1);
+    // A reply that comes after all asks nothing more: no second wait, no second message.
+    t.Sim(1).GoSilent(false);
+    t.link.SendChannelCommand(1, kStatusRequest, 3, false);
+    t.Advance(2 * kStatusWaitLimitMs);
+    EXPECT_EQ(count(t.boxes, [](const auto& b) { return b.text; }), 1u);
+    EXPECT_EQ(ended, 1);
+}
+
 }  // namespace
 }  // namespace qvx
