@@ -469,6 +469,9 @@ void frmSetGen::ApplyControllerPort(bool& keep_going) {
 
 void frmSetGen::cmdOK_Click() {
     GeneralSettings& g = settings_.general;
+    // What the station runs by until the file has taken the new values.
+    const GeneralSettings in_force = g;
+    const bool master_in_force = st_.run.MasterActive;
     auto flag = [](const platform::CheckBox& box) { return box.Value() == 1; };
     // A list showing no entry (its stored value has none) keeps that value.
     auto position = [](const platform::ComboBox& list, auto& field, int offset) {
@@ -545,7 +548,13 @@ void frmSetGen::cmdOK_Click() {
     ApplyControllerPort(keep_going);
     if (!keep_going) return;
     // 17.
-    if (!SaveStationSettings(st_)) return;
+    if (!SaveStationSettings(st_)) {
+        // Nothing is put into use that the file could not keep: the station goes on with the
+        // settings it had, and the dialog keeps the operator's edits for another try.
+        g = in_force;
+        st_.run.MasterActive = master_in_force;
+        return;
+    }
     // 18. to 20. The windows that show these settings now.
     if (auto* menus = st_.roles().Find<MainMenuCaptions>()) menus->SetSpecialLayoutCaptions();
     for (SettingsListener* l : std::vector(st_.dialogs().SettingsListeners())) l->FontsChanged();

@@ -14,6 +14,7 @@
 #include "station/station.h"
 #include "station/view_windows.h"
 #include "tests/station/test_station.h"
+#include "tests/support/front_end_events.h"
 
 using station_test::TestStation;
 using qvx::DialogId;
@@ -68,6 +69,40 @@ TEST(SettingsFiles, EveryDialogTellsAFileItCouldNotWriteAndStaysOpen) {
         EXPECT_EQ(boxes.front().rfind(std::string("The settings could not be saved to ") + r.file + " (", 0), 0u)
             << boxes.front();
     }
+}
+
+// General Settings whose QVX.INI cannot be written puts none of its values into use: the frame
+// rate, the crash-record prefix and the redundancy role stay as they were for every reader, while
+// the dialog keeps the edits; once the file can be written the same press applies them all.
+TEST(SettingsFiles, GeneralSettingsThatCannotBeSavedLeaveTheStationAsItWas) {
+    TestStation t;
+    StartWholeStation(t);
+    const qvx::GeneralSettings before = t.st->settings().general;
+    auto& d = dynamic_cast<qvx::frmSetGen&>(*t.st->dialogs().Open(DialogId::SetGen));
+    d.chkNTSC.SetValue(d.chkNTSC.Value() == 1 ? 0 : 1);
+    d.txtCrashPrefix.SetText("CRASHX");
+    const std::filesystem::path file = t.home / "QVX.INI";
+    const std::filesystem::path kept = t.home / "QVX.INI.kept";
+    std::filesystem::rename(file, kept);
+    std::filesystem::create_directory(file);
+    t.services.QueueAnswer(platform::MsgAnswer::OK);
+    qvx_test::FrontClick(d.cmdOK);
+    t.Advance(10);
+    ASSERT_TRUE(t.st->dialogs().IsOpen(DialogId::SetGen));
+    ASSERT_FALSE(t.BoxTexts().empty());
+    const qvx::GeneralSettings& g = t.st->settings().general;
+    EXPECT_EQ(g.VideoStandardPal, before.VideoStandardPal) << "the frame rate in use is the saved one";
+    EXPECT_EQ(g.SVCrashRecordPrefix, before.SVCrashRecordPrefix);
+    EXPECT_EQ(d.txtCrashPrefix.Text(), "CRASHX") << "the edit is kept for another try";
+
+    std::filesystem::remove(file);
+    std::filesystem::rename(kept, file);
+    t.services.ClearBoxes();
+    qvx_test::FrontClick(d.cmdOK);
+    t.Advance(10);
+    EXPECT_FALSE(t.st->dialogs().IsOpen(DialogId::SetGen));
+    EXPECT_NE(t.st->settings().general.VideoStandardPal, before.VideoStandardPal);
+    EXPECT_EQ(t.st->settings().general.SVCrashRecordPrefix, "CRASHX");
 }
 
 // "Apply And Save" of the general settings puts the readouts' font (slot 1) on every open panel
