@@ -102,18 +102,18 @@ IdConversations::IdConversations(ServerLink& link, ReplyDecoders& decoders, plat
 IdConversations::~IdConversations() = default;
 
 void IdConversations::TellLoadAnswered(int channel) {
-    ChannelConversation* c = Channel(channel);
+    ChannelConversation* c = WritableChannel(channel);
     if (c) ++c->LoadAnswerCount;
     if (c && load_answers_) load_answers_->LoadAnswered(channel, c->LoadIDRequestedID);
 }
 
 void IdConversations::TellLoadIdLookedUp(int channel, const std::string& long_id) {
-    ChannelConversation* c = Channel(channel);
+    ChannelConversation* c = WritableChannel(channel);
     if (c && load_answers_) load_answers_->LoadIdLookedUp(channel, long_id, c->LoadIDRequestedID);
 }
 
 void IdConversations::TellLoadRefused(int channel, const std::string& warning) {
-    ChannelConversation* c = Channel(channel);
+    ChannelConversation* c = WritableChannel(channel);
     if (!c) return;
     ++c->LoadAnswerCount;
     const std::string id = c->LoadIDRequestedID;
@@ -156,7 +156,11 @@ ReplyFollowUp& IdConversations::FollowUp() {
     return *follow_up_;
 }
 
-ChannelConversation* IdConversations::Channel(int channel) {
+const ChannelConversation* IdConversations::Channel(int channel) const {
+    return ValidChannel(channel) ? &channels_[channel] : nullptr;
+}
+
+ChannelConversation* IdConversations::WritableChannel(int channel) {
     return ValidChannel(channel) ? &channels_[channel] : nullptr;
 }
 
@@ -223,7 +227,7 @@ void IdConversations::SendVozavIvavListCommand(int domain, int channel, int mode
 
 // --- What every conversation uses ----------------------------------------------------------------
 
-ChannelConversation* IdConversationPart::Channel(int channel) { return conv_.Channel(channel); }
+ChannelConversation* IdConversationPart::Channel(int channel) { return conv_.WritableChannel(channel); }
 
 ServerDomain* IdConversationPart::DomainOf(int channel) {
     const LinkChannelConfig* cc = link_.ChannelConfig(channel);
@@ -257,6 +261,17 @@ std::string IdConversationPart::UserName() const { return decoders_.CurrentUserN
 std::string IdConversationPart::ChannelLabel(int channel) {
     const LinkChannelConfig* cc = link_.ChannelConfig(channel);
     return cc ? cc->label : std::string();
+}
+
+void IdConversations::AskCrashRecord(int channel, const std::string& first_id, const std::string& name) {
+    ChannelConversation* c = WritableChannel(channel);
+    if (!c) return;
+    c->ChannelNextRecordID = first_id;
+    c->CrashRecordName = name;
+}
+
+void IdConversations::TakeListedFamilyLongId(int channel, const std::string& ext_family_id) {
+    if (ChannelConversation* c = WritableChannel(channel)) c->PendingIdRecords.ExtFamilyID = ext_family_id;
 }
 
 IdConversations::SubClipVariables IdConversations::SubClip() const {
