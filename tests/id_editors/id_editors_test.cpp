@@ -14,6 +14,8 @@
 #include "tests/spotbase/spot_info_fixture.h"
 #include "tests/support/window_moves.h"
 #include "server_link/link_records.h"
+#include "tests/support/sub_clip_values.h"
+#include "server_link/id_conversation_records.h"
 
 namespace qvx {
 namespace {
@@ -174,7 +176,7 @@ TEST(AddIdWindow, EightByteCreationAndASecondOkWhileItRuns) {
     EXPECT_TRUE(e.f.conv().Channel(1)->AddIDByAddIDWindow);
 
     // Before the creation has ended, a second OK on the channel is refused and sends nothing.
-    e.f.conv().Channel(1)->ChannelIdReplyReceived = false;
+    IdConversationRecords::Channel(e.f.conv(), 1)->ChannelIdReplyReceived = false;
     e.f.sim->Channel(1)->ClearReceived();
     e.f.t.services.ClearBoxes();
     if (!w.Loaded()) {
@@ -251,11 +253,13 @@ TEST(AddIdWindow, OnADomainOfNineToThirtyTwoCharacterIdsItAsksByTheLongIdInTheCo
 
 // The channel menu's hand-over for a sub clip of NEWS01 on channel 1, from 1 s to 5 s.
 void HandOverSubClip(IdConversations& conv) {
-    conv.SubClipChannel = 1;
-    conv.SubClipParentID = Id8("NEWS01");
-    conv.SubClipSOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
-    conv.SubClipEOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
-    conv.SubClipID = Id8("CLIP9");
+    ChangeSubClip(conv, [&](IdConversations::SubClipVariables& sub) {
+        sub.channel = 1;
+        sub.parent_id = Id8("NEWS01");
+        sub.som = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
+        sub.eom = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
+        sub.id = Id8("CLIP9");
+    });
 }
 
 // The sub-clip window opened on that hand-over.
@@ -283,11 +287,11 @@ TEST(SubClipWindow, OneCreationAtATime) {
     EXPECT_EQ(Blocks(*e.f.sim, 1, 0xC8, 0x4A).size(), 0u);
     ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
     EXPECT_NE(e.f.t.BoxTexts()[0].find("FAST1 (the fast sub-clip tool) is still being created"), std::string::npos);
-    EXPECT_EQ(conv.SubClipID, Id8("CLIP9"));   // the road's variables untouched
+    EXPECT_EQ(conv.SubClip().id, Id8("CLIP9"));   // the road's variables untouched
 
     // Once that creation has ended, the window's goes: C8 4A + ID8 under tag 6, and the sub clip
     // is made.
-    conv.SubclipReplyReceived = true;
+    IdConversationRecords::SubClipEnded(conv) = true;
     w.cmdOK.Click();
     e.f.t.Advance(500);
     const auto asks = Blocks(*e.f.sim, 1, 0xC8, 0x4A);
@@ -316,8 +320,8 @@ TEST(SubClipWindow, MakesItsSubClipOfWhatItWasOpenedFor) {
     batch.eom = TimecodeOperand(VideoStandard::Ntsc, "00:00:03;00");
     conv.SetSubClip(batch);
     EXPECT_FALSE(conv.OfferSubClipOpening(2, Id8("S0000001"), batch.som, batch.eom)) << "refused while the batch runs";
-    EXPECT_EQ(conv.SubClipChannel, 3);
-    conv.SubclipReplyReceived = true;
+    EXPECT_EQ(conv.SubClip().channel, 3);
+    IdConversationRecords::SubClipEnded(conv) = true;
     e.f.sim->Channel(1)->ClearReceived();
     e.f.sim->Channel(3)->ClearReceived();
     w.cmdOK.Click();
@@ -342,7 +346,9 @@ TEST(SubClipWindow, TheParentIdReadsAsItsLetters) {
         Editors e;
         IdConversations& conv = e.f.conv();
         HandOverSubClip(conv);
-        conv.SubClipParentID = r.parent;
+        ChangeSubClip(conv, [&](IdConversations::SubClipVariables& sub) {
+            sub.parent_id = r.parent;
+        });
         e.editors.ShowSubClip(1);
         frmSubClip& w = *e.editors.sub_clip();
         ASSERT_TRUE(w.Loaded());
