@@ -294,6 +294,18 @@ bool IdConversations::AskRename(const SpotInfoRenameRequest& rename) {
     return true;
 }
 
+bool IdConversations::DeletionRunning() const {
+    return deletion_running_ && loop_.NowMs() - deletion_asked_ms_ < kDeletionAnswerLimitMs;
+}
+
+bool IdConversations::AskDeletion(const DeletionRequest& deletion) {
+    if (DeletionRunning()) return false;
+    deletion_request_ = deletion;
+    deletion_running_ = true;
+    deletion_asked_ms_ = loop_.NowMs();
+    return true;
+}
+
 bool IdConversations::OfferSubClipOpening(int channel, const std::string& parent_id, const Timecode& som,
                                           const Timecode& eom) {
     if (sub_clip_road_.Busy()) return false;

@@ -282,8 +282,21 @@ public:
     // panel's press remembers its date at once, even while its request waits for the road.
     const std::string& RememberedSubClipKillDate() const { return remembered_kill_date_; }
     void RememberSubClipKillDate(const std::string& kill_date) { remembered_kill_date_ = kill_date; }
-    // Deletion from the SpotBase view (ClipInfoRequestedID(101) holds the ClipID8).
-    std::string DeleteClipID32;
+    // A deletion the SpotBase view's delete key asks for, with all that its steps read: the list
+    // channel it goes to, the clip's ClipID8 and its ID as the view showed it (for the log lines).
+    // The steps read this value, never the view's rows or the clip information slot, which a
+    // second press may have changed by the time the server answers. One deletion at a time: false,
+    // and nothing kept, while another has not ended and has not run past kDeletionAnswerLimitMs.
+    struct DeletionRequest {
+        int channel = 0;
+        std::string id8, id32;
+    };
+    static constexpr int64_t kDeletionAnswerLimitMs = 30000;
+    bool AskDeletion(const DeletionRequest& deletion);
+    const DeletionRequest& Deletion() const { return deletion_request_; }
+    bool DeletionRunning() const;
+    // The deletion has ended: refused, confirmed or failed.
+    void EndDeletion() { deletion_running_ = false; }
     // The creation's end has been answered (made or refused): nothing reads the sub-clip values
     // any more.
     bool SubClipEnded() const { return SubclipReplyReceived; }
@@ -388,6 +401,9 @@ private:
     SpotInfoRenameRequest rename_;
     bool rename_running_ = false;
     int64_t rename_asked_ms_ = 0;
+    DeletionRequest deletion_request_;
+    bool deletion_running_ = false;
+    int64_t deletion_asked_ms_ = 0;
 };
 
 // A channel conversation's AddID variables as one value, and the value written back (what

@@ -513,7 +513,7 @@ TEST(Deletion, DeletedIdIsLoggedAsRequestedThenAsConfirmed) {
     t.Catalogue(1).AddClip(Id8("DEL1"));
     t.StartAndSettle();
     LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL1");
-    t.conv.DeleteClipID32 = "DEL1";
+    ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL1"), "DEL1"}));
     EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("DEL1"), 7),
                         (Lines{Tx(7, Cmd(0xC8, 0x4A) + Id8("DEL1")), Rx(7, Info(Id8("DEL1"))),
                                Tx(7, Cmd(0xC8, 0x84) + Id8("DEL1")), Rx(7, Bytes({0xD2, 0x84, 0, 0})),
@@ -530,7 +530,7 @@ TEST(Deletion, ExtendedDomainDeletesWithItsOwnCommand) {
     t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News"));
     t.StartAndSettle();
     LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("EN000001");
-    t.conv.DeleteClipID32 = "Evening News";
+    ASSERT_TRUE(t.conv.AskDeletion({3, Id8("EN000001"), "Evening News"}));
     EXPECT_CONVERSATION(t.Converse(3, Cmd(0xC8, 0x4A) + Id8("EN000001"), 7),
                         (Lines{Tx(7, Cmd(0xC8, 0x4A) + Id8("EN000001")), Rx(7, Info(Id8("EN000001"))),
                                Tx(7, Cmd(0xC8, 0x84) + Id8("EN000001")), Rx(7, Bytes({0xD2, 0x84, 0, 0})),
@@ -544,7 +544,7 @@ TEST(Deletion, AnIdStillThereAfterTheRequestIsLoggedAsNotDeleted) {
     t.Catalogue(1).AddClip(Id8("DEL1"));
     t.StartAndSettle();
     LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL1");
-    t.conv.DeleteClipID32 = "DEL1";
+    ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL1"), "DEL1"}));
     t.ClearExchanges();
     // The server's answer to the status request arrives, but the clip survives the delete.
     t.conv.DecodeIdStatusReply(DecoderStation::Reply(1, Bytes({0xD2, 0x84, 0, 0}), 7));
@@ -567,6 +567,7 @@ TEST(Deletion, ProtectedAndParentIdsAreRefusedWithoutALogLine) {
         t.Catalogue(1).AddClip(Id8("DEL1"), Clip("", r.protect)).status_word = static_cast<uint16_t>(r.subclips);
         t.StartAndSettle();
         LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL1");
+        ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL1"), "DEL1"}));
         t.Converse(1, Cmd(0xC8, 0x4A) + Id8("DEL1"), 7);
         EXPECT_EQ(Texts(t.boxes), r.text);
         EXPECT_TRUE(t.log.empty());
