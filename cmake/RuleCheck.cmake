@@ -86,7 +86,7 @@ add_library(planted_ids_window_reads OBJECT EXCLUDE_FROM_ALL ${planted_ids_windo
 target_link_libraries(planted_ids_window_reads PRIVATE server_link)
 add_test(NAME rules.planted.id_conversation_record.reads
     COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target planted_ids_window_reads)
-set(planted_ids_writes channel_field channel_auto writable_channel sub_clip sub_clip_ended gang_open)
+set(planted_ids_writes channel_flag channel_auto writable_channel sub_clip sub_clip_ended gang_open channel_text)
 set(planted_ids_write_tests)
 foreach(write IN LISTS planted_ids_writes)
     list(FIND planted_ids_writes ${write} index)

@@ -13,7 +13,7 @@ void Show(const void*);
 
 void PlantedWindow(qvx::IdConversations& ids, int c) {
 #if PLANTED_WRITE == 1
-    ids.Channel(c)->ChannelNextRecordID = "1";   // planted write 1
+    ids.Channel(c)->ChannelIdAccepted = true;   // planted write 1
 #elif PLANTED_WRITE == 2
     auto record = ids.Channel(c);
     record->AddIDKillDate.clear();   // planted write 2
@@ -26,6 +26,8 @@ void PlantedWindow(qvx::IdConversations& ids, int c) {
     ids.SubclipReplyReceived = true;   // planted write 5
 #elif PLANTED_WRITE == 6
     ids.GangAddOpen = false;   // planted write 6
+#elif PLANTED_WRITE == 7
+    ids.Channel(c)->ChannelNextRecordID.clear();   // planted write 7
 #else
     const qvx::ChannelConversation* record = ids.Channel(c);
     Show(&record->ChannelNextRecordID);
