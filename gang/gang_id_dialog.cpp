@@ -471,6 +471,16 @@ void frmGangAdd::Warn(const std::string& text) {
                                                       platform::MsgIcon::Exclamation, 1});
 }
 
+bool frmGangAdd::CreationIdle(int channel) {
+    const IdConversations& conv = st_.conversations();
+    if (!conv.CreationRunning(channel)) return true;
+    const ChannelConversation* c = conv.Channel(channel);
+    const ServerDomain* d = DomainOfChannel(channel);
+    const std::string id = !c ? std::string() : d && d->LongIDs ? c->AddIDNewID32 : CleanIDText(c->AddIDNewID);
+    Warn(CreationNotEndedText(st_.settings().channels.ChannelLabel[static_cast<size_t>(channel)], id));
+    return false;
+}
+
 bool frmGangAdd::CheckMembers() {
     const GangState& g = gang_.state();
     const GeneralSettings& gs = st_.settings().general;
@@ -490,12 +500,17 @@ bool frmGangAdd::CheckMembers() {
             Warn(AddIdRefusalText(verdict.refusal, entry, [](int n) { return GangAddText(n); }));
             return false;
         }
+        // A creation another window (the Add ID window, a digitizing row, the automation) asked
+        // on the member still waits for its answer, which reads the channel's AddID values: the
+        // gang's would replace them under it.
+        if (!CreationIdle(e)) return false;
         // A protect partner in the member's own domain records the ID with the protect suffix;
         // where the domain's ID length cuts the suffix off again, both would record one ID.
         const int p = st_.settings().channels.ChannelProtectServer[static_cast<size_t>(e)];
         const int mode = st_.settings().channels.ChannelProtectRecord[static_cast<size_t>(e)];
         if (p < 1 || p > kMaxChannel || p == e || !(mode == 1 || mode == 3 || mode == 5)) continue;
         if (!link.CheckChannelCommand(p, CommandCheck::Record | CommandCheck::Limited | CommandCheck::Quiet | CommandCheck::EndsRecording)) continue;
+        if (!CreationIdle(p)) return false;
         if (DomainNumber(p) != DomainNumber(e)) continue;
         const ServerDomain* d = DomainOfChannel(e);
         const bool ext = d && d->LongIDs;

@@ -131,6 +131,9 @@ private:
     std::string RecordedDuration() const;
     // The member's and its partner's set-up; false when a check refuses (its box was shown).
     bool CheckMembers();
+    // No creation of another window waits for its answer on the channel; else the operator is
+    // told and false.
+    bool CreationIdle(int channel);
     void SetUp(int channel, const std::string& id_text, int main_domain, bool as_partner, int member);
     void StoreTables(int channel, int member);
 

@@ -289,8 +289,7 @@ void frmAddID::cmdOK_Click() {
     const int64_t now = st_.loop().clock().NowMs();
     const int64_t started = memory_.started_ms[static_cast<size_t>(channel)];
     if (started != 0 && !c->ChannelIdReplyReceived && now - started < kAddIdCreationLimitMs) {
-        Warn("The ID creation on " + cc->label + " (" + (d && d->LongIDs ? c->AddIDNewID32 : CleanIDText(c->AddIDNewID)) +
-             ") has not ended yet.  Please wait for it before starting another.");
+        Warn(CreationNotEndedText(cc->label, d && d->LongIDs ? c->AddIDNewID32 : CleanIDText(c->AddIDNewID)));
         return;
     }
     // The protect partner's ID, where it gets one: refused before anything goes when it would be

@@ -54,6 +54,11 @@ std::string AddIdRefusalText(AddIdRefusal refusal, const AddIdEntry& entry, Text
     return {};
 }
 
+// A creation on the channel still waits for its answer: another is refused with these words.
+inline std::string CreationNotEndedText(const std::string& label, const std::string& id) {
+    return "The ID creation on " + label + " (" + id + ") has not ended yet.  Please wait for it before starting another.";
+}
+
 // The sub-clip window's checks after the privilege.
 enum class SubClipRefusal {
     None,

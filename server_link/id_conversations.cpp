@@ -387,7 +387,16 @@ IdConversations::AddIdVariables IdConversations::AddId(int channel) const {
 }
 
 void IdConversations::SetAddId(int channel, const AddIdVariables& v) {
-    if (ValidChannel(channel)) ApplyAddId(channels_[static_cast<size_t>(channel)], v);
+    if (!ValidChannel(channel)) return;
+    ApplyAddId(channels_[static_cast<size_t>(channel)], v);
+    if (v.await_answer) creation_asked_ms_[static_cast<size_t>(channel)] = std::max<int64_t>(loop_.NowMs(), 1);
+}
+
+bool IdConversations::CreationRunning(int channel) const {
+    if (!ValidChannel(channel)) return false;
+    const int64_t asked = creation_asked_ms_[static_cast<size_t>(channel)];
+    return asked != 0 && !channels_[static_cast<size_t>(channel)].ChannelIdReplyReceived &&
+           loop_.NowMs() - asked < kCreationAnswerLimitMs;
 }
 
 void IdConversations::EndIdWait(int channel) {

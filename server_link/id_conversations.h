@@ -204,6 +204,11 @@ public:
     // operator knows the clip by where that differs.
     static std::string LoadRefusalText(const ChannelConversation& c, const std::string& not_there);
     void SetAddId(int channel, const AddIdVariables& v);
+    // A creation handed in with await_answer still waits for its answer on the channel (neither
+    // accepted nor refused) and has not run past kCreationAnswerLimitMs: its AddID variables are
+    // what its answers read, and another window must not hand in its own over them.
+    static constexpr int64_t kCreationAnswerLimitMs = 60000;
+    bool CreationRunning(int channel) const;
     // The creation asked on the channel is over without an acceptance (ChannelIdReplyReceived
     // set, ChannelIdAccepted cleared): nothing waits for its answer any more.
     void EndIdWait(int channel);
@@ -401,6 +406,7 @@ private:
     SpotInfoRenameRequest rename_;
     bool rename_running_ = false;
     int64_t rename_asked_ms_ = 0;
+    std::array<int64_t, kChannelCount> creation_asked_ms_{};   // 0: none asked
     DeletionRequest deletion_request_;
     bool deletion_running_ = false;
     int64_t deletion_asked_ms_ = 0;
