@@ -284,11 +284,13 @@ void frmAddID::cmdOK_Click() {
         Warn(AddIdRefusalText(verdict.refusal, entry, [this](int n) { return st_.Text(n); }));
         return;
     }
-    // A creation this window started on the channel is still under way: a second one would
-    // overwrite the tables the first still reads.
+    // A creation this window or another (the gang Add ID window, a digitizing row, the
+    // automation) started on the channel is still under way: a second one would overwrite the
+    // tables the first still reads.
     const int64_t now = st_.loop().clock().NowMs();
     const int64_t started = memory_.started_ms[static_cast<size_t>(channel)];
-    if (started != 0 && !c->ChannelIdReplyReceived && now - started < kAddIdCreationLimitMs) {
+    if ((started != 0 && !c->ChannelIdReplyReceived && now - started < kAddIdCreationLimitMs) ||
+        st_.conversations().CreationRunning(channel)) {
         Warn(CreationNotEndedText(cc->label, d && d->LongIDs ? c->AddIDNewID32 : CleanIDText(c->AddIDNewID)));
         return;
     }

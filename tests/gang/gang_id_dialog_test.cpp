@@ -168,6 +168,38 @@ TEST(GangIdDialog, AnotherWindowsCreationOnAMemberHoldsTheGangBack) {
     EXPECT_FALSE(conv.Channel(2)->AddIDByGangAdd);
 }
 
+// And the other way round: the gang's creation on a member still waits for the server, and the
+// Add ID window's OK on that channel is refused, leaving the gang's ID and texts to its answers.
+TEST(GangIdDialog, TheGangsCreationOnAMemberHoldsTheAddIdWindowBack) {
+    DialogFixture f(3);
+    f.Member(2, kGangRecorder);
+    f.sim->Channel(2)->GoSilent();
+    frmGangAdd* d = f.OpenDialog();
+    ASSERT_NE(d, nullptr);
+    d->txtID(2).SetText("GANG-2");
+    d->description.txtDESC.SetText("Gang take");
+    d->cmdOK.Click();
+    const IdConversations& conv = f.t.st->conversations();
+    ASSERT_TRUE(conv.CreationRunning(2));
+
+    IdEditors* editors = f.t.st->FindSubsystem<IdEditors>();
+    ASSERT_NE(editors, nullptr);
+    editors->ShowAddId(2);
+    frmAddID* add = editors->add_id();
+    ASSERT_TRUE(add && add->Loaded());
+    add->txtID.UserTyped("SOLO1");
+    add->description.txtDESC.UserTyped("Solo take");
+    f.t.fail_unscripted = false;
+    f.t.services.ClearBoxes();
+    add->cmdOK.Click();
+    EXPECT_EQ(f.t.BoxTexts(),
+              std::vector<std::string>{"The ID creation on SV-2 (GANG-2) has not ended yet.  Please wait for it before "
+                                       "starting another."});
+    EXPECT_EQ(CleanIDText(conv.Channel(2)->AddIDNewID), "GANG-2");
+    EXPECT_EQ(conv.Channel(2)->AddIDDescription, "Gang take");
+    EXPECT_TRUE(conv.Channel(2)->AddIDByGangAdd);
+}
+
 TEST(GangIdDialog, TheSharedFieldsFollowDomainOnesRules) {
     // Channel 0 stands in another domain, one that takes any character: the description, agency
     // and type still follow domain 1, which filters.
