@@ -333,7 +333,7 @@ void ChannelMenu::SubClip(int slot, int channel) {
     ChannelMenuPanel* panel = Panel(slot);
     if (!panel) return;
     const ClipInfoSlot* clip = decoders_.View(channel).clip;
-    if (!conversations_.OfferSubClipOpening(channel, clip ? clip->ClipInfoID : conversations_.SubClipParentID,
+    if (!conversations_.OfferSubClipOpening(channel, clip ? clip->ClipInfoID : conversations_.SubClip().parent_id,
                                             panel->ShownTimecode(ViewControl::lblMarkIn),
                                             panel->ShownTimecode(ViewControl::lblMarkOut))) {
         ShowBox(conversations_.SubClipBusy().BusyText(), Text(206), kWarningBox);

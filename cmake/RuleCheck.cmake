@@ -16,7 +16,7 @@ qvx_source_checker(house_rules ${PROJECT_SOURCE_DIR}/tests/rules/house_rules.cpp
 set(QVX_RULES server-command-bytes timecode-text-arithmetic mutable-link-record bare-bool-run id-text-cut)
 set(planted ${PROJECT_SOURCE_DIR}/tests/rules/planted)
 # The planted breaches of each rule in the planted tree, in the order of QVX_RULES.
-set(planted_counts 4 8 6 3 8)
+set(planted_counts 4 8 8 3 8)
 
 foreach(rule count IN ZIP_LISTS QVX_RULES planted_counts)
     string(REPLACE "-" "_" name ${rule})
@@ -74,4 +74,37 @@ endforeach()
 # One build of the tree at a time: the planted builds share the build's own files.
 list(TRANSFORM planted_writes PREPEND rules.planted.const_link_record. OUTPUT_VARIABLE planted_write_tests)
 set_tests_properties(rules.planted.const_link_record.reads ${planted_write_tests} PROPERTIES
+    RESOURCE_LOCK planted_window_build ENVIRONMENT "${QVX_TEST_ENVIRONMENT}")
+
+# The same for what the ID conversations keep while a conversation runs: a channel's record, the
+# sub-clip variables and the gang window's flag are written only by the conversations (and a
+# window's named request). Each planted write must be refused at its own line, which the file marks
+# "planted write N".
+set(planted_ids_window ${planted}/compile/window_writes_id_conversation.cpp)
+file(READ ${planted_ids_window} planted_ids_text)
+add_library(planted_ids_window_reads OBJECT EXCLUDE_FROM_ALL ${planted_ids_window})
+target_link_libraries(planted_ids_window_reads PRIVATE server_link)
+add_test(NAME rules.planted.id_conversation_record.reads
+    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target planted_ids_window_reads)
+set(planted_ids_writes channel_flag channel_auto writable_channel sub_clip sub_clip_ended gang_open channel_text)
+set(planted_ids_write_tests)
+foreach(write IN LISTS planted_ids_writes)
+    list(FIND planted_ids_writes ${write} index)
+    math(EXPR number "${index} + 1")
+    # The line of the write: the lines before its mark, plus one.
+    string(FIND "${planted_ids_text}" "// planted write ${number}" mark)
+    string(SUBSTRING "${planted_ids_text}" 0 ${mark} before)
+    string(REGEX MATCHALL "\n" breaks "${before}")
+    list(LENGTH breaks line)
+    math(EXPR line "${line} + 1")
+    add_library(planted_ids_window_writes_${write} OBJECT EXCLUDE_FROM_ALL ${planted_ids_window})
+    target_link_libraries(planted_ids_window_writes_${write} PRIVATE server_link)
+    target_compile_definitions(planted_ids_window_writes_${write} PRIVATE PLANTED_WRITE=${number})
+    add_test(NAME rules.planted.id_conversation_record.${write}
+        COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target planted_ids_window_writes_${write})
+    set_tests_properties(rules.planted.id_conversation_record.${write} PROPERTIES
+        PASS_REGULAR_EXPRESSION "window_writes_id_conversation.cpp:${line}:[0-9]+: error: [^\n]*(const|private)")
+    list(APPEND planted_ids_write_tests rules.planted.id_conversation_record.${write})
+endforeach()
+set_tests_properties(rules.planted.id_conversation_record.reads ${planted_ids_write_tests} PROPERTIES
     RESOURCE_LOCK planted_window_build ENVIRONMENT "${QVX_TEST_ENVIRONMENT}")

@@ -31,6 +31,7 @@
 #include "platform/event_loop.h"
 #include "platform/services.h"
 #include "platform/udp_socket.h"
+#include "server_link/id_conversation_records.h"
 #include "server_link/id_conversations.h"
 #include "server_link/server_link.h"
 #include "spotbase/spot_info_window.h"
@@ -136,7 +137,7 @@ struct Harness {
         if (windows & 1) {
             editors->ShowAddId(channel);
             if (qvx::frmAddID* w = editors->add_id()) w->txtID.UserSetText(channel == 1 ? "AB" : "Autumn spot");
-            if (qvx::ChannelConversation* c = conv.Channel(channel)) {
+            if (qvx::ChannelConversation* c = qvx::IdConversationRecords::Channel(conv, channel)) {
                 c->AddIDByAddIDWindow = true;
                 c->AddIDNewID = std::string("AB\0\0\0\0\0\0", 8);
                 c->AddIDNewID32 = "Autumn spot";
@@ -150,10 +151,12 @@ struct Harness {
         }
         if (windows & 4) editors->ShowLoadId(channel);
         if (windows & 8) {
-            conv.SubClipChannel = channel;
-            conv.SubClipParentID = std::string("PARENT\0\0", 8);
-            conv.SubClipID = std::string("CLIP9\0\0\0", 8);
-            conv.SubClipID32 = "Promo cut 9";
+            qvx::IdConversations::SubClipVariables v = conv.SubClip();
+            v.channel = channel;
+            v.parent_id = std::string("PARENT\0\0", 8);
+            v.id = std::string("CLIP9\0\0\0", 8);
+            v.id32 = "Promo cut 9";
+            conv.SetSubClip(v);
             editors->ShowSubClip(channel);
         }
     }

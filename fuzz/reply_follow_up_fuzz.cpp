@@ -16,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/event_loop.h"
+#include "server_link/id_conversation_records.h"
 #include "server_link/id_conversations.h"
 #include "server_link/reply_acceptance.h"
 #include "server_link/reply_decoders.h"
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int tag = in.tag;
     std::string payload = std::move(in.payload);
     // Half of the inputs drive a record sequence's channel variables.
-    if (qvx::ChannelConversation* cv = h->conv.Channel(channel)) {
+    if (qvx::ChannelConversation* cv = qvx::IdConversationRecords::Channel(h->conv, channel)) {
         cv->AddIDNewID = std::string("NEW\0\0\0\0\0", 8);
         cv->AddIDLoopRecord = (tag & 1) != 0;
         cv->AddIDOpenEndedRecord = (tag & 2) != 0;

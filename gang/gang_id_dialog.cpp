@@ -262,7 +262,7 @@ void frmGangAdd::Form_Load() {
     const GeneralSettings& gs = settings.general;
     SSTab1.SetTab(2);
     g.GangAddOpen = true;
-    st_.conversations().GangAddOpen = true;
+    st_.conversations().GangAddWindowShown(true);
     completed_ = false;
     Layout();
     title.lblFORM.SetCaption(GangAddText(kGA_TextTitle));
@@ -392,7 +392,7 @@ void frmGangAdd::PlaceOverMainWindow(int width, int height) {
 void frmGangAdd::Form_Unload() {
     GangState& g = gang_.state();
     g.GangAddOpen = false;
-    st_.conversations().GangAddOpen = false;
+    st_.conversations().GangAddWindowShown(false);
     timeFirm.SetEnabled(false);
     if (!completed_) {
         // Closed before its IDs were created: what was typed comes back at the next opening.

@@ -156,7 +156,7 @@ void frmAddID::Form_Load() {
     const GeneralSettings& g = settings.general;
     const LinkChannelConfig* cc = link.ChannelConfig(channel);
     const ServerDomain* d = DomainOf(channel);
-    ChannelConversation* c = st_.conversations().Channel(channel);
+    const ChannelConversation* c = st_.conversations().Channel(channel);
     timecodes_.SetStandard(StandardOf(g.VideoStandardPal));
     const std::string caption = st_.Text(kTextAddId) + " (" + (cc ? cc->label : std::string()) + ")";
     title.lblFORM.SetCaption(caption);

@@ -140,7 +140,8 @@ void frmSubClip::Form_Load() {
         lblED.SetCaption(conv.RememberedSubClipKillDate());
     else
         lblED.SetCaption(KillDateText(OneMonthOn(st_.loop().clock().LocalNow().ToDate())));
-    txtID.SetText(ProposeNextId(long_ids ? conv.SubClipID32 : conv.SubClipID, d ? d->MaxIDLength : 8));
+    const IdConversations::SubClipVariables last = conv.SubClip();
+    txtID.SetText(ProposeNextId(long_ids ? last.id32 : last.id, d ? d->MaxIDLength : 8));
     cmdOK.SetEnabled(!Trim(txtID.Text()).empty());
     for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &description.txtDESC, &lblPAR})
         ApplyEntryFont(settings, *f, false);
@@ -152,10 +153,11 @@ void frmSubClip::Form_Load() {
 
 void frmSubClip::TakeOpening() {
     const IdConversations& conv = st_.conversations();
-    channel_ = conv.SubClipChannel;
-    parent_id_ = conv.SubClipParentID;
-    shown_som_ = conv.SubClipSOM;
-    shown_eom_ = conv.SubClipEOM;
+    const IdConversations::SubClipVariables opening = conv.SubClip();
+    channel_ = opening.channel;
+    parent_id_ = opening.parent_id;
+    shown_som_ = opening.som;
+    shown_eom_ = opening.eom;
     ShowTitle(true);
     const VideoStandard vs = StandardOf(st_.settings().general.VideoStandardPal);
     times.lblSOM.SetCaption(shown_som_.Text());
@@ -216,10 +218,10 @@ void frmSubClip::cmdOK_Click() {
     conv.SetSubClip(v);
     if (long_ids) {
         if (d->Unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
-        link.SendChannelCommand(ch, LongIdLookupBlock(conv.SubClipID32), kTagSubClip, false);
+        link.SendChannelCommand(ch, LongIdLookupBlock(v.id32), kTagSubClip, false);
     } else {
-        st_.decoders().AwaitClipInfo({kClipInfoSubClip, conv.SubClipID});
-        link.SendChannelCommand(ch, server_command::kClipInformation + conv.SubClipID, kTagSubClip, false);
+        st_.decoders().AwaitClipInfo({kClipInfoSubClip, v.id});
+        link.SendChannelCommand(ch, server_command::kClipInformation + v.id, kTagSubClip, false);
     }
     waiting_ = true;
     timeRoad_.SetEnabled(true);
@@ -228,7 +230,7 @@ void frmSubClip::cmdOK_Click() {
 // The road has ended (the window stays open after a refusal) or has run past its bound.
 void frmSubClip::timeRoad_Timer() {
     SubClipRoad& road = st_.conversations().SubClipBusy();
-    if (!waiting_ || road.Holder() != "the sub-clip window" || st_.conversations().SubclipReplyReceived) {
+    if (!waiting_ || road.Holder() != "the sub-clip window" || st_.conversations().SubClipEnded()) {
         waiting_ = false;
         timeRoad_.SetEnabled(false);
         return;

@@ -164,9 +164,9 @@ void PanelKeys::CrashRecord() {
 
 void PanelKeys::RequestCrashId(int channel, int label_channel) {
     ServerLink& link = server_.link;
-    ChannelConversation* conv = server_.conversations.Channel(channel);
+    IdConversations& conv = server_.conversations;
     const ChannelView v = server_.View(channel);
-    if (!conv || !v.config) return;
+    if (!conv.Channel(channel) || !v.config) return;
     const ServerDomain* d = v.domain;
     const GeneralSettings& g = st_.settings().general;
     if (d && d->LongIDs) {
@@ -175,8 +175,7 @@ void PanelKeys::RequestCrashId(int channel, int label_channel) {
         if (g.CrashRecordPrefix && label_channel >= 0 && label_channel < kServerChannelCount)
             name += st_.settings().channels.ChannelLabel[static_cast<size_t>(label_channel)] + "_";
         name += g.SVCrashRecordPrefix + "1" + g.SVCrashRecordAppend;
-        conv->ChannelNextRecordID = "1";
-        conv->CrashRecordName = name;
+        conv.AskCrashRecord(channel, "1", name);
         if (d->Unicode)
             link.SendChannelCommand(channel, server_command::kUnicodeMode, 0, false);
         std::string block = server_command::kLongIdLookup.Block();
@@ -185,8 +184,7 @@ void PanelKeys::RequestCrashId(int channel, int label_channel) {
         return;
     }
     const std::string id = PadID8("1");
-    conv->ChannelNextRecordID = id;
-    conv->CrashRecordName = id;
+    conv.AskCrashRecord(channel, id, id);
     link.SendChannelCommand(channel, server_command::kClipInformation + id, request_tag::kCrashRecord, false);
 }
 

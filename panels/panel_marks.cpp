@@ -123,10 +123,10 @@ void SubClipRequests::Start(const SubClipRequest& r) {
 
 void SubClipRequests::Watch() {
     if (in_flight_) {
-        if (!conv_.SubclipReplyReceived) {
+        if (!conv_.SubClipEnded()) {
             if (loop_.clock().NowMs() - started_ms_ < kSubClipAnswerLimitMs) return;
             // A server that never finishes the conversation must not hold the requests behind it.
-            link_.services().Log("Sub clip " + in_flight_name_ + " on SV: " + std::to_string(conv_.SubClipChannel) +
+            link_.services().Log("Sub clip " + in_flight_name_ + " on SV: " + std::to_string(conv_.SubClip().channel) +
                                  " was not answered; the next sub clip is requested");
         }
         in_flight_ = false;

@@ -600,7 +600,7 @@ void QcPanel::RunQCMenuCommand(int button) {
     const auto sub_clip = [&] {
         if (!HasLoadedID()) return no_id();
         const ClipInfoSlot* clip = server_.decoders.View(kQc).clip;
-        if (!c.OfferSubClipOpening(kQc, clip ? clip->ClipInfoID : c.SubClipParentID, lblMarkIn.Value(), lblMarkOut.Value()))
+        if (!c.OfferSubClipOpening(kQc, clip ? clip->ClipInfoID : c.SubClip().parent_id, lblMarkIn.Value(), lblMarkOut.Value()))
             return ShowMessage(c.SubClipBusy().BusyText(), "Warning!", static_cast<int>(platform::MsgIcon::Exclamation));
         if (SubClipWindow* w = roles.Find<SubClipWindow>()) w->ShowSubClip(kQc);
     };

@@ -122,7 +122,7 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
             return;
         case attr_tag::kListFamilyLongId: {
             // Only while no clip store takes the list record's answers.
-            ChannelConversation* c = conv_.Channel(r.channel);
+            ChannelConversation* c = conv_.WritableChannel(r.channel);
             if (!c) return;
             c->PendingIdRecords.ExtFamilyID = data;
             link_.SendChannelCommand(r.channel, server_command::kIdStatus + c->PendingIdRecords.ID,
@@ -194,7 +194,7 @@ bool ClipInfoFollowUp::DecodeNoAttributeReply(const ServerReplyContext& r) {
     empty.payload = kEmptyAttribute;
     if (list) {
         const ServerDomain* d = link_.Domain(r.domain);
-        const ChannelConversation* c = conv_.Channel(r.channel);
+        const ChannelConversation* c = conv_.WritableChannel(r.channel);
         if (d && d->VozavIvavLogging && c)
             link_.services().Log("VozavIvav " + what + " of " + c->PendingIdRecords.ID + " not kept by the server");
         // The clip store's chain goes on as if the value were empty (or this object's, without one).

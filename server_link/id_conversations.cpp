@@ -100,18 +100,18 @@ IdConversations::IdConversations(ServerLink& link, ReplyDecoders& decoders, plat
 IdConversations::~IdConversations() = default;
 
 void IdConversations::TellLoadAnswered(int channel) {
-    ChannelConversation* c = Channel(channel);
+    ChannelConversation* c = WritableChannel(channel);
     if (c) ++c->LoadAnswerCount;
     if (c && load_answers_) load_answers_->LoadAnswered(channel, c->LoadIDRequestedID);
 }
 
 void IdConversations::TellLoadIdLookedUp(int channel, const std::string& long_id) {
-    ChannelConversation* c = Channel(channel);
+    ChannelConversation* c = WritableChannel(channel);
     if (c && load_answers_) load_answers_->LoadIdLookedUp(channel, long_id, c->LoadIDRequestedID);
 }
 
 void IdConversations::TellLoadRefused(int channel, const std::string& warning) {
-    ChannelConversation* c = Channel(channel);
+    ChannelConversation* c = WritableChannel(channel);
     if (!c) return;
     ++c->LoadAnswerCount;
     const std::string id = c->LoadIDRequestedID;
@@ -154,7 +154,11 @@ ReplyFollowUp& IdConversations::FollowUp() {
     return *follow_up_;
 }
 
-ChannelConversation* IdConversations::Channel(int channel) {
+const ChannelConversation* IdConversations::Channel(int channel) const {
+    return ValidChannel(channel) ? &channels_[channel] : nullptr;
+}
+
+ChannelConversation* IdConversations::WritableChannel(int channel) {
     return ValidChannel(channel) ? &channels_[channel] : nullptr;
 }
 
@@ -219,7 +223,7 @@ void IdConversations::SendVozavIvavListCommand(int domain, int channel, int mode
 
 // --- What every conversation uses ----------------------------------------------------------------
 
-ChannelConversation* IdConversationPart::Channel(int channel) { return conv_.Channel(channel); }
+ChannelConversation* IdConversationPart::Channel(int channel) { return conv_.WritableChannel(channel); }
 
 ServerDomain* IdConversationPart::DomainOf(int channel) {
     const LinkChannelConfig* cc = link_.ChannelConfig(channel);
@@ -255,6 +259,17 @@ std::string IdConversationPart::ChannelLabel(int channel) {
     return cc ? cc->label : std::string();
 }
 
+void IdConversations::AskCrashRecord(int channel, const std::string& first_id, const std::string& name) {
+    ChannelConversation* c = WritableChannel(channel);
+    if (!c) return;
+    c->ChannelNextRecordID = first_id;
+    c->CrashRecordName = name;
+}
+
+void IdConversations::TakeListedFamilyLongId(int channel, const std::string& ext_family_id) {
+    if (ChannelConversation* c = WritableChannel(channel)) c->PendingIdRecords.ExtFamilyID = ext_family_id;
+}
+
 IdConversations::SubClipVariables IdConversations::SubClip() const {
     return SubClipVariables{SubClipChannel, SubClipID, SubClipID32, SubClipParentID, SubClipSOM, SubClipEOM,
                             SubClipKillDate, SubClipDescription, SubClipAgency, SubClipType, SubClipDepartment,
@@ -272,6 +287,18 @@ bool IdConversations::AskRename(const SpotInfoRenameRequest& rename) {
     rename_ = rename;
     rename_running_ = true;
     rename_asked_ms_ = loop_.NowMs();
+    return true;
+}
+
+bool IdConversations::DeletionRunning() const {
+    return deletion_running_ && loop_.NowMs() - deletion_asked_ms_ < kDeletionAnswerLimitMs;
+}
+
+bool IdConversations::AskDeletion(const DeletionRequest& deletion) {
+    if (DeletionRunning()) return false;
+    deletion_request_ = deletion;
+    deletion_running_ = true;
+    deletion_asked_ms_ = loop_.NowMs();
     return true;
 }
 

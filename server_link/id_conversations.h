@@ -177,7 +177,10 @@ public:
     IdConversationSettings Settings;
 
     // --- Shared variables ---------------------------------------------------------------------
-    ChannelConversation* Channel(int channel);
+    // A channel's conversation variables, to read (nullptr outside 0..96). Only the conversations
+    // write them (IdConversationRecords, id_conversation_records.h); a window hands its values in
+    // by a named request below, taken at the conversation's start and read at its end.
+    const ChannelConversation* Channel(int channel) const;
     // A channel's preparation of a manual recording (its AddID variables) as one value: a window
     // takes it as it stands, sets what it sets and hands it back in one call, so that what it
     // leaves alone stays as it was. await_answer clears the answer flags of the creation
@@ -216,6 +219,13 @@ public:
     // awaited afresh.
     void AwaitPrepare(int channel);
     ListProgressBar* ListProgress(int domain);
+    // The crash recording asked on a channel (the crash-record key): the ID its search for a free
+    // one starts from (ChannelNextRecordID) and the name it is created under (CrashRecordName);
+    // the answers go on from there. A channel outside 0..96 takes nothing.
+    void AskCrashRecord(int channel, const std::string& first_id, const std::string& name);
+    // The long ID of the listed clip's parent, as the list load's attribute answer names it: the
+    // clip record the channel assembles keeps it (PendingIdRecords.ExtFamilyID).
+    void TakeListedFamilyLongId(int channel, const std::string& ext_family_id);
     // The ID information window.
     int SpotInfoChannel = 0;
     std::string SpotInfoID, SpotInfoID32;
@@ -255,17 +265,8 @@ public:
     // bit n text attribute n. OK writes no field whose value has not been read.
     uint32_t SpotInfoRead = 0;
     std::array<std::string, 5> SpotInfoUserFields;      // 1..4
-    // The sub clip being created.
-    int SubClipChannel = 0;
-    std::string SubClipID, SubClipID32, SubClipParentID;
-    Timecode SubClipSOM, SubClipEOM;   // as the panel showed them (00:00:00;00 until then)
-    std::string SubClipKillDate, SubClipDescription, SubClipAgency, SubClipType, SubClipDepartment,
-        SubClipTitle;
-    std::array<std::string, 5> SubClipUserFields;   // 1..4
-    bool SubclipReplyReceived = false;
     // Who may write the sub-clip variables now (sub_clip_road.h): one creation at a time.
     SubClipRoad& SubClipBusy() { return sub_clip_road_; }
-    bool SubClipReStripe = false;   // re-stripe the new sub clip's time code from 00:00:00;00
     // The sub-clip variables as one value: a window, panel or view that asks for a sub clip takes
     // them as they stand, changes what it sets and hands them back in one call, so that what it
     // leaves alone stays as it was.
@@ -289,11 +290,30 @@ public:
     // panel's press remembers its date at once, even while its request waits for the road.
     const std::string& RememberedSubClipKillDate() const { return remembered_kill_date_; }
     void RememberSubClipKillDate(const std::string& kill_date) { remembered_kill_date_ = kill_date; }
-    // Deletion from the SpotBase view (ClipInfoRequestedID(101) holds the ClipID8).
-    std::string DeleteClipID32;
-    // The progress display of the Add ID and gang Add ID windows.
-    int FirmwareProgressStep = 0;
-    bool GangAddOpen = false;
+    // A deletion the SpotBase view's delete key asks for, with all that its steps read: the list
+    // channel it goes to, the clip's ClipID8 and its ID as the view showed it (for the log lines).
+    // The steps read this value, never the view's rows or the clip information slot, which a
+    // second press may have changed by the time the server answers. One deletion at a time: false,
+    // and nothing kept, while another has not ended and has not run past kDeletionAnswerLimitMs.
+    struct DeletionRequest {
+        int channel = 0;
+        std::string id8, id32;
+    };
+    static constexpr int64_t kDeletionAnswerLimitMs = 30000;
+    bool AskDeletion(const DeletionRequest& deletion);
+    const DeletionRequest& Deletion() const { return deletion_request_; }
+    bool DeletionRunning() const;
+    // The deletion has ended: refused, confirmed or failed.
+    void EndDeletion() { deletion_running_ = false; }
+    // The creation's end has been answered (made or refused): nothing reads the sub-clip values
+    // any more.
+    bool SubClipEnded() const { return SubclipReplyReceived; }
+    // The progress display of the Add ID and gang Add ID windows: the step shown, and whether the
+    // gang Add ID window is open (its opening and closing say so), which the end of a gang
+    // creation reads to stop the display.
+    int FirmwareProgress() const { return FirmwareProgressStep; }
+    void GangAddWindowShown(bool open) { GangAddOpen = open; }
+    bool GangAddWindowOpen() const { return GangAddOpen; }
 
     // --- The replies, each to the conversation the ID route table names -------------------------
     void DecodeListReply(const ServerReplyContext& reply) { Route(reply); }
@@ -346,6 +366,29 @@ public:
     IdConversationPart* ConversationOf(int code, int tag);
 
 private:
+    // The writable variables, for the conversations that own them only.
+    friend class IdConversationRecords;
+    friend class IdConversationPart;
+    friend class ListLoadConversation;
+    friend class IdInformationConversation;
+    friend class IdCreationConversation;
+    friend class ReplyFollowUp;
+    friend class ClipInfoFollowUp;
+    friend class ServerReports;
+    ChannelConversation* WritableChannel(int channel);
+
+    // The sub clip being created (SetSubClip, OfferSubClipOpening; read by SubClip()).
+    int SubClipChannel = 0;
+    std::string SubClipID, SubClipID32, SubClipParentID;
+    Timecode SubClipSOM, SubClipEOM;   // as the panel showed them (00:00:00;00 until then)
+    std::string SubClipKillDate, SubClipDescription, SubClipAgency, SubClipType, SubClipDepartment,
+        SubClipTitle;
+    std::array<std::string, 5> SubClipUserFields;   // 1..4
+    bool SubclipReplyReceived = false;
+    bool SubClipReStripe = false;   // re-stripe the new sub clip's time code from 00:00:00;00
+    int FirmwareProgressStep = 0;
+    bool GangAddOpen = false;
+
     bool ValidChannel(int channel) const { return channel >= 0 && channel <= kMaxChannel; }
     void Send(int channel, std::string_view block, int tag);
     // The reply to its conversation.
@@ -368,6 +411,9 @@ private:
     SpotInfoRenameRequest rename_;
     bool rename_running_ = false;
     int64_t rename_asked_ms_ = 0;
+    DeletionRequest deletion_request_;
+    bool deletion_running_ = false;
+    int64_t deletion_asked_ms_ = 0;
 };
 
 // A channel conversation's AddID variables as one value, and the value written back (what

@@ -71,14 +71,18 @@ void IdCreationConversation::DecodeClipInformationReply(const ServerReplyContext
             decoders_.DecodeClipInfo(r.domain, kClipInfoDeletion, block);
             const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoDeletion);
             if (!ClipInfoBlockComplete(block)) {
+                conv_.EndDeletion();
                 ShowBox(kDeleteInfoIncomplete);
                 return;
             }
             if (s.ClipInfoFlags > 0) {
+                conv_.EndDeletion();
                 ShowBox(Text(kTextDeleteHasChildren));
                 return;
             }
-            Send(r.channel, kIdStatus + s.ClipInfoRequestedID, request_tag::kDeleteId);
+            // The clip the operator asked to delete, whose answer this is: a second press may
+            // have put another clip in the slot since.
+            Send(r.channel, kIdStatus + conv_.Deletion().id8, request_tag::kDeleteId);
             return;
         }
         case request_tag::kCrashRecord: ClipInfoTag9(r); return;
@@ -243,6 +247,7 @@ void IdCreationConversation::ExistenceForDeletion(const ServerReplyContext& r) {
     if (!deletion_ || deletion_->channel != r.channel) return;
     const IdConversations::PendingDeletion del = *deletion_;
     deletion_.reset();
+    conv_.EndDeletion();
     if (r.payload[2] == 0) {
         link_.services().Log("DELETE ID: Operator " + del.user + " deleted ID " + del.id8 + " / " + del.id32 +
                              " via server " + ChannelLabel(r.channel) + ".");
@@ -364,16 +369,18 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
         case request_tag::kDeleteId: {
             if (!has_flags) return;
             if (is_protected) {
+                conv_.EndDeletion();
                 ShowBox(Text(kTextDeleteRefusedProtected));
                 return;
             }
-            const std::string& id8 = decoders_.ClipInfo(kClipInfoDeletion)->ClipInfoRequestedID;
+            const IdConversations::DeletionRequest& asked = conv_.Deletion();
+            const std::string id8 = asked.id8;
             Send(r.channel, (d.ExtendedIDs ? server_command::kDeleteLongId : kDeleteId) + id8, request_tag::kDeleteId);
             // The audit line tells what was asked; the server's confirmation is asked for at once
             // with the existence query, whose answer writes the line that the ID was deleted.
-            deletion_ = IdConversations::PendingDeletion{r.channel, id8, conv_.DeleteClipID32, UserName()};
+            deletion_ = IdConversations::PendingDeletion{r.channel, id8, asked.id32, UserName()};
             link_.services().Log("DELETE ID: Operator " + deletion_->user + " requested deletion of ID " + id8 + " / " +
-                                 conv_.DeleteClipID32 + " via server " + ChannelLabel(r.channel) + ".");
+                                 asked.id32 + " via server " + ChannelLabel(r.channel) + ".");
             Send(r.channel, server_command::kIdExistence + id8, request_tag::kDeleteId);
             return;
         }

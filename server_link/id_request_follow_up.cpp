@@ -112,7 +112,7 @@ void ReplyFollowUp::WriteSpotInfoAttributes(int channel, const ServerDomain& dom
 
 void ReplyFollowUp::SubClipNewId(const ServerReplyContext& r, const std::string& id) {
     // The sub clip is made on the channel it was asked on, whichever codec answered.
-    if (!conv_.Channel(conv_.SubClipChannel)) return;
+    if (!conv_.WritableChannel(conv_.SubClipChannel)) return;
     conv_.SubClipID = id;
     conv_.CreateSubClipOnServer(conv_.SubClipChannel);
     (void)r;

@@ -75,7 +75,7 @@ void NoExtendedId(ServerLink& link, ReplyDecoders& decoders, const ServerReplyCo
 // D0 C4: no clip has the long ID looked up. Who asked decides: the creation of the new clip, the
 // rename, or the operator's warning.
 void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyContext& r) {
-    ChannelConversation* c = conv.Channel(r.channel);
+    const ChannelConversation* c = conv.Channel(r.channel);
     if (!c) return;
     switch (r.tag) {
         case 2: {   // the ID information window's rename: the new name is free
@@ -93,12 +93,13 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyCo
                                  IdConversations::LoadRefusalText(*c, link.services().Text(kTextIdNotInVozavIvav)));
             return;
         }
-        case 6:
-            if (!conv.Channel(conv.SubClipChannel)) return;
-            SendUnicodeFirst(link, r.domain, conv.SubClipChannel);
-            SendCreation(link, conv.SubClipChannel, std::string(2, '\0') + PadID8(conv.SubClipParentID),
-                         conv.SubClipID32, 6);
+        case 6: {
+            const IdConversations::SubClipVariables sub = conv.SubClip();
+            if (!conv.Channel(sub.channel)) return;
+            SendUnicodeFirst(link, r.domain, sub.channel);
+            SendCreation(link, sub.channel, std::string(2, '\0') + PadID8(sub.parent_id), sub.id32, 6);
             return;
+        }
         case 9:
             SendUnicodeFirst(link, r.domain, r.channel);
             SendCreation(link, r.channel, kNoParent, c->CrashRecordName, 9);
@@ -288,7 +289,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
     if (!c || r.payload.size() < 6) return;
     const int status = ByteAt(r.payload, 4) << 8 | ByteAt(r.payload, 5);
     const ServerCommand& next = server_command::kNextNewId;
-    ChannelConversation* cv = conv_.Channel(r.channel);
+    ChannelConversation* cv = conv_.WritableChannel(r.channel);
     const auto failed = [&](const std::string& about) {
         operation_waits_.End(r.channel, r.tag);
         // A sub clip's refusal is the server's answer: the creation waits for the operator now.
@@ -311,7 +312,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
                                                   : c->CrashRecordCreatedRef;
             const std::string about = r.tag == tag::kManualRecord ? "ID " + (cv ? cv->AddIDNewID32 : std::string())
                                       : r.tag == tag::kSubClip    ? "sub clip " + conv_.SubClipID32
-                                      : r.tag == tag::kDeleteId   ? "deletion of ID " + conv_.DeleteClipID32
+                                      : r.tag == tag::kDeleteId   ? "deletion of ID " + conv_.Deletion().id32
                                                    : "crash record " + (cv ? cv->ChannelNextRecordID : std::string());
             if (status == 0) {
                 // A recording ID whose creation was given up is as refused to whoever waits on it.
@@ -363,7 +364,7 @@ void ReplyFollowUp::StopAddIdProgress(const ChannelConversation& cv) {
 void ReplyFollowUp::NewId(const ServerReplyContext& r) {
     if (!Channel(r.channel) || r.payload.size() < 3) return;
     const std::string id(r.payload.substr(2));
-    ChannelConversation* cv = conv_.Channel(r.channel);
+    ChannelConversation* cv = conv_.WritableChannel(r.channel);
     if (r.tag == tag::kManualRecord && cv) {
         cv->AddIDNewID = id;
         // The progress display of the window waiting for this recording starts from its first step.
@@ -466,7 +467,7 @@ void ReplyFollowUp::StatusViews(int channel) {
 }
 
 void ReplyFollowUp::WriteManualAttributes(int channel) {
-    ChannelConversation* cv = conv_.Channel(channel);
+    ChannelConversation* cv = conv_.WritableChannel(channel);
     if (!cv) return;
     ClipAttributes a;
     a.id = cv->AddIDNewID;
@@ -492,7 +493,7 @@ void ReplyFollowUp::EndAddIdNotice(int channel) {
 }
 
 std::string ReplyFollowUp::ManualRecordId(int channel) const {
-    const ChannelConversation* cv = conv_.Channel(channel);
+    const ChannelConversation* cv = conv_.WritableChannel(channel);
     if (!cv) return {};
     const LinkChannelConfig* cc = link_.ChannelConfig(channel);
     const ServerDomain* d = cc ? link_.Domain(cc->domain) : nullptr;
@@ -501,7 +502,7 @@ std::string ReplyFollowUp::ManualRecordId(int channel) const {
 
 void ReplyFollowUp::ManualCueUp(int channel, bool complete) {
     const ChannelState* st = link_.ChannelStates(channel);
-    ChannelConversation* cv = conv_.Channel(channel);
+    ChannelConversation* cv = conv_.WritableChannel(channel);
     if (!st || !cv) return;
     if (!complete || !st->Cued) {
         conv_.RepeatStatusRequest(channel, 3, "cue-up of ID " + ManualRecordId(channel),
@@ -529,7 +530,7 @@ void ReplyFollowUp::ManualCueUp(int channel, bool complete) {
 
 void ReplyFollowUp::ManualOutPoint(int channel, bool complete) {
     const ChannelState* st = link_.ChannelStates(channel);
-    ChannelConversation* cv = conv_.Channel(channel);
+    ChannelConversation* cv = conv_.WritableChannel(channel);
     if (!st || !cv) return;
     if (!cv->AddIDLoopRecord) {
         WriteManualAttributes(channel);
@@ -549,7 +550,7 @@ void ReplyFollowUp::ManualOutPoint(int channel, bool complete) {
 
 void ReplyFollowUp::CrashCueUp(int channel, bool complete) {
     const ChannelState* st = link_.ChannelStates(channel);
-    ChannelConversation* cv = conv_.Channel(channel);
+    ChannelConversation* cv = conv_.WritableChannel(channel);
     if (!st || !cv) return;
     if (!complete || !st->Cued) {
         conv_.RepeatStatusRequest(channel, 9, "cue-up of crash record " + cv->ChannelNextRecordID);
@@ -571,7 +572,7 @@ std::string ReplyFollowUp::CrashKillDate() const {
 
 void ReplyFollowUp::CrashRecord(int channel, bool complete) {
     const ChannelState* st = link_.ChannelStates(channel);
-    ChannelConversation* cv = conv_.Channel(channel);
+    ChannelConversation* cv = conv_.WritableChannel(channel);
     if (!st || !cv) return;
     if (!complete || !st->OutSet) {
         conv_.RepeatStatusRequest(channel, 8, "out point of crash record " + cv->ChannelNextRecordID);

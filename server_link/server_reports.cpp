@@ -147,7 +147,7 @@ void ServerReports::StorageCountsReply(const ServerReplyContext& r) {
     if (r.tag == request_tag::kOrdinary) {
         // The end of a list start-up: the coming list's length sizes the domain's splash bar, and
         // the splash stays up three more seconds.
-        if (ChannelConversation* cv = conv_.Channel(r.channel)) cv->ListedIdCount = 0;
+        if (ChannelConversation* cv = conv_.WritableChannel(r.channel)) cv->ListedIdCount = 0;
         v = b - a;
         if (v < 10) v = 10;
         if (ListProgressBar* bar = conv_.ListProgress(r.domain)) {

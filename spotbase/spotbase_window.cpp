@@ -724,7 +724,16 @@ void frmSpotBase::DeleteCurrentClip() {
     const int channel = d ? d->ListChannel : 0;
     if (channel < 1) return;
     const std::string id8 = PadID8(key_id);
-    st_.conversations().DeleteClipID32 = shown_id;
+    // The deletion carries its clip to its end; one runs at a time, so that the server's answers
+    // about one clip never decide the fate of another.
+    IdConversations& conv = st_.conversations();
+    const IdConversations::DeletionRequest running = conv.Deletion();
+    if (!conv.AskDeletion({channel, id8, shown_id})) {
+        const std::string name = CleanIDText(running.id32.empty() ? running.id8 : running.id32);
+        services.MsgBox("ID " + name + " is still being deleted.  Please try again when it is done.",
+                        platform::MsgButtons::OK, platform::MsgIcon::Exclamation, st_.Text(kListTextWarning));
+        return;
+    }
     st_.decoders().AwaitClipInfo({kClipInfoDeletion, id8});
     st_.link().SendChannelCommand(channel, server_command::kClipInformation + id8, kRequestTagDelete, false);
 }

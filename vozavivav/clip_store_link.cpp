@@ -195,14 +195,14 @@ bool ClipStoreLink::DecodeListAttributeReply(const ServerReplyContext& r) {
     if (ReplyCode(r.payload) != reply_code::kAttribute) return false;
     const bool chain_tag = r.tag >= 30 && r.tag <= 49;
     if (r.tag != 1 && !chain_tag) return false;
-    ChannelConversation* conv = conversations_.Channel(r.channel);
+    const ChannelConversation* conv = conversations_.Channel(r.channel);
     const ServerDomain* d = link_.Domain(r.domain);
     if (!conv || !d || r.channel < 0 || r.channel >= kChannelCount) return true;
     const std::string data = r.payload.size() > 3 ? std::string(r.payload.substr(3)) : std::string();
-    PendingIdRecord& p = conv->PendingIdRecords;
+    const PendingIdRecord& p = conv->PendingIdRecords;
     if (r.tag == 1) {
         // The family clip's long ID: the record's ID status comes next.
-        p.ExtFamilyID = data;
+        conversations_.TakeListedFamilyLongId(r.channel, data);
         link_.SendChannelCommand(r.channel, server_command::kIdStatus + p.ID, 1, false);
         return true;
     }

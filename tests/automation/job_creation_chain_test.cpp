@@ -12,6 +12,8 @@
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_datagram.h"
 #include "tests/automation/job_station.h"
+#include "tests/support/sub_clip_values.h"
+#include "server_link/id_conversation_records.h"
 
 namespace qvx {
 namespace {
@@ -152,21 +154,23 @@ TEST(CreationChain, NewIdCueUpOutPointAttributesAndSubClipOnMainAndProtect) {
             const bool protect = ch == row.protect;
             SCOPED_TRACE(protect ? "sub clip on protect" : "sub clip on main");
             const std::string parent = protect ? job.ProtectID : job.MainID;
-            t.conv.SubClipChannel = ch;
-            t.conv.SubClipParentID = parent;
-            t.conv.SubClipID = row.long_ids ? "" : Id8(protect ? "PROMOPS" : "PROMOS");
-            t.conv.SubClipID32 = row.long_ids ? (protect ? "Promo protect cut" : "Promo main cut") : "";
-            t.conv.SubClipSOM = Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:01;00");
-            t.conv.SubClipEOM = Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:03;00");
-            t.conv.SubClipDescription = "Cut – été";
-            t.conv.SubClipReStripe = true;
-            t.conv.SubclipReplyReceived = false;
-            const std::string first = row.long_ids ? Bytes({0xCF, 0xC4, static_cast<int>(t.conv.SubClipID32.size())}) +
-                                                         t.conv.SubClipID32
-                                                   : Bytes({0xC8, 0x4A}) + t.conv.SubClipID;
+            ChangeSubClip(t.conv, [&](IdConversations::SubClipVariables& sub) {
+                sub.channel = ch;
+                sub.parent_id = parent;
+                sub.id = row.long_ids ? "" : Id8(protect ? "PROMOPS" : "PROMOS");
+                sub.id32 = row.long_ids ? (protect ? "Promo protect cut" : "Promo main cut") : "";
+                sub.som = Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:01;00");
+                sub.eom = Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:03;00");
+                sub.description = "Cut – été";
+                sub.restripe = true;
+            });
+            IdConversationRecords::SubClipEnded(t.conv) = false;
+            const std::string first = row.long_ids ? Bytes({0xCF, 0xC4, static_cast<int>(t.conv.SubClip().id32.size())}) +
+                                                         t.conv.SubClip().id32
+                                                   : Bytes({0xC8, 0x4A}) + t.conv.SubClip().id;
             const Lines lines = t.Converse(ch, first, 6, 2000);
             SCOPED_TRACE(Joined(lines));
-            const std::string sub = t.conv.SubClipID;
+            const std::string sub = t.conv.SubClip().id;
             ASSERT_EQ(sub.size(), 8u);
             const std::string marks = Hex(Bytes({0xCF, 0x85}) + sub + parent + Bytes({0, 1, 0, 0, 0, 3, 0, 0}));
             if (row.long_ids) {
@@ -180,8 +184,8 @@ TEST(CreationChain, NewIdCueUpOutPointAttributesAndSubClipOnMainAndProtect) {
             }
             // The re-stripe from zero (drop-frame flag) after the attributes, once.
             EXPECT_EQ(Count(lines, "> 0: " + Hex(Bytes({0xCC, 0xB6, 0x40, 0, 0, 0}) + sub)), 1);
-            EXPECT_FALSE(t.conv.SubClipReStripe);
-            EXPECT_TRUE(t.conv.SubclipReplyReceived);
+            EXPECT_FALSE(t.conv.SubClip().restripe);
+            EXPECT_TRUE(t.conv.SubClipEnded());
             EXPECT_EQ(t.events, Lines{"unload frmSubClip"});
             EXPECT_TRUE(t.boxes.empty());
             ASSERT_EQ(cat.clips.count(sub), 1u);
@@ -189,7 +193,7 @@ TEST(CreationChain, NewIdCueUpOutPointAttributesAndSubClipOnMainAndProtect) {
             EXPECT_EQ(clip.family, parent);
             EXPECT_EQ(clip.duration_frames, 60);   // two seconds at 30 frames
             if (row.long_ids) {
-                EXPECT_EQ(clip.long_id, t.conv.SubClipID32);
+                EXPECT_EQ(clip.long_id, t.conv.SubClip().id32);
                 EXPECT_EQ(clip.attributes.at(12), Utf16le("Cut – été"));
             }
         }
@@ -218,10 +222,12 @@ TEST(CreationChain, FailedOperationsNameTheirIdAndEndTheirFlow) {
         t.sim.options().next_operation_outcome = c.status;
         ChannelConversation& cv = t.Conv(3);
         cv.AddIDNewID32 = "Late news";
-        t.conv.SubClipChannel = 3;
-        t.conv.SubClipID32 = "Late cut";
-        t.conv.SubClipParentID = Id8("S0000009");
-        t.conv.SubclipReplyReceived = false;
+        ChangeSubClip(t.conv, [&](IdConversations::SubClipVariables& sub) {
+            sub.channel = 3;
+            sub.id32 = "Late cut";
+            sub.parent_id = Id8("S0000009");
+        });
+        IdConversationRecords::SubClipEnded(t.conv) = false;
         ASSERT_TRUE(t.jobs.Jobs().Ensure(3));
         ServerJob& job = *t.jobs.Jobs().Job(3);
         job.Channel = 3;
@@ -229,7 +235,7 @@ TEST(CreationChain, FailedOperationsNameTheirIdAndEndTheirFlow) {
         job.MainLongID = "Late promo";
         job.Duration = JobTime("00:00:05;00");
         job.Description = "Promo";
-        const std::string& name = c.tag == 3 ? cv.AddIDNewID32 : c.tag == 6 ? t.conv.SubClipID32 : job.MainLongID;
+        const std::string& name = c.tag == 3 ? cv.AddIDNewID32 : c.tag == 6 ? t.conv.SubClip().id32 : job.MainLongID;
         const Lines lines = t.Converse(3, Bytes({0xCF, 0xC4, static_cast<int>(name.size())}) + name, c.tag, 2000);
         SCOPED_TRACE(Joined(lines));
         // The failed operation's ID is never asked for (a job's numbered ID, created anew, is).
@@ -246,7 +252,7 @@ TEST(CreationChain, FailedOperationsNameTheirIdAndEndTheirFlow) {
             EXPECT_TRUE(cv.ChannelIdReplyReceived);
             EXPECT_FALSE(cv.ChannelIdAccepted);
         }
-        if (c.tag == 6) EXPECT_TRUE(t.conv.SubclipReplyReceived);
+        if (c.tag == 6) EXPECT_TRUE(t.conv.SubClipEnded());
         if (c.tag == 13) {
             // In use: numbered, the increment on from now, and the numbered ID looked up.
             EXPECT_EQ(job.MainLongID, "Late promo1");

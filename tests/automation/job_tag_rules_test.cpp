@@ -101,7 +101,7 @@ TEST(LongIdLookupReply, TransportCommandsOnlyTakeTheIdAndIgnoredTagsDoNothing) {
         EXPECT_TRUE(t.boxes.empty());
         EXPECT_EQ(t.Conv(5).AddIDNewID, before.AddIDNewID);
         EXPECT_EQ(t.Conv(5).LoadIDRequestedID, before.LoadIDRequestedID);
-        EXPECT_EQ(t.conv.SubClipID, "");
+        EXPECT_EQ(t.conv.SubClip().id, "");
     }
 }
 

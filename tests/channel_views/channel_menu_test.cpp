@@ -427,10 +427,10 @@ TEST(ChannelMenu, WindowEntriesHandTheirChannelOver) {
     EXPECT_EQ(t.conv.SpotInfoChannel, 1);
     EXPECT_EQ(t.conv.SpotInfoID, Id8("SPOT"));
     EXPECT_EQ(t.conv.SpotInfoID32, "SPOT LONG");
-    EXPECT_EQ(t.conv.SubClipChannel, 1);
-    EXPECT_EQ(t.conv.SubClipSOM.Text(), "01:00:10;05");
-    EXPECT_EQ(t.conv.SubClipEOM.Text(), "01:00:20;00");
-    EXPECT_EQ(t.conv.SubClipParentID, Id8("SPOT"));   // as the clip information named it
+    EXPECT_EQ(t.conv.SubClip().channel, 1);
+    EXPECT_EQ(t.conv.SubClip().som.Text(), "01:00:10;05");
+    EXPECT_EQ(t.conv.SubClip().eom.Text(), "01:00:20;00");
+    EXPECT_EQ(t.conv.SubClip().parent_id, Id8("SPOT"));   // as the clip information named it
     EXPECT_TRUE(t.Commands(1).empty());
     EXPECT_TRUE(t.boxes.empty());
 

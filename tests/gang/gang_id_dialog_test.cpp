@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "forms/forms_pictures.h"
+#include "id_editors/add_id_window.h"
 #include "id_editors/id_editors.h"
 #include "gang/gang_id_dialog.h"
 #include "server_link/id_blocks.h"
+#include "server_link/id_utilities.h"
 #include "server_link/server_command.h"
 #include "server_link/server_domain.h"
 #include "tests/gang/gang_fixture.h"
@@ -124,6 +126,78 @@ TEST(GangIdDialog, ProposesTheNextIdsAfterACreationTheSameAfterAnAbortAndKeepsWh
     EXPECT_FALSE(f.state().GangAddOpen);
     d = f.OpenDialog();
     EXPECT_EQ(d->txtID(2).Text(), "MINE");
+}
+
+// The Add ID window's creation on a member still waits for the server: the gang's OK is refused
+// before anything is stored or sent, so that the answers of that creation go on reading its own
+// ID, kill date and description. (The gang's set-up once replaced them under it, and the Add ID
+// window's recording was cued up under the gang's ID.)
+TEST(GangIdDialog, AnotherWindowsCreationOnAMemberHoldsTheGangBack) {
+    DialogFixture f(3);
+    f.Member(2, kGangRecorder);
+    f.Member(3, kGangRecorder);
+    IdEditors* editors = f.t.st->FindSubsystem<IdEditors>();
+    ASSERT_NE(editors, nullptr);
+    editors->ShowAddId(2);
+    frmAddID* add = editors->add_id();
+    ASSERT_TRUE(add && add->Loaded());
+    f.sim->Channel(2)->GoSilent();   // the server takes its time over the Add ID window's question
+    add->txtID.UserTyped("SOLO1");
+    add->description.txtDESC.UserTyped("Solo take");
+    add->cmdOK.Click();   // its question goes out; the server has not answered yet
+    const IdConversations& conv = f.t.st->conversations();
+    ASSERT_TRUE(conv.CreationUnderWay(2));
+
+    frmGangAdd* d = f.OpenDialog();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(conv.CreationUnderWay(2));
+    d->txtID(2).SetText("GANG-2");
+    d->txtID(3).SetText("GANG-3");
+    d->description.txtDESC.SetText("Gang take");
+    f.Clear();
+    f.t.fail_unscripted = false;
+    d->cmdOK.Click();
+    f.t.Advance(300);
+    EXPECT_EQ(f.t.BoxTexts(),
+              std::vector<std::string>{"The ID creation on SV-2 (SOLO1) has not ended yet.  Please wait for it before "
+                                       "starting another."});
+    for (const Block& b : f.SetUps(2)) EXPECT_EQ(b.block.find("GANG"), std::string::npos);   // the Add ID's own resends only
+    EXPECT_TRUE(f.SetUps(3).empty()) << "no member goes while one is held";
+    EXPECT_EQ(CleanIDText(conv.Channel(2)->AddIDNewID), "SOLO1");
+    EXPECT_EQ(conv.Channel(2)->AddIDDescription, "Solo take");
+    EXPECT_FALSE(conv.Channel(2)->AddIDByGangAdd);
+}
+
+// And the other way round: the gang's creation on a member still waits for the server, and the
+// Add ID window's OK on that channel is refused, leaving the gang's ID and texts to its answers.
+TEST(GangIdDialog, TheGangsCreationOnAMemberHoldsTheAddIdWindowBack) {
+    DialogFixture f(3);
+    f.Member(2, kGangRecorder);
+    f.sim->Channel(2)->GoSilent();
+    frmGangAdd* d = f.OpenDialog();
+    ASSERT_NE(d, nullptr);
+    d->txtID(2).SetText("GANG-2");
+    d->description.txtDESC.SetText("Gang take");
+    d->cmdOK.Click();
+    const IdConversations& conv = f.t.st->conversations();
+    ASSERT_TRUE(conv.CreationUnderWay(2));
+
+    IdEditors* editors = f.t.st->FindSubsystem<IdEditors>();
+    ASSERT_NE(editors, nullptr);
+    editors->ShowAddId(2);
+    frmAddID* add = editors->add_id();
+    ASSERT_TRUE(add && add->Loaded());
+    add->txtID.UserTyped("SOLO1");
+    add->description.txtDESC.UserTyped("Solo take");
+    f.t.fail_unscripted = false;
+    f.t.services.ClearBoxes();
+    add->cmdOK.Click();
+    EXPECT_EQ(f.t.BoxTexts(),
+              std::vector<std::string>{"The ID creation on SV-2 (GANG-2) has not ended yet.  Please wait for it before "
+                                       "starting another."});
+    EXPECT_EQ(CleanIDText(conv.Channel(2)->AddIDNewID), "GANG-2");
+    EXPECT_EQ(conv.Channel(2)->AddIDDescription, "Gang take");
+    EXPECT_TRUE(conv.Channel(2)->AddIDByGangAdd);
 }
 
 TEST(GangIdDialog, TheSharedFieldsFollowDomainOnesRules) {

@@ -21,6 +21,7 @@
 #include "tests/support/byte_text.h"
 #include "text/utf8.h"
 #include "server_link/link_records.h"
+#include "tests/support/sub_clip_values.h"
 
 namespace qvx {
 namespace {
@@ -522,10 +523,12 @@ struct SubClipCase {
     frmSubClip* w = nullptr;
     void Open(int channel, const std::string& parent8) {
         IdConversations& conv = rig.conv();
-        conv.SubClipChannel = channel;
-        conv.SubClipParentID = parent8;
-        conv.SubClipSOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
-        conv.SubClipEOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
+        ChangeSubClip(conv, [&](IdConversations::SubClipVariables& sub) {
+            sub.channel = channel;
+            sub.parent_id = parent8;
+            sub.som = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
+            sub.eom = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
+        });
         rig.editors.ShowSubClip(channel);
         w = rig.editors.sub_clip();
         ASSERT_TRUE(w->Loaded());

@@ -21,6 +21,7 @@
 #include "id_editors/sub_clip_window.h"
 #include "tests/spotbase/spot_info_fixture.h"
 #include "tests/support/gui_test_support.h"
+#include "tests/support/sub_clip_values.h"
 
 namespace qvx {
 namespace {
@@ -103,12 +104,14 @@ TEST(IdEditorsGui, LoadIdAndCreateSubclip) {
     IdConversations& conv = s.f.t.st->conversations();
     for (const int channel : {1, 2}) {
         SCOPED_TRACE(channel);
-        conv.SubClipChannel = channel;
-        conv.SubClipParentID = Id8(channel == 1 ? "NEWS01" : "S0000001");
-        conv.SubClipSOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
-        conv.SubClipEOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
-        conv.SubClipID = Id8("CLIP9");
-        conv.SubClipID32 = "Promo cut 9";
+        ChangeSubClip(conv, [&](IdConversations::SubClipVariables& sub) {
+            sub.channel = channel;
+            sub.parent_id = Id8(channel == 1 ? "NEWS01" : "S0000001");
+            sub.som = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
+            sub.eom = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
+            sub.id = Id8("CLIP9");
+            sub.id32 = "Promo cut 9";
+        });
         s.editors.ShowSubClip(channel);
         frmSubClip& sub = *s.editors.sub_clip();
         const std::string shot = channel == 1 ? "sub_clip_8_byte" : "sub_clip_long_id";

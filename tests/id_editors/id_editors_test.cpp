@@ -16,6 +16,8 @@
 #include "tests/support/front_end_events.h"
 #include "tests/support/window_moves.h"
 #include "server_link/link_records.h"
+#include "tests/support/sub_clip_values.h"
+#include "server_link/id_conversation_records.h"
 
 namespace qvx {
 namespace {
@@ -275,7 +277,6 @@ TEST(AddIdWindow, OnADomainOfNineToThirtyTwoCharacterIdsItAsksByTheLongIdInTheCo
     EXPECT_EQ(e.f.conv().Channel(1)->AddIDNewID32, "NEWS0001LONG");
 }
 
-
 // The sub-clip window opened on that hand-over.
 frmSubClip& OpenHandedOver(Editors& e) {
     HandOverSubClip(e.f.conv());
@@ -301,11 +302,11 @@ TEST(SubClipWindow, OneCreationAtATime) {
     EXPECT_EQ(Blocks(*e.f.sim, 1, 0xC8, 0x4A).size(), 0u);
     ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
     EXPECT_NE(e.f.t.BoxTexts()[0].find("FAST1 (the fast sub-clip tool) is still being created"), std::string::npos);
-    EXPECT_EQ(conv.SubClipID, Id8("CLIP9"));   // the road's variables untouched
+    EXPECT_EQ(conv.SubClip().id, Id8("CLIP9"));   // the road's variables untouched
 
     // Once that creation has ended, the window's goes: C8 4A + ID8 under tag 6, and the sub clip
     // is made.
-    conv.SubclipReplyReceived = true;
+    IdConversationRecords::SubClipEnded(conv) = true;
     w.cmdOK.Click();
     e.f.t.Advance(500);
     const auto asks = Blocks(*e.f.sim, 1, 0xC8, 0x4A);
@@ -334,8 +335,8 @@ TEST(SubClipWindow, MakesItsSubClipOfWhatItWasOpenedFor) {
     batch.eom = TimecodeOperand(VideoStandard::Ntsc, "00:00:03;00");
     conv.SetSubClip(batch);
     EXPECT_FALSE(conv.OfferSubClipOpening(2, Id8("S0000001"), batch.som, batch.eom)) << "refused while the batch runs";
-    EXPECT_EQ(conv.SubClipChannel, 3);
-    conv.SubclipReplyReceived = true;
+    EXPECT_EQ(conv.SubClip().channel, 3);
+    IdConversationRecords::SubClipEnded(conv) = true;
     e.f.sim->Channel(1)->ClearReceived();
     e.f.sim->Channel(3)->ClearReceived();
     w.cmdOK.Click();
@@ -360,7 +361,9 @@ TEST(SubClipWindow, TheParentIdReadsAsItsLetters) {
         Editors e;
         IdConversations& conv = e.f.conv();
         HandOverSubClip(conv);
-        conv.SubClipParentID = r.parent;
+        ChangeSubClip(conv, [&](IdConversations::SubClipVariables& sub) {
+            sub.parent_id = r.parent;
+        });
         e.editors.ShowSubClip(1);
         frmSubClip& w = *e.editors.sub_clip();
         ASSERT_TRUE(w.Loaded());

@@ -379,9 +379,9 @@ TEST(PanelKeys, FunctionKeysOpenTheirWindowsForThePanelsChannel) {
     f.p->lblMarkOut.Show(Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:03;00"));
     f.Down(panel_key::kF4, 0);
     EXPECT_EQ(opened, (std::vector<std::string>{"add 1", "load 1", "sub 1"}));
-    EXPECT_EQ(f.t.st->conversations().SubClipSOM.Text(), "00:00:01;00");
-    EXPECT_EQ(f.t.st->conversations().SubClipEOM.Text(), "00:00:03;00");
-    EXPECT_EQ(f.t.st->conversations().SubClipChannel, 1);
+    EXPECT_EQ(f.t.st->conversations().SubClip().som.Text(), "00:00:01;00");
+    EXPECT_EQ(f.t.st->conversations().SubClip().eom.Text(), "00:00:03;00");
+    EXPECT_EQ(f.t.st->conversations().SubClip().channel, 1);
 }
 
 }  // namespace

@@ -373,7 +373,7 @@ TEST(PanelMarks, SubclipAsksUnderTagSixAndIsMadeFromTheAnswer) {
     f.m().chkReStripe.SetValue(1);
     f.Clear();
     f.p->txtFocus.UserKeyDown(panel_key::kS, 0);
-    EXPECT_EQ(f.t.st->conversations().SubClipDescription, "Goal") << "stored before any answer";
+    EXPECT_EQ(f.t.st->conversations().SubClip().description, "Goal") << "stored before any answer";
     f.t.Advance(2000);
     const std::vector<MarkSent> sent = MarkCommands(*f.sim, 1, {0xC84A, 0xCF85, 0xCCB6});
     ASSERT_GE(sent.size(), 3u);
@@ -407,8 +407,8 @@ TEST(PanelMarks, AfterTheChannelForgotItsMarksThePanelWorksWithTheMarksItShows) 
     f.m().txtSubID.SetText("SUB01");
     f.Clear();
     f.m().cmdSubClip_Click();
-    EXPECT_EQ(f.t.st->conversations().SubClipSOM.Text(), "00:00:01;35");
-    EXPECT_EQ(f.t.st->conversations().SubClipEOM.Text(), "00:00:05;00");
+    EXPECT_EQ(f.t.st->conversations().SubClip().som.Text(), "00:00:01;35");
+    EXPECT_EQ(f.t.st->conversations().SubClip().eom.Text(), "00:00:05;00");
     f.t.Advance(2000);
     const std::vector<MarkSent> made = MarkCommands(*f.sim, 1, {0xCF85});
     ASSERT_FALSE(made.empty());
@@ -422,9 +422,9 @@ TEST(PanelMarks, AfterTheChannelForgotItsMarksThePanelWorksWithTheMarksItShows) 
 
     // The soft menu's sub clip takes the panel's marks as well.
     f.panels->menu().OpenSubClip(f.p->Slot(), 1);
-    EXPECT_EQ(f.t.st->conversations().SubClipSOM.Text(), "00:00:01;35");
-    EXPECT_EQ(f.t.st->conversations().SubClipSOM.Frames(), in.Frames());
-    EXPECT_EQ(f.t.st->conversations().SubClipEOM.Frames(), out.Frames());
+    EXPECT_EQ(f.t.st->conversations().SubClip().som.Text(), "00:00:01;35");
+    EXPECT_EQ(f.t.st->conversations().SubClip().som.Frames(), in.Frames());
+    EXPECT_EQ(f.t.st->conversations().SubClip().eom.Frames(), out.Frames());
 }
 
 TEST(PanelMarks, TwoSubclipRequestsAreAnsweredInTurnEachWithItsOwnValues) {
@@ -439,7 +439,7 @@ TEST(PanelMarks, TwoSubclipRequestsAreAnsweredInTurnEachWithItsOwnValues) {
     // Both within one moment: the second waits for the server's answer to the first.
     f.m().cmdSubClip_Click();
     other->marks().cmdSubClip_Click();
-    EXPECT_EQ(f.t.st->conversations().SubClipDescription, "First");
+    EXPECT_EQ(f.t.st->conversations().SubClip().description, "First");
     f.t.Advance(3000);
     const std::vector<MarkSent> sent = MarkCommands(*f.sim, 1, {0xC84A, 0xCF85});
     const std::vector<MarkSent> want = {
@@ -453,7 +453,7 @@ TEST(PanelMarks, TwoSubclipRequestsAreAnsweredInTurnEachWithItsOwnValues) {
         if (s.second == 6 && std::find(requests.begin(), requests.end(), s) == requests.end()) requests.push_back(s);
     EXPECT_EQ(requests, want);
     EXPECT_EQ(f.sim->options().clips.at(Id8("SUB02")).som_frames, 300) << "the second sub clip starts at its own mark";
-    EXPECT_EQ(f.t.st->conversations().SubClipDescription, "Second");
+    EXPECT_EQ(f.t.st->conversations().SubClip().description, "Second");
     EXPECT_FALSE(f.panels->sub_clips().InFlight());
 }
 
@@ -506,11 +506,11 @@ TEST(PanelMarks, ARequestTheServerNeverAnswersGivesWayToTheNextAfterTenSeconds) 
     requests.Submit(second);
     EXPECT_EQ(requests.Waiting(), 1);
     f.t.Advance(SubClipRequests::kSubClipAnswerLimitMs - 200);
-    EXPECT_EQ(f.t.st->conversations().SubClipID, Id8("LOST01")) << "the second waits";
+    EXPECT_EQ(f.t.st->conversations().SubClip().id, Id8("LOST01")) << "the second waits";
     f.t.Advance(400);
     EXPECT_EQ(requests.Waiting(), 0);
-    EXPECT_EQ(f.t.st->conversations().SubClipID, Id8("NEXT01"));
-    EXPECT_EQ(f.t.st->conversations().SubClipDescription, "Next");
+    EXPECT_EQ(f.t.st->conversations().SubClip().id, Id8("NEXT01"));
+    EXPECT_EQ(f.t.st->conversations().SubClip().description, "Next");
     EXPECT_NE(f.t.Log().find("Sub clip LOST01 on SV: 1 was not answered"), std::string::npos);
 }
 

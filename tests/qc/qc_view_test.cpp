@@ -25,6 +25,7 @@
 #include "tests/station/test_station.h"
 #include "tools/video_server_sim.h"
 #include "server_link/link_records.h"
+#include "tests/support/sub_clip_values.h"
 
 namespace qvx {
 namespace {
@@ -1110,27 +1111,31 @@ TEST(QcMenu, MarkAndSubclipCommandsHandTheQcChannelsClipOver) {
         v->ShowQCMenuPage(page);
         v->lblMarkIn.Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:20;00"));
         v->lblMarkOut.Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:10;00"));   // before the in: not tested here
-        c.SubClipChannel = 9;
-        c.SubClipParentID.clear();
+        ChangeSubClip(c, [&](IdConversations::SubClipVariables& sub) {
+            sub.channel = 9;
+            sub.parent_id.clear();
+        });
         v->RunQCMenuCommand(page == 3 ? 2 : 5);
-        EXPECT_EQ(c.SubClipChannel, 0);
-        EXPECT_EQ(c.SubClipSOM.Text(), "00:00:20;00");
-        EXPECT_EQ(c.SubClipEOM.Text(), "00:00:10;00");
-        EXPECT_EQ(CleanIDText(c.SubClipParentID), "LONG1");
+        EXPECT_EQ(c.SubClip().channel, 0);
+        EXPECT_EQ(c.SubClip().som.Text(), "00:00:20;00");
+        EXPECT_EQ(c.SubClip().eom.Text(), "00:00:10;00");
+        EXPECT_EQ(CleanIDText(c.SubClip().parent_id), "LONG1");
     }
     // While a creation holds the sub-clip road (a segmenting batch waits for its server), the
     // menu's Subclip is refused with a word and leaves the values the batch wrote as they are.
     v->ShowQCMenuPage(3);
     ASSERT_TRUE(c.SubClipBusy().Take("segmenting view 1", "SUBA"));
-    c.SubClipChannel = 1;
-    c.SubClipParentID = "PARENT01";
+    ChangeSubClip(c, [&](IdConversations::SubClipVariables& sub) {
+        sub.channel = 1;
+        sub.parent_id = "PARENT01";
+    });
     f.t.services.ClearBoxes();
     f.t.services.QueueAnswer(platform::MsgAnswer::OK);
     v->lblMenu(2).UserMouseDown(1, 0, 30, 30);
     v->lblMenu(2).UserMouseClickRelease(1, 0, 30, 30);
     f.t.Advance(500);
-    EXPECT_EQ(c.SubClipChannel, 1);
-    EXPECT_EQ(c.SubClipParentID, "PARENT01");
+    EXPECT_EQ(c.SubClip().channel, 1);
+    EXPECT_EQ(c.SubClip().parent_id, "PARENT01");
     ASSERT_EQ(f.t.services.Boxes().size(), 1u);
     EXPECT_EQ(f.t.services.Boxes()[0].box.text,
               "Sub clip SUBA (segmenting view 1) is still being created.  Please try again when it is done.");

@@ -342,13 +342,13 @@ void TimecodeTextArithmetic(const Source& s, const std::set<std::string>& values
     for (int l : lines) out.push_back({s.path, l, s.LineText(l)});
 }
 
-// A pointer or reference to a ChannelLinkRecord, ChannelState or ChannelReadings that is not
-// const; a non-const auto pointer or reference taken from the link's record accessors (Channel,
+// A pointer or reference to a ChannelLinkRecord, ChannelState, ChannelReadings or
+// ChannelConversation (the ID conversations' channel record) that is not const; a non-const auto pointer or reference taken from the link's record accessors (Channel,
 // ChannelStates, Readings); a field of such an accessor's result written in place
 // (link.Channel(c)->ChannelCachedID.clear(), ...->X = y); the link's own writable access
-// (LinkRecords::Channel(link, c), ...).
+// (LinkRecords::Channel(link, c), ...) and the ID conversations' (IdConversationRecords::...).
 void MutableLinkRecord(const Source& s, std::vector<Breach>& out) {
-    static const std::regex kRecordRef(R"(\b(ChannelLinkRecord|ChannelState|ChannelReadings)\s*[*&])");
+    static const std::regex kRecordRef(R"(\b(ChannelLinkRecord|ChannelState|ChannelReadings|ChannelConversation)\s*[*&])");
     static const std::regex kConstBefore(R"(\bconst\s+(\w+::)?$)");
     static const std::regex kAutoFromAccessor(
         R"(\bauto\s*[*&]\s*[A-Za-z_]\w*\s*=\s*[^;]*\b(Channel|ChannelStates|Readings)\s*\()");
@@ -378,8 +378,9 @@ void MutableLinkRecord(const Source& s, std::vector<Breach>& out) {
                               kWrite))
             lines.insert(s.LineOf(static_cast<size_t>(it->position())));
     }
-    // The link's own writable access (server_link/link_records.h).
-    static const std::regex kLinkRecords(R"(\bLinkRecords\s*::)");
+    // The link's own writable access (server_link/link_records.h) and the ID conversations'
+    // (server_link/id_conversation_records.h).
+    static const std::regex kLinkRecords(R"(\b(LinkRecords|IdConversationRecords)\s*::)");
     for (auto it = std::sregex_iterator(v.begin(), v.end(), kLinkRecords); it != std::sregex_iterator(); ++it)
         lines.insert(s.LineOf(static_cast<size_t>(it->position())));
     for (int l : lines) out.push_back({s.path, l, s.LineText(l)});

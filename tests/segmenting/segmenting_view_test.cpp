@@ -26,6 +26,7 @@
 #include "tests/support/byte_text.h"
 #include "tools/video_server_sim.h"
 #include "tests/support/timecode_values.h"
+#include "server_link/id_conversation_records.h"
 
 namespace qvx {
 namespace {
@@ -526,7 +527,7 @@ TEST(SegmentingRows, ThePopUpsCreateSubClipSaysWhatIsStillBeingCreated) {
     f.t.Advance(1000);
     EXPECT_TRUE(f.Blocks().empty()) << testing::PrintToString(f.Blocks());
     // The creation under way ends: the choice goes through.
-    f.t.st->conversations().SubclipReplyReceived = true;
+    IdConversationRecords::SubClipEnded(f.t.st->conversations()) = true;
     const size_t boxes = f.t.BoxTexts().size();
     f.t.st->main_window().menuSVPopSC.OnClick();   // chosen in the pop-up
     f.t.Advance(1000);

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "server_link/id_conversation_records.h"
 #include "server_link/id_conversations.h"
 #include "server_link/server_datagram.h"
 #include "tests/server_link/decoder_test_station.h"
@@ -218,7 +219,7 @@ struct ConversationStation : DecoderStation,
         log.clear();
         events.clear();
     }
-    ChannelConversation& Conv(int channel) { return *conv.Channel(channel); }
+    ChannelConversation& Conv(int channel) { return *IdConversationRecords::Channel(conv, channel); }
     // A bounded status wait was given up: one box says so and names the ID, and the same line is
     // the last in the log.
     void ExpectStatusWaitAbandoned(const std::string& id) {

@@ -9,6 +9,8 @@
 #include "tests/server_link/conversation_station.h"
 #include "tests/channel_views/recording_view.h"
 #include "server_link/link_records.h"
+#include "tests/support/sub_clip_values.h"
+#include "server_link/id_conversation_records.h"
 
 namespace qvx {
 namespace {
@@ -410,12 +412,14 @@ TEST(LoadId, DigitizingLoadsAtOnceOnBothKindsOfDomain) {
 // --- Sub clips ------------------------------------------------------------------------------------
 
 void PrepareSubClip(ConversationStation& t, int channel, const std::string& id, const std::string& parent) {
-    t.conv.SubClipChannel = channel;
-    t.conv.SubClipID = Id8(id);
-    t.conv.SubClipParentID = Id8(parent);
-    t.conv.SubClipSOM = Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:10;00");
-    t.conv.SubClipEOM = Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:20;15");
-    t.conv.SubClipDescription = "First half";
+    ChangeSubClip(t.conv, [&](IdConversations::SubClipVariables& sub) {
+        sub.channel = channel;
+        sub.id = Id8(id);
+        sub.parent_id = Id8(parent);
+        sub.som = Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:10;00");
+        sub.eom = Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:20;15");
+        sub.description = "First half";
+    });
     LinkRecords::ClipInfo(t.decoders, kClipInfoSubClip)->ClipInfoRequestedID = Id8(id);
 }
 
@@ -433,7 +437,7 @@ TEST(SubClip, FreeIdCreatesTheSubClipOnTheSubClipChannel) {
                                 Bytes({0x15, 0x20, 0x00, 0x00})));
     EXPECT_EQ(on2[1], Rx(6, kAck));
     EXPECT_EQ(on2[2].substr(0, 10), "> 0: CF 44");   // the attributes follow
-    EXPECT_TRUE(t.conv.SubclipReplyReceived);
+    EXPECT_TRUE(t.conv.SubClipEnded());
     EXPECT_EQ(t.events, (Lines{"unload frmSubClip"}));
     const SimClip& sub = t.Catalogue(1).clips.at(Id8("PART1"));
     EXPECT_EQ(sub.family, Id8("PARENT"));
@@ -459,12 +463,14 @@ TEST(SubClip, ExistingIdIsReplacedOnEightByteAndLongIdDomains) {
                         Rx(6, kAck)};
     EXPECT_CONVERSATION((Lines(got.begin(), got.begin() + static_cast<long>(std::min(got.size(), want.size())))), want);
     EXPECT_EQ(Texts(t.boxes), "PART1 already exists in the VozavIvav!  Do you want to replace ID?\n");
-    EXPECT_TRUE(t.conv.SubclipReplyReceived);
+    EXPECT_TRUE(t.conv.SubClipEnded());
 
-    t.conv.SubclipReplyReceived = false;
-    t.conv.SubClipChannel = 3;
-    t.conv.SubClipID32 = "News part 1";
-    t.conv.SubClipParentID = Id8("EN000001");
+    IdConversationRecords::SubClipEnded(t.conv) = false;
+    ChangeSubClip(t.conv, [&](IdConversations::SubClipVariables& sub) {
+        sub.channel = 3;
+        sub.id32 = "News part 1";
+        sub.parent_id = Id8("EN000001");
+    });
     EXPECT_CONVERSATION(
         t.Converse(3, Lookup("News part 1"), 6),
         (Lines{Tx(6, LookupWire("News part 1", true)), Rx(6, Cmd(0xD8, 0xC4) + Id8("NP000001")),
@@ -476,7 +482,7 @@ TEST(SubClip, ExistingIdIsReplacedOnEightByteAndLongIdDomains) {
                Rx(6, Cmd(0xD8, 0xB4) + "S0000001")}));
     EXPECT_EQ(t.decoders.ClipInfo(kClipInfoSubClip)->ClipInfoRequestedID, Id8("NP000001"));
     EXPECT_EQ(t.Catalogue(2).clips.at("S0000001").long_id, "News part 1");
-    EXPECT_FALSE(t.conv.SubclipReplyReceived);   // left to the creation replies
+    EXPECT_FALSE(t.conv.SubClipEnded());   // left to the creation replies
 }
 
 TEST(SubClip, ProtectedAndParentIdsAreRefused) {
@@ -490,14 +496,14 @@ TEST(SubClip, ProtectedAndParentIdsAreRefused) {
     const Lines got = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("KEEP1"), 6);
     EXPECT_EQ(got.back(), Rx(6, Bytes({0xD2, 0x84, 0, 1})));
     EXPECT_EQ(Texts(t.boxes), "KEEP1 already exists in the VozavIvav!  Do you want to replace ID?\nKEEP1 is protected!\n");
-    EXPECT_TRUE(t.conv.SubclipReplyReceived);
+    EXPECT_TRUE(t.conv.SubClipEnded());
 
-    t.conv.SubclipReplyReceived = false;
+    IdConversationRecords::SubClipEnded(t.conv) = false;
     PrepareSubClip(t, 1, "KEEP", "PARENT");
     const Lines parent = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("KEEP"), 6);
     EXPECT_EQ(parent.size(), 2u);
     EXPECT_EQ(Texts(t.boxes), "KEEP is a Parent ID which contains 1 Subclips and cannot be replaced!\n");
-    EXPECT_TRUE(t.conv.SubclipReplyReceived);
+    EXPECT_TRUE(t.conv.SubClipEnded());
 }
 
 // --- Deletion -------------------------------------------------------------------------------------
@@ -507,7 +513,7 @@ TEST(Deletion, DeletedIdIsLoggedAsRequestedThenAsConfirmed) {
     t.Catalogue(1).AddClip(Id8("DEL1"));
     t.StartAndSettle();
     LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL1");
-    t.conv.DeleteClipID32 = "DEL1";
+    ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL1"), "DEL1"}));
     EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("DEL1"), 7),
                         (Lines{Tx(7, Cmd(0xC8, 0x4A) + Id8("DEL1")), Rx(7, Info(Id8("DEL1"))),
                                Tx(7, Cmd(0xC8, 0x84) + Id8("DEL1")), Rx(7, Bytes({0xD2, 0x84, 0, 0})),
@@ -524,7 +530,7 @@ TEST(Deletion, ExtendedDomainDeletesWithItsOwnCommand) {
     t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News"));
     t.StartAndSettle();
     LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("EN000001");
-    t.conv.DeleteClipID32 = "Evening News";
+    ASSERT_TRUE(t.conv.AskDeletion({3, Id8("EN000001"), "Evening News"}));
     EXPECT_CONVERSATION(t.Converse(3, Cmd(0xC8, 0x4A) + Id8("EN000001"), 7),
                         (Lines{Tx(7, Cmd(0xC8, 0x4A) + Id8("EN000001")), Rx(7, Info(Id8("EN000001"))),
                                Tx(7, Cmd(0xC8, 0x84) + Id8("EN000001")), Rx(7, Bytes({0xD2, 0x84, 0, 0})),
@@ -538,7 +544,7 @@ TEST(Deletion, AnIdStillThereAfterTheRequestIsLoggedAsNotDeleted) {
     t.Catalogue(1).AddClip(Id8("DEL1"));
     t.StartAndSettle();
     LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL1");
-    t.conv.DeleteClipID32 = "DEL1";
+    ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL1"), "DEL1"}));
     t.ClearExchanges();
     // The server's answer to the status request arrives, but the clip survives the delete.
     t.conv.DecodeIdStatusReply(DecoderStation::Reply(1, Bytes({0xD2, 0x84, 0, 0}), 7));
@@ -561,6 +567,7 @@ TEST(Deletion, ProtectedAndParentIdsAreRefusedWithoutALogLine) {
         t.Catalogue(1).AddClip(Id8("DEL1"), Clip("", r.protect)).status_word = static_cast<uint16_t>(r.subclips);
         t.StartAndSettle();
         LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL1");
+        ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL1"), "DEL1"}));
         t.Converse(1, Cmd(0xC8, 0x4A) + Id8("DEL1"), 7);
         EXPECT_EQ(Texts(t.boxes), r.text);
         EXPECT_TRUE(t.log.empty());
@@ -620,7 +627,7 @@ TEST(ClipInformation, ABlockCutShortNeitherDeletesNorReplaces) {
             EXPECT_TRUE(t.Conv(1).ChannelIdReplyReceived);
             EXPECT_FALSE(t.Conv(1).ChannelIdAccepted);
         }
-        if (r.tag == 6) EXPECT_TRUE(t.conv.SubclipReplyReceived);
+        if (r.tag == 6) EXPECT_TRUE(t.conv.SubClipEnded());
     }
 }
 

@@ -11,6 +11,8 @@
 #include "server_link/reply_follow_up.h"
 #include "tests/server_link/conversation_station.h"
 #include "server_link/link_records.h"
+#include "tests/support/sub_clip_values.h"
+#include "server_link/id_conversation_records.h"
 
 namespace qvx {
 namespace {
@@ -467,12 +469,12 @@ TEST(FollowUpReplies, NewIdStartsTheAddIdProgressDisplayFromItsFirstStep) {
         cv.AddIDDuration = "00:00:20;00";
         cv.AddIDByAddIDWindow = c.add_window;
         cv.AddIDByGangAdd = c.gang_window;
-        t.conv.GangAddOpen = c.gang_window;
-        t.conv.FirmwareProgressStep = 7;   // left by an earlier recording's display
+        t.conv.GangAddWindowShown(c.gang_window);
+        IdConversationRecords::FirmwareProgress(t.conv) = 7;   // left by an earlier recording's display
         t.events.clear();
         t.follow.DecodeMoreServerReplies(DecoderStation::Reply(3, Bytes({0xD8, 0xB4}) + "S0000042", 3, 2));
         EXPECT_EQ(t.events, c.events);
-        EXPECT_EQ(t.conv.FirmwareProgressStep, c.step_after);
+        EXPECT_EQ(t.conv.FirmwareProgress(), c.step_after);
     }
 }
 
@@ -551,8 +553,8 @@ TEST(FollowUpReplies, ARefusedRecordingIdStopsTheWaitingWindowsProgress) {
         cv.AddIDByGangAdd = c.gang_window;
         cv.ChannelIdReplyReceived = false;
         cv.ChannelIdAccepted = true;
-        t.conv.GangAddOpen = c.gang_open;
-        t.conv.FirmwareProgressStep = 7;
+        t.conv.GangAddWindowShown(c.gang_open);
+        IdConversationRecords::FirmwareProgress(t.conv) = 7;
         t.events.clear();
         if (c.give_up) {
             for (int ms = 0; ms <= kStatusWaitLimitMs + 100; ms += 100) {
@@ -563,7 +565,7 @@ TEST(FollowUpReplies, ARefusedRecordingIdStopsTheWaitingWindowsProgress) {
             t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, status(2), 3));
         }
         EXPECT_EQ(t.events, c.events);
-        EXPECT_EQ(t.conv.FirmwareProgressStep, c.events.empty() ? 7 : 0);
+        EXPECT_EQ(t.conv.FirmwareProgress(), c.events.empty() ? 7 : 0);
         ASSERT_EQ(t.boxes.size(), 1u);
         if (!c.give_up) EXPECT_EQ(t.boxes[0].text, "ID Evening news: Operation aborted. No File.");
         EXPECT_TRUE(cv.ChannelIdReplyReceived);
@@ -668,9 +670,11 @@ TEST(LongIdNotFound, EachAskerGetsItsCreationRenameWarningOrNothing) {
          {Tx(0, kUnicodeFirst), Tx(9, Counted(Bytes({0xCF, 0xC2}), zeros, Utf16("Crash-B")))}, ""},
         {"sub clip on the other channel", 3, 6,
          [](FollowUpStation& t) {
-             t.conv.SubClipChannel = 4;
-             t.conv.SubClipParentID = "PARENT01";
-             t.conv.SubClipID32 = "Part Two";
+             ChangeSubClip(t.conv, [&](IdConversations::SubClipVariables& sub) {
+                 sub.channel = 4;
+                 sub.parent_id = "PARENT01";
+                 sub.id32 = "Part Two";
+             });
          },
          4, {Tx(0, kUnicodeFirst), Tx(6, Counted(Bytes({0xCF, 0xC2}), std::string(2, '\0') + "PARENT01", Utf16("Part Two")))}, ""},
         {"rename", 3, 2,

@@ -15,6 +15,7 @@
 #include "server_link/reply_follow_up.h"
 #include "tests/channel_views/recording_view.h"
 #include "tests/server_link/conversation_station.h"
+#include "server_link/id_conversation_records.h"
 
 namespace qvx {
 namespace {
@@ -374,7 +375,7 @@ TEST(StorageCounts, SizeTheSplashBarOrFillTheDiskSpaceAndAreLogged) {
     t.Start();
     t.log.clear();
     ASSERT_TRUE(t.link.Domain(2)->VozavIvavLogging);
-    t.conv.Channel(3)->ListedIdCount = 77;
+    IdConversationRecords::Channel(t.conv, 3)->ListedIdCount = 77;
     const auto counts = [](int a, int b) {
         return Bytes({0xD8, 0xC7, 0, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF, 0,
                       (b >> 16) & 0xFF, (b >> 8) & 0xFF, b & 0xFF});

@@ -96,9 +96,8 @@ TEST(ReplySettings, ASavedDurationAndKillDaysAreWhatTheNextCrashRecordingUses) {
     EXPECT_EQ(t.st->conversations().FollowUp().Settings.add_id_kill_days, 5);
 
     // A crash recording: the new ID, then the status replies drive cue-up, out point and record.
-    qvx::ChannelConversation& cv = *t.st->conversations().Channel(1);
-    cv.ChannelNextRecordID = Id8("CRASH001");
-    cv.CrashRecordName = "Crash-SV-A1";
+    t.st->conversations().AskCrashRecord(1, Id8("CRASH001"), "Crash-SV-A1");
+    const qvx::ChannelConversation& cv = *t.st->conversations().Channel(1);
     qvx::ServerLink& link = t.st->link();
     link.SendChannelCommand(1, Bytes({0xA8, 0x02}) + cv.ChannelNextRecordID, 9, false);
     link.SendChannelCommand(1, Bytes({0x61, 0x20, 0x0B}), 9, false);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/sub_clip_values.h"
 #include "spotbase/spot_info_window.h"
 #include "spotbase/spotbase_window.h"
 #include "station/view_windows.h"
@@ -113,11 +114,13 @@ struct SpotInfoFixture {
 
 // The channel menu's hand-over for a sub clip of NEWS01 on channel 1, from 1 s to 5 s.
 inline void HandOverSubClip(IdConversations& conv) {
-    conv.SubClipChannel = 1;
-    conv.SubClipParentID = Id8("NEWS01");
-    conv.SubClipSOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
-    conv.SubClipEOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
-    conv.SubClipID = Id8("CLIP9");
+    ChangeSubClip(conv, [&](IdConversations::SubClipVariables& sub) {
+        sub.channel = 1;
+        sub.parent_id = Id8("NEWS01");
+        sub.som = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
+        sub.eom = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
+        sub.id = Id8("CLIP9");
+    });
 }
 
 }  // namespace qvx::spot_info_test

@@ -913,6 +913,39 @@ TEST(SpotBaseDelete, TheConfirmedClipGoesEvenWhenARefillMovedTheGrid) {
     EXPECT_EQ(sent[0], std::string("\xC8\x4A", 2) + Id8("CLP001"));
 }
 
+// A second Delete before the server has answered the first: the answers about the first clip
+// decide only its own deletion, and the second is refused with a word until the first has ended.
+// (Both once went out, and the first clip's answer, without sub clips, let the parent of the
+// second be deleted with its children, while the first clip stayed.)
+TEST(SpotBaseDelete, ASecondDeleteWaitsForTheFirstClipsAnswers) {
+    DeleteFixture f;
+    f.t.Login("master", "pw");
+    f.sim->Channel(1)->ClearReceived();
+    f.t.services.ClearBoxes();
+    f.t.services.QueueAnswer(MsgAnswer::Yes);
+    f.PressDelete("CLP001");
+    f.t.services.QueueAnswer(MsgAnswer::Yes);
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    f.PressDelete("PARENT");
+    ASSERT_NE(f.t.services.LastBox(), nullptr);
+    EXPECT_EQ(f.t.services.LastBox()->text, "ID CLP001 is still being deleted.  Please try again when it is done.");
+    f.t.Advance(1000);
+    const SimCatalogue& cat = f.sim->options().Catalogue(1);
+    EXPECT_EQ(cat.clips.count(Id8("CLP001")), 0u);
+    EXPECT_EQ(cat.clips.count(Id8("PARENT")), 1u);
+    EXPECT_EQ(cat.clips.count(Id8("CHILD1")), 1u);
+    for (const std::string& block : f.Tag7Blocks()) EXPECT_EQ(block.find(Id8("PARENT")), std::string::npos);
+
+    // Once the first has ended, the parent's own answer refuses it.
+    f.t.services.QueueAnswer(MsgAnswer::Yes);
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    f.PressDelete("PARENT");
+    f.t.Advance(1000);
+    ASSERT_NE(f.t.services.LastBox(), nullptr);
+    EXPECT_EQ(f.t.services.LastBox()->text, "The ID cannot be deleted because it has children (subclips).");
+    EXPECT_EQ(cat.clips.count(Id8("PARENT")), 1u);
+}
+
 // --- The filter settings dialog -----------------------------------------------------------------
 
 frmSetSBFilter& OpenFilterDialog(SpotBaseStation& s) {

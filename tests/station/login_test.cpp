@@ -308,8 +308,10 @@ TEST(Login, AUserWithALevelOutside1To3HasNoRightsAnywhere) {
 
     // The replace question answered Yes: the check refuses, nothing goes to the server and the
     // creation is reported as refused.
-    auto& conv = *t.st->conversations().Channel(0);
-    conv.AddIDNewID = std::string("PROMO\0\0\0", 8);
+    qvx::IdConversations::AddIdVariables add = t.st->conversations().AddId(0);
+    add.new_id = std::string("PROMO\0\0\0", 8);
+    t.st->conversations().SetAddId(0, add);
+    const auto& conv = *t.st->conversations().Channel(0);
     std::string block(94, '\0');
     block.replace(0, 8, conv.AddIDNewID);
     block[44] = 2;

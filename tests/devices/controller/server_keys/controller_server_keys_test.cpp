@@ -389,8 +389,8 @@ TEST(ControllerServerKeys, TwoPanelsOnOneChannelBothFollowTheFirstSpeaksForBoth)
     // Add Subclip hands the first panel's marks over.
     f.Key(kSvKeyAddSubclip);
     EXPECT_EQ(f.windows.sub, 1);
-    EXPECT_EQ(f.server_conv().SubClipSOM, first->lblMarkIn.Value());
-    EXPECT_EQ(f.server_conv().SubClipChannel, 1);
+    EXPECT_EQ(f.server_conv().SubClip().som, first->lblMarkIn.Value());
+    EXPECT_EQ(f.server_conv().SubClip().channel, 1);
 }
 
 TEST(ControllerServerKeys, AChannelNoPanelShowsTakesTransportButNothingOfAPanel) {

@@ -1,4 +1,4 @@
-// Planted breaches of mutable-link-record (6), and reads the rule lets pass.
+// Planted breaches of mutable-link-record (8), and reads the rule lets pass.
 void PlantedWrites(qvx::ServerLink& link, qvx::ReplyDecoders& decoders, int c) {
     if (qvx::ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();   // breach
     auto* record = link.Channel(c);                                               // breach
@@ -7,6 +7,13 @@ void PlantedWrites(qvx::ServerLink& link, qvx::ReplyDecoders& decoders, int c) {
     Use(record, state);
     Wide(decoders.Readings(c)->RecordWide = true);                                // breach
     Use(qvx::LinkRecords::Domain(link, 1), state);                                // breach
+}
+
+void PlantedConversationWrites(qvx::IdConversations& ids, int c) {
+    qvx::ChannelConversation* conv = qvx::IdConversationRecords::Channel(ids, c);   // breach
+    Use(conv);
+    if (qvx::ChannelConversation* r = Writable(ids, c)) Use(r);                      // breach
+    if (const qvx::ChannelConversation* r = ids.Channel(c)) Show(r->AddIDKillDate);
 }
 
 void PlantedReads(const qvx::ServerLink& link, int c) {
