@@ -319,7 +319,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
                 const int channel = r.channel;
                 const bool recording_id = r.tag == tag::kManualRecord;
                 RepeatOperationStatus(r.channel, r.tag, ref, about, [this, channel, recording_id] {
-                    ChannelConversation* waiting = conv_.Channel(channel);
+                    ChannelConversation* waiting = conv_.WritableChannel(channel);
                     if (!recording_id || !waiting) return;
                     StopAddIdProgress(*waiting);
                     waiting->ChannelIdReplyReceived = true;
