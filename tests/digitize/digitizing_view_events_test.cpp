@@ -120,6 +120,24 @@ TEST(DigitizingViewEvents, EachControlEventReachesItsHandler) {
              d->cmdCancel.Click();
              s.t.Advance(600);
          }},
+        {"pop-up Goto In clicked: the view's deck cues to the row's Start TC",
+         [&] {
+             g.UserSelectCell(2, 1);
+             g.UserMouseDown(platform::kRightButton, 0, 100, 500);
+             (void)s.server.Blocks();
+             s.t.w().menuVTRPopGotoIn.Click();
+             s.t.Advance(100);
+         },
+         [&] { EXPECT_EQ(s.server.Blocks(), std::vector<std::string>({"VTR 3: 24 31 00 00 01 10 66"})); }},
+        {"pop-up Play / Pause clicked: the deck plays, clicked again it pauses",
+         [&] {
+             s.t.w().menuVTRPopPlay.Click();
+             s.t.Advance(1000);
+             EXPECT_EQ(s.server.Blocks(), std::vector<std::string>({"VTR 3: 20 01 21"}));
+             s.t.w().menuVTRPopPlay.Click();
+             s.t.Advance(100);
+         },
+         [&] { EXPECT_EQ(s.server.Blocks(), std::vector<std::string>({"VTR 3: 21 13 00 34"})); }},
         {"pop-up Goto Out clicked: the view's deck cues to the row's End TC",
          [&] {
              g.UserSelectCell(2, 1);

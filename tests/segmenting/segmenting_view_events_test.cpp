@@ -186,6 +186,30 @@ TEST(SegmentingViewEvents, EachControlEventReachesItsHandler) {
              f.t.w().menuSVPopMarkIn.Click();
          },
          [&] { EXPECT_EQ(g.TextMatrix(3, 3), f.t.st->link().Channel(1)->ChannelTimecode.Text()); }},
+        {"pop-up Mark Out clicked: the row's End TC takes the channel's time code",
+         [&] {
+             g.SetTextMatrix(3, 4, "10:00:59;00");
+             f.t.w().menuSVPopMarkOut.Click();
+         },
+         [&] {
+             EXPECT_EQ(g.TextMatrix(3, 4), f.t.st->link().Channel(1)->ChannelTimecode.Text());
+             EXPECT_EQ(g.TextMatrix(3, 5), "00:00:00;00");
+         }},
+        {"pop-up Edit clicked: the segment information dialog opens on the row",
+         [&] {
+             g.UserSelectCell(2, 1);
+             g.UserMouseDown(platform::kRightButton, 0, 100, 300);
+             f.t.w().menuSVPopEdit.Click();
+             f.t.Advance(1);
+         },
+         [&] {
+             frmVDINFO* d = dig.SegmentInfoWindow();
+             ASSERT_NE(d, nullptr);
+             EXPECT_TRUE(d->Visible());
+             EXPECT_EQ(d->txtSOM.Text(), "10:00:05;00") << "the dialog on the row the pop-up was opened on";
+             d->cmdCancel.Click();
+             f.t.Advance(600);
+         }},
         {"pop-up Delete Virtual Sub Clip clicked: the current row goes",
          [&] {
              g.UserSelectCell(2, 1);
