@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     for (const auto& entry : fs::directory_iterator(root, error)) {
         const std::string name = entry.path().filename().string();
         if (!entry.is_directory() || name.empty() || name[0] == '.' || kNotSourceFolders.count(name) != 0) continue;
-        for (const auto& file : fs::recursive_directory_iterator(entry.path())) {
+        for (const auto& file : fs::recursive_directory_iterator(entry.path(), fs::directory_options::skip_permission_denied)) {
             if (file.is_regular_file() && IsSource(file.path())) {
                 tops.insert(name);
                 break;
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::map<std::string, Edge>> graph;
     for (const auto& top : tops) {
         std::vector<fs::path> files;
-        for (const auto& file : fs::recursive_directory_iterator(root / top)) {
+        for (const auto& file : fs::recursive_directory_iterator(root / top, fs::directory_options::skip_permission_denied)) {
             if (file.is_regular_file() && IsSource(file.path())) files.push_back(file.path());
         }
         std::sort(files.begin(), files.end());

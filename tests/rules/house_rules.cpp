@@ -634,7 +634,9 @@ int main(int argc, char** argv) {
         std::cerr << root.string() << ": no such folder\n";
         return 2;
     }
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    // A folder the user cannot read (a run's private runtime folder in the demo home) holds no sources.
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied);
+         it != fs::recursive_directory_iterator(); ++it) {
         const std::string rel = fs::relative(it->path(), root).generic_string();
         if (it->is_directory()) {
             if (std::any_of(kNotProgramCode.begin(), kNotProgramCode.end(),
