@@ -315,11 +315,6 @@ void ServerJobConversation::DecodeLongIdLookupReply(const ServerReplyContext& r)
         case job_command::kRecord:
         case job_command::kLoopRecord:
         case job_command::kExactRecord:
-            if (conv_.Channel(side.channel)) {
-                IdConversations::AddIdVariables v = conv_.AddId(side.channel);
-                v.aspect169 = job->Aspect == 2;
-                conv_.SetAddId(side.channel, v);
-            }
             Send(side.channel, InputSelectBlock(auto_input), tag::kManualRecord);
             Send(side.channel, kClipInformation + *side.id, r.tag);
             return;
