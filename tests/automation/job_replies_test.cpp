@@ -229,8 +229,8 @@ TEST(RecordJob, LongIdIsLookedUpAndTheExistingClipReplacedByName) {
     job.MainID = "Evening News";
     job.MainLongID = "Evening News";
     job.Aspect = 2;
-    // An Add ID window's creation under way on the channel keeps its values: the job carries its
-    // own aspect (the record settings' follow-up), never through the channel's AddID variables.
+    // An Add ID window's creation under way on the channel keeps its values: the job does not
+    // write the channel's aspect while it runs.
     IdConversations::AddIdVariables running = t.conv.AddId(3);
     running.new_id32 = "Window clip";
     running.aspect169 = false;
