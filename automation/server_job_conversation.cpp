@@ -315,7 +315,9 @@ void ServerJobConversation::DecodeLongIdLookupReply(const ServerReplyContext& r)
         case job_command::kRecord:
         case job_command::kLoopRecord:
         case job_command::kExactRecord:
-            if (conv_.Channel(side.channel)) {
+            // The next recording's aspect, left alone while a window's creation under way on the
+            // channel still reads the channel's AddID variables.
+            if (conv_.Channel(side.channel) && !conv_.CreationUnderWay(side.channel)) {
                 IdConversations::AddIdVariables v = conv_.AddId(side.channel);
                 v.aspect169 = job->Aspect == 2;
                 conv_.SetAddId(side.channel, v);

@@ -148,9 +148,12 @@ void PanelKeys::CrashRecord() {
     if (!GuardInLockOrder(st_, link, panels_.menu().ChannelLocked(c), c, record_command, quiet, ask_if_recording))
         return;
     if (!link.CheckRecordDelay(c)) return;
-    RequestCrashId(c, c);
+    // Another panel showing the channel may have started its crash record: that one goes on, and
+    // this panel shows its notice too, without asking again (nor the partner).
+    const bool asked = RequestCrashId(c, c);
     panel_.lblCRASH.SetVisible(true);
     panel_.timeCrash.Restart();
+    if (!asked) return;
 
     const LinkChannelConfig* cc = server_.View(c).config;
     if (!cc) return;
@@ -162,11 +165,11 @@ void PanelKeys::CrashRecord() {
     RequestCrashId(partner, c);
 }
 
-void PanelKeys::RequestCrashId(int channel, int label_channel) {
+bool PanelKeys::RequestCrashId(int channel, int label_channel) {
     ServerLink& link = server_.link;
     IdConversations& conv = server_.conversations;
     const ChannelView v = server_.View(channel);
-    if (!conv.Channel(channel) || !v.config) return;
+    if (!conv.Channel(channel) || !v.config) return false;
     const ServerDomain* d = v.domain;
     const GeneralSettings& g = st_.settings().general;
     if (d && d->LongIDs) {
@@ -175,17 +178,18 @@ void PanelKeys::RequestCrashId(int channel, int label_channel) {
         if (g.CrashRecordPrefix && label_channel >= 0 && label_channel < kServerChannelCount)
             name += st_.settings().channels.ChannelLabel[static_cast<size_t>(label_channel)] + "_";
         name += g.SVCrashRecordPrefix + "1" + g.SVCrashRecordAppend;
-        conv.AskCrashRecord(channel, "1", name);
+        if (!conv.AskCrashRecord(channel, "1", name)) return false;
         if (d->Unicode)
             link.SendChannelCommand(channel, server_command::kUnicodeMode, 0, false);
         std::string block = server_command::kLongIdLookup.Block();
         block.push_back(static_cast<char>(std::min<size_t>(CharCount(name), 255)));
         link.SendChannelCommand(channel, block + name, request_tag::kCrashRecord, false);
-        return;
+        return true;
     }
     const std::string id = PadID8("1");
-    conv.AskCrashRecord(channel, id, id);
+    if (!conv.AskCrashRecord(channel, id, id)) return false;
     link.SendChannelCommand(channel, server_command::kClipInformation + id, request_tag::kCrashRecord, false);
+    return true;
 }
 
 }  // namespace qvx

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "panels/panel_link.h"
+#include "server_link/id_conversations.h"
 #include "server_link/operation_status_waits.h"
 
 namespace qvx {
@@ -17,8 +18,10 @@ namespace qvx {
 // How long the panel shows "Starting Crash Record" at most. A crash record that starts waits for
 // its server twice (the cue-up, then the out point), each wait given up by the link after
 // kStatusWaitLimitMs; one that has not started by then never will (its server refused or fell
-// silent), and the notice, which refuses a second Ctrl+Alt+Q while it shows, goes.
-inline constexpr int kCrashNoticeLimitMs = 3 * kStatusWaitLimitMs;
+// silent), and the notice, which refuses a second Ctrl+Alt+Q while it shows, goes. The channel's
+// conversations refuse a second crash record on the channel (from another panel showing it) as
+// long.
+inline constexpr int kCrashNoticeLimitMs = static_cast<int>(IdConversations::kCrashRecordAnswerLimitMs);
 
 class Station;
 class ChannelPanels;
@@ -52,7 +55,9 @@ private:
     bool Admit();
     bool Playing(int channel) const;
     // The ID request of a crash record on channel, named with label_channel's label.
-    void RequestCrashId(int channel, int label_channel);
+    // Asks for the crash record's ID on the channel; false where the channel's conversations refuse
+    // it (another crash record under way on the channel).
+    bool RequestCrashId(int channel, int label_channel);
     void ShowCreateSubclip();
 
     Station& st_;

@@ -259,11 +259,23 @@ std::string IdConversationPart::ChannelLabel(int channel) {
     return cc ? cc->label : std::string();
 }
 
-void IdConversations::AskCrashRecord(int channel, const std::string& first_id, const std::string& name) {
+bool IdConversations::AskCrashRecord(int channel, const std::string& first_id, const std::string& name) {
     ChannelConversation* c = WritableChannel(channel);
-    if (!c) return;
+    if (!c || CrashRecordUnderWay(channel)) return false;
     c->ChannelNextRecordID = first_id;
     c->CrashRecordName = name;
+    crash_record_started_ms_[static_cast<size_t>(channel)] = loop_.NowMs();
+    return true;
+}
+
+bool IdConversations::CrashRecordUnderWay(int channel) const {
+    if (!ValidChannel(channel)) return false;
+    const std::optional<int64_t>& started = crash_record_started_ms_[static_cast<size_t>(channel)];
+    return started && loop_.NowMs() - *started < kCrashRecordAnswerLimitMs;
+}
+
+void IdConversations::EndCrashRecord(int channel) {
+    if (ValidChannel(channel)) crash_record_started_ms_[static_cast<size_t>(channel)].reset();
 }
 
 void IdConversations::TakeListedFamilyLongId(int channel, const std::string& ext_family_id) {

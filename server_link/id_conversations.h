@@ -221,8 +221,16 @@ public:
     ListProgressBar* ListProgress(int domain);
     // The crash recording asked on a channel (the crash-record key): the ID its search for a free
     // one starts from (ChannelNextRecordID) and the name it is created under (CrashRecordName);
-    // the answers go on from there. A channel outside 0..96 takes nothing.
-    void AskCrashRecord(int channel, const std::string& first_id, const std::string& name);
+    // the answers go on from there. One crash recording a channel at a time, whichever panel
+    // asks: false, and nothing kept, while the channel's last one has not started recording
+    // (EndCrashRecord) and has not run past kCrashRecordAnswerLimitMs (its two status waits and
+    // the search; one that has not started by then never will). A channel outside 0..96 takes
+    // nothing (false).
+    static constexpr int64_t kCrashRecordAnswerLimitMs = 3 * kStatusWaitLimitMs;
+    bool AskCrashRecord(int channel, const std::string& first_id, const std::string& name);
+    bool CrashRecordUnderWay(int channel) const;
+    // The crash recording on the channel has started: its answers read nothing more.
+    void EndCrashRecord(int channel);
     // The long ID of the listed clip's parent, as the list load's attribute answer names it: the
     // clip record the channel assembles keeps it (PendingIdRecords.ExtFamilyID).
     void TakeListedFamilyLongId(int channel, const std::string& ext_family_id);
@@ -408,6 +416,7 @@ private:
     SubClipRoad sub_clip_road_{loop_.clock(), SubclipReplyReceived};
     std::string remembered_kill_date_;
     std::array<std::optional<int64_t>, kChannelCount> creation_started_ms_{};
+    std::array<std::optional<int64_t>, kChannelCount> crash_record_started_ms_{};
     SpotInfoRenameRequest rename_;
     bool rename_running_ = false;
     int64_t rename_asked_ms_ = 0;

@@ -591,6 +591,7 @@ void ReplyFollowUp::CrashRecord(int channel, bool complete) {
     if (CrashRecordNotices* notices = link_.roles().Find<CrashRecordNotices>()) notices->HideCrashNotice(channel);
     link_.services().Log("Crash Record!  Channel=" + Label(channel) + " ID=" + cv->ChannelNextRecordID + " / " +
                          cv->CrashRecordName);
+    conv_.EndCrashRecord(channel);
 }
 
 }  // namespace qvx

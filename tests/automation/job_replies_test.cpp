@@ -228,6 +228,14 @@ TEST(RecordJob, LongIdIsLookedUpAndTheExistingClipReplacedByName) {
     job.ProtectChannel = 0;
     job.MainID = "Evening News";
     job.MainLongID = "Evening News";
+    job.Aspect = 2;
+    // An Add ID window's creation under way on the channel keeps its values: the job does not
+    // write the channel's aspect while it runs.
+    IdConversations::AddIdVariables running = t.conv.AddId(3);
+    running.new_id32 = "Window clip";
+    running.aspect169 = false;
+    running.await_answer = true;
+    t.conv.SetAddId(3, running);
     const std::string lookup = Cmd(0xCF, 0xC4) + static_cast<char>(12) + "Evening News";
     EXPECT_CONVERSATION(t.Converse(3, lookup, 14),
                         (Lines{Tx(14, Cmd(0xCF, 0xC4) + static_cast<char>(24) + Utf16("Evening News")),
@@ -240,6 +248,8 @@ TEST(RecordJob, LongIdIsLookedUpAndTheExistingClipReplacedByName) {
                                Tx(14, Cmd(0xCF, 0xC2) + static_cast<char>(34) + std::string(10, '\0') + Utf16("Evening News")),
                                Rx(14, Cmd(0xD8, 0xB4) + "S0000001")}));
     EXPECT_EQ(job.MainID, Id8("EN000001"));
+    EXPECT_EQ(t.conv.AddId(3).new_id32, "Window clip");
+    EXPECT_FALSE(t.conv.AddId(3).aspect169) << "the window's creation's aspect is left as it was";
     EXPECT_EQ(t.log, (Lines{"Automation Event (Replace existing ID).  SV: 3 Duration:00:00:30;00 ID:" + Id8("EN000001") +
                             " 32 Byte ID:Evening News ID Description:Evening promo"}));
 }

@@ -279,6 +279,39 @@ TEST(PanelKeys, ACrashRecordThatNeverStartsLeavesTheKeyWorkingAfterItsLimit) {
     EXPECT_EQ(asked[0], KeySent(B({0xC8, 0x4A, '1'}) + std::string(7, '\0'), 9));
 }
 
+// Two panels showing channel 1: the second's Ctrl+Alt+Q while the first's crash record is still
+// looking for a free ID neither asks again nor sends the search back to its start, so that the
+// answers under way read the ID they asked about; the second panel shows the notice too, and one
+// crash record clip is made.
+TEST(PanelKeys, ASecondPanelOnTheChannelLeavesTheCrashRecordUnderWayAlone) {
+    KeysFixture f("");   // no protect partner
+    frmSRV* second = f.Open();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, f.p);
+    ASSERT_EQ(second->Channel(), 1);
+    f.sim->options().AddClip(Id8("1"), SimClip{});   // the search goes on to "2"
+    f.sim->Channel(1)->SetAnswerDelay(40);            // while the server thinks, the other panel's key
+    f.t.Advance(1000);
+    f.Clear();
+    const IdConversations& conv = f.t.st->conversations();
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    for (int waited = 0; waited < 2000 && conv.Channel(1)->ChannelNextRecordID != Id8("2"); waited += 5) f.t.Advance(5);
+    ASSERT_EQ(conv.Channel(1)->ChannelNextRecordID, Id8("2")) << "the first panel's search has moved on";
+    ASSERT_FALSE(second->lblCRASH.Visible());
+    f.Clear();
+    second->txtFocus.UserKeyDown(panel_key::kQ, panel_key::kCtrlAlt);
+    EXPECT_TRUE(second->lblCRASH.Visible()) << "the channel's crash record is starting";
+    EXPECT_EQ(conv.Channel(1)->ChannelNextRecordID, Id8("2"));
+    for (int waited = 0; waited < 8000 && f.p->lblCRASH.Visible(); waited += 100) f.t.Advance(100);
+    f.t.Advance(1000);
+    for (const KeySent& s : CrashRequests(*f.sim, 1))
+        EXPECT_NE(s.first, B({0xC8, 0x4A}) + Id8("1")) << "the search is not sent back to its start";
+    EXPECT_EQ(f.sim->options().clips.count(Id8("2")), 1u) << "the crash record made its clip";
+    EXPECT_EQ(f.sim->options().clips.count(Id8("3")), 0u) << "and no second one";
+    EXPECT_FALSE(f.p->lblCRASH.Visible());
+    EXPECT_FALSE(second->lblCRASH.Visible());
+}
+
 TEST(PanelKeys, CrashRecordOnALongIdUnicodeDomainNamesItsClip) {
     struct Row {
         bool label_first;
