@@ -54,57 +54,47 @@ set_tests_properties(rules.planted.stale_exemption rules.planted.malformed_exemp
 # target of its own, left out of the build; its test builds it and passes only on the compiler's
 # refusal at the write. The same window without a write must build, so that a refusal is the
 # write's and not the file's.
-set(planted_window ${planted}/compile/window_writes_link_record.cpp)
-add_library(planted_window_reads OBJECT EXCLUDE_FROM_ALL ${planted_window})
-target_link_libraries(planted_window_reads PRIVATE server_link)
-add_test(NAME rules.planted.const_link_record.reads
-    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target planted_window_reads)
-set(planted_writes channel state readings domain config status_bytes)
-foreach(write IN LISTS planted_writes)
-    list(FIND planted_writes ${write} index)
-    math(EXPR number "${index} + 1")
-    add_library(planted_window_writes_${write} OBJECT EXCLUDE_FROM_ALL ${planted_window})
-    target_link_libraries(planted_window_writes_${write} PRIVATE server_link)
-    target_compile_definitions(planted_window_writes_${write} PRIVATE PLANTED_WRITE=${number})
-    add_test(NAME rules.planted.const_link_record.${write}
-        COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target planted_window_writes_${write})
-    set_tests_properties(rules.planted.const_link_record.${write} PROPERTIES
-        PASS_REGULAR_EXPRESSION "window_writes_link_record.cpp:[0-9]+:[0-9]+: error: [^\n]*const")
-endforeach()
-# One build of the tree at a time: the planted builds share the build's own files.
-list(TRANSFORM planted_writes PREPEND rules.planted.const_link_record. OUTPUT_VARIABLE planted_write_tests)
-set_tests_properties(rules.planted.const_link_record.reads ${planted_write_tests} PROPERTIES
-    RESOURCE_LOCK planted_window_build ENVIRONMENT "${QVX_TEST_ENVIRONMENT}")
+# qvx_planted_window(TEST FILE REFUSAL [MARKED] WRITES...): rules.planted.TEST.reads builds FILE as it
+# is; rules.planted.TEST.<write> builds it with PLANTED_WRITE set to the write's number and passes
+# only on a compiler error naming REFUSAL in FILE (MARKED: at the line the file marks "planted
+# write N"). One build of the tree at a time: the planted builds share the build's own files.
+function(qvx_planted_window test file refusal)
+    cmake_parse_arguments(PARSE_ARGV 3 arg "MARKED" "" "WRITES")
+    get_filename_component(name ${file} NAME_WE)
+    file(READ ${file} text)
+    add_library(${name}_reads OBJECT EXCLUDE_FROM_ALL ${file})
+    target_link_libraries(${name}_reads PRIVATE server_link)
+    add_test(NAME rules.planted.${test}.reads COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${name}_reads)
+    set(tests rules.planted.${test}.reads)
+    set(number 0)
+    foreach(write IN LISTS arg_WRITES)
+        math(EXPR number "${number} + 1")
+        set(line "[0-9]+")
+        if(arg_MARKED)
+            # The line of the write: the lines before its mark, plus one.
+            string(FIND "${text}" "// planted write ${number}" mark)
+            string(SUBSTRING "${text}" 0 ${mark} before)
+            string(REGEX MATCHALL "\n" breaks "${before}")
+            list(LENGTH breaks line)
+            math(EXPR line "${line} + 1")
+        endif()
+        add_library(${name}_${write} OBJECT EXCLUDE_FROM_ALL ${file})
+        target_link_libraries(${name}_${write} PRIVATE server_link)
+        target_compile_definitions(${name}_${write} PRIVATE PLANTED_WRITE=${number})
+        add_test(NAME rules.planted.${test}.${write}
+            COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${name}_${write})
+        set_tests_properties(rules.planted.${test}.${write} PROPERTIES
+            PASS_REGULAR_EXPRESSION "${name}.cpp:${line}:[0-9]+: error: [^\n]*${refusal}")
+        list(APPEND tests rules.planted.${test}.${write})
+    endforeach()
+    set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK planted_window_build ENVIRONMENT "${QVX_TEST_ENVIRONMENT}")
+endfunction()
 
+qvx_planted_window(const_link_record ${planted}/compile/window_writes_link_record.cpp const
+    WRITES channel state readings domain config status_bytes)
 # The same for what the ID conversations keep while a conversation runs: a channel's record, the
 # sub-clip variables and the gang window's flag are written only by the conversations (and a
 # window's named request). Each planted write must be refused at its own line, which the file marks
 # "planted write N".
-set(planted_ids_window ${planted}/compile/window_writes_id_conversation.cpp)
-file(READ ${planted_ids_window} planted_ids_text)
-add_library(planted_ids_window_reads OBJECT EXCLUDE_FROM_ALL ${planted_ids_window})
-target_link_libraries(planted_ids_window_reads PRIVATE server_link)
-add_test(NAME rules.planted.id_conversation_record.reads
-    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target planted_ids_window_reads)
-set(planted_ids_writes channel_flag channel_auto writable_channel sub_clip sub_clip_ended gang_open channel_text)
-set(planted_ids_write_tests)
-foreach(write IN LISTS planted_ids_writes)
-    list(FIND planted_ids_writes ${write} index)
-    math(EXPR number "${index} + 1")
-    # The line of the write: the lines before its mark, plus one.
-    string(FIND "${planted_ids_text}" "// planted write ${number}" mark)
-    string(SUBSTRING "${planted_ids_text}" 0 ${mark} before)
-    string(REGEX MATCHALL "\n" breaks "${before}")
-    list(LENGTH breaks line)
-    math(EXPR line "${line} + 1")
-    add_library(planted_ids_window_writes_${write} OBJECT EXCLUDE_FROM_ALL ${planted_ids_window})
-    target_link_libraries(planted_ids_window_writes_${write} PRIVATE server_link)
-    target_compile_definitions(planted_ids_window_writes_${write} PRIVATE PLANTED_WRITE=${number})
-    add_test(NAME rules.planted.id_conversation_record.${write}
-        COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target planted_ids_window_writes_${write})
-    set_tests_properties(rules.planted.id_conversation_record.${write} PROPERTIES
-        PASS_REGULAR_EXPRESSION "window_writes_id_conversation.cpp:${line}:[0-9]+: error: [^\n]*(const|private)")
-    list(APPEND planted_ids_write_tests rules.planted.id_conversation_record.${write})
-endforeach()
-set_tests_properties(rules.planted.id_conversation_record.reads ${planted_ids_write_tests} PROPERTIES
-    RESOURCE_LOCK planted_window_build ENVIRONMENT "${QVX_TEST_ENVIRONMENT}")
+qvx_planted_window(id_conversation_record ${planted}/compile/window_writes_id_conversation.cpp "(const|private)" MARKED
+    WRITES channel_flag channel_auto writable_channel sub_clip sub_clip_ended gang_open channel_text)
