@@ -33,6 +33,8 @@ inline constexpr const char* kServerCueTimeOut = "SERVER CUE TIME OUT!";
 inline constexpr const char* kRecordCueTimeOut = "SERVER RECORD CUE TIME OUT!";
 inline constexpr const char* kRecordStartTimeOut = "RECORD START TIME OUT!";
 inline constexpr const char* kProtectIdClash = "PROTECT ID SAME AS RECORD ID!";
+// Another window added an ID on the channel before the run had read its row's answer.
+inline constexpr const char* kIdAnswerLost = "ID ANSWER LOST TO ANOTHER ADD ID!";
 }  // namespace dig_text
 
 // How long a run waits for what the server may never say, in ms (the row then fails and the run

@@ -95,13 +95,21 @@ void DigitizeRun::Start() {
     }
     row_ = 0;
     id_wait_since_ = -1;
+    id_answer_lost_ = false;
     FollowSources();
     timeID.SetInterval(1);
     timeID.SetEnabled(true);
 }
 
+bool DigitizeRun::OthersCreation(int channel) const {
+    if (channel <= 0 || !site_.Conversation(channel) || !site_.CreationUnderWay(channel)) return false;
+    const IdConversations::AddIdVariables v = site_.AddId(channel);
+    return v.by_add_id_window || v.by_gang_add;
+}
+
 void DigitizeRun::SetTimecodeMode(int channel, int mode) {
-    if (!site_.Conversation(channel)) return;
+    // The mode a creation of another window set is the one its answers read.
+    if (!site_.Conversation(channel) || OthersCreation(channel)) return;
     IdConversations::AddIdVariables v = site_.AddId(channel);
     v.timecode_mode = mode;
     site_.SetAddId(channel, v);
@@ -186,25 +194,40 @@ void DigitizeRun::timeID_Timer() {
     timeID.SetInterval(500);
     const ChannelConversation* mc = site_.Conversation(ch);
     const ChannelConversation* pc = p > 0 ? site_.Conversation(p) : nullptr;
+    const bool row_waits = id_wait_since_ >= 0 && row_ > 0 && row_ < rows_.RowCount();
+    if (OthersCreation(ch) || OthersCreation(p)) {
+        // An Add ID window or a gang member creates an ID on the channel (begun after the row's
+        // answer came in, between two looks): its answers read the channel's AddID variables and
+        // flags, so the list waits for it without writing them, and the row's limit counts from
+        // its end.
+        if (row_waits) {
+            id_answer_lost_ = true;
+            id_wait_since_ = loop_.NowMs();
+        }
+        return;
+    }
     const bool main_in = !mc || mc->ChannelIdReplyReceived;
     const bool protect_in = !pc || pc->ChannelIdReplyReceived;
-    if (!main_in || !protect_in) {
+    if (row_waits && id_answer_lost_) {
+        // The flags now tell the other creation's answer: the row's own is not known, so the row
+        // is not recorded.
+        Fail(row_, dig_text::kIdAnswerLost);
+    } else if (!main_in || !protect_in) {
         // The server may never answer a creation: after the limit the row fails and the list goes on.
-        if (id_wait_since_ >= 0 && loop_.NowMs() - id_wait_since_ >= kIdAnswerLimitMs && row_ > 0 &&
-            row_ < rows_.RowCount()) {
+        if (row_waits && loop_.NowMs() - id_wait_since_ >= kIdAnswerLimitMs) {
             Fail(row_, dig_text::kIdCreateTimeOut);
             if (mc) site_.EndIdWait(ch);
             if (pc) site_.EndIdWait(p);
             id_wait_since_ = -1;
         }
         return;
-    }
-    if (row_ > 0 && row_ < rows_.RowCount() && rows_.RowValues(row_).state != dig_state::kFailed) {
+    } else if (row_ > 0 && row_ < rows_.RowCount() && rows_.RowValues(row_).state != dig_state::kFailed) {
         // Ready only when every channel asked has accepted the ID.
         const bool accepted = (!mc || mc->ChannelIdAccepted) && (!pc || pc->ChannelIdAccepted);
         SetState(row_, accepted ? dig_state::kReady : dig_state::kIdle);
     }
     id_wait_since_ = -1;
+    id_answer_lost_ = false;
     for (;;) {
         ++row_;
         if (row_ >= rows_.RowCount()) break;

@@ -93,6 +93,9 @@ public:
     virtual IdConversations::AddIdVariables AddId(int channel) const = 0;
     virtual void SetAddId(int channel, const IdConversations::AddIdVariables& v) = 0;
     virtual void EndIdWait(int channel) = 0;
+    // A creation handed over on the channel is still waiting for its answer (this run's row, an
+    // Add ID window's, a gang member's): its answers read the channel's AddID variables.
+    virtual bool CreationUnderWay(int channel) const = 0;
     virtual void AskLoad(int channel, const std::string& id) = 0;
     virtual void AwaitPrepare(int channel) = 0;
     virtual void SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) = 0;
@@ -199,6 +202,9 @@ private:
     // The AddID timecode mode of the channel's conversation (none held: nothing).
     void SetTimecodeMode(int channel, int mode);
     void Fail(int row, const std::string& why);
+    // A creation of another window (an Add ID window's, a gang member's) waits on the channel: the
+    // run's own rows set neither of their marks.
+    bool OthersCreation(int channel) const;
     void SendRecord();
     void ArmRecordDeadline();
     void SetState(int row, int state);
@@ -232,6 +238,9 @@ private:
     int saved_main_mode_ = 0, saved_protect_mode_ = 0;
     // Since when the current row has waited for what the server may never say (-1: not waiting).
     int64_t id_wait_since_ = -1;
+    // Another window's creation took the channel while the row waited: the row's answer was read
+    // over by that creation's.
+    bool id_answer_lost_ = false;
     int64_t channel_cue_since_ = -1;
     int64_t handshake_since_ = -1;
     int64_t record_sent_at_ = -1;

@@ -117,6 +117,7 @@ public:
     IdConversations::AddIdVariables AddId(int channel) const override;
     void SetAddId(int channel, const IdConversations::AddIdVariables& v) override;
     void EndIdWait(int channel) override;
+    bool CreationUnderWay(int channel) const override;
     void AskLoad(int channel, const std::string& id) override;
     void AwaitPrepare(int channel) override;
     void SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) override;

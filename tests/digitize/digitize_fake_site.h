@@ -59,6 +59,12 @@ struct FakeSite : qvx::DigitizeSite {
     }
     void SetAddId(int channel, const qvx::IdConversations::AddIdVariables& v) override {
         if (qvx::ChannelConversation* c = Held(channel)) qvx::ApplyAddId(*c, v);
+        if (v.await_answer) creations.insert(channel);
+    }
+    // As the station's conversations tell it: handed over with its answer awaited, not answered.
+    bool CreationUnderWay(int channel) const override {
+        const qvx::ChannelConversation* c = Conversation(channel);
+        return c && creations.count(channel) && !c->ChannelIdReplyReceived;
     }
     void EndIdWait(int channel) override {
         if (qvx::ChannelConversation* c = Held(channel)) c->ChannelIdReplyReceived = true, c->ChannelIdAccepted = false;
@@ -105,6 +111,7 @@ struct FakeSite : qvx::DigitizeSite {
     qvx::DigitizeDeckFacts deck;
     std::array<qvx::ChannelConversation, 97> conv{};
     std::set<int> no_conversation;   // channels the station holds no conversation record for
+    std::set<int> creations;         // channels a creation was handed over on
     std::vector<Sent> sent;
     std::map<int, std::string> durations;
     std::vector<int> cleared_cache;

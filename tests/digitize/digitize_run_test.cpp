@@ -132,6 +132,47 @@ TEST(DigitizeIdPreparation, AnIdAnswerThatNeverComesFailsTheRowAndTheListGoesOn)
     EXPECT_EQ(r.site.Take(), V({"SV1 C8 4A 43 44 00 00 00 00 00 00 /3"}));
 }
 
+// An Add ID window's creation as the window hands it over on the channel.
+void AddIdWindowCreates(RunRig& r, int channel, const std::string& id) {
+    qvx::IdConversations::AddIdVariables v = r.site.AddId(channel);
+    v.new_id = std::string(id) + std::string(8 - id.size(), '\0');
+    v.timecode_mode = 1;
+    v.by_add_id_window = true;
+    v.by_gang_add = false;
+    v.await_answer = true;
+    r.site.SetAddId(channel, v);
+}
+
+TEST(DigitizeIdPreparation, AWindowsCreationBetweenTwoLooksIsLeftToItsAnswer) {
+    RunRig r;
+    r.rows.Add("1", "AB", "00:00:10;00", "00:00:20;00", "00:00:10;00");
+    r.rows.Add("1", "CD", "00:00:30;00", "00:00:40;00", "00:00:10;00");
+    r.run.Start();
+    r.Advance(1);
+    (void)r.site.Take();
+    r.Advance(200);
+    r.AnswerIds(true);
+    // Before the run looks again an operator adds an ID on the channel in the Add ID window.
+    AddIdWindowCreates(r, 1, "XY");
+    // Past the row's limit the window's creation still waits for its own answer: nothing of the
+    // run's is written over it and no row is prepared.
+    for (int i = 0; i < 2 * qvx::kIdAnswerLimitMs / 500; ++i) r.Advance(500);
+    EXPECT_TRUE(r.site.Take().empty());
+    EXPECT_FALSE(r.site.conv[1].ChannelIdReplyReceived) << "the window's wait was ended";
+    EXPECT_EQ(r.site.conv[1].AddIDNewID, std::string("XY\0\0\0\0\0\0", 8));
+    EXPECT_EQ(r.site.conv[1].AddIDTimecodeMode, 1);
+    EXPECT_EQ(r.rows.Status(1), "0");
+    // The window's answer: the flags are its, not the row's, so the row is not recorded on them.
+    r.AnswerIds(true);
+    r.Advance(500);
+    EXPECT_EQ(r.rows.Status(1), "99");
+    EXPECT_EQ(r.rows.Cell(1, 2), qvx::dig_text::kIdAnswerLost);
+    EXPECT_EQ(r.site.Take(), V({"SV1 C8 4A 43 44 00 00 00 00 00 00 /3"}));
+    r.AnswerIds(true);
+    r.Advance(500);
+    EXPECT_EQ(r.rows.Status(2), "1");
+}
+
 TEST(DigitizeIdPreparation, EveryRowRefusedEndsTheRunQuietly) {
     RunRig r;
     r.site.conv[1].AddIDTimecodeMode = 2;
@@ -477,6 +518,19 @@ TEST(DigitizeStopAll, StopsEverythingAndNoRecordFollowsARoll) {
     EXPECT_EQ(r.view.status, "");
     EXPECT_EQ(r.rows.Status(1), "15") << "the rows keep their state";
     EXPECT_EQ(r.site.conv[1].AddIDTimecodeMode, 3);
+}
+
+TEST(DigitizeStopAll, LeavesTheTimeCodeModeOfAWindowsCreation) {
+    RunRig r;
+    r.site.conv[1].AddIDTimecodeMode = 3;
+    r.rows.Add("1", "AB", "10:00:10;00", "10:00:20;00", "00:00:10;00");
+    r.run.Start();
+    r.Advance(1);
+    r.AnswerIds(true);
+    AddIdWindowCreates(r, 1, "XY");
+    r.run.StopAll(true);
+    EXPECT_EQ(r.site.conv[1].AddIDTimecodeMode, 1) << "the window's creation reads its own mode";
+    EXPECT_FALSE(r.view.running);
 }
 
 TEST(DigitizeCueCountDown, ShowsTheTimeLeftEveryFifteenSeconds) {
