@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         s.head.LastEndDate = qvx::NeverDate();
         s.Server = static_cast<int16_t>((k - 1) % channels + 1);
         std::string id = SoakId(k);
-        if (k % 7 == 0) {
+        if (k % 7 == 0) {   // every seventh: scripts/automation-soak expects no start line of a stop
             s.Command = 7;   // Stop
         } else if (k % 5 == 0) {
             // Play the clip of the latest recording at least four events before.
