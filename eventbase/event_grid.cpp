@@ -100,7 +100,7 @@ int EventGridKeyColumn(const EventGridChoice& choice) {
     return key <= 1 || key > kEventGridSortColumn ? kEventGridSortColumn : key;
 }
 
-std::vector<EventGridRow> BuildEventGridRows(const EventTable& table, const Settings& settings,
+EventGridRows BuildEventGridRows(const EventTable& table, const Settings& settings,
                                              const StringTable& strings, const EventGridChoice& choice) {
     auto add_row = [&](std::vector<EventGridRow>& rows, int i) {
         EventGridRow& row = rows.emplace_back();
@@ -137,7 +137,7 @@ std::vector<EventGridRow> BuildEventGridRows(const EventTable& table, const Sett
     };
     // Stable: rows of equal keys keep the events' order (the pieces are in it).
     std::stable_sort(order.begin(), order.end(), less);
-    std::vector<EventGridRow> sorted;
+    EventGridRows sorted;
     sorted.reserve(listed);
     for (EventGridRow* r : order) sorted.push_back(std::move(*r));
     return sorted;

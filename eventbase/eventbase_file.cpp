@@ -1035,19 +1035,64 @@ struct EventStarts {
     }
 };
 
-// The event starts of the rest of an open file from `offset` on, read a buffer-full at a time (no
-// copy of the file is held); nothing where the file cannot be read (the one pass then reads it,
-// and reports what it meets).
-std::optional<EventStarts> FileEventStarts(int fd, off_t offset, size_t chunk) {
-    EventStarts found;
-    std::unique_ptr<char[]> buf = std::make_unique_for_overwrite<char[]>(chunk);
-    for (;;) {
-        const ssize_t n = ::pread(fd, buf.get(), chunk, offset + static_cast<off_t>(found.size));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) return found;
-        found.Take(std::string_view(buf.get(), static_cast<size_t>(n)));
+// The event starts of the rest of an open file from `offset` on (about `left` bytes, the file's
+// size as looked at), as EventStarts takes them from the whole rest; nothing where the file cannot
+// be read (the one pass then reads it, and reports what it meets). The rest is cut into
+// stretches, one a thread: each reads its stretch a buffer-full at a time (no copy of the file is
+// held; a small buffer, used over and over, stays in the cache) and notes its line ends, and the
+// lines are then counted over the stretches in order. The last stretch reads to the file's end.
+std::optional<EventStarts> FileEventStarts(int fd, off_t offset, size_t left, size_t chunk, unsigned threads) {
+    constexpr size_t kScanBuffer = size_t{256} << 10;
+    const size_t buffer = std::min(chunk, kScanBuffer);
+    const size_t parts = std::clamp<size_t>(left / buffer, 1, std::max(threads, 1u));
+    struct Stretch {
+        size_t begin = 0, end = 0;      // in the rest; the last one's end is where the file ends
+        std::vector<size_t> line_ends;  // where its LFs are, in the rest
+        bool read = false;              // read whole
+    };
+    std::vector<Stretch> stretches(parts);
+    for (size_t k = 0; k < parts; ++k) {
+        stretches[k].begin = left * k / parts;
+        stretches[k].end = k + 1 == parts ? static_cast<size_t>(-1) : left * (k + 1) / parts;
     }
+    RunSideBySide(parts, threads, [&](size_t k) {
+        Stretch& s = stretches[k];
+        std::unique_ptr<char[]> buf = std::make_unique_for_overwrite<char[]>(buffer);
+        for (size_t at = s.begin; at < s.end;) {
+            const ssize_t n = ::pread(fd, buf.get(), std::min(buffer, s.end - at), offset + static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return;
+            if (n == 0) {
+                // The file ended early: only the last stretch may end so.
+                if (k + 1 < parts) return;
+                s.end = at;
+                break;
+            }
+            for (const char *p = buf.get(), *end = buf.get() + n;
+                 (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr; ++p) {
+                s.line_ends.push_back(at + static_cast<size_t>(p - buf.get()));
+            }
+            at += static_cast<size_t>(n);
+        }
+        s.read = true;
+    });
+    EventStarts found;
+    for (const Stretch& s : stretches) {
+        if (!s.read) return std::nullopt;
+    }
+    found.size = stretches.back().end;
+    // A line begins at the first byte and after every LF but one that ends the rest.
+    auto line_at = [&found](size_t at) {
+        if (found.lines % kEventLines == 0) found.starts.push_back(at);
+        ++found.lines;
+    };
+    if (found.size > 0) line_at(0);
+    for (const Stretch& s : stretches) {
+        for (size_t at : s.line_ends) {
+            if (at + 1 < found.size) line_at(at + 1);
+        }
+    }
+    return found;
 }
 
 // The header and every event the reader holds, into a new table.
@@ -1067,7 +1112,8 @@ int ReadPiecesSideBySide(const ItemReader& reader, EventTable& table, ServerLayo
     EventStarts found;
     if (held) {
         found.Take(*held);
-    } else if (std::optional<EventStarts> read = FileEventStarts(file->fd, file->offset, reader.Chunk())) {
+    } else if (std::optional<EventStarts> read =
+                   FileEventStarts(file->fd, file->offset, file->left, reader.Chunk(), how.threads)) {
         found = std::move(*read);
     } else {
         return 0;
