@@ -745,8 +745,7 @@ private:
         const size_t kept = b_.size() - keep;
         if (!buf_ || kept > capacity_ / 2) {
             const size_t capacity = std::max(chunk_, capacity_ * 2);
-            std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(capacity);
-            AdviseLargePages(larger.get(), capacity);
+            ReadBuffer larger(static_cast<char*>(platform::AllocateLargeBlock(capacity)), BlockFree{capacity});
             if (kept > 0) std::memcpy(larger.get(), b_.data() + keep, kept);
             buf_ = std::move(larger);
             capacity_ = capacity;
@@ -906,7 +905,14 @@ private:
     std::optional<off_t> from_;   // read with pread from here on (else with read)
     size_t read_ = 0;             // bytes read from the file so far
     size_t dropped_ = 0;          // bytes let go of before the first one at hand
-    std::unique_ptr<char[]> buf_;   // the file's bytes at hand, when it is read a buffer-full at a time
+    // The file's bytes at hand, when it is read a buffer-full at a time: a buffer of a megabyte is
+    // a block of large pages (first written in one page fault, not 256).
+    struct BlockFree {
+        size_t bytes = 0;
+        void operator()(char* p) const noexcept { platform::FreeLargeBlock(p, bytes); }
+    };
+    using ReadBuffer = std::unique_ptr<char, BlockFree>;
+    ReadBuffer buf_{nullptr, BlockFree{}};
     size_t capacity_ = 0;
     bool at_line_start_ = true;
     std::string unquoted_;        // a text whose doubled quotes were made single
