@@ -100,31 +100,29 @@ int EventGridKeyColumn(const EventGridChoice& choice) {
     return key <= 1 || key > kEventGridSortColumn ? kEventGridSortColumn : key;
 }
 
-EventGridRows BuildEventGridRows(const EventTable& table, const Settings& settings,
-                                             const StringTable& strings, const EventGridChoice& choice) {
-    auto add_row = [&](std::vector<EventGridRow>& rows, int i) {
-        EventGridRow& row = rows.emplace_back();
-        if (!FillEventGridRow(row, table, settings, strings, choice, i)) rows.pop_back();
-    };
+EventGridRows BuildEventGridRows(const EventTable& table, const Settings& settings, const StringTable& strings,
+                                const EventGridChoice& choice) {
     // A large table's rows are built a stretch of events at a time on a few threads (the texts of
-    // each row are its own), and joined in the events' order.
+    // each row are its own), each into its event's place in one block, and joined in the events'
+    // order.
     const size_t events = static_cast<size_t>(std::max(0, table.UBound()));
     const unsigned threads = SideBySideThreads(4);
     const size_t pieces = threads > 1 ? std::clamp<size_t>(events / kRowsPerPiece, 1, size_t{threads} * 2) : 1;
-    std::vector<std::vector<EventGridRow>> built(pieces);
+    EventGridRows built(events);
+    std::vector<char> listed(events);
     RunSideBySide(pieces, threads, [&](size_t p) {
         const size_t first = events * p / pieces, next = events * (p + 1) / pieces;
-        built[p].reserve(next - first);
-        for (size_t k = first; k < next; ++k) add_row(built[p], static_cast<int>(k) + 1);
+        for (size_t k = first; k < next; ++k) {
+            listed[k] = FillEventGridRow(built[k], table, settings, strings, choice, static_cast<int>(k) + 1);
+        }
     });
-    // The rows stay where their piece built them; their order is sorted, and each row moved once,
-    // into its place.
+    // The rows stay where they were built; their order is sorted, and each row moved once, into
+    // its place.
     std::vector<EventGridRow*> order;
-    size_t listed = 0;
-    for (const auto& b : built) listed += b.size();
-    order.reserve(listed);
-    for (auto& b : built)
-        for (EventGridRow& row : b) order.push_back(&row);
+    order.reserve(static_cast<size_t>(std::count(listed.begin(), listed.end(), 1)));
+    for (size_t k = 0; k < events; ++k) {
+        if (listed[k]) order.push_back(&built[k]);
+    }
     // Columns 0 and 1 sort by the hidden key (date as yyyymmdd and time); the others by their text.
     // A hidden column as the sort column sorts by the event's index.
     const int key = EventGridKeyColumn(choice);
@@ -138,7 +136,7 @@ EventGridRows BuildEventGridRows(const EventTable& table, const Settings& settin
     // Stable: rows of equal keys keep the events' order (the pieces are in it).
     std::stable_sort(order.begin(), order.end(), less);
     EventGridRows sorted;
-    sorted.reserve(listed);
+    sorted.reserve(order.size());
     for (EventGridRow* r : order) sorted.push_back(std::move(*r));
     return sorted;
 }

@@ -44,8 +44,8 @@ struct EventGridRow {
 std::array<std::string, kEventGridColumns> EventGridHeaders(const StringTable& strings);
 // The listed events, sorted (a list of thousands of rows in large pages).
 using EventGridRows = std::vector<EventGridRow, platform::LargePageAllocator<EventGridRow>>;
-EventGridRows BuildEventGridRows(const EventTable& table, const Settings& settings,
-                                             const StringTable& strings, const EventGridChoice& choice);
+EventGridRows BuildEventGridRows(const EventTable& table, const Settings& settings, const StringTable& strings,
+                                const EventGridChoice& choice);
 // The row of one event as the list shows it (before any mark of the station's own); nothing when
 // the view does not list it (a free slot, another day's event, an index out of range).
 std::optional<EventGridRow> BuildEventGridRow(const EventTable& table, const Settings& settings,
