@@ -1041,6 +1041,9 @@ struct EventStarts {
     }
 };
 
+// The buffer-full a thread reads at a time where a file is read in pieces side by side.
+constexpr size_t kPieceBuffer = size_t{256} << 10;
+
 // The event starts of the rest of an open file from `offset` on (about `left` bytes, the file's
 // size as looked at), as EventStarts takes them from the whole rest; nothing where the file cannot
 // be read (the one pass then reads it, and reports what it meets). The rest is cut into
@@ -1048,8 +1051,7 @@ struct EventStarts {
 // held; a small buffer, used over and over, stays in the cache) and notes its line ends, and the
 // lines are then counted over the stretches in order. The last stretch reads to the file's end.
 std::optional<EventStarts> FileEventStarts(int fd, off_t offset, size_t left, size_t chunk, unsigned threads) {
-    constexpr size_t kScanBuffer = size_t{256} << 10;
-    const size_t buffer = std::min(chunk, kScanBuffer);
+    const size_t buffer = std::min(chunk, kPieceBuffer);
     const size_t parts = std::clamp<size_t>(left / buffer, 1, std::max(threads, 1u));
     struct Stretch {
         size_t begin = 0, end = 0;      // in the rest; the last one's end is where the file ends
@@ -1170,7 +1172,10 @@ int ReadPiecesSideBySide(const ItemReader& reader, EventTable& table, ServerLayo
         if (held) {
             held_reader.emplace(held->substr(p.begin));
         } else {
-            file_reader.emplace(file->fd, rest_size - p.begin, reader.Chunk(), file->offset + static_cast<off_t>(p.begin));
+            // A buffer of a quarter of a megabyte each: from the heap, used again by the thread's
+            // next piece, and in the cache while its items are taken.
+            file_reader.emplace(file->fd, rest_size - p.begin, std::min(reader.Chunk(), kPieceBuffer),
+                                file->offset + static_cast<off_t>(p.begin));
         }
         ItemReader& r = held ? *held_reader : *file_reader;
         bool coded = decode;
