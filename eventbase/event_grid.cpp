@@ -106,7 +106,7 @@ EventGridRows BuildEventGridRows(const EventTable& table, const Settings& settin
     // each row are its own), each into its event's place in one block, and joined in the events'
     // order.
     const size_t events = static_cast<size_t>(std::max(0, table.UBound()));
-    const unsigned threads = SideBySideThreads(4);
+    const unsigned threads = SideBySideThreads(8);
     const size_t pieces = threads > 1 ? std::clamp<size_t>(events / kRowsPerPiece, 1, size_t{threads} * 2) : 1;
     EventGridRows built(events);
     std::vector<char> listed(events);

@@ -1366,7 +1366,7 @@ std::string WriteEventBaseBytes(const EventTable& table) {
     return bytes;
 }
 
-ParallelRead DefaultParallelRead() { return ParallelRead{SideBySideThreads(4)}; }
+ParallelRead DefaultParallelRead() { return ParallelRead{SideBySideThreads(8)}; }
 
 EventBaseParse ParseEventBaseBytes(std::string_view bytes, const LoadMoment& moment, ParallelRead how) {
     ItemReader reader(bytes);
