@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 #include "eventbase/device_labels.h"
@@ -116,29 +117,47 @@ EventGridRows BuildEventGridRows(const EventTable& table, const Settings& settin
             listed[k] = FillEventGridRow(built[k], table, settings, strings, choice, static_cast<int>(k) + 1);
         }
     });
-    // The rows stay where they were built; their order is sorted, and each row moved once, into
-    // its place.
-    std::vector<EventGridRow*> order;
-    order.reserve(static_cast<size_t>(std::count(listed.begin(), listed.end(), 1)));
+    // The listed rows close up in the events' order; their order is sorted, and each row moved
+    // once, into its place in the same block.
+    size_t rows = 0;
     for (size_t k = 0; k < events; ++k) {
-        if (listed[k]) order.push_back(&built[k]);
+        if (!listed[k]) continue;
+        if (rows != k) built[rows] = std::move(built[k]);
+        ++rows;
     }
+    built.resize(rows);
     // Columns 0 and 1 sort by the hidden key (date as yyyymmdd and time); the others by their text.
     // A hidden column as the sort column sorts by the event's index.
     const int key = EventGridKeyColumn(choice);
     const bool ascending = choice.EventSortAscending;
-    auto less = [&](const EventGridRow* a, const EventGridRow* b) {
-        if (key == kEventGridIndexColumn) return ascending ? a->index < b->index : a->index > b->index;
-        const std::string& x = a->cells[static_cast<size_t>(key)];
-        const std::string& y = b->cells[static_cast<size_t>(key)];
-        return ascending ? x < y : y < x;
+    auto less = [&](size_t a, size_t b) {
+        const EventGridRow& x = built[a];
+        const EventGridRow& y = built[b];
+        if (key == kEventGridIndexColumn) return ascending ? x.index < y.index : x.index > y.index;
+        const std::string& tx = x.cells[static_cast<size_t>(key)];
+        const std::string& ty = y.cells[static_cast<size_t>(key)];
+        return ascending ? tx < ty : ty < tx;
     };
-    // Stable: rows of equal keys keep the events' order (the pieces are in it).
+    // Stable: rows of equal keys keep the events' order.
+    std::vector<size_t> order(rows);
+    std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(), less);
-    EventGridRows sorted;
-    sorted.reserve(order.size());
-    for (EventGridRow* r : order) sorted.push_back(std::move(*r));
-    return sorted;
+    // Place r takes the row at order[r]: each cycle of places is walked once, its first row held
+    // aside until the cycle closes.
+    std::vector<char> placed(rows);
+    for (size_t first = 0; first < rows; ++first) {
+        if (placed[first]) continue;
+        EventGridRow held = std::move(built[first]);
+        size_t at = first;
+        while (order[at] != first) {
+            built[at] = std::move(built[order[at]]);
+            placed[at] = 1;
+            at = order[at];
+        }
+        built[at] = std::move(held);
+        placed[at] = 1;
+    }
+    return built;
 }
 
 std::string EventCountText(const StringTable& strings, size_t rows) {

@@ -1052,7 +1052,8 @@ constexpr size_t kPieceBuffer = size_t{256} << 10;
 // lines are then counted over the stretches in order. The last stretch reads to the file's end.
 std::optional<EventStarts> FileEventStarts(int fd, off_t offset, size_t left, size_t chunk, unsigned threads) {
     const size_t buffer = std::min(chunk, kPieceBuffer);
-    const size_t parts = std::clamp<size_t>(left / buffer, 1, std::max(threads, 1u));
+    // Four stretches at most: the file's bytes are copied faster than more threads start.
+    const size_t parts = std::clamp<size_t>(left / buffer, 1, std::clamp(threads, 1u, 4u));
     struct Stretch {
         size_t begin = 0, end = 0;      // in the rest; the last one's end is where the file ends
         std::vector<size_t> line_ends;  // where its LFs are, in the rest
