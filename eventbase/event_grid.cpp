@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 #include "eventbase/device_labels.h"
@@ -100,47 +101,63 @@ int EventGridKeyColumn(const EventGridChoice& choice) {
     return key <= 1 || key > kEventGridSortColumn ? kEventGridSortColumn : key;
 }
 
-std::vector<EventGridRow> BuildEventGridRows(const EventTable& table, const Settings& settings,
-                                             const StringTable& strings, const EventGridChoice& choice) {
-    auto add_row = [&](std::vector<EventGridRow>& rows, int i) {
-        EventGridRow& row = rows.emplace_back();
-        if (!FillEventGridRow(row, table, settings, strings, choice, i)) rows.pop_back();
-    };
+EventGridRows BuildEventGridRows(const EventTable& table, const Settings& settings, const StringTable& strings,
+                                const EventGridChoice& choice) {
     // A large table's rows are built a stretch of events at a time on a few threads (the texts of
-    // each row are its own), and joined in the events' order.
+    // each row are its own), each into its event's place in one block, and joined in the events'
+    // order.
     const size_t events = static_cast<size_t>(std::max(0, table.UBound()));
-    const unsigned threads = SideBySideThreads(4);
+    const unsigned threads = SideBySideThreads(8);
     const size_t pieces = threads > 1 ? std::clamp<size_t>(events / kRowsPerPiece, 1, size_t{threads} * 2) : 1;
-    std::vector<std::vector<EventGridRow>> built(pieces);
+    EventGridRows built(events);
+    std::vector<char> listed(events);
     RunSideBySide(pieces, threads, [&](size_t p) {
         const size_t first = events * p / pieces, next = events * (p + 1) / pieces;
-        built[p].reserve(next - first);
-        for (size_t k = first; k < next; ++k) add_row(built[p], static_cast<int>(k) + 1);
+        for (size_t k = first; k < next; ++k) {
+            listed[k] = FillEventGridRow(built[k], table, settings, strings, choice, static_cast<int>(k) + 1);
+        }
     });
-    // The rows stay where their piece built them; their order is sorted, and each row moved once,
-    // into its place.
-    std::vector<EventGridRow*> order;
-    size_t listed = 0;
-    for (const auto& b : built) listed += b.size();
-    order.reserve(listed);
-    for (auto& b : built)
-        for (EventGridRow& row : b) order.push_back(&row);
+    // The listed rows close up in the events' order; their order is sorted, and each row moved
+    // once, into its place in the same block.
+    size_t rows = 0;
+    for (size_t k = 0; k < events; ++k) {
+        if (!listed[k]) continue;
+        if (rows != k) built[rows] = std::move(built[k]);
+        ++rows;
+    }
+    built.resize(rows);
     // Columns 0 and 1 sort by the hidden key (date as yyyymmdd and time); the others by their text.
     // A hidden column as the sort column sorts by the event's index.
     const int key = EventGridKeyColumn(choice);
     const bool ascending = choice.EventSortAscending;
-    auto less = [&](const EventGridRow* a, const EventGridRow* b) {
-        if (key == kEventGridIndexColumn) return ascending ? a->index < b->index : a->index > b->index;
-        const std::string& x = a->cells[static_cast<size_t>(key)];
-        const std::string& y = b->cells[static_cast<size_t>(key)];
-        return ascending ? x < y : y < x;
+    auto less = [&](size_t a, size_t b) {
+        const EventGridRow& x = built[a];
+        const EventGridRow& y = built[b];
+        if (key == kEventGridIndexColumn) return ascending ? x.index < y.index : x.index > y.index;
+        const std::string& tx = x.cells[static_cast<size_t>(key)];
+        const std::string& ty = y.cells[static_cast<size_t>(key)];
+        return ascending ? tx < ty : ty < tx;
     };
-    // Stable: rows of equal keys keep the events' order (the pieces are in it).
+    // Stable: rows of equal keys keep the events' order.
+    std::vector<size_t> order(rows);
+    std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(), less);
-    std::vector<EventGridRow> sorted;
-    sorted.reserve(listed);
-    for (EventGridRow* r : order) sorted.push_back(std::move(*r));
-    return sorted;
+    // Place r takes the row at order[r]: each cycle of places is walked once, its first row held
+    // aside until the cycle closes.
+    std::vector<char> placed(rows);
+    for (size_t first = 0; first < rows; ++first) {
+        if (placed[first]) continue;
+        EventGridRow held = std::move(built[first]);
+        size_t at = first;
+        while (order[at] != first) {
+            built[at] = std::move(built[order[at]]);
+            placed[at] = 1;
+            at = order[at];
+        }
+        built[at] = std::move(held);
+        placed[at] = 1;
+    }
+    return built;
 }
 
 std::string EventCountText(const StringTable& strings, size_t rows) {

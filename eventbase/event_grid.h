@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "core/string_table.h"
 #include "eventbase/event_record.h"
+#include "platform/large_pages.h"
 
 namespace qvx {
 
@@ -41,9 +42,10 @@ struct EventGridRow {
 
 // Header texts of columns 0..10.
 std::array<std::string, kEventGridColumns> EventGridHeaders(const StringTable& strings);
-// The listed events, sorted.
-std::vector<EventGridRow> BuildEventGridRows(const EventTable& table, const Settings& settings,
-                                             const StringTable& strings, const EventGridChoice& choice);
+// The listed events, sorted (a list of thousands of rows in large pages).
+using EventGridRows = std::vector<EventGridRow, platform::LargePageAllocator<EventGridRow>>;
+EventGridRows BuildEventGridRows(const EventTable& table, const Settings& settings, const StringTable& strings,
+                                const EventGridChoice& choice);
 // The row of one event as the list shows it (before any mark of the station's own); nothing when
 // the view does not list it (a free slot, another day's event, an index out of range).
 std::optional<EventGridRow> BuildEventGridRow(const EventTable& table, const Settings& settings,

@@ -745,8 +745,7 @@ private:
         const size_t kept = b_.size() - keep;
         if (!buf_ || kept > capacity_ / 2) {
             const size_t capacity = std::max(chunk_, capacity_ * 2);
-            std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(capacity);
-            AdviseLargePages(larger.get(), capacity);
+            ReadBuffer larger(static_cast<char*>(platform::AllocateLargeBlock(capacity)), BlockFree{capacity});
             if (kept > 0) std::memcpy(larger.get(), b_.data() + keep, kept);
             buf_ = std::move(larger);
             capacity_ = capacity;
@@ -906,7 +905,14 @@ private:
     std::optional<off_t> from_;   // read with pread from here on (else with read)
     size_t read_ = 0;             // bytes read from the file so far
     size_t dropped_ = 0;          // bytes let go of before the first one at hand
-    std::unique_ptr<char[]> buf_;   // the file's bytes at hand, when it is read a buffer-full at a time
+    // The file's bytes at hand, when it is read a buffer-full at a time: a buffer of a megabyte is
+    // a block of large pages (first written in one page fault, not 256).
+    struct BlockFree {
+        size_t bytes = 0;
+        void operator()(char* p) const noexcept { platform::FreeLargeBlock(p, bytes); }
+    };
+    using ReadBuffer = std::unique_ptr<char, BlockFree>;
+    ReadBuffer buf_{nullptr, BlockFree{}};
     size_t capacity_ = 0;
     bool at_line_start_ = true;
     std::string unquoted_;        // a text whose doubled quotes were made single
@@ -1035,19 +1041,67 @@ struct EventStarts {
     }
 };
 
-// The event starts of the rest of an open file from `offset` on, read a buffer-full at a time (no
-// copy of the file is held); nothing where the file cannot be read (the one pass then reads it,
-// and reports what it meets).
-std::optional<EventStarts> FileEventStarts(int fd, off_t offset, size_t chunk) {
-    EventStarts found;
-    std::unique_ptr<char[]> buf = std::make_unique_for_overwrite<char[]>(chunk);
-    for (;;) {
-        const ssize_t n = ::pread(fd, buf.get(), chunk, offset + static_cast<off_t>(found.size));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) return found;
-        found.Take(std::string_view(buf.get(), static_cast<size_t>(n)));
+// The buffer-full a thread reads at a time where a file is read in pieces side by side.
+constexpr size_t kPieceBuffer = size_t{256} << 10;
+
+// The event starts of the rest of an open file from `offset` on (about `left` bytes, the file's
+// size as looked at), as EventStarts takes them from the whole rest; nothing where the file cannot
+// be read (the one pass then reads it, and reports what it meets). The rest is cut into
+// stretches, one a thread: each reads its stretch a buffer-full at a time (no copy of the file is
+// held; a small buffer, used over and over, stays in the cache) and notes its line ends, and the
+// lines are then counted over the stretches in order. The last stretch reads to the file's end.
+std::optional<EventStarts> FileEventStarts(int fd, off_t offset, size_t left, size_t chunk, unsigned threads) {
+    const size_t buffer = std::min(chunk, kPieceBuffer);
+    // Four stretches at most: the file's bytes are copied faster than more threads start.
+    const size_t parts = std::clamp<size_t>(left / buffer, 1, std::clamp(threads, 1u, 4u));
+    struct Stretch {
+        size_t begin = 0, end = 0;      // in the rest; the last one's end is where the file ends
+        std::vector<size_t> line_ends;  // where its LFs are, in the rest
+        bool read = false;              // read whole
+    };
+    std::vector<Stretch> stretches(parts);
+    for (size_t k = 0; k < parts; ++k) {
+        stretches[k].begin = left * k / parts;
+        stretches[k].end = k + 1 == parts ? static_cast<size_t>(-1) : left * (k + 1) / parts;
     }
+    RunSideBySide(parts, threads, [&](size_t k) {
+        Stretch& s = stretches[k];
+        std::unique_ptr<char[]> buf = std::make_unique_for_overwrite<char[]>(buffer);
+        for (size_t at = s.begin; at < s.end;) {
+            const ssize_t n = ::pread(fd, buf.get(), std::min(buffer, s.end - at), offset + static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return;
+            if (n == 0) {
+                // The file ended early: only the last stretch may end so.
+                if (k + 1 < parts) return;
+                s.end = at;
+                break;
+            }
+            for (const char *p = buf.get(), *end = buf.get() + n;
+                 (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr; ++p) {
+                s.line_ends.push_back(at + static_cast<size_t>(p - buf.get()));
+            }
+            at += static_cast<size_t>(n);
+        }
+        s.read = true;
+    });
+    EventStarts found;
+    for (const Stretch& s : stretches) {
+        if (!s.read) return std::nullopt;
+    }
+    found.size = stretches.back().end;
+    // A line begins at the first byte and after every LF but one that ends the rest.
+    auto line_at = [&found](size_t at) {
+        if (found.lines % kEventLines == 0) found.starts.push_back(at);
+        ++found.lines;
+    };
+    if (found.size > 0) line_at(0);
+    for (const Stretch& s : stretches) {
+        for (size_t at : s.line_ends) {
+            if (at + 1 < found.size) line_at(at + 1);
+        }
+    }
+    return found;
 }
 
 // The header and every event the reader holds, into a new table.
@@ -1067,7 +1121,8 @@ int ReadPiecesSideBySide(const ItemReader& reader, EventTable& table, ServerLayo
     EventStarts found;
     if (held) {
         found.Take(*held);
-    } else if (std::optional<EventStarts> read = FileEventStarts(file->fd, file->offset, reader.Chunk())) {
+    } else if (std::optional<EventStarts> read =
+                   FileEventStarts(file->fd, file->offset, file->left, reader.Chunk(), how.threads)) {
         found = std::move(*read);
     } else {
         return 0;
@@ -1118,7 +1173,10 @@ int ReadPiecesSideBySide(const ItemReader& reader, EventTable& table, ServerLayo
         if (held) {
             held_reader.emplace(held->substr(p.begin));
         } else {
-            file_reader.emplace(file->fd, rest_size - p.begin, reader.Chunk(), file->offset + static_cast<off_t>(p.begin));
+            // A buffer of a quarter of a megabyte each: from the heap, used again by the thread's
+            // next piece, and in the cache while its items are taken.
+            file_reader.emplace(file->fd, rest_size - p.begin, std::min(reader.Chunk(), kPieceBuffer),
+                                file->offset + static_cast<off_t>(p.begin));
         }
         ItemReader& r = held ? *held_reader : *file_reader;
         bool coded = decode;
@@ -1309,7 +1367,7 @@ std::string WriteEventBaseBytes(const EventTable& table) {
     return bytes;
 }
 
-ParallelRead DefaultParallelRead() { return ParallelRead{SideBySideThreads(4)}; }
+ParallelRead DefaultParallelRead() { return ParallelRead{SideBySideThreads(8)}; }
 
 EventBaseParse ParseEventBaseBytes(std::string_view bytes, const LoadMoment& moment, ParallelRead how) {
     ItemReader reader(bytes);

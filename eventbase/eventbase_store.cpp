@@ -317,7 +317,7 @@ void EventBaseStore::FillEventGrid() {
     g.SetRedraw(false);
     ResetEventGrid();
     view.today = Today();
-    std::vector<EventGridRow> rows = BuildEventGridRows(table_, st_->settings(), st_->strings(), view);
+    EventGridRows rows = BuildEventGridRows(table_, st_->settings(), st_->strings(), view);
     listed_today_ = view.today;
     // Pending row changes are part of this listing.
     rows_due_.clear();

@@ -11,7 +11,7 @@
 #define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
 #endif
 
-#include "vozavivav/large_pages.h"
+#include "platform/large_pages.h"
 
 namespace qvx {
 
@@ -19,30 +19,21 @@ namespace {
 
 constexpr uintptr_t kSmallPage = 4096;
 
-size_t WholeBlocks(size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
-
 }  // namespace
 
 void* AllocateTableMemory(size_t bytes) {
-    if (bytes < kLargePage) return ::operator new(bytes);
     // Where the kernel keeps small pages (large pages off, or none free) the block works the same.
-    const size_t whole = WholeBlocks(bytes);
-    void* p = MapLargePages(whole);
-    if (p == nullptr) throw std::bad_alloc();
-    CloseTableRoom(static_cast<char*>(p) + bytes, whole - bytes);
+    void* p = platform::AllocateLargeBlock(bytes);
+    const size_t held = platform::LargeBlockBytes(bytes);
+    CloseTableRoom(static_cast<char*>(p) + bytes, held - bytes);
     return p;
 }
 
 void FreeTableMemory(void* p, size_t bytes) noexcept {
     if (p == nullptr) return;
-    if (bytes < kLargePage) {
-        OpenTableRoom(p, bytes);
-        ::operator delete(p);
-        return;
-    }
-    // Whatever is mapped here next starts usable.
-    OpenTableRoom(p, WholeBlocks(bytes));
-    munmap(p, WholeBlocks(bytes));
+    // Whatever is given out here next starts usable.
+    OpenTableRoom(p, platform::LargeBlockBytes(bytes));
+    platform::FreeLargeBlock(p, bytes);
 }
 
 void PrepareTableMemory(const void* begin, size_t bytes) noexcept {

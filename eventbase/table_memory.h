@@ -10,8 +10,8 @@
 
 namespace qvx {
 
-// bytes of table memory; from 2 MB up in 2 MB-aligned blocks of their own. Throws std::bad_alloc
-// when the system has no room. Given back with FreeTableMemory and the same size.
+// bytes of table memory; from 1 MB up in 2 MB-aligned blocks of their own
+// (platform::AllocateLargeBlock). Throws std::bad_alloc when the system has no room. Given back with FreeTableMemory and the same size.
 void* AllocateTableMemory(size_t bytes);
 void FreeTableMemory(void* p, size_t bytes) noexcept;
 

@@ -7,6 +7,7 @@
 
 #include "forms/forms_control.h"
 #include "platform/calendar.h"
+#include "platform/large_pages.h"
 
 namespace platform {
 
@@ -805,8 +806,9 @@ private:
         return cells_[static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col)];
     }
     // Row after row, cols_ cells each: one block however many rows (a list of thousands of events
-    // is one allocation, not one a row).
-    std::vector<GridCell> cells_;
+    // is one allocation, not one a row), in large pages from 2 MB up.
+    using Cells = std::vector<GridCell, platform::LargePageAllocator<GridCell>>;
+    Cells cells_;
     int rows_ = 0;
     int cols_;
     int fixed_rows_ = 1, fixed_cols_ = 1;

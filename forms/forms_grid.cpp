@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "forms/forms.h"
-#include "platform/large_pages.h"
 
 namespace platform {
 
@@ -30,11 +29,9 @@ bool Grid::ValidCell(int row, int col) const {
 void Grid::SetRows(int n) {
     if (n < 0 || n == Rows()) return;
     const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(cols_);
-    if (cells > cells_.capacity()) {
-        cells_.reserve(cells);
-        // A list of thousands of rows is first written in a few page faults.
-        AdviseLargePages(cells_.data(), cells_.capacity() * sizeof(GridCell));
-    }
+    // Room for exactly the rows asked for (a list of thousands of rows is first written in a few
+    // page faults, its block in large pages).
+    if (cells > cells_.capacity()) cells_.reserve(cells);
     cells_.resize(cells);
     rows_ = n;
     row_height_.resize(static_cast<size_t>(n), -1);
@@ -49,7 +46,7 @@ void Grid::SetRows(int n) {
 void Grid::SetCols(int n) {
     if (n < 0 || n == cols_) return;
     // The rows laid out again at the new width, each keeping the cells both widths have.
-    std::vector<GridCell> cells(static_cast<size_t>(rows_) * static_cast<size_t>(n));
+    Cells cells(static_cast<size_t>(rows_) * static_cast<size_t>(n));
     const int kept = std::min(cols_, n);
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < kept; ++c) cells[static_cast<size_t>(r) * static_cast<size_t>(n) + static_cast<size_t>(c)] = std::move(Cell(r, c));

@@ -6,6 +6,15 @@
 
 namespace platform {
 
+namespace {
+
+// Blocks from half a large page up: the room left unused costs address space, not memory.
+constexpr size_t kLeastBlock = kLargePage / 2;
+
+size_t WholeBlocks(size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
+
+}  // namespace
+
 void AdviseLargePages(const void* data, size_t bytes) {
 #ifdef MADV_HUGEPAGE
     const uintptr_t begin = reinterpret_cast<uintptr_t>(data);
@@ -16,6 +25,37 @@ void AdviseLargePages(const void* data, size_t bytes) {
     (void)data;
     (void)bytes;
 #endif
+}
+
+void* MapLargePages(size_t size, int flags) {
+    // Mapped with a page of slack, the unaligned ends given back.
+    void* raw = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    if (aligned > begin) munmap(raw, aligned - begin);
+    const uintptr_t end = begin + size + kLargePage;
+    if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
+    AdviseLargePages(reinterpret_cast<void*>(aligned), size);
+    return reinterpret_cast<void*>(aligned);
+}
+
+size_t LargeBlockBytes(size_t bytes) { return bytes < kLeastBlock ? bytes : WholeBlocks(bytes); }
+
+void* AllocateLargeBlock(size_t bytes) {
+    if (bytes < kLeastBlock) return ::operator new(bytes);
+    void* p = MapLargePages(WholeBlocks(bytes));
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+
+void FreeLargeBlock(void* p, size_t bytes) noexcept {
+    if (p == nullptr) return;
+    if (bytes < kLeastBlock) {
+        ::operator delete(p);
+        return;
+    }
+    munmap(p, WholeBlocks(bytes));
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace platform {
 
@@ -12,5 +13,38 @@ inline constexpr size_t kLargePage = size_t{2} << 20;
 // Advises the kernel to back the whole 2 MB pages inside [data, data + bytes) with large pages.
 // Only advice: where the kernel keeps small pages the memory works the same.
 void AdviseLargePages(const void* data, size_t bytes);
+
+// size bytes (a whole number of 2 MB) mapped for themselves (mmap flags added to a private
+// anonymous mapping), 2 MB-aligned and advised for large pages; nullptr when the system has no
+// room. Given back with munmap(p, size).
+void* MapLargePages(size_t size, int flags = 0);
+
+// bytes of memory for a container that may hold megabytes: from 1 MB up in whole 2 MB blocks of
+// its own (MapLargePages), below that from the ordinary heap. Throws std::bad_alloc when the
+// system has no room. Given back with FreeLargeBlock and the same size.
+void* AllocateLargeBlock(size_t bytes);
+void FreeLargeBlock(void* p, size_t bytes) noexcept;
+// The bytes the memory given for `bytes` holds: whole 2 MB blocks, or `bytes` from the heap.
+size_t LargeBlockBytes(size_t bytes);
+
+// A std::vector's allocator through AllocateLargeBlock: a vector of a list's thousands of rows is
+// first written in a page fault every 2 MB, not one every 4 KB (the fault, not the clearing of
+// the page, is most of a first write's cost).
+template <class T>
+struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <class U>
+    LargePageAllocator(const LargePageAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateLargeBlock(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept { FreeLargeBlock(p, n * sizeof(T)); }
+    template <class U>
+    friend bool operator==(const LargePageAllocator&, const LargePageAllocator<U>&) noexcept {
+        return true;
+    }
+};
 
 }  // namespace platform

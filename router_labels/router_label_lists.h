@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/station_limits.h"
+#include "platform/large_pages.h"
 
 namespace qvx {
 
@@ -74,8 +75,9 @@ public:
     friend bool operator==(const RouterLabelTables&, const RouterLabelTables&) = default;
 
 private:
-    std::vector<RouterInputRecord> inputs_;     // kRouterCount * kRouterRecords
-    std::vector<RouterOutputRecord> outputs_;
+    // kRouterCount * kRouterRecords each side, a megabyte or more: in large pages.
+    std::vector<RouterInputRecord, platform::LargePageAllocator<RouterInputRecord>> inputs_;
+    std::vector<RouterOutputRecord, platform::LargePageAllocator<RouterOutputRecord>> outputs_;
 };
 
 // "RT-IN3.LST", "RT-OUT3.LST": the router number in decimal, no blank, no leading zero.

@@ -11,10 +11,6 @@ namespace qvx {
 
 using platform::AdviseLargePages;
 using platform::kLargePage;
-
-// size bytes (a whole number of 2 MB) mapped for themselves (mmap flags added to a private
-// anonymous mapping), 2 MB-aligned and advised for large pages; nullptr when the system has no
-// room. Given back with munmap(p, size).
-void* MapLargePages(size_t size, int flags = 0);
+using platform::MapLargePages;
 
 }  // namespace qvx

@@ -91,6 +91,53 @@ TEST(EventGrid, ShowsEveryStoredEventWithItsDevices) {
     EXPECT_EQ(t.store->EventBaseChanged, true);
 }
 
+// A list of thousands of events is built a stretch at a time on several threads and sorted in its
+// own block: it is the list built a row at a time and sorted stably, in every view and order
+// (free slots and unlisted events between the listed ones, ties in the sort column).
+TEST(EventGrid, ALargeListIsTheListBuiltRowByRow) {
+    EventTable t;
+    for (int n = 0; n < 3000; ++n) {
+        EventRecord e = FullEvent(n % 300);
+        e.overall.Description = "event " + std::to_string(n % 7);
+        *t.Event(t.Append()) = e;
+    }
+    t.Free(17);
+    t.Free(2500);
+    const Settings settings;
+    const StringTable& strings = StringTable::Station();
+    for (int16_t mode : {kViewAll, kViewToday, kViewOld}) {
+        for (int16_t column : {0, 1, 4, 9, 10}) {
+            for (bool ascending : {true, false}) {
+                SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(column) + (ascending ? " up" : " down"));
+                EventGridChoice choice;
+                choice.EventViewMode = mode;
+                choice.EventSortColumn = column;
+                choice.EventSortAscending = ascending;
+                choice.today = DateSerial(2025, 3, 5);   // a Wednesday: some events run, some are over
+                std::vector<EventGridRow> want;
+                for (int i = 1; i <= t.UBound(); ++i) {
+                    if (std::optional<EventGridRow> row = BuildEventGridRow(t, settings, strings, choice, i)) {
+                        want.push_back(std::move(*row));
+                    }
+                }
+                const auto key = static_cast<size_t>(EventGridKeyColumn(choice));
+                std::stable_sort(want.begin(), want.end(), [&](const EventGridRow& a, const EventGridRow& b) {
+                    if (key == kEventGridIndexColumn) return ascending ? a.index < b.index : a.index > b.index;
+                    return ascending ? a.cells[key] < b.cells[key] : b.cells[key] < a.cells[key];
+                });
+                const EventGridRows got = BuildEventGridRows(t, settings, strings, choice);
+                ASSERT_EQ(got.size(), want.size());
+                EXPECT_GT(got.size(), 100u);
+                for (size_t r = 0; r < got.size(); ++r) {
+                    ASSERT_EQ(got[r].index, want[r].index) << "row " << r;
+                    EXPECT_EQ(got[r].cells, want[r].cells) << "row " << r;
+                    EXPECT_EQ(got[r].status, want[r].status) << "row " << r;
+                }
+            }
+        }
+    }
+}
+
 TEST(EventGrid, ViewsFilterByDayAndDate) {
     StoreStation t;
     t.BuildAndStart();

@@ -290,6 +290,7 @@ TEST(EventBaseFile, PiecesReadSideBySideGiveWhatOnePassGives) {
         {"cut in the middle of the last event", good.substr(0, good.size() - 40), false},
         {"byte-coding turned on by a later event", late_marker, false},
     };
+    qvx_test::TempFolder dir("eventbase_file");
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const EventBaseParse whole = ParseEventBaseBytes(r.bytes, kAt14, kOnePass);
@@ -300,6 +301,18 @@ TEST(EventBaseFile, PiecesReadSideBySideGiveWhatOnePassGives) {
             ExpectSameParse(p, whole);
             EXPECT_EQ(p.pieces > 1, r.in_pieces);
         }
+        // From disk a buffer-full at a time, the file's lines counted in stretches side by side
+        // (stretch and buffer ends falling inside lines, between a CR and its LF, on an LF).
+        const std::string path = (dir / "cut.ebf").string();
+        qvx_test::WriteBytes(path, r.bytes);
+        for (size_t chunk : {size_t{7}, size_t{4096}, size_t{1} << 16}) {
+            for (unsigned threads : {2u, 3u, 8u}) {
+                SCOPED_TRACE(std::to_string(chunk) + " bytes a read, " + std::to_string(threads) + " threads");
+                const EventBaseParse p = LoadEventBase(path, kAt14, chunk, ParallelRead{threads, 1});
+                ExpectSameParse(p, whole);
+                EXPECT_EQ(p.pieces > 1, r.in_pieces);
+            }
+        }
     }
     // What one pass reads of them in the first place.
     const EventBaseParse forty = ParseEventBaseBytes(good, kAt14, ParallelRead{4, 1});
@@ -307,7 +320,6 @@ TEST(EventBaseFile, PiecesReadSideBySideGiveWhatOnePassGives) {
     EXPECT_EQ(forty.pieces, 8);
     for (int n = 1; n <= 40; ++n) EXPECT_EQ(*forty.table->Event(n), AsLoaded(events[static_cast<size_t>(n - 1)], kAt14)) << n;
     // A load from disk holds the file whole to cut it.
-    qvx_test::TempFolder dir("eventbase_file");
     const std::string path = (dir / "forty.ebf").string();
     qvx_test::WriteBytes(path, good);
     const EventBaseParse loaded = LoadEventBase(path, kAt14, kEventBaseReadChunk, ParallelRead{4, 1});
