@@ -8,6 +8,11 @@
 
 namespace gui {
 
+QEvent::Type ModelLookEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 LoopDriver::LoopDriver(platform::EventLoop& loop) : loop_(loop), timer_(std::make_unique<QTimer>()) {
     timer_->setSingleShot(true);
     timer_->setTimerType(Qt::PreciseTimer);
@@ -40,6 +45,7 @@ LoopDriver::~LoopDriver() {
 }
 
 bool LoopDriver::ActivityFilter::eventFilter(QObject* receiver, QEvent* event) {
+    if (event->type() == ModelLookEvent()) return false;
     switch (event->type()) {
         // Drawing reads the model and changes nothing; the loop's own timer and descriptors
         // are told as they are dispatched.

@@ -9,6 +9,7 @@
 // rest behind the windows as they do without them.
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -19,6 +20,11 @@
 #include "platform/event_loop.h"
 
 namespace gui {
+
+// The event a window posts to itself to look at the model once the handler under way is done (a
+// picture box comparing what was drawn with what it shows): it reads the model and changes
+// nothing, so it is no activity for the timers resting behind the windows.
+QEvent::Type ModelLookEvent();
 
 class LoopDriver : public platform::EventLoop::Observer {
 public:
