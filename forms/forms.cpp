@@ -351,6 +351,12 @@ void Control::RemoveObserver(ControlObserver* observer) {
 void Control::Notify(Prop prop, int a, int b) {
     if (observers_.empty()) return;
     const Change change{prop, a, b};
+    // One observer (the window's adapter) is the rule: told without copying the list, which it
+    // may leave while being told.
+    if (observers_.size() == 1) {
+        observers_.front()->ControlChanged(*this, change);
+        return;
+    }
     // An observer may remove itself (or another) while being told.
     auto observers = observers_;
     for (auto* o : observers) {

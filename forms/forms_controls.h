@@ -117,6 +117,7 @@ struct DrawOp {
     int width = 1;                       // pen width in pixels
     std::string text;
     platform::Font font;
+    friend bool operator==(const DrawOp&, const DrawOp&) = default;
 };
 
 enum class Align { None = 0, Top = 1, Bottom = 2, Left = 3, Right = 4 };

@@ -1,9 +1,14 @@
 // The adapters of the picture family: images, picture boxes, shapes and lines.
 // The base adapter, its helpers and the factory by control kind are in adapters.cpp.
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <functional>
+#include <vector>
+
 #include "gui/adapters_internal.h"
+#include "gui/loop_driver.h"
 
 namespace gui {
 
@@ -45,6 +50,48 @@ protected:
 
 // --- PictureBox -------------------------------------------------------------------------------
 
+// Runs a function once the handler under way is done: posted at most once until it has run.
+class LookLater : public QObject {
+public:
+    explicit LookLater(std::function<void()> fn) : fn_(std::move(fn)) {}
+    void Post() {
+        if (posted_) return;
+        posted_ = true;
+        QCoreApplication::postEvent(this, new QEvent(ModelLookEvent()));
+    }
+    bool Posted() const { return posted_; }
+    bool event(QEvent* e) override {
+        if (e->type() != ModelLookEvent()) return QObject::event(e);
+        posted_ = false;
+        fn_();
+        return true;
+    }
+
+private:
+    std::function<void()> fn_;
+    bool posted_ = false;
+};
+
+// The pixels a drawing step may touch, in the widget (inset: the border's).
+QRect OpArea(const DrawOp& op, int inset) {
+    const QRect box = QRect(QPoint(Px(op.x1) + inset, Px(op.y1) + inset), QPoint(Px(op.x2) + inset, Px(op.y2) + inset)).normalized();
+    const int pen = std::max(1, op.width);
+    return box.adjusted(-pen - 1, -pen - 1, pen + 1, pen + 1);
+}
+
+// Where two drawings of a picture box may differ: nothing when they are the same, the steps that
+// differ (as drawn before and now) when they have as many steps and no text differs, else all.
+QRect ChangedArea(const std::vector<DrawOp>& before, const std::vector<DrawOp>& now, int inset, const QRect& all) {
+    if (before.size() != now.size()) return all;
+    QRect area;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (before[i] == now[i]) continue;
+        if (before[i].kind == DrawOp::Kind::Text || now[i].kind == DrawOp::Kind::Text) return all;
+        area |= OpArea(before[i], inset) | OpArea(now[i], inset);
+    }
+    return area & all;
+}
+
 class PictureBoxAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
@@ -56,6 +103,8 @@ protected:
         w->paint = [this, w](QPainter& p) {
             if (!c_) return;
             const auto& pb = static_cast<const PictureBox&>(*c_);
+            // A paint before the look at a new drawing shows part of it: the look then paints all.
+            if (look_.Posted()) shown_known_ = false;
             const QRect r = w->rect();
             p.fillRect(r, ToQColor(pb.BackColor()));
             const int inset = pb.BorderStyle() ? 2 : 0;
@@ -112,9 +161,33 @@ protected:
         ControlAdapter::ApplyGeometry();
     }
     void ApplyKind(const Change& ch) override {
+        if (ch.prop == Prop::Drawing) {
+            look_.Post();
+            return;
+        }
         if (ch.prop == Prop::Style) ApplyGeometry();
         if (widget_) widget_->update();
     }
+
+private:
+    // A picture box is drawn step by step (a meter: a thousand lines, ten times a second, mostly
+    // as they were): once the handler that drew is done, its drawing is compared with the one the
+    // widget was last told to show, and only where they differ is it painted again.
+    void LookAtDrawing() {
+        if (!c_ || !widget_) return;
+        const auto& pb = static_cast<const PictureBox&>(*c_);
+        const std::vector<DrawOp>& now = pb.Drawing();
+        if (shown_known_ && shown_ == now) return;
+        const QRect all = widget_->rect();
+        const QRect area = shown_known_ ? ChangedArea(shown_, now, pb.BorderStyle() ? 2 : 0, all) : all;
+        if (!area.isEmpty()) widget_->update(area);
+        shown_ = now;
+        shown_known_ = true;
+    }
+
+    LookLater look_{[this] { LookAtDrawing(); }};
+    std::vector<DrawOp> shown_;   // the drawing the widget shows, once its updates are painted
+    bool shown_known_ = false;
 };
 
 // --- Shape / Line -----------------------------------------------------------------------------

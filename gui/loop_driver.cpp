@@ -8,6 +8,11 @@
 
 namespace gui {
 
+QEvent::Type ModelLookEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 LoopDriver::LoopDriver(platform::EventLoop& loop) : loop_(loop), timer_(std::make_unique<QTimer>()) {
     timer_->setSingleShot(true);
     timer_->setTimerType(Qt::PreciseTimer);
@@ -40,6 +45,7 @@ LoopDriver::~LoopDriver() {
 }
 
 bool LoopDriver::ActivityFilter::eventFilter(QObject* receiver, QEvent* event) {
+    if (event->type() == ModelLookEvent()) return false;
     switch (event->type()) {
         // Drawing reads the model and changes nothing; the loop's own timer and descriptors
         // are told as they are dispatched.
@@ -84,12 +90,13 @@ void LoopDriver::Rearm() {
     const auto next = loop_.NextDeadline();
     if (!next) {
         timer_->stop();
-        armed_delay_ = -1;
         return;
     }
-    const int64_t delay = std::clamp<int64_t>(*next - loop_.NowMs(), 0, std::numeric_limits<int>::max());
-    armed_delay_ = static_cast<int>(delay);
-    timer_->start(armed_delay_);
+    // Armed for that millisecond already: a restart (Qt takes the timer off its list and puts it
+    // back) would change nothing. A pass of the loop asks twice, after its timers and its handlers.
+    if (timer_->isActive() && armed_for_ == *next) return;
+    armed_for_ = *next;
+    timer_->start(static_cast<int>(std::clamp<int64_t>(*next - loop_.NowMs(), 0, std::numeric_limits<int>::max())));
 }
 
 void LoopDriver::Fire() {
@@ -108,6 +115,9 @@ int LoopDriver::NotifierCount() const {
     return n;
 }
 
-int LoopDriver::ArmedDelayMs() const { return timer_->isActive() ? armed_delay_ : -1; }
+int LoopDriver::ArmedDelayMs() const {
+    if (!timer_->isActive()) return -1;
+    return static_cast<int>(std::clamp<int64_t>(armed_for_ - loop_.NowMs(), 0, std::numeric_limits<int>::max()));
+}
 
 }  // namespace gui

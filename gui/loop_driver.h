@@ -9,6 +9,7 @@
 // rest behind the windows as they do without them.
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -19,6 +20,11 @@
 #include "platform/event_loop.h"
 
 namespace gui {
+
+// The event a window posts to itself to look at the model once the handler under way is done (a
+// picture box comparing what was drawn with what it shows): it reads the model and changes
+// nothing, so it is no activity for the timers resting behind the windows.
+QEvent::Type ModelLookEvent();
 
 class LoopDriver : public platform::EventLoop::Observer {
 public:
@@ -33,7 +39,7 @@ public:
 
     // What the timer does when it expires: dispatch what is due, then re-arm.
     void Fire();
-    // The delay the timer was last armed with (-1 when idle), for tests.
+    // The time left until the millisecond the timer is armed for (-1 when idle), for tests.
     int ArmedDelayMs() const;
     const QTimer& timer() const { return *timer_; }
     // How many socket notifiers Qt polls for the loop, for tests.
@@ -70,7 +76,7 @@ private:
     std::unique_ptr<QTimer> timer_;
     NotifierPtr readiness_;                // the loop's readiness descriptor
     std::map<int, Notifiers> notifiers_;   // descriptors that do not show on it
-    int armed_delay_ = -1;
+    int64_t armed_for_ = 0;                // the loop-clock millisecond the timer runs out at
     std::unique_ptr<ActivityFilter> activity_filter_;   // none without a Qt application
 };
 

@@ -346,8 +346,10 @@ void frmSRV::Form_Load() {
     marks_->Load();
     Layout();
     timeStart.SetEnabled(true);
-    timeProg.SetEnabled(true);
-    timeWARNING.SetEnabled(true);
+    // The refresh timers tick on their interval's grid of the clock, so that the open panels
+    // (and the QC view) refresh in one wake-up.
+    timeProg.EnableOnGrid();
+    timeWARNING.EnableOnGrid();
 }
 
 void frmSRV::timeStart_Timer() {

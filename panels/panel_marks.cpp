@@ -753,7 +753,7 @@ void PanelMarks::Load() {
     // own and come back when the panel shows the channel.
     ClearSubclipFields(false);
     for (TimecodeLabel* l : {&lblMarkIn_, &lblMarkOut_, &lblSubSOM, &lblSubEOM, &lblSubDur}) l->Show(Timecode());
-    timeSubDuration.SetEnabled(true);
+    timeSubDuration.EnableOnGrid();   // with the panels' other refresh timers
 }
 
 void PanelMarks::ShowChannel() {

@@ -32,6 +32,15 @@ void Timer::Restart() {
     Rearm();
 }
 
+void Timer::EnableOnGrid() {
+    if (enabled_) return;
+    enabled_ = true;
+    loop_.Disarm(this);
+    if (interval_ms_ <= 0) return;
+    const int64_t now = loop_.NowMs();
+    loop_.Arm(this, now - ((now % interval_ms_) + interval_ms_) % interval_ms_ + interval_ms_);
+}
+
 void Timer::Rearm() {
     loop_.Disarm(this);
     if (enabled_ && interval_ms_ > 0) loop_.Arm(this, loop_.NowMs() + interval_ms_);

@@ -29,6 +29,10 @@ public:
     void SetEnabled(bool on);
     // Disable and enable: a fresh full countdown.
     void Restart();
+    // Enables a stopped timer with its first tick on the next multiple of its interval on the
+    // loop's clock (then every interval, as any timer): the views' refresh timers of one interval,
+    // opened at different moments, tick in one pass of the loop. A running timer is left alone.
+    void EnableOnGrid();
 
     // The tick handler (the control's Timer event).
     std::function<void()> OnTimer;
@@ -36,6 +40,8 @@ public:
     EventLoop& loop() const { return loop_; }
     // Whether the timer waits for a deadline (enabled with an interval above 0).
     bool Armed() const { return arm_seq_ != 0; }
+    // The loop-clock millisecond of the next tick while armed, else -1.
+    int64_t NextTickMs() const { return Armed() ? deadline_ : -1; }
 
 private:
     friend class EventLoop;

@@ -181,7 +181,10 @@ void frmQC::Form_Load() {
     picons_.ShowHeldMarks();
     rotation_.Load();
     Form_Resize();
-    for (platform::Timer* t : {&picons_.timePrint, &picons_.timeMain, &timeAutoRotate, &timeStart, &timeWARNING}) t->SetEnabled(true);
+    for (platform::Timer* t : {&picons_.timePrint, &timeAutoRotate, &timeStart}) t->SetEnabled(true);
+    // On the grid of the clock, as the panels' refresh timers: one wake-up for all of them.
+    picons_.timeMain.EnableOnGrid();
+    timeWARNING.EnableOnGrid();
 }
 
 void frmQC::Form_Unload() {

@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -1291,4 +1292,104 @@ TEST(FormsCascade, NewViewsStartAgainAtTheTopLeftWhenTheNextStepWouldLeaveTheAre
     // Five steps of 24 pixels fit a 400x300 view in a 600x400 area; the sixth starts over.
     EXPECT_EQ(lefts, (std::vector<int>{0, 24, 48, 72, 96, 0}));
     EXPECT_EQ(views.back()->Top(), 0);
+}
+
+// A meter's picture box, drawn as the panels draw their meters: emptied, then a line a segment.
+class frmMeter : public Form {
+public:
+    explicit frmMeter(Desktop& d) : Form(d, "frmMeter") {
+        SetCaption("Meter");
+        SetClientSize(3000, 3000);
+        picMeter.Move(150, 150, 750, 1950);   // 50 x 130 pixels
+        picMeter.SetBorderStyle(0);
+        picMeter.SetBackColor(kBlack);
+    }
+    // Sixty segments from the bottom, the first `lit` of them lit.
+    void DrawLevel(int lit) {
+        picMeter.Cls();
+        for (int t = 1; t <= 60; ++t) {
+            const int y = 1830 - 30 * t;
+            picMeter.DrawLine(0, y, 600, y, t <= lit ? Rgb(0, 255, 255) : Rgb(0, 64, 64), 1);
+        }
+    }
+    PictureBox picMeter{*this, "picMeter"};
+};
+
+// Counts a widget's paints and the area they covered.
+struct PaintCount : QObject {
+    int paints = 0;
+    QRegion area;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            area += static_cast<QPaintEvent*>(e)->region();
+        }
+        return false;
+    }
+};
+
+// A meter drawn ten times a second at a steady level is the same picture each time: the widget is
+// not painted again; a level one segment higher paints that segment's line, not the whole meter;
+// and the renderer's look at the drawing is no activity for a timer resting behind the windows.
+TEST_F(GuiTest, APictureBoxDrawnAgainAsItWasIsNotPaintedAgain) {
+    struct SetClock : Clock {
+        int64_t now = 0;
+        int64_t NowMs() const override { return now; }
+        LocalDateTime LocalNow() const override { return {}; }
+    } clock;
+    EventLoop loop(clock);
+    gui::LoopDriver driver(loop);
+    frmMeter f(desktop);
+    gui::Renderer r(desktop, pictures);
+    f.Show();
+    f.DrawLevel(20);
+    Settle();
+    QWidget* meter = r.WidgetOf(f.picMeter);
+    ASSERT_NE(meter, nullptr);
+    ASSERT_EQ(meter->size(), QSize(50, 130));
+    // The level's top segment (20) is lit, the one above it not.
+    const auto at_segment = [&](int t) { return meter->grab().toImage().pixelColor(10, gui::Px(1830 - 30 * t)); };
+    EXPECT_EQ(at_segment(20), QColor(0, 255, 255));
+    EXPECT_EQ(at_segment(21), QColor(0, 64, 64));
+
+    // A resting tick, as the send pump rests between its turns.
+    Timer tick(loop, 10, false);
+    tick.OnTimer = [&] {
+        if (!loop.ActivityWatched()) return;
+        tick.SetInterval(1000);
+        loop.WatchActivity(tick, [&] { tick.SetInterval(10); });
+    };
+    tick.SetEnabled(true);
+    clock.now += 10;
+    driver.Fire();
+    ASSERT_EQ(driver.ArmedDelayMs(), 1000);
+
+    PaintCount count;
+    meter->installEventFilter(&count);
+    for (int i = 0; i < 5; ++i) {
+        f.DrawLevel(20);
+        Settle();
+    }
+    EXPECT_EQ(count.paints, 0) << "the same picture five times";
+    EXPECT_EQ(driver.ArmedDelayMs(), 1000) << "the look at the drawing woke the resting tick";
+
+    f.DrawLevel(21);
+    Settle();
+    EXPECT_GE(count.paints, 1);
+    const QRect painted = count.area.boundingRect();
+    EXPECT_TRUE(painted.contains(QPoint(10, gui::Px(1830 - 30 * 21))));
+    EXPECT_LT(painted.height(), 20) << "only the line that changed";
+    EXPECT_EQ(at_segment(21), QColor(0, 255, 255));
+    EXPECT_EQ(at_segment(22), QColor(0, 64, 64));
+
+    // A drawing with fewer steps (another kind of meter) is painted whole.
+    count.paints = 0;
+    count.area = QRegion();
+    f.picMeter.Cls();
+    f.picMeter.DrawLine(0, 30, 600, 30, kRed, 1);
+    Settle();
+    EXPECT_GE(count.paints, 1);
+    EXPECT_EQ(count.area.boundingRect(), meter->rect());
+    EXPECT_EQ(at_segment(21), QColor(Qt::black));
+    meter->removeEventFilter(&count);
 }

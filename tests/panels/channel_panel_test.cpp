@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "channel_views/transport_painting.h"
+#include "panels/panel_marks.h"
 #include "tests/panels/panel_fixture.h"
 
 namespace qvx {
@@ -302,6 +303,27 @@ TEST(ChannelPanel, TheProgressBarIsDrawnOnlyWhenItChanges) {
     f.t.Advance(2000);
     EXPECT_EQ(count.changes, lit) << "the bar stays full";
     p->picPROG.RemoveObserver(&count);
+}
+
+// Panels opened at different moments refresh in one wake-up: their progress and warning timers
+// tick on the same milliseconds, every 400 and 500 ms as before.
+TEST(ChannelPanel, PanelsOpenedApartRefreshInTheSameWakeUp) {
+    PanelFixture f;
+    frmSRV* a = f.Open();
+    f.t.Advance(130);
+    frmSRV* b = f.Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(a->timeProg.NextTickMs(), b->timeProg.NextTickMs());
+        EXPECT_EQ(a->timeWARNING.NextTickMs(), b->timeWARNING.NextTickMs());
+        EXPECT_EQ(a->marks().timeSubDuration.NextTickMs(), b->marks().timeSubDuration.NextTickMs());
+        const int64_t prog = a->timeProg.NextTickMs();
+        f.t.Advance(400);
+        EXPECT_EQ(a->timeProg.NextTickMs(), prog + 400) << "still every 400 ms";
+        f.t.Advance(137);
+    }
 }
 
 }  // namespace

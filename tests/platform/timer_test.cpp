@@ -237,3 +237,26 @@ TEST_F(TimerHandlers, AnExceptionEscapingAHandlerLeavesTheTimerAndLoopUsable) {
     t.reset();              // no dangling bookkeeping from the aborted tick
     EXPECT_EQ(loop.ArmedTimerCount(), 0u);
 }
+
+// Timers of one interval enabled on the clock's grid at different moments tick together, on the
+// multiples of their interval; a running timer keeps its countdown; an interval of 0 stays idle.
+TEST_F(TimerRules, TimersEnabledOnTheGridTickTogether) {
+    clock.Advance(130ms);
+    auto a = Make("A", 400, false);
+    a->EnableOnGrid();
+    EXPECT_EQ(a->NextTickMs(), 400);
+    clock.Advance(240ms);   // 370
+    auto b = Make("B", 400, false);
+    b->EnableOnGrid();
+    auto c = Make("C", 500, false);
+    c->EnableOnGrid();
+    clock.Advance(830ms);   // 1200
+    EXPECT_EQ(Log(), "A@400 B@400 C@500 A@800 B@800 C@1000 A@1200 B@1200");
+    a->EnableOnGrid();      // running: left alone
+    EXPECT_EQ(a->NextTickMs(), 1600);
+    auto idle = Make("I", 0, false);
+    idle->EnableOnGrid();
+    EXPECT_TRUE(idle->Enabled());
+    EXPECT_FALSE(idle->Armed());
+    EXPECT_EQ(idle->NextTickMs(), -1);
+}
