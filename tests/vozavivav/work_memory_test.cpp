@@ -2,7 +2,11 @@
 // that place a batch in several indexes at a time.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <numeric>
@@ -130,6 +134,65 @@ TEST(RunSideBySide, EveryItemRunsOnceWhateverTheThreads) {
             EXPECT_LE(seen.size(), std::max<size_t>(threads, 1));
         }
     }
+}
+
+// Each call's work items wait (a few seconds at most) until `want` threads have taken one, so that
+// the helpers surely take part; the kernel's ids of the threads seen.
+std::set<pid_t> ThreadsOfOneCall(size_t count, unsigned threads, size_t want) {
+    std::set<pid_t> seen;
+    std::mutex lock;
+    RunSideBySide(count, threads, [&](size_t) {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            seen.insert(gettid());
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                if (seen.size() >= want) return;
+            }
+            if (std::chrono::steady_clock::now() > until) return;
+            std::this_thread::yield();
+        }
+    });
+    return seen;
+}
+
+TEST(RunSideBySide, TheNextCallIsServedByTheThreadsTheFirstStarted) {
+    // The start-up loads in several calls in a row: threads are started for the first only.
+    const std::set<pid_t> first = ThreadsOfOneCall(4, 4, 4);
+    ASSERT_EQ(first.size(), 4u);
+    for (int call = 0; call < 3; ++call) {
+        const std::set<pid_t> next = ThreadsOfOneCall(4, 4, 4);
+        EXPECT_EQ(next, first) << "call " << call;
+    }
+    // A call needing fewer helpers takes some of the same.
+    const std::set<pid_t> fewer = ThreadsOfOneCall(2, 2, 2);
+    EXPECT_EQ(fewer.size(), 2u);
+    EXPECT_TRUE(std::includes(first.begin(), first.end(), fewer.begin(), fewer.end()));
+}
+
+TEST(RunSideBySide, CallsMadeInsideAWorkItemOrFromAnotherThreadRunEveryItemOnce) {
+    // The helpers are taken by the outer call: the inner calls start threads of their own.
+    std::vector<std::atomic<int>> runs(8 * 50);
+    RunSideBySide(8, 3, [&](size_t outer) {
+        RunSideBySide(50, 3, [&](size_t inner) { runs[outer * 50 + inner].fetch_add(1); });
+    });
+    std::vector<std::atomic<int>> other_runs(2000);
+    std::thread other([&] {
+        for (int call = 0; call < 20; ++call) {
+            RunSideBySide(100, 4, [&](size_t k) { other_runs[call * 100 + k].fetch_add(1); });
+        }
+    });
+    std::vector<std::atomic<int>> here_runs(2000);
+    for (int call = 0; call < 20; ++call) {
+        RunSideBySide(100, 4, [&](size_t k) { here_runs[call * 100 + k].fetch_add(1); });
+    }
+    other.join();
+    for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
+    for (const auto& r : other_runs) EXPECT_EQ(r.load(), 1);
+    for (const auto& r : here_runs) EXPECT_EQ(r.load(), 1);
 }
 
 TEST(RunSideBySide, TheFirstFailureIsThrownOnceEveryThreadHasStopped) {
