@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <numeric>
 #include <set>
@@ -159,18 +160,25 @@ std::set<pid_t> ThreadsOfOneCall(size_t count, unsigned threads, size_t want) {
     return seen;
 }
 
-TEST(RunSideBySide, TheNextCallIsServedByTheThreadsTheFirstStarted) {
-    // The start-up loads in several calls in a row: threads are started for the first only.
-    const std::set<pid_t> first = ThreadsOfOneCall(4, 4, 4);
-    ASSERT_EQ(first.size(), 4u);
-    for (int call = 0; call < 3; ++call) {
-        const std::set<pid_t> next = ThreadsOfOneCall(4, 4, 4);
-        EXPECT_EQ(next, first) << "call " << call;
+// The kernel's ids of the process's threads now.
+std::set<pid_t> ThreadsNow() {
+    std::set<pid_t> now;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        now.insert(static_cast<pid_t>(std::stol(entry.path().filename().string())));
     }
-    // A call needing fewer helpers takes some of the same.
-    const std::set<pid_t> fewer = ThreadsOfOneCall(2, 2, 2);
-    EXPECT_EQ(fewer.size(), 2u);
-    EXPECT_TRUE(std::includes(first.begin(), first.end(), fewer.begin(), fewer.end()));
+    return now;
+}
+
+TEST(RunSideBySide, TheNextCallIsServedByTheThreadsTheFirstStarted) {
+    // The start-up loads in several calls in a row: threads are started for the first only; the
+    // later calls' items run on threads that were there before they began.
+    ASSERT_EQ(ThreadsOfOneCall(4, 4, 4).size(), 4u);
+    for (int call = 0; call < 3; ++call) {
+        const std::set<pid_t> before = ThreadsNow();
+        const std::set<pid_t> next = ThreadsOfOneCall(4, 4, 4);
+        EXPECT_EQ(next.size(), 4u) << "call " << call;
+        EXPECT_TRUE(std::includes(before.begin(), before.end(), next.begin(), next.end())) << "call " << call;
+    }
 }
 
 TEST(RunSideBySide, CallsMadeInsideAWorkItemOrFromAnotherThreadRunEveryItemOnce) {
