@@ -6,6 +6,7 @@
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"
+#include "platform/large_pages.h"
 
 namespace qvx {
 
@@ -111,6 +112,8 @@ void SettingsTable::Step(std::function<void(const LoadFlags&)> step) {
 
 SettingsTable::SettingsTable(Settings& settings, TableOrder order) {
     keys_.reserve(5600);
+    // Most of a megabyte, first written key by key below: taken from the kernel in one call.
+    platform::PopulatePages(keys_.data(), keys_.capacity() * sizeof(SettingKey));
     AddSettingsSections(*this, settings, order);
 }
 

@@ -15,12 +15,6 @@
 
 namespace qvx {
 
-namespace {
-
-constexpr uintptr_t kSmallPage = 4096;
-
-}  // namespace
-
 void* AllocateTableMemory(size_t bytes) {
     // Where the kernel keeps small pages (large pages off, or none free) the block works the same.
     void* p = platform::AllocateLargeBlock(bytes);
@@ -36,15 +30,7 @@ void FreeTableMemory(void* p, size_t bytes) noexcept {
     platform::FreeLargeBlock(p, bytes);
 }
 
-void PrepareTableMemory(const void* begin, size_t bytes) noexcept {
-#ifndef MADV_POPULATE_WRITE
-    constexpr int MADV_POPULATE_WRITE = 23;   // Linux 5.14; older kernels refuse it (EINVAL)
-#endif
-    // Whole pages inside the range only: the pages at its ends may hold another's data.
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + kSmallPage - 1) & ~(kSmallPage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(kSmallPage - 1);
-    if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-}
+void PrepareTableMemory(const void* begin, size_t bytes) noexcept { platform::PopulatePages(begin, bytes); }
 
 void CloseTableRoom(const void* begin, size_t bytes) noexcept {
     ASAN_POISON_MEMORY_REGION(begin, bytes);

@@ -27,6 +27,17 @@ void AdviseLargePages(const void* data, size_t bytes) {
 #endif
 }
 
+void PopulatePages(const void* begin, size_t bytes) noexcept {
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23;   // Linux 5.14; older kernels refuse it (EINVAL)
+#endif
+    constexpr uintptr_t kSmallPage = 4096;
+    // Whole pages inside the range only: the pages at its ends may hold another's data.
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + kSmallPage - 1) & ~(kSmallPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(kSmallPage - 1);
+    if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
+
 void* MapLargePages(size_t size, int flags) {
     // Mapped with a page of slack, the unaligned ends given back.
     void* raw = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);

@@ -19,6 +19,11 @@ void AdviseLargePages(const void* data, size_t bytes);
 // room. Given back with munmap(p, size).
 void* MapLargePages(size_t size, int flags = 0);
 
+// Has the kernel back the whole small pages inside [begin, begin + bytes) at once, as first written
+// (one call in place of a page fault a page). Only advice: older kernels leave the pages to come
+// as they are written.
+void PopulatePages(const void* begin, size_t bytes) noexcept;
+
 // bytes of memory for a container that may hold megabytes: from 1 MB up in whole 2 MB blocks of
 // its own (MapLargePages), below that from the ordinary heap. Throws std::bad_alloc when the
 // system has no room. Given back with FreeLargeBlock and the same size.

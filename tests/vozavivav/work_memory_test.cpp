@@ -2,8 +2,13 @@
 // that place a batch in several indexes at a time.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <numeric>
 #include <set>
@@ -130,6 +135,72 @@ TEST(RunSideBySide, EveryItemRunsOnceWhateverTheThreads) {
             EXPECT_LE(seen.size(), std::max<size_t>(threads, 1));
         }
     }
+}
+
+// Each call's work items wait (a few seconds at most) until `want` threads have taken one, so that
+// the helpers surely take part; the kernel's ids of the threads seen.
+std::set<pid_t> ThreadsOfOneCall(size_t count, unsigned threads, size_t want) {
+    std::set<pid_t> seen;
+    std::mutex lock;
+    RunSideBySide(count, threads, [&](size_t) {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            seen.insert(gettid());
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                if (seen.size() >= want) return;
+            }
+            if (std::chrono::steady_clock::now() > until) return;
+            std::this_thread::yield();
+        }
+    });
+    return seen;
+}
+
+// The kernel's ids of the process's threads now.
+std::set<pid_t> ThreadsNow() {
+    std::set<pid_t> now;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        now.insert(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+    }
+    return now;
+}
+
+TEST(RunSideBySide, TheNextCallIsServedByTheThreadsTheFirstStarted) {
+    // The start-up loads in several calls in a row: threads are started for the first only; the
+    // later calls' items run on threads that were there before they began.
+    ASSERT_EQ(ThreadsOfOneCall(4, 4, 4).size(), 4u);
+    for (int call = 0; call < 3; ++call) {
+        const std::set<pid_t> before = ThreadsNow();
+        const std::set<pid_t> next = ThreadsOfOneCall(4, 4, 4);
+        EXPECT_EQ(next.size(), 4u) << "call " << call;
+        EXPECT_TRUE(std::includes(before.begin(), before.end(), next.begin(), next.end())) << "call " << call;
+    }
+}
+
+TEST(RunSideBySide, CallsMadeInsideAWorkItemOrFromAnotherThreadRunEveryItemOnce) {
+    // The helpers are taken by the outer call: the inner calls start threads of their own.
+    std::vector<std::atomic<int>> runs(8 * 50);
+    RunSideBySide(8, 3, [&](size_t outer) {
+        RunSideBySide(50, 3, [&](size_t inner) { runs[outer * 50 + inner].fetch_add(1); });
+    });
+    std::vector<std::atomic<int>> other_runs(2000);
+    std::thread other([&] {
+        for (int call = 0; call < 20; ++call) {
+            RunSideBySide(100, 4, [&](size_t k) { other_runs[call * 100 + k].fetch_add(1); });
+        }
+    });
+    std::vector<std::atomic<int>> here_runs(2000);
+    for (int call = 0; call < 20; ++call) {
+        RunSideBySide(100, 4, [&](size_t k) { here_runs[call * 100 + k].fetch_add(1); });
+    }
+    other.join();
+    for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
+    for (const auto& r : other_runs) EXPECT_EQ(r.load(), 1);
+    for (const auto& r : here_runs) EXPECT_EQ(r.load(), 1);
 }
 
 TEST(RunSideBySide, TheFirstFailureIsThrownOnceEveryThreadHasStopped) {
