@@ -197,14 +197,19 @@ bool DeviceLink::NeedsPump() const {
         for (const DeviceServerQueueEntry& e : c.queue)
             if (e.Message.find_first_not_of(' ') != std::string::npos) return true;
     }
-    for (int v = 1; v <= kVtrCount; ++v) {
-        const int card = vtrs_.VTRNicCard[v];
-        if (card < 1 || card > kDeviceLinkCards || !Shown(v)) continue;
-        if (sockets_) {
-            const platform::UdpSocket* s = sockets_->wsDS(card);
-            if (!s || !s->IsOpen()) continue;
+    // A deck a view shows is polled (asked here on every look of the pump: the views' slots are
+    // read once each, not once a deck).
+    for (int w = 1; w <= kDeviceViewSlots; ++w) {
+        for (const int v : {site_.VTRViewSelection(w), site_.DigitizeViewVTR(w)}) {
+            if (v < 1 || v > kVtrCount) continue;
+            const int card = vtrs_.VTRNicCard[v];
+            if (card < 1 || card > kDeviceLinkCards) continue;
+            if (sockets_) {
+                const platform::UdpSocket* s = sockets_->wsDS(card);
+                if (!s || !s->IsOpen()) continue;
+            }
+            return true;
         }
-        return true;
     }
     return false;
 }

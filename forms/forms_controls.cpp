@@ -243,14 +243,33 @@ int PictureBox::ScaleHeight() const {
 void PictureBox::Cls() {
     current_x_ = 0;
     current_y_ = 0;
+    Settle();
     if (drawing_.empty()) return;
-    drawing_.clear();
+    // The clear is told at once, so that a drawing that ends up shorter than the last is looked
+    // at; what is drawn again as it was is told nothing more.
+    retrace_ = 0;
     Notify(Prop::Drawing);
 }
+void PictureBox::Settle() const {
+    if (retrace_ == kNotRetracing) return;
+    if (retrace_ < drawing_.size()) {
+        drawing_.erase(drawing_.begin() + static_cast<std::ptrdiff_t>(retrace_), drawing_.end());
+        ++revision_;
+    }
+    retrace_ = kNotRetracing;
+}
 void PictureBox::AddOp(DrawOp op) {
+    if (retrace_ != kNotRetracing) {
+        if (retrace_ < drawing_.size() && drawing_[retrace_] == op) {
+            ++retrace_;
+            return;
+        }
+        Settle();
+    }
     // A picture box that is redrawn many times a second keeps only a bounded history.
     if (drawing_.size() >= 4096) drawing_.erase(drawing_.begin(), drawing_.begin() + 1024);
     drawing_.push_back(std::move(op));
+    ++revision_;
     Notify(Prop::Drawing);
 }
 void PictureBox::PrintText(const std::string& text) {

@@ -2,6 +2,8 @@
 // and tells its observers what changed; none knows how it is drawn. See forms.h for the rules.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -150,18 +152,33 @@ public:
     int CurrentY() const { return current_y_; }
     void SetCurrentX(int x) { current_x_ = x; }
     void SetCurrentY(int y) { current_y_ = y; }
-    const std::vector<DrawOp>& Drawing() const { return drawing_; }
+    const std::vector<DrawOp>& Drawing() const {
+        Settle();
+        return drawing_;
+    }
+    // Moves whenever the drawing differs from the one it was when last read.
+    uint64_t DrawingRevision() const {
+        Settle();
+        return revision_;
+    }
 
 protected:
     void CopyFrom(const Control& other) override;
 
 private:
+    static constexpr size_t kNotRetracing = static_cast<size_t>(-1);
     void AddOp(DrawOp op);
+    void Settle() const;
     int picture_ = 0;
     int border_style_ = 1;
     platform::Align align_ = platform::Align::None;
     int current_x_ = 0, current_y_ = 0;
-    std::vector<DrawOp> drawing_;
+    // A box cleared and drawn again as it was (a meter, many times a second, mostly unchanged)
+    // keeps its drawing while the new ops match it: retrace_ counts the ops matched since the
+    // clear, and the first op that differs, or the next read, drops the rest.
+    mutable std::vector<DrawOp> drawing_;
+    mutable size_t retrace_ = kNotRetracing;
+    mutable uint64_t revision_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -176,7 +176,10 @@ private:
     void LookAtDrawing() {
         if (!c_ || !widget_) return;
         const auto& pb = static_cast<const PictureBox&>(*c_);
+        const uint64_t revision = pb.DrawingRevision();
+        if (shown_known_ && revision == shown_revision_) return;
         const std::vector<DrawOp>& now = pb.Drawing();
+        shown_revision_ = revision;
         if (shown_known_ && shown_ == now) return;
         const QRect all = widget_->rect();
         const QRect area = shown_known_ ? ChangedArea(shown_, now, pb.BorderStyle() ? 2 : 0, all) : all;
@@ -187,6 +190,7 @@ private:
 
     LookLater look_{[this] { LookAtDrawing(); }};
     std::vector<DrawOp> shown_;   // the drawing the widget shows, once its updates are painted
+    uint64_t shown_revision_ = 0;  // the picture box's revision of shown_
     bool shown_known_ = false;
 };
 

@@ -43,6 +43,7 @@ struct ChannelPollAges {
     double Status = 0;
     double Timecode = 0;
     double MetersFast = 0;
+    friend bool operator==(const ChannelPollAges&, const ChannelPollAges&) = default;
 };
 
 // The link's tables for one channel.

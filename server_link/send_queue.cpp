@@ -396,8 +396,11 @@ int64_t SendQueue::PollDueMs(int channel, bool shown) const {
         return SchedulesOf(channel, shown)[0] == PollSchedule::None ? kNoPollDue : SteadyNowMs();
     }
     const int64_t stamp = c.ChannelPollStampMs;
+    const ScheduleChain chain = SchedulesOf(channel, shown);
+    PollDueMemo& memo = poll_due_memo_[static_cast<size_t>(channel)];
+    if (memo.valid && memo.stamp == stamp && memo.chain == chain && memo.ages == c.ChannelPollAge) return memo.due;
     int64_t due = kNoPollDue;
-    for (PollSchedule schedule : SchedulesOf(channel, shown)) {
+    for (PollSchedule schedule : chain) {
         if (schedule == PollSchedule::None) break;
         Poll polls[6];
         const int n = SchedulePolls(channel, schedule, polls);
@@ -410,6 +413,7 @@ int64_t SendQueue::PollDueMs(int channel, bool shown) const {
             due = std::min(due, at);
         }
     }
+    memo = {true, stamp, chain, c.ChannelPollAge, due};
     return due;
 }
 

@@ -151,6 +151,16 @@ private:
     // The card address each channel socket was bound for ("" any), and per card whether the log
     // has said that its address could not be taken.
     std::array<std::string, kChannelCount> bound_for_;
+    // PollDueMs is asked on every look of the pump and of the loop for every channel: its answer,
+    // a function of the channel's last turn, schedules and accumulators, is kept until they move.
+    struct PollDueMemo {
+        bool valid = false;
+        int64_t stamp = 0;
+        ScheduleChain chain{};
+        ChannelPollAges ages;
+        int64_t due = 0;
+    };
+    mutable std::array<PollDueMemo, kChannelCount> poll_due_memo_{};
     std::array<bool, 5> card_failure_told_{};
     std::unique_ptr<platform::Timer> timeBuffer_;
     // timeBuffer's deep rest between looks.

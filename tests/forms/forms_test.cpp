@@ -728,6 +728,57 @@ TEST(Forms, PopupMenusAndPictureFilesGoThroughTheDesktop) {
     EXPECT_EQ(d.PictureFile(5), "");
 }
 
+// A picture box cleared and drawn again holds exactly what was drawn since the clear, however much
+// of the former drawing the new one repeats; drawing it again as it was tells its observers once,
+// of the clear, and leaves its revision where it was.
+TEST(Forms, APictureBoxClearedAndDrawnAgainHoldsTheNewDrawing) {
+    Desktop d;
+    Form f(d, "frmX");
+    PictureBox pic(f, "picMeter");
+    const auto draw = [&](const std::vector<int>& ys) {
+        pic.Cls();
+        for (int y : ys) pic.DrawLine(0, y, 600, y, kRed, 1);
+    };
+    const auto ys_of = [&] {
+        std::vector<int> ys;
+        for (const DrawOp& op : pic.Drawing()) ys.push_back(op.y1);
+        return ys;
+    };
+    draw({10, 20, 30});
+    const uint64_t first = pic.DrawingRevision();
+    Recorder r;
+    pic.AddObserver(&r);
+
+    draw({10, 20, 30});
+    EXPECT_EQ(ys_of(), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(pic.DrawingRevision(), first) << "the same drawing";
+    EXPECT_EQ(r.Count(Prop::Drawing), 1) << "only the clear is told";
+
+    struct Case {
+        std::vector<int> ys;
+        const char* what;
+    };
+    for (const Case& c : {Case{{10, 20}, "a shorter drawing drops the rest"},
+                          Case{{10, 25, 30, 40}, "a drawing that parts from the last"},
+                          Case{{}, "a clear alone"},
+                          Case{{10}, "a drawing on an empty box"}}) {
+        const uint64_t before = pic.DrawingRevision();
+        draw(c.ys);
+        EXPECT_EQ(ys_of(), c.ys) << c.what;
+        EXPECT_NE(pic.DrawingRevision(), before) << c.what;
+    }
+
+    // Read between its steps, the drawing is what was drawn so far.
+    draw({10});
+    pic.Cls();
+    EXPECT_TRUE(pic.Drawing().empty());
+    pic.DrawLine(0, 10, 600, 10, kRed, 1);
+    pic.PrintAt(0, 50, "A");
+    ASSERT_EQ(pic.Drawing().size(), 2u);
+    EXPECT_EQ(pic.Drawing()[1].text, "A");
+    pic.RemoveObserver(&r);
+}
+
 TEST(Forms, DestroyingAControlTellsItsObservers) {
     Desktop d;
     Form f(d, "frmX");
