@@ -18,6 +18,13 @@ std::optional<std::string> RouterLabelOf(const Settings& s, int router);     // 
 std::optional<std::string> GpiLabelOf(const Settings& s, int gpi);           // 0..4
 // 0..16 a processing amplifier, 17..32 converter unit proc - 16.
 std::optional<std::string> ProcLabelOf(const Settings& s, int proc);
+// The same labels where they stand in the settings (no copy); nullptr for a number outside its
+// table.
+const std::string* ChannelLabelAt(const Settings& s, int channel);
+const std::string* VtrLabelAt(const Settings& s, int vtr);
+const std::string* RouterLabelAt(const Settings& s, int router);
+const std::string* GpiLabelAt(const Settings& s, int gpi);
+const std::string* ProcLabelAt(const Settings& s, int proc);
 
 // Day marks, Sunday first: the day's letter and a blank when set, else "_ " (14 characters).
 std::string DayMarks(const std::array<bool, 7>& days);

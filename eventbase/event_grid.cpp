@@ -50,17 +50,24 @@ std::array<std::string, kEventGridColumns> EventGridHeaders(const StringTable& s
 
 std::string DeviceSummary(const EventRecord& e, const Settings& s, const StringTable& strings) {
     std::string out;
-    auto add = [&](bool enabled, const std::optional<std::string>& name) {
-        if (!enabled || !name) return;
+    // Written for every row of a list of thousands: the labels are read where they stand.
+    auto add = [&](bool enabled, const auto& label) {
+        if (!enabled) return;
+        const std::string* name = label();
+        if (!name) return;
         out += *name;
         out += '/';
     };
-    for (const ServerPart& p : e.server) add(p.head.Enabled, ChannelLabelOf(s, p.Server));
-    for (const VtrPart& p : e.vtr) add(p.head.Enabled, VtrLabelOf(s, p.VTR));
-    for (const RouterPart& p : e.router) add(p.head.Enabled, RouterLabelOf(s, p.Router));
-    add(e.alarm.head.Enabled, std::string(strings.Text(318)));
-    add(e.gpi.head.Enabled, GpiLabelOf(s, e.gpi.GPI));
-    for (const ProcPart& p : e.proc) add(p.head.Enabled, p.Proc <= 32 ? ProcLabelOf(s, p.Proc) : std::nullopt);
+    for (const ServerPart& p : e.server) add(p.head.Enabled, [&] { return ChannelLabelAt(s, p.Server); });
+    for (const VtrPart& p : e.vtr) add(p.head.Enabled, [&] { return VtrLabelAt(s, p.VTR); });
+    for (const RouterPart& p : e.router) add(p.head.Enabled, [&] { return RouterLabelAt(s, p.Router); });
+    if (e.alarm.head.Enabled) {
+        out += strings.Text(318);
+        out += '/';
+    }
+    add(e.gpi.head.Enabled, [&] { return GpiLabelAt(s, e.gpi.GPI); });
+    for (const ProcPart& p : e.proc)
+        add(p.head.Enabled, [&] { return p.Proc <= 32 ? ProcLabelAt(s, p.Proc) : nullptr; });
     if (!out.empty()) out.pop_back();
     return out;
 }

@@ -74,9 +74,19 @@ DateValue DecodeServerDate(uint8_t low, uint8_t high) {
 }
 
 std::string ShortDateText(DateValue date) {
-    const platform::Date c = DayOf(date);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", c.Month(), c.Day(), c.Year());
+    // Written for every row of a list of thousands: the digits by hand where they fit the form.
+    const std::chrono::year_month_day c = DayOf(date).Civil();
+    const int year = static_cast<int>(c.year());
+    const unsigned month = static_cast<unsigned>(c.month()), day = static_cast<unsigned>(c.day());
+    if (year >= 0 && year <= 9999 && month <= 99 && day <= 99) {
+        const auto digit = [](unsigned v) { return static_cast<char>('0' + v % 10); };
+        const auto y = static_cast<unsigned>(year);
+        const char text[10] = {digit(month / 10), digit(month), '/', digit(day / 10), digit(day), '/',
+                               digit(y / 1000), digit(y / 100), digit(y / 10), digit(y)};
+        return std::string(text, sizeof text);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%02u/%02u/%04d", month, day, year);
     return text;
 }
 

@@ -72,6 +72,10 @@ TEST(DecodeServerDate, DayMonthYearWordWithTheYearLimit) {
 
 TEST(ShortDate, WrittenAndReadBackInOneForm) {
     EXPECT_EQ(ShortDateText(DateSerial(2004, 3, 5)), "03/05/2004");
+    // Every year is four digits, zeros first; the zero date is the records' "no date".
+    EXPECT_EQ(ShortDateText(DateValue()), "12/30/1899");
+    EXPECT_EQ(ShortDateText(DateSerial(100, 1, 2)), "01/02/0100");
+    EXPECT_EQ(ShortDateText(DateSerial(9999, 12, 31)), "12/31/9999");
     struct Row { const char* text; bool ok; int y, m, d; };
     const Row rows[] = {
         {"03/05/2004", true, 2004, 3, 5}, {"3/5/2004", true, 2004, 3, 5},
