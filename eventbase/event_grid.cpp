@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <string_view>
 #include <vector>
 
 #include "eventbase/device_labels.h"
@@ -49,26 +50,31 @@ std::array<std::string, kEventGridColumns> EventGridHeaders(const StringTable& s
 }
 
 std::string DeviceSummary(const EventRecord& e, const Settings& s, const StringTable& strings) {
-    std::string out;
-    // Written for every row of a list of thousands: the labels are read where they stand.
-    auto add = [&](bool enabled, const auto& label) {
-        if (!enabled) return;
-        const std::string* name = label();
-        if (!name) return;
-        out += *name;
-        out += '/';
+    // Written for every row of a list of thousands: the labels are read where they stand, and the
+    // text is made once at its length.
+    std::array<std::string_view, kServerSlots + kVtrSlots + kRouterSlots + 2 + kProcSlots> names;
+    size_t count = 0, length = 0;
+    auto add = [&](std::string_view name) {
+        names[count++] = name;
+        length += name.size() + 1;
     };
-    for (const ServerPart& p : e.server) add(p.head.Enabled, [&] { return ChannelLabelAt(s, p.Server); });
-    for (const VtrPart& p : e.vtr) add(p.head.Enabled, [&] { return VtrLabelAt(s, p.VTR); });
-    for (const RouterPart& p : e.router) add(p.head.Enabled, [&] { return RouterLabelAt(s, p.Router); });
-    if (e.alarm.head.Enabled) {
-        out += strings.Text(318);
-        out += '/';
+    auto add_label = [&](bool enabled, auto label_at, int number) {
+        if (!enabled) return;
+        if (const std::string* name = label_at(s, number)) add(*name);
+    };
+    for (const ServerPart& p : e.server) add_label(p.head.Enabled, ChannelLabelAt, p.Server);
+    for (const VtrPart& p : e.vtr) add_label(p.head.Enabled, VtrLabelAt, p.VTR);
+    for (const RouterPart& p : e.router) add_label(p.head.Enabled, RouterLabelAt, p.Router);
+    if (e.alarm.head.Enabled) add(strings.Text(318));
+    add_label(e.gpi.head.Enabled, GpiLabelAt, e.gpi.GPI);
+    for (const ProcPart& p : e.proc) add_label(p.head.Enabled && p.Proc <= 32, ProcLabelAt, p.Proc);
+    std::string out;
+    if (count == 0) return out;
+    out.reserve(length - 1);
+    for (size_t k = 0; k < count; ++k) {
+        if (k > 0) out += '/';
+        out += names[k];
     }
-    add(e.gpi.head.Enabled, [&] { return GpiLabelAt(s, e.gpi.GPI); });
-    for (const ProcPart& p : e.proc)
-        add(p.head.Enabled, [&] { return p.Proc <= 32 ? ProcLabelAt(s, p.Proc) : nullptr; });
-    if (!out.empty()) out.pop_back();
     return out;
 }
 
