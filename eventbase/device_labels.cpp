@@ -30,7 +30,6 @@ const std::string* ProcLabelAt(const Settings& s, int proc) {
 std::optional<std::string> ChannelLabelOf(const Settings& s, int channel) { return Copy(ChannelLabelAt(s, channel)); }
 std::optional<std::string> VtrLabelOf(const Settings& s, int vtr) { return Copy(VtrLabelAt(s, vtr)); }
 std::optional<std::string> RouterLabelOf(const Settings& s, int router) { return Copy(RouterLabelAt(s, router)); }
-std::optional<std::string> GpiLabelOf(const Settings& s, int gpi) { return Copy(GpiLabelAt(s, gpi)); }
 std::optional<std::string> ProcLabelOf(const Settings& s, int proc) { return Copy(ProcLabelAt(s, proc)); }
 
 std::string DayMarks(const std::array<bool, 7>& days) {

@@ -15,7 +15,6 @@ namespace qvx {
 std::optional<std::string> ChannelLabelOf(const Settings& s, int channel);   // 0..96
 std::optional<std::string> VtrLabelOf(const Settings& s, int vtr);           // 0..16
 std::optional<std::string> RouterLabelOf(const Settings& s, int router);     // 0..8
-std::optional<std::string> GpiLabelOf(const Settings& s, int gpi);           // 0..4
 // 0..16 a processing amplifier, 17..32 converter unit proc - 16.
 std::optional<std::string> ProcLabelOf(const Settings& s, int proc);
 // The same labels where they stand in the settings (no copy); nullptr for a number outside its

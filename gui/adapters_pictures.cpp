@@ -180,7 +180,8 @@ private:
         if (shown_known_ && revision == shown_revision_) return;
         const std::vector<DrawOp>& now = pb.Drawing();
         shown_revision_ = revision;
-        if (shown_known_ && shown_ == now) return;
+        // A drawing that came back to the one shown (changed and changed back in one handler)
+        // has no changed area: nothing is painted.
         const QRect all = widget_->rect();
         const QRect area = shown_known_ ? ChangedArea(shown_, now, pb.BorderStyle() ? 2 : 0, all) : all;
         if (!area.isEmpty()) widget_->update(area);

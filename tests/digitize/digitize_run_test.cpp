@@ -116,13 +116,18 @@ TEST(DigitizeIdPreparation, AProtectIdCutBackToTheRecordingIdRefusesTheRowBefore
     EXPECT_EQ(o.site.Take().size(), 2u);
 }
 
-TEST(DigitizeIdPreparation, AnIdAnswerThatNeverComesFailsTheRowAndTheListGoesOn) {
-    RunRig r;
+// Two rows on channel 1 (IDs AB and CD), the run started and its first creation sent.
+void StartTwoRows(RunRig& r) {
     r.rows.Add("1", "AB", "00:00:10;00", "00:00:20;00", "00:00:10;00");
     r.rows.Add("1", "CD", "00:00:30;00", "00:00:40;00", "00:00:10;00");
     r.run.Start();
     r.Advance(1);
     (void)r.site.Take();
+}
+
+TEST(DigitizeIdPreparation, AnIdAnswerThatNeverComesFailsTheRowAndTheListGoesOn) {
+    RunRig r;
+    StartTwoRows(r);
     r.Advance(qvx::kIdAnswerLimitMs - 1);
     EXPECT_TRUE(r.site.Take().empty());
     r.Advance(500);
@@ -145,11 +150,7 @@ void AddIdWindowCreates(RunRig& r, int channel, const std::string& id) {
 
 TEST(DigitizeIdPreparation, AWindowsCreationBetweenTwoLooksIsLeftToItsAnswer) {
     RunRig r;
-    r.rows.Add("1", "AB", "00:00:10;00", "00:00:20;00", "00:00:10;00");
-    r.rows.Add("1", "CD", "00:00:30;00", "00:00:40;00", "00:00:10;00");
-    r.run.Start();
-    r.Advance(1);
-    (void)r.site.Take();
+    StartTwoRows(r);
     r.Advance(200);
     r.AnswerIds(true);
     // Before the run looks again an operator adds an ID on the channel in the Add ID window.

@@ -252,6 +252,13 @@ public:
     StatusBar statBar{*this, "statBar"};
 };
 
+// A clock the test sets.
+struct SetClock : Clock {
+    int64_t now = 0;
+    int64_t NowMs() const override { return now; }
+    LocalDateTime LocalNow() const override { return {}; }
+};
+
 class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override { App(); }
@@ -470,12 +477,7 @@ TEST_F(GuiTest, ArrayElementsLoadedLaterGetWidgetsAndLoseThemWhenUnloaded) {
 }
 
 TEST_F(GuiTest, QtsLoopDrivesTheProgramsTimersAndDescriptors) {
-    // A clock the test sets; the loop does not run by itself on it.
-    struct SetClock : Clock {
-        int64_t now = 0;
-        int64_t NowMs() const override { return now; }
-        LocalDateTime LocalNow() const override { return {}; }
-    } clock;
+    SetClock clock;   // the loop does not run by itself on it
     EventLoop loop(clock);
     gui::LoopDriver driver(loop);
     EXPECT_EQ(driver.timer().timerType(), Qt::PreciseTimer);
@@ -572,11 +574,7 @@ TEST_F(GuiTest, QtPollsOneDescriptorForAllTheLoopWatches) {
 // A 10 ms tick that looks whether anything changed rests (for up to a second) while nothing runs,
 // as the scheduler, the send pump and the controller's poll do, and is woken by whatever runs.
 TEST_F(GuiTest, BehindTheWindowsARestingTimerRestsUntilAnEventReachesThem) {
-    struct SetClock : Clock {
-        int64_t now = 0;
-        int64_t NowMs() const override { return now; }
-        LocalDateTime LocalNow() const override { return {}; }
-    } clock;
+    SetClock clock;
     EventLoop loop(clock);
     gui::LoopDriver driver(loop);
     QLineEdit box;
@@ -1332,11 +1330,7 @@ struct PaintCount : QObject {
 // not painted again; a level one segment higher paints that segment's line, not the whole meter;
 // and the renderer's look at the drawing is no activity for a timer resting behind the windows.
 TEST_F(GuiTest, APictureBoxDrawnAgainAsItWasIsNotPaintedAgain) {
-    struct SetClock : Clock {
-        int64_t now = 0;
-        int64_t NowMs() const override { return now; }
-        LocalDateTime LocalNow() const override { return {}; }
-    } clock;
+    SetClock clock;
     EventLoop loop(clock);
     gui::LoopDriver driver(loop);
     frmMeter f(desktop);
