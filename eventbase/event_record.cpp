@@ -86,6 +86,24 @@ int EventTable::Append() {
     return UBound();
 }
 
+void EventTable::AppendUnbuilt(size_t count) {
+    count = std::min(count, static_cast<size_t>(kMaxStoredEvents - UBound()));
+    // Nothing may fail once the unbuilt records are in: their room first.
+    ids_.reserve(events_.size() + count);
+    touched_.reserve(events_.size() + count);
+    {
+        const TableRoomChange room(events_, count);
+        const UnbuiltElements unbuilt;
+        events_.resize(events_.size() + count);
+    }
+    ids_.resize(events_.size());
+    touched_.resize(events_.size());
+    for (size_t k = events_.size() - count; k < events_.size(); ++k) {
+        ids_[k] = next_id_++;
+        Touch(static_cast<int>(k));
+    }
+}
+
 int EventTable::Store(const EventRecord& given, int index) {
     // The record may be one of the table's own (the working copy): appending may move it.
     const EventRecord record = given;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,12 @@ public:
     void Reserve(int elements);
     // Appends a blank record and returns its index; 0 (nothing appended) once the table is full.
     int Append();
+    // Appends `count` records (fewer where the table fills) left unbuilt, for a load that builds
+    // them on the threads that fill them: each must be built once with BuildBlank before anything
+    // else touches it, the table's own destruction too. (Building a blank record takes no memory:
+    // its texts are empty, its dates and numbers zero; nothing in it can fail.)
+    void AppendUnbuilt(size_t count);
+    static void BuildBlank(EventRecord& unbuilt) noexcept { ::new (static_cast<void*>(&unbuilt)) EventRecord(); }
     // Stores a record the way the editor's commit does: at `index` when that names a stored
     // element, else in the lowest free slot, else appended. Returns the index used, 0 when full.
     int Store(const EventRecord& record, int index = 0);

@@ -770,9 +770,21 @@ private:
         b_ = std::string_view(buf_.get(), size);
     }
 
+    // Where the item from `at` ends: its separator, or the end of the bytes at hand. (A local
+    // index, where one kept in the reader would be written back at every byte.)
+    size_t ItemEndFrom(size_t at) const {
+        const char* const data = b_.data();
+        const size_t size = b_.size();
+        while (at < size && !IsItemEnd(data[at])) ++at;
+        return at;
+    }
     void SkipBlanks() {
         for (;;) {
-            while (pos_ < b_.size() && (b_[pos_] == ' ' || b_[pos_] == '\t')) ++pos_;
+            size_t at = pos_;
+            const char* const data = b_.data();
+            const size_t size = b_.size();
+            while (at < size && (data[at] == ' ' || data[at] == '\t')) ++at;
+            pos_ = at;
             if (pos_ < b_.size() || eof_) return;
             Refill(pos_);
         }
@@ -804,7 +816,7 @@ private:
             ++pos_;
             return true;
         }
-        while (pos_ < b_.size() && !IsItemEnd(b_[pos_])) ++pos_;
+        pos_ = ItemEndFrom(pos_);
         if (pos_ >= b_.size()) return eof_;
         if (b_[pos_] == ',') {
             ++pos_;
@@ -883,7 +895,7 @@ private:
             }
         } else {
             const size_t start = pos_;
-            while (pos_ < b_.size() && !IsItemEnd(b_[pos_])) ++pos_;
+            pos_ = ItemEndFrom(start);
             if (pos_ >= b_.size() && !eof_) return false;
             size_t end = pos_;
             while (end > start && (b_[end - 1] == ' ' || b_[end - 1] == '\t')) --end;
@@ -1043,6 +1055,8 @@ struct EventStarts {
 
 // The buffer-full a thread reads at a time where a file is read in pieces side by side.
 constexpr size_t kPieceBuffer = size_t{256} << 10;
+// How many pieces a thread is given, about, where a file is read side by side.
+constexpr size_t kPiecesPerThread = 6;
 
 // The event starts of the rest of an open file from `offset` on (about `left` bytes, the file's
 // size as looked at), as EventStarts takes them from the whole rest; nothing where the file cannot
@@ -1132,7 +1146,17 @@ int ReadPiecesSideBySide(const ItemReader& reader, EventTable& table, ServerLayo
     const size_t events = starts.size();
     if (events + 1 > static_cast<size_t>(EventTable::kMaxStoredEvents)) return 0;
     const size_t rest_size = found.size;
-    const size_t count = std::min({rest_size / how.piece_bytes, size_t{how.threads} * 2, events});
+    // Pieces of about equal bytes (events differ much in size), several a thread: a thread that
+    // comes free takes the next, so none is left reading a long piece alone at the end.
+    const size_t wanted = std::min({rest_size / how.piece_bytes, size_t{how.threads} * kPiecesPerThread, events});
+    std::vector<size_t> cuts;   // the event each piece begins with, ascending, the first 0
+    cuts.reserve(wanted);
+    for (size_t j = 0; j < wanted; ++j) {
+        const size_t at = rest_size * j / std::max<size_t>(wanted, 1);
+        const size_t first = static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), at) - starts.begin());
+        if (first < events && (cuts.empty() || first > cuts.back())) cuts.push_back(first);
+    }
+    const size_t count = cuts.size();
     if (count < 2) return 0;
 
     struct Piece {
@@ -1143,7 +1167,7 @@ int ReadPiecesSideBySide(const ItemReader& reader, EventTable& table, ServerLayo
     };
     std::vector<Piece> pieces(count);
     for (size_t j = 0; j < count; ++j) {
-        const size_t first = events * j / count, next = events * (j + 1) / count;
+        const size_t first = cuts[j], next = j + 1 < count ? cuts[j + 1] : events;
         pieces[j].begin = starts[first];
         pieces[j].end = next < events ? starts[next] : rest_size;
         pieces[j].first = 2 + first;
@@ -1151,24 +1175,28 @@ int ReadPiecesSideBySide(const ItemReader& reader, EventTable& table, ServerLayo
     }
     EventTable read;
     read.Reserve(static_cast<int>(events + 2));
-    {
-        // The kernel clears the records' memory as it is first written: on the threads, a part
-        // each, rather than all of it on this one in the appends below.
-        const EventRecords& room = std::as_const(read).Records();
-        const size_t bytes = room.capacity() * sizeof(EventRecord);
-        const size_t parts = std::min<size_t>(how.threads, bytes / kLargePage + 1);
-        RunSideBySide(parts, how.threads, [&](size_t k) {
-            // Whole large pages each (the table's memory begins on one).
-            auto bound = [&](size_t j) { return j == parts ? bytes : bytes * j / parts & ~(kLargePage - 1); };
-            const size_t from = bound(k), to = bound(k + 1);
-            PrepareTableMemory(reinterpret_cast<const char*>(room.data()) + from, to - from);
-        });
-    }
     *read.Event(read.Append()) = *table.Event(1);
-    for (size_t k = 0; k < events; ++k) read.Append();
+    // The records are built on the threads, each piece's by the thread that fills it: their
+    // memory is first written there (the kernel clears it a page at a time as it is), not all on
+    // this one. A piece no thread came to (a thread failed) is built here before `read` goes.
+    std::vector<char> built(count, 0);
+    read.AppendUnbuilt(events);
     EventRecords& records = read.Records();
+    struct BuildTheRest {
+        const std::vector<Piece>& pieces;
+        std::vector<char>& built;
+        EventRecords& records;
+        ~BuildTheRest() {
+            for (size_t j = 0; j < pieces.size(); ++j) {
+                if (built[j]) continue;
+                for (size_t k = 0; k < pieces[j].events; ++k) EventTable::BuildBlank(records[pieces[j].first + k]);
+            }
+        }
+    } build_the_rest{pieces, built, records};
     RunSideBySide(count, how.threads, [&](size_t j) {
         Piece& p = pieces[j];
+        for (size_t k = 0; k < p.events; ++k) EventTable::BuildBlank(records[p.first + k]);
+        built[j] = 1;
         std::optional<ItemReader> held_reader, file_reader;
         if (held) {
             held_reader.emplace(held->substr(p.begin));

@@ -30,8 +30,6 @@ void FreeTableMemory(void* p, size_t bytes) noexcept {
     platform::FreeLargeBlock(p, bytes);
 }
 
-void PrepareTableMemory(const void* begin, size_t bytes) noexcept { platform::PopulatePages(begin, bytes); }
-
 void CloseTableRoom(const void* begin, size_t bytes) noexcept {
     ASAN_POISON_MEMORY_REGION(begin, bytes);
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace qvx {
 
@@ -14,13 +16,6 @@ namespace qvx {
 // (platform::AllocateLargeBlock). Throws std::bad_alloc when the system has no room. Given back with FreeTableMemory and the same size.
 void* AllocateTableMemory(size_t bytes);
 void FreeTableMemory(void* p, size_t bytes) noexcept;
-
-// Has the kernel back [begin, begin + bytes) of table memory now, each page cleared as a first
-// write would clear it, on the calling thread: threads that each prepare a part of a large table
-// share the clearing a load would otherwise leave to the one thread that fills it. Only advice
-// (a kernel without it leaves the clearing to the first write); the memory's contents and
-// marks are untouched.
-void PrepareTableMemory(const void* begin, size_t bytes) noexcept;
 
 // The blocks are mapped for the table, outside the heap the address sanitizer watches, so a write
 // past a table's last element would land unseen in the block's unused room. In a sanitized build
@@ -66,6 +61,22 @@ private:
     size_t opened_ = 0;
 };
 
+// While one of these is alive on a thread, a table's elements made there without arguments (by a
+// resize) are left unbuilt: memory only, each to be built in place by whoever fills it, before
+// anything else touches it (EventTable::AppendUnbuilt). A load builds its records so on the
+// threads that fill them, rather than one after another on one thread first.
+class UnbuiltElements {
+public:
+    UnbuiltElements() noexcept { ++depth_; }
+    ~UnbuiltElements() { --depth_; }
+    UnbuiltElements(const UnbuiltElements&) = delete;
+    UnbuiltElements& operator=(const UnbuiltElements&) = delete;
+    static bool Active() noexcept { return depth_ > 0; }
+
+private:
+    static inline thread_local int depth_ = 0;
+};
+
 template <class T>
 struct TableAllocator {
     using value_type = T;
@@ -77,6 +88,14 @@ struct TableAllocator {
         return static_cast<T*>(AllocateTableMemory(n * sizeof(T)));
     }
     void deallocate(T* p, size_t n) noexcept { FreeTableMemory(p, n * sizeof(T)); }
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        if (!UnbuiltElements::Active()) ::new (static_cast<void*>(p)) U();
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <class U>
     friend bool operator==(const TableAllocator&, const TableAllocator<U>&) noexcept {
         return true;

@@ -314,16 +314,17 @@ TEST(EventBaseFile, PiecesReadSideBySideGiveWhatOnePassGives) {
             }
         }
     }
-    // What one pass reads of them in the first place.
+    // What one pass reads of them in the first place: cut into six pieces a thread (fewer where
+    // two cuts fall in one event).
     const EventBaseParse forty = ParseEventBaseBytes(good, kAt14, ParallelRead{4, 1});
     ASSERT_TRUE(forty.table);
-    EXPECT_EQ(forty.pieces, 8);
+    EXPECT_EQ(forty.pieces, 24);
     for (int n = 1; n <= 40; ++n) EXPECT_EQ(*forty.table->Event(n), AsLoaded(events[static_cast<size_t>(n - 1)], kAt14)) << n;
     // A load from disk holds the file whole to cut it.
     const std::string path = (dir / "forty.ebf").string();
     qvx_test::WriteBytes(path, good);
     const EventBaseParse loaded = LoadEventBase(path, kAt14, kEventBaseReadChunk, ParallelRead{4, 1});
-    EXPECT_EQ(loaded.pieces, 8);
+    EXPECT_EQ(loaded.pieces, 24);
     ExpectSameParse(loaded, forty);
     const EventBaseParse late = ParseEventBaseBytes(late_marker, kAt14, ParallelRead{4, 1});
     ASSERT_TRUE(late.table);
