@@ -479,35 +479,30 @@ std::optional<double> PlainDecimal(std::string_view t) {
 
 // The first double quote, CR or LF in [p, end), or end. Eight bytes at a time: the quoted texts
 // of byte codes make up most of a file.
-const char* FindQuoteOrLineEnd(const char* p, const char* end) {
+// The first of p..end that is one of the three bytes a, b and c, or end; eight bytes at a time.
+template <char a, char b, char c>
+const char* FindFirstOf(const char* p, const char* end) {
     if constexpr (std::endian::native == std::endian::little) {
         constexpr uint64_t kOnes = 0x0101010101010101u;
         constexpr uint64_t kHigh = 0x8080808080808080u;
-        // The lowest marked byte is the first byte equal to c (marks above it may be false).
-        auto equal = [](uint64_t w, char c) {
-            const uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
-            return (x - kOnes) & ~x & kHigh;
+        // The lowest marked byte is the first byte equal to x (marks above it may be false).
+        auto equal = [](uint64_t w, char x) {
+            const uint64_t y = w ^ (kOnes * static_cast<unsigned char>(x));
+            return (y - kOnes) & ~y & kHigh;
         };
         while (end - p >= 8) {
             uint64_t w;
             std::memcpy(&w, p, 8);
-            const uint64_t hit = equal(w, '"') | equal(w, '\r') | equal(w, '\n');
+            const uint64_t hit = equal(w, a) | equal(w, b) | equal(w, c);
             if (hit != 0) return p + (std::countr_zero(hit) >> 3);
             p += 8;
         }
     }
-    while (p < end && *p != '"' && *p != '\r' && *p != '\n') ++p;
+    while (p < end && *p != a && *p != b && *p != c) ++p;
     return p;
 }
 
-// The bytes that end an unquoted item: the comma and the line ends.
-constexpr std::array<bool, 256> kItemEnds = [] {
-    std::array<bool, 256> ends{};
-    ends[static_cast<unsigned char>(',')] = ends[static_cast<unsigned char>('\r')] =
-        ends[static_cast<unsigned char>('\n')] = true;
-    return ends;
-}();
-bool IsItemEnd(char c) { return kItemEnds[static_cast<unsigned char>(c)]; }
+const char* FindQuoteOrLineEnd(const char* p, const char* end) { return FindFirstOf<'"', '\r', '\n'>(p, end); }
 
 // A read of the file that failed part way: the load reports the system's error.
 struct ReadError {
@@ -774,9 +769,7 @@ private:
     // index, where one kept in the reader would be written back at every byte.)
     size_t ItemEndFrom(size_t at) const {
         const char* const data = b_.data();
-        const size_t size = b_.size();
-        while (at < size && !IsItemEnd(data[at])) ++at;
-        return at;
+        return static_cast<size_t>(FindFirstOf<',', '\r', '\n'>(data + at, data + b_.size()) - data);
     }
     void SkipBlanks() {
         for (;;) {
@@ -834,7 +827,36 @@ private:
         }
     }
 
+    // Nearly every item of a file this station wrote is one with a comma after it, inside the
+    // bytes at hand, in the middle of a line and with no blank before it: a text in quotes without
+    // quotes or line ends inside, or a number or mark. That one is taken here (inlined into the
+    // readers of each kind); anything else goes the whole way, with the same outcome.
     Item Raw() {
+        const size_t size = b_.size();
+        if (!at_line_start_ && pos_ < size) {
+            const char* const data = b_.data();
+            const char first = data[pos_];
+            if (first == '"') {
+                const char* const close = FindQuoteOrLineEnd(data + pos_ + 1, data + size);
+                if (close + 1 < data + size && *close == '"' && close[1] == ',') {
+                    const Item it{std::string_view(data + pos_ + 1, static_cast<size_t>(close - (data + pos_ + 1))), true};
+                    pos_ = static_cast<size_t>(close - data) + 2;
+                    return it;
+                }
+            } else if (first != ' ' && first != '\t') {
+                const size_t end = ItemEndFrom(pos_);
+                if (end < size && data[end] == ',') {
+                    size_t last = end;
+                    while (last > pos_ && (data[last - 1] == ' ' || data[last - 1] == '\t')) --last;
+                    const Item it{std::string_view(data + pos_, last - pos_), false};
+                    pos_ = end + 1;
+                    return it;
+                }
+            }
+        }
+        return RawTheWholeWay();
+    }
+    [[gnu::noinline]] Item RawTheWholeWay() {
         // An item is never taken from an empty line: the line ends before it were separators.
         if (at_line_start_) SkipBlankLines();
         SkipBlanks();

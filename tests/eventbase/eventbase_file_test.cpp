@@ -663,6 +663,45 @@ TEST(EventBaseFile, DoubledQuotesOfEarlierFilesReadAsOne) {
     EXPECT_EQ(p.table->Event(1)->alarm.EndAlarmType, 3);   // the items after them in place
 }
 
+// Blanks around an item, a stray byte after a closing quote and a quote inside a plain item are
+// read past as they always were: the table is the one the file held without them.
+TEST(EventBaseFile, BlanksAroundItemsReadAsTheItemsAlone) {
+    EventRecord e = FullEvent(3);
+    e.router[0].SourceName = "CAM";
+    const std::string good = WriteEventBaseBytes(TableOf({e, FullEvent(4)}));
+    const EventBaseParse want = ParseEventBaseBytes(good, kAt14, kOnePass);
+    ASSERT_TRUE(want.table);
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string bytes = good;
+        const size_t at = bytes.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) bytes.replace(at, from.size(), to);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } rows[] = {
+        {"blanks before a number", replaced(",30,", ", \t30,")},
+        {"blanks after a number", replaced(",30,", ",30 \t,")},
+        {"blanks before a quoted text", replaced(",\"CAM\",", ",  \"CAM\",")},
+        {"blanks after a quoted text", replaced(",\"CAM\",", ",\"CAM\"  ,")},
+        {"a stray byte after the closing quote", replaced(",\"CAM\",", ",\"CAM\"x,")},
+        {"blanks around a flag", replaced(",#TRUE#,", ", #TRUE# ,")},
+        {"blanks before a line's last item", replaced("\r\n#TRUE#", " \r\n#TRUE#")},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const EventBaseParse p = ParseEventBaseBytes(r.bytes, kAt14, kOnePass);
+        ASSERT_TRUE(p.table) << p.error.description << " line " << p.line;
+        ASSERT_EQ(p.table->UBound(), want.table->UBound());
+        for (int i = 1; i <= want.table->UBound(); ++i) EXPECT_TRUE(*p.table->Event(i) == *want.table->Event(i)) << i;
+    }
+    const EventBaseParse quoted = ParseEventBaseBytes(replaced(",30,", ",3\"0,"), kAt14, kOnePass);
+    EXPECT_FALSE(quoted.table);   // a number with a quote inside is no number
+    EXPECT_EQ(quoted.error.number, 13);
+}
+
 // A load reads the file a buffer-full at a time; whatever the buffer's size, every item, line
 // count and refusal comes out as from the file's bytes in one piece, also where a boundary falls
 // inside a quoted text, between a doubled quote's two halves or between the CR and LF of a line end.
