@@ -477,9 +477,7 @@ std::optional<double> PlainDecimal(std::string_view t) {
     return negative ? -r : r;
 }
 
-// The first double quote, CR or LF in [p, end), or end. Eight bytes at a time: the quoted texts
-// of byte codes make up most of a file.
-// The first of p..end that is one of the three bytes a, b and c, or end; eight bytes at a time.
+// The first byte of [p, end) that is a, b or c, or end; eight bytes at a time.
 template <char a, char b, char c>
 const char* FindFirstOf(const char* p, const char* end) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -502,6 +500,8 @@ const char* FindFirstOf(const char* p, const char* end) {
     return p;
 }
 
+// The first double quote, CR or LF in [p, end), or end: the quoted texts of byte codes make up
+// most of a file.
 const char* FindQuoteOrLineEnd(const char* p, const char* end) { return FindFirstOf<'"', '\r', '\n'>(p, end); }
 
 // A read of the file that failed part way: the load reports the system's error.
@@ -765,8 +765,7 @@ private:
         b_ = std::string_view(buf_.get(), size);
     }
 
-    // Where the item from `at` ends: its separator, or the end of the bytes at hand. (A local
-    // index, where one kept in the reader would be written back at every byte.)
+    // Where the unquoted item from `at` ends: its comma or line end, or the end of the bytes at hand.
     size_t ItemEndFrom(size_t at) const {
         const char* const data = b_.data();
         return static_cast<size_t>(FindFirstOf<',', '\r', '\n'>(data + at, data + b_.size()) - data);
@@ -829,8 +828,8 @@ private:
 
     // Nearly every item of a file this station wrote is one with a comma after it, inside the
     // bytes at hand, in the middle of a line and with no blank before it: a text in quotes without
-    // quotes or line ends inside, or a number or mark. That one is taken here (inlined into the
-    // readers of each kind); anything else goes the whole way, with the same outcome.
+    // quotes or line ends inside, or a number or mark. That one is taken here in a few steps;
+    // anything else goes the whole way, which gives it the same outcome.
     Item Raw() {
         const size_t size = b_.size();
         if (!at_line_start_ && pos_ < size) {
