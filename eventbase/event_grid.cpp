@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numeric>
 #include <string_view>
 #include <vector>
 
@@ -141,20 +140,40 @@ EventGridRows BuildEventGridRows(const EventTable& table, const Settings& settin
     built.resize(rows);
     // Columns 0 and 1 sort by the hidden key (date as yyyymmdd and time); the others by their text.
     // A hidden column as the sort column sorts by the event's index.
+    // Each row's key is first compared as two numbers, its first 16 bytes (big-endian, zero
+    // padded: where they differ, they order as the texts do), kept side by side in one block; the
+    // whole texts are compared only where those are equal.
     const int key = EventGridKeyColumn(choice);
     const bool ascending = choice.EventSortAscending;
-    auto less = [&](size_t a, size_t b) {
-        const EventGridRow& x = built[a];
-        const EventGridRow& y = built[b];
-        if (key == kEventGridIndexColumn) return ascending ? x.index < y.index : x.index > y.index;
-        const std::string& tx = x.cells[static_cast<size_t>(key)];
-        const std::string& ty = y.cells[static_cast<size_t>(key)];
-        return ascending ? tx < ty : ty < tx;
+    struct SortKey {
+        uint64_t high = 0, low = 0;
+        size_t row = 0;
+    };
+    std::vector<SortKey> keys(rows);
+    for (size_t r = 0; r < rows; ++r) {
+        SortKey& k = keys[r];
+        k.row = r;
+        if (key == kEventGridIndexColumn) {
+            k.high = static_cast<uint64_t>(std::max(0, built[r].index));   // 1 .. 32767
+            continue;
+        }
+        const std::string& t = built[r].cells[static_cast<size_t>(key)];
+        for (size_t b = 0; b < 16; ++b) {
+            const uint64_t byte = b < t.size() ? static_cast<unsigned char>(t[b]) : 0;
+            (b < 8 ? k.high : k.low) |= byte << (8 * (7 - b % 8));
+        }
+    }
+    auto before = [&](const SortKey& x, const SortKey& y) {
+        if (x.high != y.high) return x.high < y.high;
+        if (x.low != y.low) return x.low < y.low;
+        if (key == kEventGridIndexColumn) return false;
+        return built[x.row].cells[static_cast<size_t>(key)] < built[y.row].cells[static_cast<size_t>(key)];
     };
     // Stable: rows of equal keys keep the events' order.
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&](const SortKey& x, const SortKey& y) { return ascending ? before(x, y) : before(y, x); });
     std::vector<size_t> order(rows);
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), less);
+    for (size_t r = 0; r < rows; ++r) order[r] = keys[r].row;
     // Place r takes the row at order[r]: each cycle of places is walked once, its first row held
     // aside until the cycle closes.
     std::vector<char> placed(rows);

@@ -93,12 +93,17 @@ TEST(EventGrid, ShowsEveryStoredEventWithItsDevices) {
 
 // A list of thousands of events is built a stretch at a time on several threads and sorted in its
 // own block: it is the list built a row at a time and sorted stably, in every view and order
-// (free slots and unlisted events between the listed ones, ties in the sort column).
+// (free slots and unlisted events between the listed ones, ties in the sort column, keys alike
+// past their first 16 bytes, empty keys, bytes above 127).
 TEST(EventGrid, ALargeListIsTheListBuiltRowByRow) {
     EventTable t;
     for (int n = 0; n < 3000; ++n) {
         EventRecord e = FullEvent(n % 300);
-        e.overall.Description = "event " + std::to_string(n % 7);
+        // Ties, texts alike for more than 16 bytes, an empty one and bytes above 127.
+        const char* const kinds[] = {"event ", "an event whose text runs on past its first 16 bytes ", "",
+                                     "\xC3\xA9v\xC3\xA9nement "};
+        e.overall.Description = kinds[n % 4] + std::to_string(n % 7);
+        if (n % 4 == 2) e.overall.Description.clear();
         *t.Event(t.Append()) = e;
     }
     t.Free(17);
