@@ -430,6 +430,50 @@ void AssignUtf16LeAsUtf8(std::string& into, std::string_view bytes, std::vector<
     into.assign(scratch.data(), static_cast<size_t>(p - scratch.data()));
 }
 
+// A text as this station writes it in byte codes, two codes a UTF-16 unit ("65-0-233-0-172-32"):
+// its characters as UTF-8, at the front of `chars` (which grows to room for them), in one pass;
+// nullopt for anything else (a surrogate, an odd last code, another form of a code), which the
+// general decoding reads.
+std::optional<size_t> DecodeByteCodeUnits(std::string_view codes, std::vector<char>& chars) {
+    // A unit takes at least "c-h-" (the last one "c-h") and gives at most three bytes.
+    if (chars.size() < (codes.size() / 4 + 1) * 3) chars.resize((codes.size() / 4 + 1) * 3);
+    char* out = chars.data();
+    const char* p = codes.data();
+    const char* const end = p + codes.size();
+    // One code of one to three digits, up to 255, and the byte after it (a dash, or the end):
+    // false for anything else.
+    auto code = [&](unsigned& v) {
+        const char* const first = p;
+        v = 0;
+        while (p < end && p - first < 3 && static_cast<unsigned>(*p - '0') < 10) {
+            v = v * 10 + static_cast<unsigned>(*p - '0');
+            ++p;
+        }
+        return p > first && v <= 255 && (p == end || *p == '-');
+    };
+    for (;;) {
+        unsigned low = 0, high = 0;
+        if (!code(low) || p == end) return std::nullopt;
+        ++p;
+        if (!code(high)) return std::nullopt;
+        const unsigned c = low | high << 8;
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            return std::nullopt;
+        } else {
+            *out++ = static_cast<char>(0xE0 | (c >> 12));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        if (p == end) return static_cast<size_t>(out - chars.data());
+        ++p;
+    }
+}
+
 // Byte codes as this station writes them, 0 to 255 in plain digits joined by single dashes, read
 // into their bytes at the front of `bytes` (which grows to room for them): how many; nullopt for
 // any other form (blanks, signs, empty codes, "&H" numbers ...), which DecodeByteCodes reads by
@@ -598,6 +642,10 @@ public:
     // A byte-coded text: its characters, or the item as it stands when it holds no byte codes.
     void CodesText(std::string& into) { CodesText(into, Raw().text); }
     void CodesText(std::string& into, std::string_view raw) {
+        if (const std::optional<size_t> n = DecodeByteCodeUnits(raw, chars_)) {
+            into.assign(chars_.data(), *n);
+            return;
+        }
         if (const std::optional<size_t> n = DecodeWrittenByteCodes(raw, bytes_)) {
             AssignUtf16LeAsUtf8(into, std::string_view(bytes_.data(), *n), chars_);
             return;

@@ -468,6 +468,8 @@ TEST(EventBaseFile, ByteCodesInAnyFormReadAsTheGeneralRuleReadsThem) {
         "65-0-66-0", "", "65-0-", "-65-0", " 65-0", "65-0 ", "065-0", "0065-0", "256-0", "255-255",
         "&H41-0", "65--0", "65-0-1", "61-216-10-222", "0-216-65-0", "10-222", "65-0-x", "1e2-0",
         "65.4-0", "65 -0", "+65-0", "1000-0", "0", "9-0-13-0-10-0",
+        // one, two and three bytes a character, either side of each bound, and a NUL
+        "233-0-172-32-3-38", "127-0-128-0-255-7-0-8-255-215-0-224", "0-0", "0-216", "255-223-65-0",
     };
     for (const char* c : codes) {
         SCOPED_TRACE(std::string("codes '") + c + "'");
