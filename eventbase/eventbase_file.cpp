@@ -388,6 +388,26 @@ void AssignText(std::string& into, std::string_view bytes) {
     }
 }
 
+// The character c as UTF-8 from p on; past its last byte.
+char* PutUtf8(char* p, char32_t c) {
+    if (c < 0x80) {
+        *p++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *p++ = static_cast<char>(0xC0 | (c >> 6));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *p++ = static_cast<char>(0xE0 | (c >> 12));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *p++ = static_cast<char>(0xF0 | (c >> 18));
+        *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return p;
+}
+
 // UTF-16LE bytes as UTF-8 into `into`, as Utf16LeBytesToUtf8 turns them: an unpaired surrogate
 // is U+FFFD, an odd last byte forms no character. `scratch` takes the characters first, so that
 // the text kept gets a block of its own size; it only ever grows, so that it is not cleared for
@@ -413,21 +433,21 @@ void AssignUtf16LeAsUtf8(std::string& into, std::string_view bytes, std::vector<
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
-        if (c < 0x800) {
-            *p++ = static_cast<char>(0xC0 | (c >> 6));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *p++ = static_cast<char>(0xE0 | (c >> 12));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            *p++ = static_cast<char>(0xF0 | (c >> 18));
-            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        }
+        p = PutUtf8(p, c);
     }
     into.assign(scratch.data(), static_cast<size_t>(p - scratch.data()));
+}
+
+// One byte code as this station writes it, one to three digits up to 255, taken from p on with
+// the byte after it left at p: a dash, or the end. False for anything else.
+bool TakeWrittenCode(const char*& p, const char* end, unsigned& v) {
+    const char* const first = p;
+    v = 0;
+    while (p < end && p - first < 3 && static_cast<unsigned>(*p - '0') < 10) {
+        v = v * 10 + static_cast<unsigned>(*p - '0');
+        ++p;
+    }
+    return p > first && v <= 255 && (p == end || *p == '-');
 }
 
 // A text as this station writes it in byte codes, two codes a UTF-16 unit ("65-0-233-0-172-32"):
@@ -440,35 +460,14 @@ std::optional<size_t> DecodeByteCodeUnits(std::string_view codes, std::vector<ch
     char* out = chars.data();
     const char* p = codes.data();
     const char* const end = p + codes.size();
-    // One code of one to three digits, up to 255, and the byte after it (a dash, or the end):
-    // false for anything else.
-    auto code = [&](unsigned& v) {
-        const char* const first = p;
-        v = 0;
-        while (p < end && p - first < 3 && static_cast<unsigned>(*p - '0') < 10) {
-            v = v * 10 + static_cast<unsigned>(*p - '0');
-            ++p;
-        }
-        return p > first && v <= 255 && (p == end || *p == '-');
-    };
     for (;;) {
         unsigned low = 0, high = 0;
-        if (!code(low) || p == end) return std::nullopt;
+        if (!TakeWrittenCode(p, end, low) || p == end) return std::nullopt;
         ++p;
-        if (!code(high)) return std::nullopt;
-        const unsigned c = low | high << 8;
-        if (c < 0x80) {
-            *out++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *out++ = static_cast<char>(0xC0 | (c >> 6));
-            *out++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            return std::nullopt;
-        } else {
-            *out++ = static_cast<char>(0xE0 | (c >> 12));
-            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *out++ = static_cast<char>(0x80 | (c & 0x3F));
-        }
+        if (!TakeWrittenCode(p, end, high)) return std::nullopt;
+        const char32_t c = low | high << 8;
+        if (c >= 0xD800 && c <= 0xDFFF) return std::nullopt;
+        out = PutUtf8(out, c);
         if (p == end) return static_cast<size_t>(out - chars.data());
         ++p;
     }
@@ -485,16 +484,10 @@ std::optional<size_t> DecodeWrittenByteCodes(std::string_view codes, std::vector
     const char* p = codes.data();
     const char* const end = p + codes.size();
     for (;;) {
-        const char* const first = p;
         unsigned v = 0;
-        while (p < end && p - first < 4 && static_cast<unsigned>(*p - '0') < 10) {
-            v = v * 10 + static_cast<unsigned>(*p - '0');
-            ++p;
-        }
-        if (p == first || p - first > 3 || v > 255) return std::nullopt;
+        if (!TakeWrittenCode(p, end, v)) return std::nullopt;
         *out++ = static_cast<char>(v);
         if (p == end) return static_cast<size_t>(out - bytes.data());
-        if (*p != '-') return std::nullopt;
         ++p;
     }
 }
@@ -814,9 +807,14 @@ private:
     }
 
     // Where the unquoted item from `at` ends: its comma or line end, or the end of the bytes at hand.
+    // (ItemTextEnd: the end of its text, before any blanks at its end.)
     size_t ItemEndFrom(size_t at) const {
         const char* const data = b_.data();
         return static_cast<size_t>(FindFirstOf<',', '\r', '\n'>(data + at, data + b_.size()) - data);
+    }
+    size_t ItemTextEnd(size_t start, size_t end) const {
+        while (end > start && (b_[end - 1] == ' ' || b_[end - 1] == '\t')) --end;
+        return end;
     }
     void SkipBlanks() {
         for (;;) {
@@ -893,9 +891,7 @@ private:
             } else if (first != ' ' && first != '\t') {
                 const size_t end = ItemEndFrom(pos_);
                 if (end < size && data[end] == ',') {
-                    size_t last = end;
-                    while (last > pos_ && (data[last - 1] == ' ' || data[last - 1] == '\t')) --last;
-                    const Item it{std::string_view(data + pos_, last - pos_), false};
+                    const Item it{std::string_view(data + pos_, ItemTextEnd(pos_, end) - pos_), false};
                     pos_ = end + 1;
                     return it;
                 }
@@ -966,9 +962,7 @@ private:
             const size_t start = pos_;
             pos_ = ItemEndFrom(start);
             if (pos_ >= b_.size() && !eof_) return false;
-            size_t end = pos_;
-            while (end > start && (b_[end - 1] == ' ' || b_[end - 1] == '\t')) --end;
-            it.text = b_.substr(start, end - start);
+            it.text = b_.substr(start, ItemTextEnd(start, pos_) - start);
         }
         const int before = line_;
         if (!SkipSeparator()) return false;
