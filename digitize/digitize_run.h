@@ -92,6 +92,9 @@ public:
     // acknowledgement awaited afresh.
     virtual IdConversations::AddIdVariables AddId(int channel) const = 0;
     virtual void SetAddId(int channel, const IdConversations::AddIdVariables& v) = 0;
+    // Whether the clip the channel creates next is to be 16:9: the server's record settings are
+    // written back from it when the creation's answers come in.
+    virtual void SetNewIdWide(int channel, bool wide) = 0;
     virtual void EndIdWait(int channel) = 0;
     // A creation handed over on the channel is still waiting for its answer (this run's row, an
     // Add ID window's, a gang member's): its answers read the channel's AddID variables.

@@ -173,6 +173,7 @@ DigitizeDeckFacts Digitizing::Deck(int vtr) const {
 const ChannelConversation* Digitizing::Conversation(int channel) const { return st_->conversations().Channel(channel); }
 IdConversations::AddIdVariables Digitizing::AddId(int channel) const { return st_->conversations().AddId(channel); }
 void Digitizing::SetAddId(int channel, const IdConversations::AddIdVariables& v) { st_->conversations().SetAddId(channel, v); }
+void Digitizing::SetNewIdWide(int channel, bool wide) { st_->conversations().FollowUp().SetNewIdWide(channel, wide); }
 void Digitizing::EndIdWait(int channel) { st_->conversations().EndIdWait(channel); }
 bool Digitizing::CreationUnderWay(int channel) const { return st_->conversations().CreationUnderWay(channel); }
 void Digitizing::AskLoad(int channel, const std::string& id) { st_->conversations().AskLoad(channel, id); }

@@ -116,6 +116,7 @@ public:
     const ChannelConversation* Conversation(int channel) const override;
     IdConversations::AddIdVariables AddId(int channel) const override;
     void SetAddId(int channel, const IdConversations::AddIdVariables& v) override;
+    void SetNewIdWide(int channel, bool wide) override;
     void EndIdWait(int channel) override;
     bool CreationUnderWay(int channel) const override;
     void AskLoad(int channel, const std::string& id) override;

@@ -15,6 +15,7 @@
 #include "devices/device_link_subsystem.h"
 #include "digitize/digitizing.h"
 #include "digitize/digitizing_view.h"
+#include "server_link/reply_follow_up.h"
 #include "tests/station/test_station.h"
 #include "tests/support/brindle_rig.h"
 #include "tests/support/byte_text.h"
@@ -262,6 +263,37 @@ TEST(DigitizeEndToEnd, LongIdUnicodeDomainWithAProtectPartner) {
     for (const auto& r : t.sim->Channel(2)->ReceivedDatagrams())
         if (Hex(r.datagram.substr(5)).rfind("C1 A4 01", 0) == 0) ++handshakes;
     EXPECT_EQ(handshakes, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The view's 16:9 box decides the aspect of the clips the run records: on a domain of long IDs
+// the server's record settings are written back to it when a row's creation is answered,
+// whatever an earlier Add ID window chose on the channel.
+TEST(DigitizeEndToEnd, TheSixteenByNineBoxSetsTheServersRecordAspect) {
+    DigitizeRig t("SV_Domain=1\r\n", "", "", 32);
+    t.sim->Channel(1)->AnswerRecordSettings(true);
+    t.sim->Channel(1)->SetRecordsWide(false);
+    // An Add ID window left the channel's next clip 4:3 before the run.
+    t.st->conversations().FollowUp().SetNewIdWide(1, false);
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "16:9 ticked" : "16:9 cleared");
+        qvx::frmVTRDIG* w = t.ViewWith({{{wide ? "WIDE1" : "NARROW1", "00:01:00;00", "00:01:02;00"}}});
+        ASSERT_NE(w, nullptr);
+        w->chkTC(0).SetValue(0);
+        w->chkTC(1).SetValue(0);
+        w->chk169.SetValue(wide ? 1 : 0);
+        t.services.QueueAnswer(MsgAnswer::Yes);
+        w->Pill_Click(1);
+        t.Step(300, 5);
+        ASSERT_TRUE(w->run().Running()) << testing::PrintToString(t.BoxTexts());
+        for (int waited = 0; waited < 120000 && w->run().Running(); waited += 100) t.Step(100, 5);
+        ASSERT_FALSE(w->run().Running());
+        EXPECT_EQ(w->list.Grid.TextMatrix(1, 9), "25") << w->list.Grid.TextMatrix(1, 2);
+        EXPECT_EQ(t.sim->Channel(1)->RecordsWide(), wide);
+    }
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ struct FakeSite : qvx::DigitizeSite {
         if (qvx::ChannelConversation* c = Held(channel)) qvx::ApplyAddId(*c, v);
         if (v.await_answer) creations.insert(channel);
     }
+    void SetNewIdWide(int channel, bool wide) override { new_id_wide[channel] = wide; }
     // As the station's conversations tell it: handed over with its answer awaited, not answered.
     bool CreationUnderWay(int channel) const override {
         const qvx::ChannelConversation* c = Conversation(channel);
@@ -112,6 +113,7 @@ struct FakeSite : qvx::DigitizeSite {
     std::array<qvx::ChannelConversation, 97> conv{};
     std::set<int> no_conversation;   // channels the station holds no conversation record for
     std::set<int> creations;         // channels a creation was handed over on
+    std::map<int, bool> new_id_wide;    // the aspect each channel's next clip is to have
     std::vector<Sent> sent;
     std::map<int, std::string> durations;
     std::vector<int> cleared_cache;
