@@ -1,5 +1,7 @@
 #include "server_link/clip_attributes.h"
 
+#include <algorithm>
+
 #include "core/text_utils.h"
 #include "core/timecode.h"
 #include "server_link/clip_info_block.h"
@@ -23,7 +25,9 @@ void Put(std::string& block, size_t pos1, std::string_view wire_text, size_t wid
 std::string TextAttribute(std::string_view id8, int number, std::string_view text) {
     std::string b;
     b += server_command::kTextAttribute;
-    b.push_back(static_cast<char>(text.size() + 9));
+    // The count of the text as the station holds it (UTF-8); the block's wire form counts its own
+    // bytes again (Windows-1252 or UTF-16), which is what the server reads.
+    b.push_back(static_cast<char>(std::min<size_t>(text.size() + 9, 255)));
     b += PadID8(id8);
     b.push_back(static_cast<char>(number));
     b += text;
@@ -96,8 +100,8 @@ ClipAttributeBlocks BuildClipAttributeBlocks(const ClipAttributes& a, bool exten
 
     if (unicode) out.blocks.emplace_back(server_command::kUnicodeMode);
     const auto attribute = [&](int number, std::string_view text, size_t longest) {
-        // The count byte must hold the text's bytes and the nine of ID and number.
-        std::string block = TextAttribute(a.id, number, CutToBytes(CutToChars(text, longest), 246));
+        // Cut to its characters: the wire form (a byte or two a character) then fits its count byte.
+        std::string block = TextAttribute(a.id, number, CutToChars(text, longest));
         if (!BlockForWire(block, unicode)) {
             out.refused.push_back({ClipAttributeName(number), std::string(BlockText(block))});
             return;

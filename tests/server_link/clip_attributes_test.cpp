@@ -7,6 +7,7 @@
 #include "core/text_utils.h"
 #include "tests/server_link/decoder_test_station.h"
 #include "server_link/link_records.h"
+#include "server_link/server_datagram.h"
 
 namespace qvx {
 namespace {
@@ -124,6 +125,32 @@ TEST(ClipAttributeBlocks, UnicodeDomainsSendTheTextEncodingBlockBeforeTheAttribu
     a.agency = "Ägence Öffentlich ÜBER";   // 22 characters
     const auto attrs = Attributes(BuildClipAttributeBlocks(a, true, true, "").blocks);
     EXPECT_EQ(attrs[2].second, "Ägence Öffentli");
+}
+
+// A description of 120 characters goes whole whatever their UTF-8 length: as 120 UTF-16 units on a
+// Unicode domain, as 120 Windows-1252 bytes on a byte domain.
+TEST(ClipAttributeBlocks, LongTextsAreCutByCharactersOnTheWire) {
+    std::string cjk, euro;
+    for (int i = 0; i < 130; ++i) cjk += "\u65E5", euro += "\u20AC";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool unicode;
+        size_t wire_text_bytes;
+    };
+    for (const Case& c : {Case{"UTF-16", cjk, true, 240}, Case{"Windows-1252", euro, false, 120}}) {
+        SCOPED_TRACE(c.name);
+        ClipAttributes a = Sample();
+        a.description = c.text;
+        const ClipAttributeBlocks out = BuildClipAttributeBlocks(a, true, c.unicode, "");
+        EXPECT_TRUE(out.refused.empty());
+        std::optional<std::string> wire;
+        for (const std::string& b : out.blocks)
+            if (b.substr(0, 2) == Bytes({0xCF, 0xCC}) && b.size() > 11 && b[11] == 12) wire = BlockForWire(b, c.unicode);
+        ASSERT_TRUE(wire.has_value());
+        EXPECT_EQ(static_cast<size_t>(static_cast<uint8_t>((*wire)[2])), c.wire_text_bytes + 9);
+        EXPECT_EQ(wire->size(), 12 + c.wire_text_bytes);
+    }
 }
 
 TEST(ClipAttributeBlocks, ABadKillDateIsLeftOutAndReportedNotTheWholeWrite) {
