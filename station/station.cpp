@@ -44,9 +44,11 @@ private:
 class ClipStoreStation : public ClipStoreSettingsSaving, public ClipFileSplash {
 public:
     explicit ClipStoreStation(Station& st) : st_(st) {}
-    void SaveClipStoreSettings() override {
+    std::optional<std::string> SaveClipStoreSettings() override {
         const platform::IniStatus status = SaveSettings(st_.settings());
-        if (!status.ok()) st_.WriteLog("QVX.INI could not be written: " + status.message);
+        if (status.ok()) return std::nullopt;
+        st_.WriteLog("QVX.INI could not be written: " + status.message);
+        return status.message;
     }
     void KeepSplash() override { st_.KeepSplash(); }
     void SplashCount(int domain, int32_t records) override { st_.SplashCount(domain, records); }

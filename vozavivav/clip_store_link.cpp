@@ -70,11 +70,12 @@ void ClipStoreLink::AddDomainType(int d, std::string_view type) { store_.AddDoma
 // size code) in the link's domain record, which the link's list channel election reads.
 ServerDomain* ClipStoreLink::StoreDomain(int d) { return LinkRecords::Domain(link_, d); }
 
-void ClipStoreLink::SizeCodeRaised(int d, int size_code) {
+std::optional<std::string> ClipStoreLink::SizeCodeRaised(int d, int size_code) {
     if (d >= 1 && d < kServerDomainCount) {
         settings_.ServerDomains[static_cast<size_t>(d)].SizeCode = static_cast<int16_t>(size_code);
     }
-    if (auto* saving = roles_.Find<ClipStoreSettingsSaving>()) saving->SaveClipStoreSettings();
+    if (auto* saving = roles_.Find<ClipStoreSettingsSaving>()) return saving->SaveClipStoreSettings();
+    return std::nullopt;
 }
 
 void ClipStoreLink::AddTreeNode(const std::string& parent, const std::string& key, const std::string& text) {

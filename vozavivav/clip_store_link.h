@@ -104,7 +104,7 @@ public:
 private:
     // --- The store's site ----------------------------------------------------------------------
     ServerDomain* StoreDomain(int domain) override;
-    void SizeCodeRaised(int domain, int size_code) override;
+    std::optional<std::string> SizeCodeRaised(int domain, int size_code) override;
     void AddTreeNode(const std::string& parent_key, const std::string& key, const std::string& text) override;
 
     // --- The paging's and bulk download's wire and site -----------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/subsystem_roles.h"
@@ -11,10 +12,10 @@
 namespace qvx {
 
 // An overflow raised a domain's Max_Records and wrote it into the settings: the station saves
-// them, so the new size survives a restart.
+// them, so the new size survives a restart. Why they could not be saved, or nothing.
 class ClipStoreSettingsSaving : public SubsystemRole {
 public:
-    virtual void SaveClipStoreSettings() = 0;
+    virtual std::optional<std::string> SaveClipStoreSettings() = 0;
 };
 
 // The SpotBase tree's nodes under "By Agency" / "By Type" for the agencies and types a domain's

@@ -1194,13 +1194,18 @@ void VozavIvavStore::Overflow(int domain, VozavIvavTable& t) {
         sd->MaxRecords = std::min(sd->MaxRecords + 1, kMaxSizeCode);
         code = sd->MaxRecords;
     }
-    site_.SizeCodeRaised(domain, code);
+    const std::optional<std::string> not_saved = site_.SizeCodeRaised(domain, code);
     if (services_) {
-        services_->MsgBox(
-            "The VozavIvav has gone over the allowed ID count.  No new ID's will be added.  QVX "
-            "has automatically reconfigured for a larger VozavIvav.  You must restart QVX now for "
-            "these changes to be applied.",
-            platform::MsgButtons::OK, platform::MsgIcon::None, "VozavIvav Overflow!!!");
+        // A larger size that could not be saved would not be there after the restart the box
+        // asks for: the operator is told so instead.
+        const std::string what =
+            not_saved ? "QVX could not save a larger VozavIvav in QVX.INI (" + *not_saved +
+                            "): a restart would not make it larger.  Make QVX.INI writable, then set a larger "
+                            "VozavIvav size for this domain in the server settings."
+                      : "QVX has automatically reconfigured for a larger VozavIvav.  You must restart QVX now for "
+                        "these changes to be applied.";
+        services_->MsgBox("The VozavIvav has gone over the allowed ID count.  No new ID's will be added.  " + what,
+                          platform::MsgButtons::OK, platform::MsgIcon::None, "VozavIvav Overflow!!!");
     }
 }
 

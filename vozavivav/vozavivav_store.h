@@ -240,8 +240,9 @@ public:
     // The domain's working record (LongID, Extended, Unicode, FullListLoading, size code), or
     // nothing outside the domains.
     virtual ServerDomain* StoreDomain(int domain) = 0;
-    // The size code was raised by an overflow: write Max_Records and save the settings.
-    virtual void SizeCodeRaised(int /*domain*/, int /*size_code*/) {}
+    // The size code was raised by an overflow: write Max_Records and save the settings. Why the
+    // settings could not be saved, or nothing once they were.
+    virtual std::optional<std::string> SizeCodeRaised(int /*domain*/, int /*size_code*/) { return std::nullopt; }
     // A node for a listed agency or type under "By Agency" / "By Type" of the SpotBase tree.
     virtual void AddTreeNode(const std::string& /*parent_key*/, const std::string& /*key*/,
                              const std::string& /*text*/) {}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct StoreFixture {
     platform::TestServices services;
     std::array<ServerDomain, 9> domains{};
     std::vector<std::pair<int, int>> saved;                    // (domain, size code)
+    std::optional<std::string> save_error;                     // why the settings could not be saved
     std::vector<std::array<std::string, 3>> tree_nodes;        // parent, key, text
     // The store's site: the fixture's domains, and what the store reports kept for the test.
     struct Site : VozavIvavStoreSite {
@@ -32,7 +34,10 @@ struct StoreFixture {
         ServerDomain* StoreDomain(int d) override {
             return d >= 0 && d <= 8 ? &f.domains[static_cast<size_t>(d)] : nullptr;
         }
-        void SizeCodeRaised(int d, int code) override { f.saved.emplace_back(d, code); }
+        std::optional<std::string> SizeCodeRaised(int d, int code) override {
+            f.saved.emplace_back(d, code);
+            return f.save_error;
+        }
         void AddTreeNode(const std::string& p, const std::string& k, const std::string& t) override {
             f.tree_nodes.push_back({p, k, t});
         }

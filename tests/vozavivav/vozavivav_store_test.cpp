@@ -39,6 +39,20 @@ TEST(VozavIvavTable, SizeCodeZeroHoldsOneRowLessThanItsCapacityThenOverflowsOnce
     EXPECT_EQ(f.services.Boxes().size(), 1u);
 }
 
+// A larger size that could not be saved is not promised after a restart: the box says why.
+TEST(VozavIvavTable, AnOverflowWhoseSettingsCannotBeSavedSaysSo) {
+    StoreFixture f(1);
+    f.save_error = "Permission denied";
+    f.store.AddOrUpdateVozavIvavId(1, StoreFixture::Clip("ID1"));
+    f.store.AddOrUpdateVozavIvavId(1, StoreFixture::Clip("ID2"));
+    ASSERT_EQ(f.services.Boxes().size(), 1u);
+    EXPECT_EQ(f.services.Boxes()[0].box.title, "VozavIvav Overflow!!!");
+    EXPECT_EQ(f.services.Boxes()[0].box.text,
+              "The VozavIvav has gone over the allowed ID count.  No new ID's will be added.  QVX could not save a "
+              "larger VozavIvav in QVX.INI (Permission denied): a restart would not make it larger.  Make QVX.INI "
+              "writable, then set a larger VozavIvav size for this domain in the server settings.");
+}
+
 TEST(VozavIvavTable, SizeCodeStopsAtFifteenAndAnUnusedDomainOverflowsAtOnce) {
     StoreFixture f(0);
     f.domains[2].MaxRecords = 15;
