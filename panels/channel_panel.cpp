@@ -696,8 +696,9 @@ void frmSRV::ShowPressed(const platform::Image& button) {
 }
 
 void frmSRV::btEnd_Click() {
-    const int c = Channel();
-    if (!MayCommand(c, false)) return;
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int c = *admitted;
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
     const std::string& back = st_.settings().general.EndBackTime;
     // The back time is the settings' text; the end is the one the panel shows.
@@ -734,8 +735,9 @@ void frmSRV::btEnd_DblClick() {
 }
 
 void frmSRV::btEject_Click() {
-    const int c = Channel();
-    if (!MayCommand(c, false)) return;
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int c = *admitted;
     const ChannelState* state = server_.View(c).state;
     if (state && state->Recording) SendPanelBlock(c, server_command::kEject, ProtectCopy::Record);
     SendPanelBlock(c, server_command::kInPointReset, ProtectCopy::Play | ProtectCopy::Record);
@@ -787,8 +789,9 @@ void frmSRV::btRec_MouseUp(int button) {
 }
 
 void frmSRV::btMode_Click(int mode) {
-    const int c = Channel();
-    if (!MayCommand(c, false)) return;
+    const std::optional<int> admitted = AdmitTransport();
+    if (!admitted) return;
+    const int c = *admitted;
     server_.link.jog_shuttle().SetSearchMode(Slot(), mode);
     ViewControl button = ViewControl::btSH;
     switch (mode) {

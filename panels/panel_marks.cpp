@@ -492,7 +492,7 @@ void PanelMarks::MarkButton_MouseUp(bool in, int shift) {
         return;
     }
     if (shift == kModifierShift) {
-        if (!host_.HostMayCommand(c, true)) return;
+        if (!MayCueToMarks(c)) return;
         CueTo(c, (in ? lblMarkIn_ : lblMarkOut_).Value());
     }
     Press(in ? btENIN : btENOUT, kMarkButtonPressed);
@@ -519,7 +519,7 @@ void PanelMarks::imgSubGotoOut_MouseUp(int shift) { GotoMark_MouseUp(false, shif
 void PanelMarks::GotoMark_MouseUp(bool in, int shift) {
     const int c = host_.HostChannel();
     if (shift == 0 || shift == kModifierAlt) {
-        if (!host_.HostMayCommand(c, true)) return;
+        if (!MayCueToMarks(c)) return;
         const Timecode mark = (in ? lblMarkIn_ : lblMarkOut_).Value();
         const FeatureSettings& f = st_.settings().features;
         const VideoStandard vs = Standard();
@@ -570,6 +570,13 @@ void PanelMarks::imgSubMark_Click() {
     knob_.SetCueText(CurrentTimecode(host_.HostChannel()).Text());
 }
 
+bool PanelMarks::MayCueToMarks(int channel) {
+    // The question about a recording channel holds the click while the controller may move the
+    // panel: the labels show the new channel's marks by then, and the operator answered for the
+    // old channel, so neither is cued.
+    return host_.HostMayCommand(channel, true) && host_.HostChannel() == channel;
+}
+
 void PanelMarks::CueTo(int channel, const Timecode& timecode) {
     const std::string block = server_command::CueAtBlock(timecode);
     ServerLink& link = server_.link;
@@ -579,7 +586,7 @@ void PanelMarks::CueTo(int channel, const Timecode& timecode) {
 
 void PanelMarks::imgSubPlay_Click() {
     const int c = host_.HostChannel();
-    if (!host_.HostMayCommand(c, true)) return;
+    if (!MayCueToMarks(c)) return;
     const VideoStandard vs = Standard();
     const Timecode som = lblSubSOM.Value();
     const Timecode eom = lblSubEOM.Value();

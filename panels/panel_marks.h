@@ -199,6 +199,9 @@ private:
     void WireMetadataBox(platform::Control& box);
     void PrepareSubClipFields();
     Timecode CurrentTimecode(int channel) const;
+    // The guard, asking before a recording is ended, and the privilege check for a cue to the
+    // marks; false too when the panel was moved to another channel while a box was up.
+    bool MayCueToMarks(int channel);
     VideoStandard Standard() const;
     void ShowBox(const std::string& text, const std::string& title, bool critical);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "channel_views/transport_painting.h"
+#include "panels/panel_marks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/loop_playback.h"
 #include "server_link/reply_follow_up.h"
@@ -23,7 +24,8 @@ std::vector<std::string> TransportBlocks(VideoServerSim& sim, int channel) {
         if (b.empty()) continue;
         const auto first = static_cast<uint8_t>(b[0]);
         const bool frame = b == B({0xC1, 0x01, 0x01}) || b == B({0xC1, 0x02, 0x01});
-        if (first == 0x20 || first == 0x21 || first == 0x24 || first == 0x40 || first == 0xA4 || first == 0x60 || frame)
+        if (first == 0x20 || first == 0x21 || first == 0x24 || first == 0x40 || first == 0x44 || first == 0xA4 || first == 0x60 ||
+            frame)
             out.push_back(b);
     }
     return out;
@@ -147,43 +149,71 @@ TEST(ChannelPanelTransport, GuardAndPrivilegeStopACommandBeforeAnythingIsSent) {
 // The guard's question about a recording channel holds the click while the controller may move
 // the panel to another channel: the command was checked and answered for the first channel, so it
 // never goes to the second one, and not to the first one either, which the panel no longer shows.
+// The cues to the marks read the labels, which show the second channel's marks by then.
 TEST(ChannelPanelTransport, APanelMovedDuringTheGuardsQuestionSendsNothing) {
     struct Case {
         const char* name;
         platform::Control& (*button)(frmSRV&);
+        int shift;
     };
     const Case cases[] = {
-        {"play", [](frmSRV& p) -> platform::Control& { return p.btPlay; }},
-        {"pause", [](frmSRV& p) -> platform::Control& { return p.btPause; }},
-        {"stop", [](frmSRV& p) -> platform::Control& { return p.btStop; }},
-        {"fast forward", [](frmSRV& p) -> platform::Control& { return p.btFF; }},
-        {"rewind", [](frmSRV& p) -> platform::Control& { return p.btRew; }},
-        {"reverse play", [](frmSRV& p) -> platform::Control& { return p.btPlRev; }},
-        {"start", [](frmSRV& p) -> platform::Control& { return p.btStart; }},
-        {"frame forward", [](frmSRV& p) -> platform::Control& { return p.btFrFw; }},
-        {"frame back", [](frmSRV& p) -> platform::Control& { return p.btFrRev; }},
+        {"play", [](frmSRV& p) -> platform::Control& { return p.btPlay; }, 0},
+        {"pause", [](frmSRV& p) -> platform::Control& { return p.btPause; }, 0},
+        {"stop", [](frmSRV& p) -> platform::Control& { return p.btStop; }, 0},
+        {"fast forward", [](frmSRV& p) -> platform::Control& { return p.btFF; }, 0},
+        {"rewind", [](frmSRV& p) -> platform::Control& { return p.btRew; }, 0},
+        {"reverse play", [](frmSRV& p) -> platform::Control& { return p.btPlRev; }, 0},
+        {"start", [](frmSRV& p) -> platform::Control& { return p.btStart; }, 0},
+        {"frame forward", [](frmSRV& p) -> platform::Control& { return p.btFrFw; }, 0},
+        {"frame back", [](frmSRV& p) -> platform::Control& { return p.btFrRev; }, 0},
+        {"end", [](frmSRV& p) -> platform::Control& { return p.btEnd; }, 0},
+        {"eject", [](frmSRV& p) -> platform::Control& { return p.btEject; }, 0},
+        {"shuttle", [](frmSRV& p) -> platform::Control& { return p.lblMode(1); }, 0},
+        {"jog", [](frmSRV& p) -> platform::Control& { return p.lblMode(2); }, 0},
+        {"variable speed", [](frmSRV& p) -> platform::Control& { return p.lblMode(3); }, 0},
+        {"Shift: go to the mark in", [](frmSRV& p) -> platform::Control& { return p.marks().btENIN; }, kModifierShift},
+        {"Shift: go to the mark out", [](frmSRV& p) -> platform::Control& { return p.marks().btENOUT; }, kModifierShift},
+        {"go to the mark in", [](frmSRV& p) -> platform::Control& { return p.marks().imgSubGotoIn; }, 0},
+        {"Alt: before the mark out", [](frmSRV& p) -> platform::Control& { return p.marks().imgSubGotoOut; }, kModifierAlt},
+        {"play in to out", [](frmSRV& p) -> platform::Control& { return p.marks().imgSubPlay; }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TransportFixture f("");
         ASSERT_NE(f.p, nullptr);
+        const int slot = f.p->Slot();
+        const auto move_to = [&f, slot](int channel) {
+            f.views().SetSelection(ViewKindId::ServerView, slot, channel);
+            f.p->SV_CHANGE();
+        };
+        // Each channel keeps marks of its own, which a clip holds; the panel shows channel 1's at
+        // its full height, with the fast sub-clip tools.
+        f.p->Move(f.p->Left(), f.p->Top(), f.p->Width(), 6400);
+        f.LoadAndShow(f.p, 1, "NEWS01");
+        f.sim->Channel(2)->LoadId(Id8("NEWS01"));
+        f.t.Advance(1000);
+        const VideoStandard vs = VideoStandard::Ntsc;
+        f.link().SetMarkIn(1, Timecode::FromTextFields(vs, "00:00:01;00"));
+        f.link().SetMarkOut(1, Timecode::FromTextFields(vs, "00:00:02;00"));
+        f.link().SetMarkIn(2, Timecode::FromTextFields(vs, "00:00:05;00"));
+        f.link().SetMarkOut(2, Timecode::FromTextFields(vs, "00:00:09;00"));
+        move_to(1);
+        ASSERT_EQ(f.p->lblMarkIn.Caption(), "00:00:01;00");
         f.p->lblMode(2).UserMouseClickRelease(1, 0, 5, 5);   // jog: pause has a mode to still
         f.Transport(1, "\x20\x02");
         ASSERT_TRUE(f.link().ChannelStates(1)->Recording);
         f.Clear();
         f.t.services.ClearBoxes();
-        const int slot = f.p->Slot();
-        f.t.services.SetOnBox([&f, slot](const platform::MessageBoxRequest&) {
-            // The controller's channel key moves the panel while the question is up.
-            f.views().SetSelection(ViewKindId::ServerView, slot, 2);
-            f.p->SV_CHANGE();
+        f.t.services.SetOnBox([&move_to](const platform::MessageBoxRequest&) {
+            move_to(2);   // the controller's channel key moves the panel while the question is up
             return platform::MsgAnswer::Yes;
         });
-        c.button(*f.p).UserMouseClickRelease(1, 0, 5, 5);
+        c.button(*f.p).UserMouseClickRelease(1, c.shift, 5, 5);
         f.t.services.SetOnBox(nullptr);
         f.t.Advance(600);
         ASSERT_EQ(f.t.services.Boxes().size(), 1u) << "the question was asked";
         EXPECT_EQ(f.p->Channel(), 2);
+        EXPECT_EQ(f.p->lblMarkIn.Caption(), "00:00:05;00") << "the panel shows channel 2's marks";
         EXPECT_TRUE(TransportBlocks(*f.sim, 2).empty()) << "never checked, never sent to";
         EXPECT_TRUE(TransportBlocks(*f.sim, 1).empty());
     }

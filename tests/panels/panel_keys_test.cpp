@@ -123,9 +123,11 @@ TEST(PanelKeys, KeysLeaveARecordingChannelAloneAndNeedTheOperatorsLevel) {
     f.Transport(1, "\x20\x02");
     f.Clear();
     f.t.services.ClearBoxes();
-    for (int code : {panel_key::kL, panel_key::kK, panel_key::kQ}) f.Down(code, 0);
+    // The cues to the marks too: refused here, they never reach the guard's question, during
+    // which the panel could be moved to another channel.
+    for (int code : {panel_key::kL, panel_key::kK, panel_key::kQ, panel_key::kOpenBracket, panel_key::kCloseBracket}) f.Down(code, 0);
     f.Down(panel_key::kQ, panel_key::kCtrlAlt);
-    f.Press('v');
+    for (int ascii : {'v', 'n', 'N'}) f.Press(ascii);
     f.t.Advance(300);
     EXPECT_TRUE(Blocks(*f.sim, 1).empty());
     EXPECT_TRUE(f.t.services.Boxes().empty()) << "not even the stop keys, and no question";
