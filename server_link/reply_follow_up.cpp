@@ -313,7 +313,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
             const std::string about = r.tag == tag::kManualRecord ? "ID " + (cv ? cv->AddIDNewID32 : std::string())
                                       : r.tag == tag::kSubClip    ? "sub clip " + conv_.SubClipID32
                                       : r.tag == tag::kDeleteId   ? "deletion of ID " + conv_.Deletion().id32
-                                                   : "crash record " + (cv ? cv->ChannelNextRecordID : std::string());
+                                                   : "crash record " + CrashRecordId(r.channel);
             if (status == 0) {
                 // A recording ID whose creation was given up is as refused to whoever waits on it.
                 const int channel = r.channel;
@@ -498,6 +498,16 @@ std::string ReplyFollowUp::ManualRecordId(int channel) const {
     const LinkChannelConfig* cc = link_.ChannelConfig(channel);
     const ServerDomain* d = cc ? link_.Domain(cc->domain) : nullptr;
     return d && d->LongIDs ? cv->AddIDNewID32 : CleanIDText(cv->AddIDNewID);
+}
+
+// The crash recording's clip as the server knows it: its long name on a domain of long IDs, the
+// 8-byte ID elsewhere.
+std::string ReplyFollowUp::CrashRecordId(int channel) const {
+    const ChannelConversation* cv = conv_.WritableChannel(channel);
+    if (!cv) return {};
+    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
+    const ServerDomain* d = cc ? link_.Domain(cc->domain) : nullptr;
+    return d && d->LongIDs ? cv->CrashRecordName : CleanIDText(cv->ChannelNextRecordID);
 }
 
 void ReplyFollowUp::ManualCueUp(int channel, bool complete) {

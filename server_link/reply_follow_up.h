@@ -120,6 +120,7 @@ private:
     void EndAddIdNotice(int channel);
     // The new ID of a manual recording as the operator typed it, whatever the domain's ID form.
     std::string ManualRecordId(int channel) const;
+    std::string CrashRecordId(int channel) const;
     void ManualOutPoint(int channel, bool complete);
     void CrashCueUp(int channel, bool complete);
     void CrashRecord(int channel, bool complete);

@@ -200,6 +200,27 @@ TEST(StatusFollowUp, AWaitThatNeverEndsIsAbandonedWithAMessageNamingTheId) {
     EXPECT_TRUE(t.changes.empty());
 }
 
+// A crash recording the server refuses is named as the server knows it: the long name on a
+// domain of long IDs, the 8-byte ID elsewhere.
+TEST(StatusFollowUp, ARefusedCrashRecordIsNamedByTheIdItWasCreatedUnder) {
+    struct Case {
+        int channel;
+        std::string named;
+    };
+    for (const Case& c : {Case{3, "Crash-SV-C7"}, Case{1, "CRASH007"}}) {
+        SCOPED_TRACE(c.channel);
+        FollowUpStation t;
+        t.StartAndSettle();
+        ChannelConversation& cv = t.Conv(c.channel);
+        cv.ChannelNextRecordID = Id8("CRASH007");
+        cv.CrashRecordName = "Crash-SV-C7";
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(c.channel, Bytes({0xD4, 0xC2, 0, 0, 0, 7}), 9));
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(c.channel, Bytes({0xD4, 0xB3, 0, 0, 0, 2}), 9));
+        ASSERT_EQ(t.boxes.size(), 1u);
+        EXPECT_NE(t.boxes[0].text.find("crash record " + c.named + ":"), std::string::npos) << t.boxes[0].text;
+    }
+}
+
 // A wait that ended without a word (its status question lost, the station gone on) does not cut
 // short the next operation under that channel and tag: the server's new reference starts a wait of
 // its own, asked again 50 ms after its first "not finished".
