@@ -195,7 +195,6 @@ void frmQC::Form_Unload() {
     if (presenter_) presenter_->Close();
     server_.decoders.Events().UnsubscribeAll(*this);
     st_.dialogs().RemoveSettingsListener(this);
-    ReleaseSearchKnob();
 }
 
 void frmQC::Form_Activate() {

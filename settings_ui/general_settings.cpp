@@ -1,6 +1,7 @@
 #include "settings_ui/general_settings.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/number_reading.h"
@@ -467,6 +468,22 @@ void frmSetGen::ApplyControllerPort(bool& keep_going) {
     if (SearchKnob* knob = st_.roles().Find<SearchKnob>()) knob->StartControllerPoll();
 }
 
+void frmSetGen::RestoreControllerPort(bool was_open, int number) {
+    platform::SerialPort& port = comSearch_;
+    if (port.PortOpen() == was_open && (!was_open || port.CommPort() == number)) return;
+    port.Close();
+    if (!was_open) return;
+    platform::SerialStatus status = port.SetCommPort(number);
+    if (status) status = port.Open();
+    if (!status) {
+        // Off for this run, as a port that fails at start-up: the operator's setting stays.
+        st_.WriteLog("Search knob com Port " + std::to_string(number) + " could not be opened again: " + status.error);
+        settings_.general.SearchKnobPortFailed = true;
+        return;
+    }
+    port.SetSettings("38400,n,8,1");
+}
+
 void frmSetGen::cmdOK_Click() {
     GeneralSettings& g = settings_.general;
     // What the station runs by until the file has taken the new values.
@@ -545,14 +562,18 @@ void frmSetGen::cmdOK_Click() {
     position(cmbSearchType, g.SearchKnobType, 1);
     g.SearchKnobEnabled = flag(chkSEARCH);
     bool keep_going = true;
+    const bool port_was_open = comSearch_.PortOpen();
+    const int port_was_number = comSearch_.CommPort();
     ApplyControllerPort(keep_going);
     if (!keep_going) return;
     // 17.
     if (!SaveStationSettings(st_)) {
         // Nothing is put into use that the file could not keep: the station goes on with the
-        // settings it had, and the dialog keeps the operator's edits for another try.
+        // settings it had, the controller on the port it had, and the dialog keeps the operator's
+        // edits for another try.
         g = in_force;
         st_.run.MasterActive = master_in_force;
+        RestoreControllerPort(port_was_open, port_was_number);
         return;
     }
     // 18. to 20. The windows that show these settings now.

@@ -131,6 +131,8 @@ private:
     void WireTimecodeBox(platform::TextBox& box);
     void FillTimecodeBox(platform::TextBox& box, const std::string& text);
     void ApplyControllerPort(bool& keep_going);
+    // After a save that failed: the controller port as it was before ApplyControllerPort.
+    void RestoreControllerPort(bool was_open, int number);
 
     Station& st_;
     Settings& settings_;

@@ -529,7 +529,13 @@ void frmSetServers::cmdOK_Click() {
     // follow them at their next refresh. A UMD.INI that cannot be written is told like QVX.INI,
     // before anything is taken into use, and the dialog stays open with every edit.
     if (auto* store = st_.roles().Find<UmdSettingsStore>()) {
-        if (!SettingsFileSaved(st_, store->SaveUmdSettings(umd_work_), "UMD.INI")) return;
+        if (!SettingsFileSaved(st_, store->SaveUmdSettings(umd_work_), "UMD.INI")) {
+            // QVX.INI already holds the new channel tables: it goes back to the ones in force, so
+            // that the next start does not load a half of the commit that was never put into use.
+            if (const platform::IniStatus back = SaveSettings(shared); !back.ok())
+                st_.WriteLog("Settings not saved: " + back.message);
+            return;
+        }
     }
     for (const std::string& n : notices) sv.MsgBox(n, platform::MsgButtons::OK, platform::MsgIcon::Critical, st_.Text(206));
     shared.channels = next.channels;

@@ -48,10 +48,12 @@ void StatusOutputs::StopStatusOutputs() {
 }
 
 platform::IniStatus StatusOutputs::SaveUmdSettings(const UmdSettings& table) {
-    // The displays follow the confirmed table at their next tick, whether or not the file could
-    // be written; what they were last sent stays as it is.
-    umd_settings_ = table;
-    return SaveUmdSettingsFile(UmdIniPath(), umd_settings_);
+    // The displays follow the confirmed table from their next tick, and only once UMD.INI holds
+    // it: a table the file could not keep would drive the displays until the next start, and the
+    // next opening of Server Settings would show it as stored. What they were last sent stays.
+    platform::IniStatus saved = SaveUmdSettingsFile(UmdIniPath(), table);
+    if (saved.ok()) umd_settings_ = table;
+    return saved;
 }
 
 std::optional<HarkelEvent> StatusOutputs::NextEventOf(int channel) const {

@@ -68,7 +68,11 @@ void SearchKnobController::Send(const std::string& bytes) {
 void SearchKnobController::Poll() {
     UpdateSearchKnobDisplay("");
     if (!port_.PortOpen() || port_.InBufferCount() < 2) return;
-    for (const SearchKnobReadMessage& m : SearchKnobMessagesOfRead(port_.Input())) HandleMessage(m.marker, m.data);
+    const std::string read = port_.Input();
+    // A controller the station does not use (switched off, or its port failed for the run) drives
+    // nothing, whatever port is open: what it sent is dropped, not run when it is used again.
+    if (!InUse()) return;
+    for (const SearchKnobReadMessage& m : SearchKnobMessagesOfRead(read)) HandleMessage(m.marker, m.data);
 }
 
 void SearchKnobController::HandleMessage(uint8_t marker, int data) {

@@ -16,6 +16,7 @@
 #include "server_link/link_records.h"
 #include "spotbase/spotbase_window.h"
 #include "tests/qc/qc_fixture.h"
+#include "tests/station/fake_roles.h"
 #include "tests/support/front_end_events.h"
 
 namespace qvx {
@@ -246,6 +247,36 @@ TEST(QcViewWiring, APressOnTheClipLabelsActivatesTheView) {
         c.UserMouseDown(platform::kRightButton, 0, 30, 30);
         EXPECT_TRUE(f.v->IsActive());
     }
+}
+
+// The view lets the controller go when it loses the activation or its exit image closes it. Closed
+// by the station behind the active channel panel, it leaves the controller driving that panel.
+TEST(QcViewWiring, TheControllerIsLetGoOnLeavingAndOnTheExitImageOnly) {
+    QcFixture f;
+    int releases = 0;
+    station_test::FakeSearchKnob knob(*f.t.st);
+    knob.release = [&releases] { ++releases; };
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.t.Advance(300);
+    f.t.st->views().OpenNewView(ViewKindId::ServerView);   // a channel panel takes the activation
+    f.t.Advance(300);
+    ASSERT_FALSE(v->IsActive());
+    EXPECT_EQ(releases, 1) << "left for the channel panel";
+
+    releases = 0;
+    v->Unload();
+    f.t.Advance(300);
+    EXPECT_EQ(releases, 0) << "closed behind the active panel";
+
+    v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.t.Advance(300);
+    releases = 0;
+    FrontClick(v->imgEXIT);
+    f.t.Advance(300);
+    EXPECT_FALSE(f.t.st->views().IsOpen(ViewKindId::QcView));
+    EXPECT_GE(releases, 1) << "the exit image";
 }
 
 }  // namespace

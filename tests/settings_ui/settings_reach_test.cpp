@@ -3,10 +3,18 @@
 // restart can put into use is named as such by its dialog.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "automation/automation.h"
+#include "device_link/active_device.h"
+#include "device_link/controller_roles.h"
+#include "devices/controller/controller_subsystem.h"
 #include "devices/converter/converter_panel.h"
 #include "devices/converter/converter_settings_dialog.h"
 #include "devices/converter/converter_subsystem.h"
@@ -27,9 +35,11 @@
 #include "panels/channel_panels.h"
 #include "panels/overall_server_view.h"
 #include "panels/remaining_space_views.h"
+#include "platform/serial_port.h"
 #include "qc/qc_picons.h"
 #include "qc/qc_view.h"
 #include "qc/qc_views.h"
+#include "settings_ui/general_settings.h"
 #include "settings_ui/network_card_settings.h"
 #include "settings_ui/server_settings.h"
 #include "settings_ui/settings_dialogs.h"
@@ -38,6 +48,7 @@
 #include "tests/devices/router_lists_fixture.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/station/test_station.h"
+#include "tools/search_knob_sim.h"
 #include "tools/video_server_sim.h"
 
 namespace {
@@ -253,5 +264,61 @@ TEST(SettingsReach, ANewNetworkCardAddressIsNamedAsTakingEffectAtTheNextStart) {
         EXPECT_EQ(s.t.services.Boxes()[0].box.title, "Restart QVX");
         EXPECT_NE(s.t.services.Boxes()[0].box.text.find("restart QVX for the new addresses to take effect"),
                   std::string::npos);
+    }
+}
+
+// General Settings switching the controller on or off when QVX.INI cannot be written: the dialog
+// says so and stays open, and the controller goes on as the settings in force have it, its port
+// with them: keys pressed on a controller that is off run nothing, and one that is on still works.
+TEST(SettingsReach, AControllerSwitchThatCannotBeSavedLeavesTheControllerAsItWas) {
+    struct ServerKeys : qvx::ServerKnobRoutines {
+        std::vector<std::pair<int, int>> keys;
+        void RunKey(int device, int key_index) override { keys.emplace_back(device, key_index); }
+        void RunWheel(int, bool, int) override {}
+    };
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on, Enable cleared" : "off, Enable ticked");
+        ServerKeys routines;
+        station_test::TestStation t;
+        qvx::SearchKnobSim sim(t.loop, 1);
+        t.com_ports = [&sim](int port) { return port == 1 ? sim.DevicePath() : std::string(); };
+        t.extra_ini = std::string("[General_Settings]\r\nSearch_Knob_Enabled=") + (on ? "1" : "0") +
+                      "\r\nSearch_Knob_Com_Port=1\r\nSearch_Knob_Type=1\r\n";
+        t.Create();
+        auto& devices = t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+        t.st->AddSubsystem(std::make_unique<qvx::ExternalController>());
+        t.st->roles().Register<qvx::ServerKnobRoutines>(routines);
+        t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
+        qvx::StartAndLogIn(t);
+        t.services.ClearBoxes();
+        ASSERT_EQ(t.st->comSearch().PortOpen(), on);
+
+        t.w().menuSetGen.Click();
+        auto* d = dynamic_cast<qvx::frmSetGen*>(t.st->dialogs().Window(DialogId::SetGen));
+        ASSERT_NE(d, nullptr);
+        d->SSTab1.UserSelectTab(3);
+        d->chkSEARCH.Click();
+        // QVX.INI's place is taken by a folder: the file cannot be written.
+        std::filesystem::remove(t.home / "QVX.INI");
+        std::filesystem::create_directory(t.home / "QVX.INI");
+        t.services.QueueAnswer(MsgAnswer::OK);
+        d->cmdOK.Click();
+        ASSERT_NE(t.services.LastBox(), nullptr);
+        EXPECT_NE(t.services.LastBox()->text.find("could not be saved to QVX.INI"), std::string::npos);
+        EXPECT_TRUE(t.st->dialogs().IsOpen(DialogId::SetGen));
+        d->cmdCancel.Click();
+        EXPECT_EQ(qvx::SearchKnobInUse(t.st->settings().general), on);
+        EXPECT_EQ(t.st->comSearch().PortOpen(), on);
+
+        // A channel window drives the controller; a key is pressed on it.
+        devices.SelectActiveDevice(qvx::kActiveDeviceChannel, 7);
+        sim.PressKey(12);
+        for (int i = 0; i < 400 && routines.keys.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            t.Advance(5);
+        }
+        using Keys = std::vector<std::pair<int, int>>;
+        const Keys want = on ? Keys{{7, 11}} : Keys{};
+        EXPECT_EQ(routines.keys, want);
     }
 }

@@ -3,7 +3,9 @@
 // channel recording on the video server simulator; the alarm box hears of an alarm window.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/ini_file.h"
 #include "server_link/server_command.h"
@@ -70,11 +72,10 @@ struct StatusStation {
     qvx::StatusOutputs* outputs = nullptr;
 };
 
-}  // namespace
-
-TEST(StatusStation, ADisplaySetUpOnTheUmdPageShowsARecordingChannel) {
-    StatusStation s;
-    ASSERT_TRUE(s.umd && s.alarm);
+// Channel 3's first UMD display set up on the server settings' UMD page for the display
+// simulator (line 1 the status, line 2 the server label, tally 9 on recording), then Apply And
+// Save with its restart advice answered.
+void SetUpDisplay(StatusStation& s) {
     auto* d = dynamic_cast<qvx::frmSetServers*>(s.base.st->dialogs().Open(qvx::DialogId::SetServers));
     ASSERT_NE(d, nullptr);
     d->ClickNode(qvx::SettingsTreeNodeKey(3, 3));
@@ -89,6 +90,15 @@ TEST(StatusStation, ADisplaySetUpOnTheUmdPageShowsARecordingChannel) {
     s.base.services.QueueAnswer(platform::MsgAnswer::OK);
     d->cmdOK.Click();
     ASSERT_FALSE(s.base.st->dialogs().IsOpen(qvx::DialogId::SetServers));
+}
+
+}  // namespace
+
+TEST(StatusStation, ADisplaySetUpOnTheUmdPageShowsARecordingChannel) {
+    StatusStation s;
+    ASSERT_TRUE(s.umd && s.alarm);
+    SetUpDisplay(s);
+    if (HasFatalFailure()) return;
 
     const std::string umd_ini = (s.base.home / "UMD.INI").string();
     EXPECT_EQ(platform::ReadIniValue(umd_ini, "SV_3_UMD_Settings", "IP_Address_1", "?"), s.umd->Address());
@@ -107,6 +117,44 @@ TEST(StatusStation, ADisplaySetUpOnTheUmdPageShowsARecordingChannel) {
     EXPECT_EQ(s.umd->Line("1", 2).text, "Ingest 3");
     EXPECT_EQ(s.umd->Line("1", 2).colour, "170");
     EXPECT_EQ(s.umd->Connections(), 1);
+}
+
+// Apply And Save with a UMD.INI that cannot be written: the operator is told, and neither the
+// displays nor QVX.INI take anything of the commit; after Cancel the display still shows the
+// lines of the stored table, and the next opening of the dialog starts from it.
+TEST(StatusStation, AUmdTableThatCannotBeSavedIsNotPutIntoUse) {
+    StatusStation s;
+    ASSERT_TRUE(s.umd);
+    SetUpDisplay(s);
+    if (HasFatalFailure()) return;
+    s.Step(3000);
+    ASSERT_EQ(s.umd->Line("1", 2).text, "Ingest 3");
+    const qvx::UmdSettings stored = s.outputs->CurrentUmdSettings();
+    const std::string qvx_ini = (s.base.home / "QVX.INI").string();
+    const std::string stored_label = platform::ReadIniValue(qvx_ini, "SV 3", "SV_Label", "?");
+    // UMD.INI's place is taken by a folder: the file can be neither read nor written.
+    std::filesystem::remove(s.base.home / "UMD.INI");
+    std::filesystem::create_directory(s.base.home / "UMD.INI");
+
+    auto* d = dynamic_cast<qvx::frmSetServers*>(s.base.st->dialogs().Open(qvx::DialogId::SetServers));
+    ASSERT_NE(d, nullptr);
+    d->ClickNode(qvx::SettingsTreeNodeKey(3, 1));
+    d->txtLB.SetText("Ingest Three");
+    d->ClickNode(qvx::SettingsTreeNodeKey(3, 3));
+    d->umd.cmbUMDLine[1](1).UserSelect(3);   // line 2: the status instead of the label
+    s.base.services.QueueAnswer(platform::MsgAnswer::OK);
+    d->cmdOK.Click();
+    ASSERT_NE(s.base.services.LastBox(), nullptr);
+    EXPECT_NE(s.base.services.LastBox()->text.find("could not be saved to UMD.INI"), std::string::npos);
+    EXPECT_TRUE(s.base.st->dialogs().IsOpen(qvx::DialogId::SetServers));
+    d->cmdCancel.Click();
+    EXPECT_FALSE(s.base.st->dialogs().IsOpen(qvx::DialogId::SetServers));
+
+    s.Step(3000);
+    EXPECT_TRUE(s.outputs->CurrentUmdSettings() == stored);
+    EXPECT_EQ(s.umd->Line("1", 2).text, "Ingest 3");
+    EXPECT_EQ(s.base.st->settings().channels.ChannelLabel[3], "Ingest 3");
+    EXPECT_EQ(platform::ReadIniValue(qvx_ini, "SV 3", "SV_Label", "?"), stored_label);
 }
 
 TEST(StatusStation, TheAlarmBoxHearsTheStationAndAnAlarmWindow) {

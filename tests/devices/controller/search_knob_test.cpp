@@ -317,6 +317,28 @@ TEST(SearchKnobDisplay, SwitchedOffWritesNothing) {
     EXPECT_TRUE(r.sim.DisplayWrites().empty());
 }
 
+// A controller the station does not use drives nothing even while its port is open: its keys
+// and wheel run no routine, then or once it is used again.
+TEST(SearchKnobPoll, ANotUsedControllerRunsNothing) {
+    struct Case { const char* name; bool enabled; bool port_failed; };
+    const Case cases[] = {{"switched off", false, false}, {"its port failed for the run", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KnobRig r;
+        r.Drive(1, 4);
+        r.general.SearchKnobEnabled = c.enabled;
+        r.general.SearchKnobPortFailed = c.port_failed;
+        r.Send(KnobBytes({0x80, 0x4F, 0x81, 0x05}));
+        EXPECT_EQ(r.Take(), std::vector<KnobCall>{});
+        r.general.SearchKnobEnabled = true;
+        r.general.SearchKnobPortFailed = false;
+        r.Tick();
+        EXPECT_EQ(r.Take(), std::vector<KnobCall>{});
+        r.Send(KnobBytes({0x80, 0x48}));
+        EXPECT_EQ(r.Take(), std::vector<KnobCall>{KeyCall(1, 4, 1)});
+    }
+}
+
 TEST(SearchKnobMessages, MessagesOfARead) {
     using M = SearchKnobReadMessage;
     EXPECT_EQ(SearchKnobMessagesOfRead(KnobBytes({0x80, 0x48, 0x81, 0x02, 0x80, 0x49, 0x81, 0x05})),
