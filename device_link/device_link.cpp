@@ -29,6 +29,12 @@ int PortOf(const std::string& text) {
     return static_cast<int>(v);
 }
 
+// Whether an answer or a message carries the first 4 header bytes of a message (its tag, device
+// and sequence digit): what tells which message an answer is for.
+bool SameHeader(std::string_view message, std::string_view other) {
+    return message.size() >= 4 && other.size() >= 4 && message.substr(0, 4) == other.substr(0, 4);
+}
+
 // A status or time request of a deck with the ordinary tag: the link's idle poll, or a poll an
 // overall view queued for a deck no other window watches. Its silence means a silent deck, not a
 // lost operator command.
@@ -272,6 +278,8 @@ void DeviceLink::Transmit(int card, Card& c, const DeviceServerQueueEntry& e, bo
     const int16_t kind = e.Kind;
     const int16_t device = e.Device;
     const std::string& message = e.Message;
+    // A message under the same first 4 bytes as the command given up: their answers look alike.
+    if (SameHeader(c.given_up.Message, message)) c.given_up = DeviceServerQueueEntry{};
     std::string host;
     int port = 0;
     if (kind == kDeviceKindVtr && device >= 1 && device <= kVtrCount) {
@@ -315,7 +323,9 @@ void DeviceLink::GiveUp(int card, Card& c) {
         // A poll: the deck (or its device server) is silent.
         if (c.last_kind == kDeviceKindVtr) SetResponding(c.last_device, false);
     } else {
-        Lost(card, DeviceServerQueueEntry{c.last_kind, c.last_device, c.last_sent, c.last_ticket}, LostReason::NoAnswer);
+        DeviceServerQueueEntry e{c.last_kind, c.last_device, c.last_sent, c.last_ticket};
+        Lost(card, e, LostReason::NoAnswer);
+        if (e.Ticket != 0) c.given_up = std::move(e);
     }
 }
 
@@ -384,11 +394,12 @@ void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
     // An answer is known by its first 4 header bytes, whoever sent it: a device server may answer
     // from another of its addresses or ports than the one the station sends to.
     const std::string_view data = d.data;
-    if (c->last_sent.empty() || data.size() < 4 || data.substr(0, 4) != std::string_view(c->last_sent).substr(0, 4)) {
+    if (!SameHeader(c->last_sent, data)) {
         // A late answer to an earlier message: the card still waits for the answer to its last
         // one, but what the answer says of a deck (its status or time) is stored all the same.
         ++unmatched_;
         DecodeAnswer(data, nullptr);
+        TakenLate(*c, data);
         return;
     }
     c->retries = 0;
@@ -410,6 +421,18 @@ void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
     DecodeAnswer(data, c);
     // Told last, once the answer is stored: a window told may send at once.
     if (taken) events_.Raise(taken_kind, taken_device, DeviceChange::CommandTaken);
+}
+
+void DeviceLink::TakenLate(Card& c, std::string_view data) {
+    if (!SameHeader(c.given_up.Message, data)) return;
+    const DeviceServerQueueEntry e = std::move(c.given_up);
+    c.given_up = DeviceServerQueueEntry{};
+    const std::string_view payload =
+        data.size() > kDeviceServerHeaderSize ? data.substr(kDeviceServerHeaderSize) : std::string_view();
+    if (ClassifyDeviceServerAnswer(payload).kind == AnswerKind::Refusal) return;
+    if (FateOf(e.Ticket) != DeviceCommandFate::Lost) return;
+    SetFate(e.Ticket, DeviceCommandFate::Taken);
+    events_.Raise(e.Kind, e.Device, DeviceChange::CommandTaken);
 }
 
 void DeviceLink::DecodeAnswer(std::string_view data, const Card* c) {

@@ -187,6 +187,9 @@ private:
         int last_ticket = 0;
         bool last_from_queue = false;
         bool awaiting = false;       // the last message has had no answer yet
+        // The last queued command given up unanswered: its device server may still answer it
+        // after the card has sent on, and the command is then taken after all.
+        DeviceServerQueueEntry given_up;
         int poll_cursor = 0;
         std::unique_ptr<platform::Timer> timer;
     };
@@ -199,6 +202,8 @@ private:
     // The answer's status or time, for the deck it names; `answered`: the card whose last message
     // it answers, nullptr for a late answer to an earlier one.
     void DecodeAnswer(std::string_view data, const Card* answered);
+    // A late answer to the command the card gave up: it was taken after all (CommandTaken).
+    void TakenLate(Card& c, std::string_view data);
     // The device server refused the card's last message.
     void Refused(int card, Card& c, RefusalReason reason);
     void Lost(int card, const DeviceServerQueueEntry& e, LostReason why, RefusalReason refusal = RefusalReason::NoPort);

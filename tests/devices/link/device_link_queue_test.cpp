@@ -442,6 +442,42 @@ TEST(DeviceLink, ARefusalStopsTheResendsAndIsKeptAsTheLostCommandWithItsReason) 
     }
 }
 
+// A command given up after its five sends whose device server answers it only after the card has
+// sent on (a deck's poll went out meanwhile) was taken after all; the card still waits for the
+// answer to its own message.
+TEST(DeviceLink, ACommandGivenUpAndAnsweredAfterTheCardSentOnIsTakenAfterAll) {
+    struct Row {
+        const char* what;
+        std::string answer;
+        DeviceCommandFate fate;
+    };
+    const Row rows[] = {
+        {"the acknowledgement", std::string(kDeviceServerAck), DeviceCommandFate::Taken},
+        {"a refusal", BuildRefusal(RefusalReason::NoPort), DeviceCommandFate::Lost},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QueueRig r;
+        const int ticket = r.link->SendDeviceServerCommand(2, 3, "C 11111111000700121234567812345678", 0);
+        r.Deliver();
+        ASSERT_EQ(r.got.size(), 1u);
+        const std::string take = r.got[0];
+        r.Advance(250);   // the first send, four resends, given up
+        EXPECT_EQ(r.link->FateOf(ticket), DeviceCommandFate::Lost);
+        r.vtr_views[1] = 2;
+        r.Pump();         // the deck's poll goes out
+        ASSERT_EQ(r.got.size(), 6u);
+        const std::string poll = r.got.back();
+        r.Answer(take, row.answer);
+        r.Answer(take, row.answer);   // the answer to a resend as well
+        EXPECT_EQ(r.link->FateOf(ticket), row.fate);
+        const size_t taken = row.fate == DeviceCommandFate::Taken ? 1u : 0u;
+        EXPECT_EQ(r.taken, (std::vector<std::pair<int, int>>(taken, {kDeviceKindRouter, 3})));
+        EXPECT_EQ(r.link->Retries(1), 4) << "the poll still waits for its answer";
+        EXPECT_EQ(r.link->LastSent(1), poll);
+    }
+}
+
 TEST(DeviceLink, EveryQueuedCommandHasATicketThatEndsTakenRefusedOrLost) {
     QueueRig r;
     EXPECT_EQ(r.link->FateOf(0), DeviceCommandFate::Unknown);
