@@ -7,7 +7,6 @@
 #include "core/settings.h"
 #include "core/timecode.h"
 #include "platform/event_loop.h"
-#include "platform/net_address.h"
 #include "platform/timer.h"
 #include "platform/udp_socket.h"
 
@@ -30,9 +29,10 @@ int PortOf(const std::string& text) {
     return static_cast<int>(v);
 }
 
-// Whether a sender is the address a host text names ("localhost" is 127.0.0.1).
-bool SameHost(platform::Ipv4Address sender, const std::optional<platform::Ipv4Address>& host) {
-    return host && *host == sender;
+// Whether an answer or a message carries the first 4 header bytes of a message (its tag, device
+// and sequence digit): what tells which message an answer is for.
+bool SameHeader(std::string_view message, std::string_view other) {
+    return message.size() >= 4 && other.size() >= 4 && message.substr(0, 4) == other.substr(0, 4);
 }
 
 // A status or time request of a deck with the ordinary tag: the link's idle poll, or a poll an
@@ -278,6 +278,8 @@ void DeviceLink::Transmit(int card, Card& c, const DeviceServerQueueEntry& e, bo
     const int16_t kind = e.Kind;
     const int16_t device = e.Device;
     const std::string& message = e.Message;
+    // A message under the same first 4 bytes as the command given up: their answers look alike.
+    if (SameHeader(c.given_up.Message, message)) c.given_up = DeviceServerQueueEntry{};
     std::string host;
     int port = 0;
     if (kind == kDeviceKindVtr && device >= 1 && device <= kVtrCount) {
@@ -292,8 +294,6 @@ void DeviceLink::Transmit(int card, Card& c, const DeviceServerQueueEntry& e, bo
         s->SetRemote(host, port);
         (void)s->Send(message);   // a send error is met by the resends
     }
-    c.remote_address = platform::Ipv4Address::OfHost(host);
-    c.remote_port = port;
     c.last_sent = message;
     c.last_kind = kind;
     c.last_device = device;
@@ -323,7 +323,9 @@ void DeviceLink::GiveUp(int card, Card& c) {
         // A poll: the deck (or its device server) is silent.
         if (c.last_kind == kDeviceKindVtr) SetResponding(c.last_device, false);
     } else {
-        Lost(card, DeviceServerQueueEntry{c.last_kind, c.last_device, c.last_sent, c.last_ticket}, LostReason::NoAnswer);
+        DeviceServerQueueEntry e{c.last_kind, c.last_device, c.last_sent, c.last_ticket};
+        Lost(card, e, LostReason::NoAnswer);
+        if (e.Ticket != 0) c.given_up = std::move(e);
     }
 }
 
@@ -389,15 +391,15 @@ void DeviceLink::SetTimecode(int vtr, const Timecode& timecode, bool shown) {
 void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
     Card* c = CardAt(card);
     if (!c) return;
-    // Only the device server this card addressed may answer it.
-    if (c->last_sent.empty() || d.port != c->remote_port || !SameHost(d.host, c->remote_address)) {
-        ++foreign_;
-        return;
-    }
+    // An answer is known by its first 4 header bytes, whoever sent it: a device server may answer
+    // from another of its addresses or ports than the one the station sends to.
     const std::string_view data = d.data;
-    if (data.size() < 4 || data.substr(0, 4) != std::string_view(c->last_sent).substr(0, 4)) {
-        // A late answer to an earlier message, or nothing of ours: not taken.
+    if (!SameHeader(c->last_sent, data)) {
+        // A late answer to an earlier message: the card still waits for the answer to its last
+        // one, but what the answer says of a deck (its status or time) is stored all the same.
         ++unmatched_;
+        DecodeAnswer(data, nullptr);
+        TakenLate(*c, data);
         return;
     }
     c->retries = 0;
@@ -416,19 +418,30 @@ void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
     const int16_t taken_kind = c->last_kind;
     const int16_t taken_device = c->last_device;
     if (taken) SetFate(c->last_ticket, DeviceCommandFate::Taken);
-    DecodeAnswer(*c, data);
+    DecodeAnswer(data, c);
     // Told last, once the answer is stored: a window told may send at once.
     if (taken) events_.Raise(taken_kind, taken_device, DeviceChange::CommandTaken);
 }
 
-void DeviceLink::DecodeAnswer(const Card& card, std::string_view data) {
-    const Card* c = &card;
+void DeviceLink::TakenLate(Card& c, std::string_view data) {
+    if (!SameHeader(c.given_up.Message, data)) return;
+    const DeviceServerQueueEntry e = std::move(c.given_up);
+    c.given_up = DeviceServerQueueEntry{};
+    const std::string_view payload =
+        data.size() > kDeviceServerHeaderSize ? data.substr(kDeviceServerHeaderSize) : std::string_view();
+    if (ClassifyDeviceServerAnswer(payload).kind == AnswerKind::Refusal) return;
+    if (FateOf(e.Ticket) != DeviceCommandFate::Lost) return;
+    SetFate(e.Ticket, DeviceCommandFate::Taken);
+    events_.Raise(e.Kind, e.Device, DeviceChange::CommandTaken);
+}
+
+void DeviceLink::DecodeAnswer(std::string_view data, const Card* c) {
     const auto dg = ParseDeviceServerDatagram(data);
     if (!dg || dg->header.equipment != kEquipmentVtr) return;
     const int vtr = dg->header.station_device;
     if (vtr < 1 || vtr > kVtrCount) return;
     const std::string& p = dg->payload;
-    if (p.empty() && (!c->last_from_queue || IsDeckPoll(c->last_kind, c->last_sent)) &&
+    if (p.empty() && c && (!c->last_from_queue || IsDeckPoll(c->last_kind, c->last_sent)) &&
         std::string_view(c->last_sent).substr(kDeviceServerHeaderSize) == kStatusSenseRequest) {
         // The device server has no status of the deck it was asked about: the deck is silent, and
         // when it never answered, the device server has no such deck set up.

@@ -8,10 +8,12 @@
 // some VTR panel or digitizing view shows. Answers fill VTRStatusTable and VTRTimecode, and each
 // raises its change on Events() for the windows that show the deck.
 //
-// Beyond the plain rules, answers are taken only from the device server the card addressed and
-// only when they answer the card's last message; a message given up or pushed out of a full queue
-// is logged and kept as the device's LastLost (a CommandLost change); a deck whose poll went unanswered is marked as not
-// responding and its time code emptied, so no window shows a frozen time.
+// An answer acknowledges only the card's last message (its first 4 header bytes), from whichever
+// address and port it comes; a late answer to an earlier message leaves the card waiting, but the
+// deck's status or time it carries is stored. Beyond the plain rules, a message given up or pushed
+// out of a full queue is logged and kept as the device's LastLost (a CommandLost change); a deck
+// whose poll went unanswered is marked as not responding and its time code emptied, so no window
+// shows a frozen time.
 //
 // An answer is read for what it says: the device server answers a command it cannot carry out (no
 // open port serves the device, the router's protocol cannot express the take, the deck is not
@@ -26,7 +28,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,6 @@
 #include "core/station_limits.h"
 #include "device_link/device_events.h"
 #include "device_link/vtr_status.h"
-#include "platform/net_address.h"
 
 namespace platform {
 class EventLoop;
@@ -166,7 +166,6 @@ public:
     // DigitizeRollStart(view 1..8): the millisecond clock when the view's VTR play left.
     int64_t DigitizeRollStart(int view) const;
     void SetDigitizeRollStart(int view, int64_t ms);
-    uint64_t ForeignDatagrams() const { return foreign_; }
     uint64_t UnmatchedAnswers() const { return unmatched_; }
     // The status replies taken for the deck since the start, whatever their request tag (an
     // action that asked for a status tells a fresh one by the count).
@@ -188,9 +187,9 @@ private:
         int last_ticket = 0;
         bool last_from_queue = false;
         bool awaiting = false;       // the last message has had no answer yet
-        // Where the last message went, read once when it is sent; none when the address names no host.
-        std::optional<platform::Ipv4Address> remote_address;
-        int remote_port = 0;
+        // The last queued command given up unanswered: its device server may still answer it
+        // after the card has sent on, and the command is then taken after all.
+        DeviceServerQueueEntry given_up;
         int poll_cursor = 0;
         std::unique_ptr<platform::Timer> timer;
     };
@@ -200,8 +199,11 @@ private:
     void IdlePoll(int card);
     void Transmit(int card, Card& c, const DeviceServerQueueEntry& e, bool from_queue);
     void GiveUp(int card, Card& c);
-    // The answer's status or time, for the deck it names.
-    void DecodeAnswer(const Card& c, std::string_view data);
+    // The answer's status or time, for the deck it names; `answered`: the card whose last message
+    // it answers, nullptr for a late answer to an earlier one.
+    void DecodeAnswer(std::string_view data, const Card* answered);
+    // A late answer to the command the card gave up: it was taken after all (CommandTaken).
+    void TakenLate(Card& c, std::string_view data);
     // The device server refused the card's last message.
     void Refused(int card, Card& c, RefusalReason reason);
     void Lost(int card, const DeviceServerQueueEntry& e, LostReason why, RefusalReason refusal = RefusalReason::NoPort);
@@ -233,7 +235,6 @@ private:
     std::array<LostCommand, kRouterCount + 1> lost_routers_{};
     VTRStatusTable status_;
     DeviceEvents events_;
-    uint64_t foreign_ = 0;
     uint64_t unmatched_ = 0;
     // The fates of tickets fate_base_ .. fate_base_ + size - 1.
     std::deque<DeviceCommandFate> fates_;

@@ -187,17 +187,23 @@ void frmVTRDIG::SelectVtr(int vtr) {
         l->Events().Subscribe(kDeviceKindVtr, vtr, *this);
         watched_vtr_ = vtr;
     }
-    ShowDeckTime(vtr);
+    ShowDeckTime(vtr, false);
 }
 
 void frmVTRDIG::DeviceChanged(int kind, int device, DeviceChange what) {
     if (kind != kDeviceKindVtr || device != Deck()) return;
-    if (Names(what, DeviceChange::Timecode)) ShowDeckTime(device);
+    // A time shown now, an empty one included (the deck stopped answering or sent no time field):
+    // the view never keeps a frozen time. The device server's "no time" is not shown.
+    if (Names(what, DeviceChange::Timecode) && Names(what, DeviceChange::Shown)) ShowDeckTime(device, true);
 }
 
-void frmVTRDIG::ShowDeckTime(int vtr) {
+void frmVTRDIG::ShowDeckTime(int vtr, bool blank_too) {
     const Timecode time = dig_.Deck(vtr).timecode;
-    if (time.TextLength() < 11) return;
+    if (time.TextLength() < 11) {
+        if (blank_too)
+            for (int i = 1; i <= 4; ++i) lblTC(i).SetCaption("");
+        return;
+    }
     const std::string tc = time.Text();
     lblTC(1).SetCaption(tc.substr(0, 2) + ":");
     lblTC(2).SetCaption(tc.substr(3, 2) + ":");

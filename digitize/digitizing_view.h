@@ -134,7 +134,8 @@ private:
     void RunningChanged(bool running) override;
 
     void SelectVtr(int vtr);
-    void ShowDeckTime(int vtr);
+    // The deck's time into lblTC; a blank time empties them only with `blank_too`.
+    void ShowDeckTime(int vtr, bool blank_too);
     void Route();
     void DigitizeOrStop();
     bool AskRoute(int channel, bool protect);

@@ -234,6 +234,32 @@ TEST(DigitizingRows, DraggingWithTheLeftButtonMovesTheCurrentRow) {
     EXPECT_FALSE(s.t.w().menuVTRPop.Visible());
 }
 
+// The deck's time in the view follows the device link: a deck that stops answering, or a time
+// reply without its time field, empties it (no frozen time); the device server's "no time"
+// leaves it as it was.
+TEST(DigitizingView, TheDecksTimeEmptiesWhenTheLinkHasNoneToShow) {
+    struct Row {
+        const char* what;
+        bool vtr_test::FakeDeckServer::*flag;
+        const char* want[4];
+    };
+    const Row rows[] = {
+        {"the deck stops answering", &vtr_test::FakeDeckServer::silent, {"", "", "", ""}},
+        {"a time reply without its time field", &vtr_test::FakeDeckServer::short_time, {"", "", "", ""}},
+        {"the device server has no time for the deck", &vtr_test::FakeDeckServer::no_time, {"10:", "00:", "00;", "00"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        DigitizeStation s;
+        qvx::frmVTRDIG* w = s.OpenOn(3);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->lblTC(1).Caption(), "10:") << "the deck's time is shown";
+        s.server.*row.flag = true;
+        s.t.Advance(2000);
+        for (int i = 1; i <= 4; ++i) EXPECT_EQ(w->lblTC(i).Caption(), row.want[i - 1]) << "label " << i;
+    }
+}
+
 TEST(DigitizingPopup, MarksWithoutADeckTimeChangeNothing) {
     DigitizeStation s;
     qvx::frmVTRDIG* w = s.OpenOn(3);

@@ -89,6 +89,8 @@ struct FakeDeckServer {
             if (silent) return;
             if (no_time) {
                 answer += std::string(qvx::kNoTimeReply);
+            } else if (short_time) {
+                answer += Bytes({0x74, 0x04, 0x00});   // the time field cut short
             } else {
                 const qvx::TimecodeText tc = qvx::FramesToTimecode(qvx::VideoStandard::Pal, Frames());
                 const qvx::TimecodeBcd bcd = qvx::TimecodeToBcd(tc, false);
@@ -118,7 +120,7 @@ struct FakeDeckServer {
     std::vector<std::string> blocks;
     std::string last_command;
     int status_polls = 0;
-    bool silent = false, no_time = false;
+    bool silent = false, no_time = false, short_time = false;
     bool play = false, record = false, stop = true, standby = true, still = false;
     bool jog = false, var = false, shuttle = false, local = false, tape_out = false;
     bool moving = false;

@@ -2,6 +2,7 @@
 // device servers and record every datagram.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -264,23 +265,69 @@ TEST(DeviceLink, TimeRepliesWriteTheTimecodeAndThePanels) {
     EXPECT_EQ(r.panel_time.size(), 1u);
 }
 
-TEST(DeviceLink, AnswersFromElsewhereOrToAnEarlierMessageAreNotTaken) {
+TEST(DeviceLink, AnAnswerFromAnotherAddressOfTheDeviceServerIsTaken) {
     QueueRig r;
     r.vtr_views[1] = 2;
     r.Pump();
-    const std::string first = r.got.back();
-    // Another sender with the right header: not the device server this card addressed.
-    r.Answer(first, StatusReply({0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0}), &r.stranger);
-    EXPECT_EQ(r.link->Retries(1), 4);
-    EXPECT_FALSE(r.link->Status(2).Play);
-    EXPECT_EQ(r.link->ForeignDatagrams(), 1u);
-    r.Answer(first, std::string(kDeviceServerAck));
-    r.Pump();
-    // A late answer to the first message no longer matches the message in flight.
-    r.Answer(first, StatusReply({0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(r.link->Retries(1), 4);
-    EXPECT_FALSE(r.link->Status(2).Play);
-    EXPECT_EQ(r.link->UnmatchedAnswers(), 1u);
+    // The device server answers from another port than the one the station sends to: the
+    // answer is known by its header.
+    r.Answer(r.got.back(), StatusReply({0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0}), &r.stranger);
+    EXPECT_EQ(r.link->Retries(1), 0);
+    EXPECT_TRUE(r.link->Status(2).Play);
+    EXPECT_EQ(r.painted, (std::vector<std::pair<int, int>>{{1, 2}}));
+    EXPECT_EQ(r.link->UnmatchedAnswers(), 0u);
+}
+
+// A late answer to an earlier message (its sequence digit differs from the message in flight)
+// leaves the card waiting for its own answer, but the deck's status or time it carries is stored.
+TEST(DeviceLink, ALateAnswerLeavesTheCardWaitingButItsStatusOrTimeIsStored) {
+    struct Row {
+        const char* what;
+        std::string payload;
+        std::function<void(QueueRig&)> check;
+    };
+    const Row rows[] = {
+        {"a status reply", StatusReply({0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+         [](QueueRig& r) {
+             EXPECT_TRUE(r.link->Status(2).Play);
+             EXPECT_EQ(r.painted, (std::vector<std::pair<int, int>>{{1, 2}}));
+         }},
+        {"a time reply", Bytes({0x74, 0x04, 0x24, 0x59, 0x58, 0x23, 0}),
+         [](QueueRig& r) {
+             EXPECT_EQ(r.link->VTRTimecode(2).Text(), "23:58:59;24");
+             EXPECT_EQ(r.panel_time, (std::vector<std::pair<int, std::string>>{{1, "23:58:59;24"}}));
+         }},
+        {"a time reply without its time field", Bytes({0x74, 0x04, 0x24}),
+         [](QueueRig& r) {
+             EXPECT_EQ(r.link->VTRTimecode(2).Text(), "");
+             EXPECT_EQ(r.panel_time, (std::vector<std::pair<int, std::string>>{{1, ""}}));
+         }},
+        {"a bare header (the status request's answer without status)", "",
+         [](QueueRig& r) {
+             EXPECT_FALSE(r.link->VTRNotResponding(2)) << "it answers no message in flight";
+             EXPECT_TRUE(r.painted.empty());
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QueueRig r;
+        r.vtr_views[1] = 2;
+        r.Pump();
+        const std::string first = r.got.back();
+        r.Answer(first, std::string(kDeviceServerAck));
+        r.Pump();
+        ASSERT_EQ(r.got.size(), 2u);
+        const std::string second = r.got.back();
+        r.painted.clear();
+        r.panel_time.clear();
+        r.Answer(first, row.payload);
+        EXPECT_EQ(r.link->Retries(1), 4) << "the card still waits for the answer to its last message";
+        EXPECT_EQ(r.link->LastSent(1), second);
+        EXPECT_EQ(r.link->UnmatchedAnswers(), 1u);
+        row.check(r);
+        r.Answer(second, std::string(kDeviceServerAck));
+        EXPECT_EQ(r.link->Retries(1), 0);
+    }
 }
 
 TEST(DeviceLink, ASilentDeckIsMarkedNotRespondingAndLosesItsTimecode) {
@@ -392,6 +439,42 @@ TEST(DeviceLink, ARefusalStopsTheResendsAndIsKeptAsTheLostCommandWithItsReason) 
             EXPECT_TRUE(lost.message.Message.empty());
             EXPECT_TRUE(r.log.empty());
         }
+    }
+}
+
+// A command given up after its five sends whose device server answers it only after the card has
+// sent on (a deck's poll went out meanwhile) was taken after all; the card still waits for the
+// answer to its own message.
+TEST(DeviceLink, ACommandGivenUpAndAnsweredAfterTheCardSentOnIsTakenAfterAll) {
+    struct Row {
+        const char* what;
+        std::string answer;
+        DeviceCommandFate fate;
+    };
+    const Row rows[] = {
+        {"the acknowledgement", std::string(kDeviceServerAck), DeviceCommandFate::Taken},
+        {"a refusal", BuildRefusal(RefusalReason::NoPort), DeviceCommandFate::Lost},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QueueRig r;
+        const int ticket = r.link->SendDeviceServerCommand(2, 3, "C 11111111000700121234567812345678", 0);
+        r.Deliver();
+        ASSERT_EQ(r.got.size(), 1u);
+        const std::string take = r.got[0];
+        r.Advance(250);   // the first send, four resends, given up
+        EXPECT_EQ(r.link->FateOf(ticket), DeviceCommandFate::Lost);
+        r.vtr_views[1] = 2;
+        r.Pump();         // the deck's poll goes out
+        ASSERT_EQ(r.got.size(), 6u);
+        const std::string poll = r.got.back();
+        r.Answer(take, row.answer);
+        r.Answer(take, row.answer);   // the answer to a resend as well
+        EXPECT_EQ(r.link->FateOf(ticket), row.fate);
+        const size_t taken = row.fate == DeviceCommandFate::Taken ? 1u : 0u;
+        EXPECT_EQ(r.taken, (std::vector<std::pair<int, int>>(taken, {kDeviceKindRouter, 3})));
+        EXPECT_EQ(r.link->Retries(1), 4) << "the poll still waits for its answer";
+        EXPECT_EQ(r.link->LastSent(1), poll);
     }
 }
 

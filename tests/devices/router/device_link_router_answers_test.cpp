@@ -71,7 +71,6 @@ TEST(RouterAnswersEndToEnd, AnOperatorsTakeIsAcknowledgedAndReportedByAProBelRou
               std::vector<std::string>{"Router 1 (Com port 1) answered: ACK; connected matrix 1 level 1 destination 3 source 7; "
                                        "ACK; connected matrix 1 level 3 destination 3 source 7"});
     EXPECT_EQ(r.dl->link().UnmatchedAnswers(), 0u);
-    EXPECT_EQ(r.dl->link().ForeignDatagrams(), 0u);
     EXPECT_EQ(r.LogLines("Router Take.").size(), 1u);
 
     // The next take follows as the first did.
