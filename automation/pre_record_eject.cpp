@@ -67,15 +67,18 @@ void PreRecordEject::SendPreRecordEject(EventTable& table, int event_index, int 
         memo = {today, e->overall.Sort, false, true};
         return;
     }
-    const int partner = c_.Channel(channel).protect_server;
-    const bool partner_free =
-        partner <= 0 || partner == channel || !RecordingAnEvent(table, partner, event_index, slot, now, today);
+    const auto partner_free = [&] {
+        const int partner = c_.Channel(channel).protect_server;
+        return partner <= 0 || partner == channel || !RecordingAnEvent(table, partner, event_index, slot, now, today);
+    };
     // The sequence, each block to the channel and then to its partner as the panels' eject sends
     // it; either side may be left out.
-    const auto send = [&](bool ejected, bool to_channel, bool to_partner) {
+    enum class Sides { ChannelOnly, PartnerOnly, Both };
+    const auto send = [&](bool ejected, Sides sides) {
         const auto pair = [&](std::string_view block, ProtectCopy command) {
-            if (to_channel) c_.SendChannelCommand(channel, block, 0);
-            if (to_partner) c_.SendWithProtect(channel, block, 0, command | ProtectCopy::FromServerView);
+            if (sides != Sides::PartnerOnly) c_.SendChannelCommand(channel, block, 0);
+            if (sides != Sides::ChannelOnly)
+                c_.SendWithProtect(channel, block, 0, command | ProtectCopy::FromServerView);
         };
         if (ejected) pair(server_command::kEject, ProtectCopy::Record);
         const ProtectCopy both = ProtectCopy::Play | ProtectCopy::Record;
@@ -86,18 +89,19 @@ void PreRecordEject::SendPreRecordEject(EventTable& table, int event_index, int 
     if (channel_sent) {
         // The partner was recording another scheduled event when the channel's sequence went: it
         // gets its copies, those the channel got, once that recording's end has come.
-        if (!partner_free) return;
+        if (!partner_free()) return;
         memo.partner_sent = true;
-        send(memo.ejected, false, true);
+        send(memo.ejected, Sides::PartnerOnly);
         return;
     }
     // A channel recording another scheduled event keeps its recording; the sequence waits.
     if (RecordingAnEvent(table, channel, event_index, slot, now, today)) return;
     const ChannelState* state = c_.State(channel);
     const bool ejected = state && state->Recording;
+    const bool to_partner = partner_free();
     sp.EjectSent = true;
-    memo = {today, e->overall.Sort, ejected, partner_free};
-    send(ejected, true, partner_free);
+    memo = {today, e->overall.Sort, ejected, to_partner};
+    send(ejected, to_partner ? Sides::Both : Sides::ChannelOnly);
 }
 
 }  // namespace qvx
