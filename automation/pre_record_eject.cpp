@@ -58,33 +58,50 @@ void PreRecordEject::SendPreRecordEject(EventTable& table, int event_index, int 
         return;
     }
     Sent& memo = sent_[{event_index, slot}];
-    // The flag counts only for the day it was set on, and only for the event it was set for.
-    if (sp.EjectSent && memo.day == today && memo.sort == e->overall.Sort) return;
+    // The flags count only for the day they were set on, and only for the event they were set for.
+    const bool channel_sent = sp.EjectSent && memo.day == today && memo.sort == e->overall.Sort;
+    if (channel_sent && memo.partner_sent) return;
     const int channel = sp.Server;
     if (channel < 0 || channel > kMaxChannel) {
         sp.EjectSent = true;
-        memo = {today, e->overall.Sort};
+        memo = {today, e->overall.Sort, false, true};
+        return;
+    }
+    const auto partner_free = [&] {
+        const int partner = c_.Channel(channel).protect_server;
+        return partner <= 0 || partner == channel || !RecordingAnEvent(table, partner, event_index, slot, now, today);
+    };
+    // The sequence, each block to the channel and then to its partner as the panels' eject sends
+    // it; either side may be left out.
+    enum class Sides { ChannelOnly, PartnerOnly, Both };
+    const auto send = [&](bool ejected, Sides sides) {
+        const auto pair = [&](std::string_view block, ProtectCopy command) {
+            if (sides != Sides::PartnerOnly) c_.SendChannelCommand(channel, block, 0);
+            if (sides != Sides::ChannelOnly)
+                c_.SendWithProtect(channel, block, 0, command | ProtectCopy::FromServerView);
+        };
+        if (ejected) pair(server_command::kEject, ProtectCopy::Record);
+        const ProtectCopy both = ProtectCopy::Play | ProtectCopy::Record;
+        pair(server_command::kInPointReset, both);
+        pair(server_command::kAutoModeOff, both);
+        pair(server_command::kUnload, both);
+    };
+    if (channel_sent) {
+        // The partner was recording another scheduled event when the channel's sequence went: it
+        // gets its copies, those the channel got, once that recording's end has come.
+        if (!partner_free()) return;
+        memo.partner_sent = true;
+        send(memo.ejected, Sides::PartnerOnly);
         return;
     }
     // A channel recording another scheduled event keeps its recording; the sequence waits.
     if (RecordingAnEvent(table, channel, event_index, slot, now, today)) return;
-    sp.EjectSent = true;
-    memo = {today, e->overall.Sort};
-
-    const int partner = c_.Channel(channel).protect_server;
-    const bool partner_free =
-        partner <= 0 || partner == channel || !RecordingAnEvent(table, partner, event_index, slot, now, today);
-    // The partner's copies go as the panels' eject sends them.
-    const auto pair = [&](std::string_view block, ProtectCopy command) {
-        c_.SendChannelCommand(channel, block, 0);
-        if (partner_free) c_.SendWithProtect(channel, block, 0, command | ProtectCopy::FromServerView);
-    };
     const ChannelState* state = c_.State(channel);
-    if (state && state->Recording) pair(server_command::kEject, ProtectCopy::Record);
-    const ProtectCopy both = ProtectCopy::Play | ProtectCopy::Record;
-    pair(server_command::kInPointReset, both);
-    pair(server_command::kAutoModeOff, both);
-    pair(server_command::kUnload, both);
+    const bool ejected = state && state->Recording;
+    const bool to_partner = partner_free();
+    sp.EjectSent = true;
+    memo = {today, e->overall.Sort, ejected, to_partner};
+    send(ejected, to_partner ? Sides::Both : Sides::ChannelOnly);
 }
 
 }  // namespace qvx

@@ -8,7 +8,8 @@
 // Two rules keep the eject from doing harm: the day the sequence was sent is remembered with the
 // slot, so a flag left set by yesterday's start never costs today's eject; and a channel that is
 // recording another scheduled event is not touched until that recording's end has come (the
-// sequence then goes out, still before the start).
+// sequence then goes out, still before the start). The protect partner is waited for on its own:
+// one recording another scheduled event gets its copies once that recording's end has come.
 #pragma once
 
 #include <map>
@@ -45,9 +46,13 @@ public:
                           DateValue today) const;
 
 private:
+    // What went for a slot, on which day and for which event: the channel's sequence (the slot's
+    // EjectSent), whether it began with the eject, and whether the partner's copies went too.
     struct Sent {
         DateValue day;
         std::string sort;
+        bool ejected = false;
+        bool partner_sent = false;
     };
     StationContacts& c_;
     std::map<std::pair<int, int>, Sent> sent_;

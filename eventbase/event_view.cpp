@@ -1,6 +1,7 @@
 #include "eventbase/event_view.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/text_utils.h"
 #include "core/users.h"
@@ -267,7 +268,11 @@ void frmEvent::OpenEditor(int index) {
         return;
     }
     // Loading another event drops what the operator changed in the editor: only when told so.
-    if (!EditorMayLoadOver(st_, kDropEditorChanges)) {
+    // While the question is up the event may go (a One Time event's end, a mirror replacing the
+    // table): the editor opens only on the event asked about, never on what took its index.
+    const EventTable& table = std::as_const(store_).table();
+    const uint64_t asked = table.Identity(index);
+    if (!EditorMayLoadOver(st_, kDropEditorChanges) || table.Identity(index) != asked) {
         FocusGrid();
         return;
     }

@@ -197,6 +197,9 @@ void EventBaseStore::OpenEventBase() {
         st_->services().OpenFileDialog(EventBaseDialog(*st_, 472, "ebf", dialog_file_name_, false));
     if (!path) return;
     dialog_file_name_ = *path;
+    // The automation goes on while the questions and the dialog are open: a station that stopped
+    // being the master meanwhile holds (or is about to hold) the master's copy, and keeps it.
+    if (!st_->CheckMasterStation(true)) return;
     EventBaseParse loaded = LoadEventBase(*path, LoadMoment{Today(), NowSeconds()});
     if (!loaded.table) {
         EventBaseFileError shown = loaded.error;
@@ -227,6 +230,8 @@ void EventBaseStore::NewEventBase() {
             return;
         }
     }
+    // As for Open: only a station still the master after the questions clears its schedule.
+    if (!st_->CheckMasterStation(true)) return;
     table_.Reset();
     SetModified(false);
     EventBaseChanged = true;

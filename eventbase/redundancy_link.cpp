@@ -98,10 +98,7 @@ void RedundancyLink::Attach() {
     timeStatus_->SetEnabled(true);
 }
 
-void RedundancyLink::SetPartnerPorts(int request_port, int answer_port) {
-    partner_request_port_ = request_port;
-    partner_answer_port_ = answer_port;
-}
+void RedundancyLink::SetPartnerRequestPort(int request_port) { partner_request_port_ = request_port; }
 
 StationRole RedundancyLink::Role() const {
     const int v = settings_.general.EventBaseMaster;
@@ -115,14 +112,6 @@ bool RedundancyLink::LinkOn() const { return settings_.general.EventBaseRedundan
 std::string RedundancyLink::PeerAddress(int link) const {
     if (link < 1 || link > kRedundancyLinks) return {};
     return std::string(Trim(settings_.general.EventBaseMasterIp[static_cast<size_t>(link)]));
-}
-
-bool RedundancyLink::FromPartner(const platform::Datagram& d, int port) const {
-    if (d.port != port) return false;
-    for (int n = 1; n <= kRedundancyLinks; ++n) {
-        if (IsPeer(PeerAddress(n), d.host)) return true;
-    }
-    return false;
 }
 
 // --- Sending --------------------------------------------------------------------------------
@@ -229,8 +218,11 @@ void RedundancyLink::timeStatus_Timer() {
 
 // --- The answering side -----------------------------------------------------------------------
 
+// Every request is answered, whoever sends it: the stations that mirror this one are not named
+// in its settings (a master's dialog leaves the partner addresses closed), and other clients ask
+// for channel status lines. The answer goes back to the address and port the request came from.
 void RedundancyLink::OnRequest(int card, const platform::Datagram& d) {
-    if (d.data.empty() || !FromPartner(d, partner_answer_port_)) return;
+    if (d.data.empty()) return;
     const std::string answer = AnswerRequest(d.data);
     if (answer.empty()) return;
     if (platform::UdpSocket* rx = sockets_.wsStatusRx(card)) rx->SendTo(d.host, d.port, answer);

@@ -1,15 +1,15 @@
 // The redundancy link between two stations that share one schedule. Every station answers the
-// questions of its partner on its wsStatusRx sockets: whether its EventBase changed, one section
+// questions that reach its wsStatusRx sockets: whether its EventBase changed, one section
 // of one event, or one server channel's status line. A Redundant System or a Client System asks
 // its master every 500 ms whether the EventBase changed and, when it has, copies the master's
 // whole table section by section; a Redundant System takes the automation over (MasterActive)
 // when the master stops answering and hands it back at the master's first answer.
 //
-// The link talks only to its partner: requests are answered only when they come from one of the
-// configured partner addresses and its transmit port, and answers are taken only from the
-// partner of the link in use, only when they answer the request in flight, and only on a station
-// whose role mirrors (never on the master). A copy is gathered aside and put in place whole when
-// the master says the table is complete; a copy broken off leaves the station's table as it was.
+// Requests are answered whoever sends them, back to the sender's address and port. Answers are
+// taken only from the partner of the link in use, only when they answer the request in flight,
+// and only on a station whose role mirrors (never on the master). A copy is gathered aside and
+// put in place whole when the master says the table is complete; a copy broken off leaves the
+// station's table as it was.
 #pragma once
 
 #include <array>
@@ -49,9 +49,10 @@ public:
     // Takes the redundancy sockets' events and starts the poll and state-machine timers.
     void Attach();
 
-    // The partner's ports: its request (wsStatusRx) and answer (wsStatusTx) ports. A station's
-    // partner always uses 1890 and 1891; tests whose stations take any free port set them here.
-    void SetPartnerPorts(int request_port, int answer_port);
+    // The port the partner takes requests on (its wsStatusRx), where this station's requests go
+    // and where the answers it obeys come from. A station's partner always uses 1890; tests whose
+    // stations take any free port set it here.
+    void SetPartnerRequestPort(int request_port);
 
     // --- The state the Parts of the station look at ---------------------------------------------
     int LinkIndex() const { return link_index_; }         // 1 or 2, 0 before the first tick
@@ -80,7 +81,6 @@ private:
     StationRole Role() const;
     bool LinkOn() const;
     std::string PeerAddress(int link) const;
-    bool FromPartner(const platform::Datagram& d, int port) const;
     void OnRequest(int card, const platform::Datagram& d);
     void OnAnswer(int link, const platform::Datagram& d);
     bool AnswersLastRequest(std::string_view answer) const;
@@ -96,7 +96,6 @@ private:
     ReplyDecoders& decoders_;
     EventBaseStore& store_;
     int partner_request_port_ = kRedundancyRequestPort;
-    int partner_answer_port_ = kRedundancyAnswerPort;
 
     int link_index_ = 0;
     int link_state_ = 0;

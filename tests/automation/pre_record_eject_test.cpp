@@ -3,6 +3,8 @@
 // and a channel recording another event is left alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/automation/automation_station.h"
 
 namespace automation_test {
@@ -20,6 +22,15 @@ Rows Sequence(int channel, bool eject) {
     if (eject) r.push_back(Row(channel, kEject, 0));
     for (const std::string& b : {kPrepare1, kPrepare2, kPrepare3}) r.push_back(Row(channel, b, 0));
     return r;
+}
+
+// Only the rows of the eject sequence (a channel ending a recording also gets its stop).
+Rows SequenceRowsOf(const Rows& rows, int channel) {
+    const Rows all = Sequence(channel, true);
+    Rows kept;
+    for (const std::string& r : rows)
+        if (std::find(all.begin(), all.end(), r) != all.end()) kept.push_back(r);
+    return kept;
 }
 
 // The channel records (an operator's recording), and the station knows it.
@@ -112,6 +123,35 @@ TEST(PreRecordEject, ChannelRecordingAnotherEventIsNotTouched) {
     t.AdvanceTo(Seconds(7, 59, 59) + 0.9);
     EXPECT_EQ(t.Received(1), Rows{});
     EXPECT_EQ(t.Sim(1).transport(), qvx::SimCodec::Transport::Recording);
+}
+
+// A protect partner recording another scheduled event when the channel's sequence goes is left
+// alone, and gets its copies (those the channel got) once that recording's end has come, still
+// before the start.
+TEST(PreRecordEject, PartnerRecordingAnotherEventGetsItsCopiesAfterThatEnd) {
+    for (bool channel_records : {false, true}) {
+        SCOPED_TRACE(channel_records ? "the channel records" : "the channel is idle");
+        AutomationStation t;
+        t.general["Eject_Start"] = "1";
+        t.channel_settings[1] = {{"SV_Protect_Server", "2"}, {"SV_Protect_Record", "1"}, {"SV_Protect_Play", "0"}};
+        t.Start();
+        if (channel_records) MakeRecord(t, 1);
+        t.Add(t.ServerEvent(Seconds(7, 59, 0), 55, 2, 2, "OTHER"));   // channel 2 records until 07:59:55
+        t.Add(t.ServerEvent(Seconds(8, 0, 0), 60, 1, 2, "NEWS"));
+        t.AdvanceTo(Seconds(7, 59, 45));
+        ASSERT_EQ(t.Sim(2).transport(), qvx::SimCodec::Transport::Recording);
+        t.Received(1);
+        t.Received(2);
+        t.AdvanceTo(Seconds(7, 59, 50) + 0.05);
+        EXPECT_EQ(t.Received(1), Sequence(1, channel_records));
+        EXPECT_EQ(SequenceRowsOf(t.Received(2), 2), Rows{});
+        t.AdvanceTo(Seconds(7, 59, 54) + 0.9);
+        EXPECT_EQ(SequenceRowsOf(t.Received(2), 2), Rows{});
+        EXPECT_EQ(t.Sim(2).transport(), qvx::SimCodec::Transport::Recording);
+        t.AdvanceTo(Seconds(7, 59, 59) + 0.9);
+        EXPECT_EQ(t.Received(1), Rows{});
+        EXPECT_EQ(SequenceRowsOf(t.Received(2), 2), Sequence(2, channel_records));
+    }
 }
 
 }  // namespace

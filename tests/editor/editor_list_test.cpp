@@ -138,6 +138,66 @@ TEST(EditorAndList, ADoubleClickOnAnotherEventAsksBeforeDroppingTheEditorsChange
     EXPECT_EQ(f.Descriptions(), (std::vector<std::string>{"A", "B"}));
 }
 
+// The event double-clicked may go while the "drop the editor's changes?" question is up (a One
+// Time event's end deletes it, another event is stored in its place, a copy from the master
+// replaces the table): the editor then keeps what it shows. A change of the event's status alone
+// still opens it.
+TEST(EditorAndList, AnEventThatGoesWhileTheQuestionIsUpIsNotOpened) {
+    const std::string question =
+        "The event editor holds changes that have not been stored.  Open the chosen event and drop them?";
+    struct Row {
+        const char* what;
+        std::function<void(ListFixture&)> meanwhile;
+        bool opens;
+    };
+    const Row rows[] = {
+        {"the event is deleted", [](ListFixture& f) { f.store->DeleteEvent(1); }, false},
+        {"another event takes its place",
+         [](ListFixture& f) {
+             EventRecord c = *f.table().Event(2);
+             c.overall.Description = "C";
+             f.store->DeleteEvent(1);
+             ASSERT_EQ(f.table().Store(c), 1);
+         },
+         false},
+        {"a copy from the master holds another event there",
+         [](ListFixture& f) {
+             qvx::EventTable copy;
+             copy = f.table();
+             copy.Event(1)->overall.Description = "C";
+             f.store->ApplyMirror(std::move(copy));
+         },
+         false},
+        {"the scheduler marks it started", [](ListFixture& f) { f.table().Event(1)->overall.Status = 2; }, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ListFixture f;
+        f.StoreAAndB();
+        f.DoubleClickEvent(2);
+        frmAddEvent& w = f.w();
+        ASSERT_EQ(w.BoundIndex(), 2);
+        w.txtDESC.SetText("B moved");
+        f.t.services.ClearBoxes();
+        f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+            if (box.text != question) return platform::MsgAnswer::None;
+            r.meanwhile(f);
+            return platform::MsgAnswer::Yes;
+        });
+        f.DoubleClickEvent(1);
+        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+        EXPECT_TRUE(w.Visible());
+        if (r.opens) {
+            EXPECT_EQ(w.BoundIndex(), 1);
+            EXPECT_EQ(w.txtDESC.Text(), "A");
+        } else {
+            EXPECT_EQ(w.BoundIndex(), 2);
+            EXPECT_EQ(w.txtDESC.Text(), "B moved");
+        }
+        EXPECT_EQ(f.table().Event(2)->overall.Description, "B") << "nothing was stored";
+    }
+}
+
 TEST(EditorAndList, ADoubleClickOnTheEmptyRowOfAnEmptyListOpensTheEditorForANewEvent) {
     ListFixture f;
     platform::Grid& g = f.ToTheList().gridEvent;

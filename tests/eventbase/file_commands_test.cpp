@@ -261,6 +261,64 @@ TEST(FileCommands, TheMenusNewAndOpenNeedTheMasterStation) {
     }
 }
 
+// The automation goes on while New's and Open's questions and dialogs are open: a backup that
+// held the automation may hand it back meanwhile (its master answers again) and take the master's
+// copy. Such a station keeps its schedule: the "not the master" box, nothing cleared or opened.
+TEST(FileCommands, NewAndOpenStopWhenTheStationStopsBeingTheMasterMeanwhile) {
+    const std::string question_517 = "Would you like to save the EventBase before opening a new file?";
+    const std::string question_518 = "Are you sure you would like to clear all the events in the EventBase?";
+    const std::string question_519 = "Would you like to save the EventBase before clearing everything?";
+    const std::string not_master =
+        "This QVX is currently not the master QVX.  This function can't be performed at this time.";
+    struct Row {
+        const char* what;
+        int command;   // 0 File > New, 1 File > Open, 2 the list's Open button
+        std::string handed_back_in;   // the question during which the master role is lost
+        MsgAnswer answer;             // the operator's answer to that question
+    };
+    const Row rows[] = {
+        {"File > New, while asked to clear", 0, question_518, MsgAnswer::Yes},
+        {"File > New, while asked to save first", 0, question_519, MsgAnswer::No},
+        {"File > Open, while asked to save first", 1, question_517, MsgAnswer::No},
+        {"the list's Open, while asked to save first", 2, question_517, MsgAnswer::No},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        StoreStation t;
+        t.extra_ini = "[General_Settings]\r\nEventBase_Redundancy=1\r\nEventBase_Master=0\r\n";
+        t.BuildAndStart();
+        t.LoginAsAdmin();
+        t.st->run.MasterActive = true;   // the master fell silent: this backup runs the automation
+        EventTable other;
+        other.Store(FullEvent(5), 0);
+        const std::string other_file = (t.home / "other.ebf").string();
+        station_test::WriteFile(other_file, WriteEventBaseBytes(other));
+        StoreTwo(t);
+        t.store->ShowEventBaseFile("/kept.ebf");
+        t.services.ClearBoxes();
+        t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+            if (box.text == r.handed_back_in) {
+                t.st->run.MasterActive = false;   // the master answers again
+                return r.answer;
+            }
+            if (box.text == question_518) return MsgAnswer::Yes;
+            if (box.text == question_519 || box.text == question_517) return MsgAnswer::No;
+            return box.text == not_master ? MsgAnswer::OK : MsgAnswer::None;
+        });
+        t.services.QueueOpenFile(other_file);
+        if (r.command == 0) t.w().menuFileNewEB.Click();
+        if (r.command == 1) t.w().menuFileOpenEB.Click();
+        if (r.command == 2) t.view().imgTB(2).Click();
+        ASSERT_FALSE(t.services.Boxes().empty());
+        EXPECT_EQ(t.services.Boxes().back().box.text, not_master);
+        EXPECT_EQ(t.store->table().UBound(), 2);
+        const EventRecord* first = std::as_const(*t.store).table().Event(1);
+        EXPECT_TRUE(first && first->overall.Description == FullEvent(0).overall.Description);
+        EXPECT_EQ(t.view().lblFILE.Caption(), "/kept.ebf");
+        EXPECT_EQ(LastFile(t), "?");
+    }
+}
+
 TEST(FileCommands, StartUpLoadsTheLastFile) {
     struct Row {
         const char* what;

@@ -1,7 +1,8 @@
 // Two stations in one test program, each on its own manual clock, talking over loopback: the
 // backup copies every change of the master's EventBase, takes the automation over when the
-// master falls silent and hands it back when the master answers again; datagrams from a third
-// sender, or from the partner in the wrong role, are not obeyed.
+// master falls silent and hands it back when the master answers again; requests are answered
+// whoever sends them, but answers from a third sender, or from the partner in the wrong role,
+// are not obeyed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,9 +19,9 @@ using namespace eventbase_test;
 
 namespace {
 
-std::string RoleIni(int role, bool on = true) {
+std::string RoleIni(int role, bool on = true, const std::string& peer = "127.0.0.1") {
     return "[General_Settings]\r\nEventBase_Redundancy=" + std::string(on ? "1" : "0") +
-           "\r\nEventBase_Master=" + std::to_string(role) + "\r\nEventBase_Master_IP_1=127.0.0.1\r\n";
+           "\r\nEventBase_Master=" + std::to_string(role) + "\r\nEventBase_Master_IP_1=" + peer + "\r\n";
 }
 
 // An event whose byte fields all fit one byte, as the link carries them.
@@ -37,16 +38,16 @@ EventRecord LinkEvent(int n) {
 struct Pair {
     StoreStation master, backup;
 
-    explicit Pair(int backup_role = 0) {
-        master.extra_ini = RoleIni(1);
+    explicit Pair(int backup_role = 0, const std::string& master_peer = "127.0.0.1") {
+        master.extra_ini = RoleIni(1, true, master_peer);
         backup.extra_ini = RoleIni(backup_role);
         master.BuildAndStart();
         backup.BuildAndStart();
         Connect();
     }
     void Connect() {
-        master.store->redundancy().SetPartnerPorts(Rx(backup).LocalPort(), Tx(backup).LocalPort());
-        backup.store->redundancy().SetPartnerPorts(Rx(master).LocalPort(), Tx(master).LocalPort());
+        master.store->redundancy().SetPartnerRequestPort(Rx(backup).LocalPort());
+        backup.store->redundancy().SetPartnerRequestPort(Rx(master).LocalPort());
     }
     static platform::UdpSocket& Rx(StoreStation& s) { return *s.st->sockets().wsStatusRx(1); }
     static platform::UdpSocket& Tx(StoreStation& s) { return *s.st->sockets().wsStatusTx(1); }
@@ -108,6 +109,54 @@ TEST(RedundancyLink, BackupMirrorsEveryChangeAndSavesIntoItsOpenFile) {
     p.ExpectSameTables();
     EXPECT_EQ(p.Events(p.backup)[2].server[0].PresetTimecode, "09:59:30;00");
     EXPECT_TRUE(p.Events(p.backup)[1].IsFree());
+}
+
+// A master answers its backup whatever its own partner addresses say: its settings dialog leaves
+// them closed on a master, so they are blank there, or they may name other stations.
+TEST(RedundancyLink, MasterAnswersItsBackupWhateverItsOwnPartnerAddresses) {
+    for (const char* master_peer : {"", "127.0.0.9"}) {
+        SCOPED_TRACE(std::string("the master's EventBase_Master_IP_1: \"") + master_peer + "\"");
+        Pair p(0, master_peer);
+        p.MasterStores(LinkEvent(1));
+        p.MasterStores(LinkEvent(2));
+        p.Step(10000);   // longer than a silent master takes to lose the automation
+        EXPECT_EQ(p.backup.store->redundancy().LinkState(), 11);
+        EXPECT_EQ(p.backup.st->run.MasterActive, false);
+        EXPECT_EQ(p.master.st->run.MasterActive, true);
+        EXPECT_EQ(p.backup.Log().find("EventBase master not answering"), std::string::npos);
+        p.ExpectSameTables();
+    }
+}
+
+// Any sender that asks gets its answer, back at the address and port it asked from: a client on
+// a third address asking for a channel's status line, or a second station polling for changes.
+TEST(RedundancyLink, EveryRequestIsAnsweredBackToItsSender) {
+    StoreStation master;
+    master.extra_ini = RoleIni(1, true, "");
+    master.BuildAndStart();
+    master.store->EventBaseChanged = true;
+    const std::string h("1\x00\x01" "4", 4);
+    struct Row {
+        const char* sender;
+        std::string request, answer_head;
+    };
+    const Row rows[] = {
+        {"127.0.0.2", h + std::string("\x01\x05", 2), h + std::string("\x01\x05", 2)},
+        {"127.0.0.3", h + std::string("\x02\x00", 2), h + std::string("\x02\x00", 2)},
+        {"127.0.0.1", h + std::string("\x02\x00", 2), h + std::string("\x00\x10\x01", 3)},   // told already
+        {"127.0.0.2", h + std::string("\x0B\x00\x01", 3), h + std::string("\x0A\x00\x01", 3)},
+    };
+    const int rx_port = master.st->sockets().wsStatusRx(1)->LocalPort();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string("from ") + r.sender + " " + testing::PrintToString(r.request));
+        platform::UdpSocket client(master.loop);
+        ASSERT_TRUE(client.Bind(r.sender, 0).ok());
+        std::string answer;
+        client.OnDataArrival = [&](const platform::Datagram& d) { answer = d.data; };
+        client.SendTo("127.0.0.1", rx_port, r.request);
+        for (int i = 0; i < 20 && answer.empty(); ++i) master.loop.RunOnce(5);
+        EXPECT_EQ(answer.substr(0, r.answer_head.size()), r.answer_head);
+    }
 }
 
 TEST(RedundancyLink, BackupTakesOverWhenTheMasterFallsSilentAndHandsBack) {
@@ -183,7 +232,6 @@ TEST(RedundancyLink, LinkOffSendsNothingButStillAnswersThePartner) {
     platform::UdpSocket& tx = *master.st->sockets().wsStatusTx(1);
     std::string answer;
     tx.OnDataArrival = [&](const platform::Datagram& d) { answer = d.data; };
-    backup.store->redundancy().SetPartnerPorts(0, tx.LocalPort());
     backup.store->EventBaseChanged = true;
     tx.SendTo("127.0.0.1", backup.st->sockets().wsStatusRx(1)->LocalPort(), std::string("1\x00\x01" "1\x02\x00", 6));
     for (int i = 0; i < 10 && answer.empty(); ++i) {
@@ -290,7 +338,7 @@ TEST(RedundancyLink, OnlyThePartnerIsObeyed) {
         } else {
             p.master.st->sockets().wsStatusRx(2)->Close();
             ASSERT_TRUE(Pair::Rx(p.master).Bind("127.0.0.1", 0).ok());
-            p.backup.store->redundancy().SetPartnerPorts(Pair::Rx(p.master).LocalPort(), Pair::Tx(p.master).LocalPort());
+            p.backup.store->redundancy().SetPartnerRequestPort(Pair::Rx(p.master).LocalPort());
             Pair::Rx(p.master).SendTo("127.0.0.1", link_port, answer);
         }
         p.Pump();
