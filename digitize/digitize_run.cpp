@@ -222,8 +222,9 @@ void DigitizeRun::timeID_Timer() {
             id_wait_since_ = -1;
         }
         return;
-    } else if (row_ > 0 && row_ < rows_.RowCount() && rows_.RowValues(row_).state != dig_state::kFailed) {
-        // Ready only when every channel asked has accepted the ID.
+    } else if (row_waits) {
+        // Ready only when every channel asked has accepted the ID. A row failed at the limit waits
+        // no more and keeps its 99; a 99 or 25 an earlier run left is written afresh.
         const bool accepted = (!mc || mc->ChannelIdAccepted) && (!pc || pc->ChannelIdAccepted);
         SetState(row_, accepted ? dig_state::kReady : dig_state::kIdle);
     }

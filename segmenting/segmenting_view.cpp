@@ -53,8 +53,10 @@ frmPgmSeg::frmPgmSeg(Station& station, Segmenting& segmenting)
     : SegmentListWindow(station, kShape),
       timeSUBCLIP(station.loop(), 500),
       seg_(segmenting),
-      presenter_(station.decoders(), *this) {
+      presenter_(station.decoders(), *this),
+      timeRoad_(station.loop(), 500) {
     timeSUBCLIP.OnTimer = [this] { timeSUBCLIP_Timer(); };
+    timeRoad_.OnTimer = [this] { timeRoad_Timer(); };
     StylePanelText(lblSVCap, 8, kCaptionGrey, true);
     StylePanelText(lblSV, 8, kValueText, true);
     lblWARNING.SetVisible(false);
@@ -333,7 +335,31 @@ bool frmPgmSeg::MakeSubclip(int row) {
     v.restripe = false;
     conv.SetSubClip(v);
     for (const TaggedBlock& b : q.blocks) st_.link().SendChannelCommand(ch, b.block, b.tag, false);
+    watched_ = name;
+    timeRoad_.SetEnabled(true);
     return true;
+}
+
+bool frmPgmSeg::TellUnanswered() {
+    if (watched_.empty()) return false;
+    IdConversations& conv = st_.conversations();
+    const SubClipRoad& road = conv.SubClipBusy();
+    const std::string holder = "segmenting view " + std::to_string(Slot());
+    if (road.Holder() != holder || road.Name() != watched_ || conv.SubClipEnded()) {
+        watched_.clear();
+        return false;
+    }
+    if (!road.Abandoned()) return false;
+    const std::string text = "Sub clip " + watched_ + ": the server did not finish its creation.";
+    watched_.clear();
+    st_.WriteLog(text);
+    Warn(text);
+    return true;
+}
+
+void frmPgmSeg::timeRoad_Timer() {
+    TellUnanswered();
+    if (watched_.empty()) timeRoad_.SetEnabled(false);
 }
 
 void frmPgmSeg::RunPill(int pill) {
@@ -382,6 +408,8 @@ void frmPgmSeg::timeSUBCLIP_Timer() {
     // waited out before the next row's values are written.
     if (awaiting_answer_ && road.Busy() && road.Holder() == holder) return;
     awaiting_answer_ = false;
+    // A row the server never finished is told before the next row is asked (on the next tick).
+    if (TellUnanswered()) return;
     if (road.Busy()) return;
     // The list may have changed under the batch: it never looks past the last row there is now.
     const int rows = list.Grid.Rows();
@@ -426,6 +454,8 @@ void frmPgmSeg::QueryUnload(int& cancel) {
 
 void frmPgmSeg::Form_Unload() {
     timeSUBCLIP.SetEnabled(false);
+    timeRoad_.SetEnabled(false);
+    watched_.clear();
     seg_.ReleaseBatch(Slot());
     timeWARNING.SetEnabled(false);
     timeStart.SetEnabled(false);

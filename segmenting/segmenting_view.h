@@ -115,11 +115,18 @@ private:
     void SetUpSegmentGrid();
     void FitIdColumn();
     void StartBatch();
+    // The view's last request on the sub-clip road (the batch's row or the pop-up's) ran past the
+    // road's bound without an end: the log and the operator are told, as the sub-clip window
+    // tells. True when told; the watch ends when the road ends or moves on.
+    bool TellUnanswered();
+    void timeRoad_Timer();
 
     Segmenting& seg_;
     SegmentingViewPresenter presenter_;
     int SubclipBatchRow = 0;       // the grid row this view's batch handled last
     bool awaiting_answer_ = false; // this view's request is on the sub-clip road
+    std::string watched_;          // the sub clip of the view's last request, until it ends
+    platform::Timer timeRoad_;     // watches it when no batch does
 };
 
 }  // namespace qvx

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"
@@ -32,6 +33,7 @@ constexpr int kTextNotInVozavIvav = 235;
 constexpr int kTextIsProtected = 283;
 constexpr int kTextDeleteHasChildren = 528;
 constexpr int kTextDeleteRefusedProtected = 529;
+constexpr const char* kReplaceAnsweredTooLate = " was not replaced: its creation had been given up before the answer.";
 
 }  // namespace
 
@@ -123,7 +125,23 @@ void IdCreationConversation::ClipInfoReplace(const ServerReplyContext& r, std::s
         refuse();
         return;
     }
-    if (AskYesNo(name + " " + Text(kTextReplaceId)) != BoxAnswer::Yes || !Privileged(2)) {
+    // The creation asked about, as it stands before the question: the one that handed it over may
+    // give it up while the operator decides (a digitize row's answer limit) and the channel go on to
+    // another ID, whose clip the answer must not touch.
+    const size_t slot_of_channel = static_cast<size_t>(r.channel);
+    const auto creation = [&] {
+        return std::tuple(c.AddIDNewID, c.AddIDNewID32, conv_.creation_started_ms_[slot_of_channel]);
+    };
+    const auto asked = creation();
+    const bool was_waiting = !c.ChannelIdReplyReceived;
+    const BoxAnswer answer = AskYesNo(name + " " + Text(kTextReplaceId));
+    if (!sub_clip && ((was_waiting && c.ChannelIdReplyReceived) || creation() != asked)) {
+        link_.services().Log(name + ": the answer to the replace question came after its creation was given up; " +
+                             "nothing was changed.");
+        if (answer == BoxAnswer::Yes) ShowBox(name + kReplaceAnsweredTooLate);
+        return;
+    }
+    if (answer != BoxAnswer::Yes || !Privileged(2)) {
         refuse();
         return;
     }

@@ -265,6 +265,68 @@ TEST(DigitizeEndToEnd, LongIdUnicodeDomainWithAProtectPartner) {
     EXPECT_EQ(handshakes, 0);
 }
 
+
+// Row 1's ID is on the server already: the operator is asked whether to replace it and answers
+// only after the row's 30 s answer limit failed it and the list went on to the next rows (the
+// station's loop runs on inside the box, as the message box's own loop does). The late answer
+// touches nothing: no clip is deleted, the rows recorded since keep their clips, and a Yes is told
+// it came too late.
+TEST(DigitizeEndToEnd, AReplaceQuestionAnsweredAfterTheRowsLimitChangesNothing) {
+    struct Case { const char* name; bool until_run_over; MsgAnswer answer; };
+    const Case cases[] = {
+        {"Yes once the run is over", true, MsgAnswer::Yes},
+        {"Yes 40 s on, a later row recording", false, MsgAnswer::Yes},
+        {"No 40 s on, a later row recording", false, MsgAnswer::No},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DigitizeRig t;
+        qvx::SimClip old;
+        old.duration_frames = 250;
+        t.sim->options().Catalogue(1).AddClip(std::string("OLD1\0\0\0\0", 8), old);
+        qvx::frmVTRDIG* w = t.ViewWith({{{"OLD1", "00:01:00;00", "00:01:02;00"}},
+                                        {{"NEXT", "00:02:00;00", "00:02:02;00"}},
+                                        {{"THIRD", "00:03:00;00", "00:03:02;00"}}});
+        ASSERT_NE(w, nullptr);
+        w->chkTC(0).SetValue(0);
+        w->chkTC(1).SetValue(0);
+        bool asked = false;
+        V texts;
+        t.services.SetOnBox([&](const platform::MessageBoxRequest& b) -> MsgAnswer {
+            texts.push_back(b.text);
+            if (b.text.find("Digitizing is ready") != std::string::npos) return MsgAnswer::Yes;
+            if (b.text.find("Do you want to replace ID?") == std::string::npos) return MsgAnswer::OK;
+            if (asked) return MsgAnswer::No;
+            asked = true;
+            t.Step(40000, 20);
+            for (int waited = 0; c.until_run_over && waited < 120000 && w->run().Running(); waited += 100) t.Step(100, 5);
+            return c.answer;
+        });
+        w->lblVTRPill(1).Click();
+        for (int waited = 0; waited < 180000 && (w->run().Running() || !asked); waited += 100) t.Step(100, 5);
+        t.Step(5000, 5);
+        ASSERT_TRUE(asked) << testing::PrintToString(texts);
+        ASSERT_FALSE(w->run().Running());
+        EXPECT_EQ(w->list.Grid.TextMatrix(1, 9), "99");
+        EXPECT_EQ(w->list.Grid.TextMatrix(1, 2), qvx::dig_text::kIdCreateTimeOut);
+        for (int r = 2; r <= 3; ++r) EXPECT_EQ(w->list.Grid.TextMatrix(r, 9), "25") << r << " " << w->list.Grid.TextMatrix(r, 2);
+        const V ch = t.ChannelBlocks();
+        // Neither the replace's status query (C8 84 under tag 3) nor its deletion went for any ID.
+        for (const std::string& b : ch) {
+            EXPECT_NE(b.rfind("A8 10", 0), 0u) << "a clip was deleted: " << b;
+            EXPECT_FALSE(b.rfind("C8 84", 0) == 0 && b.ends_with("/3")) << "a replace went on: " << b;
+        }
+        auto& clips = t.sim->options().Catalogue(1).clips;
+        EXPECT_EQ(clips[std::string("OLD1\0\0\0\0", 8)].duration_frames, 250);
+        EXPECT_EQ(clips[std::string("NEXT\0\0\0\0", 8)].duration_frames, 50);
+        EXPECT_EQ(clips[std::string("THIRD\0\0\0", 8)].duration_frames, 50);
+        const bool told = std::any_of(texts.begin(), texts.end(), [](const std::string& s) {
+            return s.rfind("OLD1 was not replaced", 0) == 0;
+        });
+        EXPECT_EQ(told, c.answer == MsgAnswer::Yes) << testing::PrintToString(texts);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -137,6 +137,30 @@ TEST(DigitizeIdPreparation, AnIdAnswerThatNeverComesFailsTheRowAndTheListGoesOn)
     EXPECT_EQ(r.site.Take(), V({"SV1 C8 4A 43 44 00 00 00 00 00 00 /3"}));
 }
 
+// A selected row keeps the Status an earlier run (or a saved list) left it, a failure's 99
+// included, until this run answers its creation: then the answer is written as for any row.
+TEST(DigitizeIdPreparation, AStatusLeftByAnEarlierRunIsWrittenAfresh) {
+    struct Case { const char* left; bool accept; const char* want; bool digitized; };
+    const Case cases[] = {
+        {"99", true, "1", true},
+        {"99", false, "0", false},
+        {"25", true, "1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + (c.accept ? " accepted" : " refused"));
+        RunRig r;
+        r.rows.Add("1", "AB", "00:00:10;00", "00:00:20;00", "00:00:10;00", c.left);
+        r.run.Start();
+        r.Advance(1);
+        EXPECT_EQ(r.site.Take(), V({"SV1 C8 4A 41 42 00 00 00 00 00 00 /3"}));
+        r.AnswerIds(c.accept);
+        r.Advance(500);
+        EXPECT_EQ(r.rows.Status(1), c.want);
+        EXPECT_EQ(r.run.timeDIG.Enabled(), c.digitized);
+        EXPECT_EQ(r.view.running, c.digitized);
+    }
+}
+
 // An Add ID window's creation as the window hands it over on the channel.
 void AddIdWindowCreates(RunRig& r, int channel, const std::string& id) {
     qvx::IdConversations::AddIdVariables v = r.site.AddId(channel);

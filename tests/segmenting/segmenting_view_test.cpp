@@ -459,7 +459,9 @@ TEST(SegmentingBatch, OneBatchAtATimeAndNeverPastTheLastRow) {
     // The list shrinks under the waiting batch: it ends at the last row there is.
     a->list.Grid.SetRows(2);
     f.sim->Channel(1)->GoSilent(false);
+    f.t.services.QueueAnswer(MsgAnswer::OK);
     for (int ms = 0; ms < 15000 && a->BatchRunning(); ms += 100) f.t.Advance(100);
+    EXPECT_EQ(f.Box(), "Sub clip SUB1: the server did not finish its creation.");
     EXPECT_FALSE(a->BatchRunning());
     EXPECT_EQ(a->BatchRow(), 2);
     EXPECT_EQ(f.seg->BatchView(), 0);
@@ -535,6 +537,52 @@ TEST(SegmentingRows, ThePopUpsCreateSubClipSaysWhatIsStillBeingCreated) {
     const V sent = f.Blocks();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.front().rfind("C8 4A", 0), 0u) << sent.front();
+}
+
+// A sub-clip request the server never answers (its first request and resends lost) holds the
+// station's sub-clip road only for the road's bound: then the operator is told which sub clip the
+// server did not finish, as the sub-clip window tells, both for a row of the Subclip pill's batch
+// (before the batch asks for the next row, which is still made) and for the pop-up's "Create Sub
+// Clip".
+TEST(SegmentingRows, ASubClipRequestTheServerNeverAnswersIsToldToTheOperator) {
+    struct Case { const char* name; bool batch; };
+    const Case cases[] = {{"the Subclip pill's batch", true}, {"the pop-up's Create Sub Clip", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SegFixture f;
+        frmPgmSeg* w = f.Open();
+        ASSERT_NE(w, nullptr);
+        f.Rows(*w, {{{"1", "SUB1", "10:00:01;00", "10:00:02;00"}}, {{"1", "SUB2", "10:00:02;00", "10:00:03;00"}}});
+        f.sim->Channel(1)->GoSilent();
+        if (c.batch) {
+            f.t.services.QueueAnswer(MsgAnswer::Yes);   // create them all
+            f.t.services.QueueAnswer(MsgAnswer::OK);
+            w->lblSVPill(1).Click();
+            f.t.Advance(250);   // the pill lights, then runs
+            ASSERT_TRUE(w->BatchRunning());
+        } else {
+            f.t.services.QueueAnswer(MsgAnswer::OK);
+            w->list.Grid.UserSelectCell(1, 1);
+            w->list.Grid.UserMouseDown(platform::kRightButton, 0, 100, 300);
+            f.t.w().menuSVPopSC.Click();   // chosen in the pop-up
+        }
+        f.t.Advance(1500);   // the request and its resends are lost
+        f.sim->Channel(1)->GoSilent(false);
+        const std::string told = "Sub clip SUB1: the server did not finish its creation.";
+        const auto told_times = [&] {
+            const std::vector<std::string> boxes = f.t.BoxTexts();
+            return std::count(boxes.begin(), boxes.end(), told);
+        };
+        for (int ms = 0; ms < SubClipRoad::kAnswerLimitMs - 2000; ms += 100) f.t.Advance(100);
+        EXPECT_EQ(told_times(), 0) << "told before the road's bound";
+        for (int ms = 0; ms < 30000 && (w->BatchRunning() || told_times() == 0); ms += 100)
+            f.t.Advance(100);
+        EXPECT_EQ(told_times(), 1) << testing::PrintToString(f.t.BoxTexts());
+        EXPECT_NE(f.t.Log().find(told), std::string::npos);
+        EXPECT_FALSE(w->BatchRunning());
+        EXPECT_EQ(f.sim->options().clips.count(Id8("SUB1")), 0u);
+        EXPECT_EQ(f.sim->options().clips.count(Id8("SUB2")), c.batch ? 1u : 0u) << "the batch went on";
+    }
 }
 
 TEST(SegmentingSplit, OneMinuteAndTenMinuteClips) {
