@@ -319,11 +319,12 @@ void ChannelMenu::ShowBox(std::string text, std::string title, int kind) const {
 
 void ChannelMenu::Info(int channel) {
     const ChannelLinkRecord* record = decoders_.View(channel).record;
-    if (!record) return;
+    // A channel with no clip loaded is refused before anything is handed over: an open window
+    // keeps its clip.
+    if (!record || !HasLoadedID(channel)) return;
     conversations_.SpotInfoID = record->ChannelLoadedID;
     conversations_.SpotInfoID32 = CleanIDText(record->ChannelLoadedID32);
     HandOver.SpotInfoFromChannel = true;
-    if (!HasLoadedID(channel)) return;
     conversations_.SpotInfoChannel = channel;
     if (SpotInfoWindow* w = roles_.Find<SpotInfoWindow>(); w && channel >= 1) w->ShowSpotInfoOf(channel);
 }

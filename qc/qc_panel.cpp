@@ -620,10 +620,11 @@ void QcPanel::RunQCMenuCommand(int button) {
         case kIdMenuPage:
             switch (button) {
                 case 4:
-                    c.SpotInfoID = r ? r->ChannelLoadedID : std::string();
-                    c.SpotInfoID32 = r ? CleanIDText(r->ChannelLoadedID32) : std::string();
+                    // With no clip loaded nothing is handed over: an open window keeps its clip.
+                    if (!r || !HasLoadedID()) return no_id();
+                    c.SpotInfoID = r->ChannelLoadedID;
+                    c.SpotInfoID32 = CleanIDText(r->ChannelLoadedID32);
                     views_.NoteSpotInfoFromChannel();
-                    if (!HasLoadedID()) return no_id();
                     // The ID window reads the clip through the QC channel, not through whichever
                     // channel opened it last.
                     c.SpotInfoChannel = kQc;

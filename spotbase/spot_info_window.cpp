@@ -91,7 +91,7 @@ frmSpotInfo::frmSpotInfo(Station& station)
 frmSpotInfo::~frmSpotInfo() = default;
 
 const ServerDomain* frmSpotInfo::Domain() const {
-    const LinkChannelConfig* cc = st_.link().ChannelConfig(st_.conversations().SpotInfoChannel);
+    const LinkChannelConfig* cc = st_.link().ChannelConfig(clip_.channel);
     return cc ? st_.link().Domain(cc->domain) : nullptr;
 }
 
@@ -136,6 +136,8 @@ void frmSpotInfo::Layout(bool compact) {
 void frmSpotInfo::Form_Load() {
     IdConversations& c = st_.conversations();
     const Settings& settings = st_.settings();
+    c.SpotInfoID = PadID8(c.SpotInfoID);
+    clip_ = ShownClip{c.SpotInfoID, c.SpotInfoID32, c.SpotInfoChannel};
     const ServerDomain* d = Domain();
     // IDs longer than 8 characters can be renamed; the domains of 32-character IDs keep the
     // description, the agency and the extra fields as text attributes.
@@ -174,22 +176,21 @@ void frmSpotInfo::Form_Load() {
     c.SpotInfoRead = 0;
     for (std::string& f : c.SpotInfoUserFields) f.clear();
     c.ReplyMessageText.clear();
-    c.SpotInfoID = PadID8(c.SpotInfoID);
     presenter_.Start();
-    st_.decoders().AwaitClipInfo({kClipInfoSpotInfo, c.SpotInfoID});
-    st_.link().SendChannelCommand(c.SpotInfoChannel, server_command::kClipInformation + c.SpotInfoID, 2, false);
+    st_.decoders().AwaitClipInfo({kClipInfoSpotInfo, clip_.id8});
+    st_.link().SendChannelCommand(clip_.channel, server_command::kClipInformation + clip_.id8, 2, false);
 
     if (long_ids) {
-        txtID.SetText(WithoutTrailingBlanksOf(c.SpotInfoID32));
+        txtID.SetText(WithoutTrailingBlanksOf(clip_.id32));
         txtID.SetEnabled(true);
         txtID.SetMaxLength(d->MaxIDLength);
     } else {
         // The ClipID8 is the server's Windows-1252 bytes; the box only shows it (no rename here).
-        txtID.SetText(Windows1252ToUtf8(CleanIDText(c.SpotInfoID)));
+        txtID.SetText(Windows1252ToUtf8(CleanIDText(clip_.id8)));
         txtID.SetEnabled(false);
     }
     description.txtDESC.SetMaxLength(d ? d->MaxDescriptionLength : 25);
-    const LinkChannelConfig* cc = st_.link().ChannelConfig(c.SpotInfoChannel);
+    const LinkChannelConfig* cc = st_.link().ChannelConfig(clip_.channel);
     FillDomainLists(st_, cc ? cc->domain : 0, description.cmbAG, description.cmbTYPE);
     // A text attribute's count byte holds at most 255: the fields stop where their text fits.
     const int limit = TextAttributeLimit(d && d->Unicode);
@@ -217,7 +218,9 @@ void frmSpotInfo::cmdOK_Click() {
     }
     IdConversations& c = st_.conversations();
     ServerLink& link = st_.link();
-    const int ch = c.SpotInfoChannel;
+    // The clip this window loaded; a box below may let an opener load another in it meanwhile.
+    const ShownClip clip = clip_;
+    const int ch = clip.channel;
     const ServerDomain* d = Domain();
     const bool long_ids = d && d->LongIDs;
     const bool extra_fields = d && d->ExtendedIDs;
@@ -272,17 +275,17 @@ void frmSpotInfo::cmdOK_Click() {
     // What the operator left, as the rename's end or the writes below take it.
     IdConversations::SpotInfoRenameRequest edits;
     edits.channel = ch;
-    edits.id8 = c.SpotInfoID;
-    edits.id32 = c.SpotInfoID32;
+    edits.id8 = clip.id8;
+    edits.id32 = clip.id32;
     edits.description = Trimmed(description.txtDESC.Text());
     edits.agency = Trimmed(description.cmbAG.Text());
     edits.department = Trimmed(long_fields.txtDepartment.Text());
     edits.title = Trimmed(long_fields.txtTitle.Text());
     for (int n = 1; n <= 4; ++n) edits.user_fields[static_cast<size_t>(n)] = Trimmed(long_fields.txtFIELD(n).Text());
     edits.read = c.SpotInfoRead;
-    const std::string body = c.SpotInfoID + std::string(1, static_cast<char>(mask)) + area;
+    const std::string body = clip.id8 + std::string(1, static_cast<char>(mask)) + area;
 
-    const std::string old_id = WithoutTrailingBlanksOf(c.SpotInfoID32);
+    const std::string old_id = WithoutTrailingBlanksOf(clip.id32);
     const std::string new_id = WithoutTrailingBlanksOf(txtID.Text());
     if (long_ids && new_id != old_id) {
         if (Trimmed(new_id).empty()) {
@@ -299,7 +302,8 @@ void frmSpotInfo::cmdOK_Click() {
                                                                        platform::MsgIcon::Exclamation, 2});
         }
         if (answer != platform::MsgAnswer::Yes) {
-            txtID.SetText(old_id);
+            // The old name goes back only where the window still shows the clip it asked about.
+            if (Loaded() && clip_.id8 == clip.id8 && clip_.channel == clip.channel) txtID.SetText(old_id);
             return;
         }
         // The lookup of the name in use takes its first 32 characters; with Pellam the clip is
@@ -315,7 +319,7 @@ void frmSpotInfo::cmdOK_Click() {
         }
         if (unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
         if (pellam) {
-            link.SendChannelCommand(ch, server_command::kIdStatus + c.SpotInfoID, 8, false);
+            link.SendChannelCommand(ch, server_command::kIdStatus + clip.id8, 8, false);
         } else {
             link.SendChannelCommand(ch, LongIdLookupBlock(edits.new_id), 2, false);
         }
@@ -341,7 +345,7 @@ void frmSpotInfo::cmdOK_Click() {
             // Only what the operator changed of a value the server gave; a text cleared goes as an
             // empty value. A text too long for the one-byte count is left as the server has it.
             if (!attribute_read(number) || !changed(text, pair.second) || CharCount(text) > limit) continue;
-            link.SendChannelCommand(ch, TextAttributeBlock(c.SpotInfoID, number, text), 0, false);
+            link.SendChannelCommand(ch, TextAttributeBlock(clip.id8, number, text), 0, false);
         }
         // The AFD goes on every OK once the clip's value has been read and a choice is shown.
         if (attribute_read(19) && cmbARC.ListIndex() >= 0) {
@@ -349,7 +353,7 @@ void frmSpotInfo::cmdOK_Click() {
             std::string value = BuildAfdCode(choice);
             if (choice == 10 && c.SpotInfoARC.size() == 14 && c.SpotInfoARC[0] == '\x01') value = c.SpotInfoARC;
             if (value.size() == 14)
-                link.SendChannelCommand(ch, server_command::kTextAttribute + server_command::kAfdAttributeCount + c.SpotInfoID +
+                link.SendChannelCommand(ch, server_command::kTextAttribute + server_command::kAfdAttributeCount + clip.id8 +
                                                 server_command::kAfdAttributeNumber + value, 0, false);
         }
     }
@@ -357,7 +361,7 @@ void frmSpotInfo::cmdOK_Click() {
     // loaded-ID reply.
     for (int slot = 1; slot <= 12; ++slot) {
         const int shown = link.WindowChannel[static_cast<size_t>(slot)];
-        if (const ChannelLinkRecord* rec = st_.decoders().View(shown).record; rec && rec->ChannelLoadedID == c.SpotInfoID)
+        if (const ChannelLinkRecord* rec = st_.decoders().View(shown).record; rec && rec->ChannelLoadedID == clip.id8)
             link.ForgetCachedID(shown);
     }
     Close();

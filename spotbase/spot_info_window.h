@@ -5,8 +5,9 @@
 // follow-up runs, writes the changed fields once the server has renamed the clip and closes the
 // window; a name the server already has leaves it open with the old name back in txtID.
 //
-// The window keeps no state of its own beyond its controls: the opening contract is the ID
-// conversations' shared variables (SpotInfoID, SpotInfoID32, SpotInfoChannel); a rename goes to the
+// The opening contract is the ID conversations' shared variables (SpotInfoID, SpotInfoID32,
+// SpotInfoChannel); the window keeps its own copy of them as it loads, so that what it sends at OK
+// concerns the clip it shows whatever an opener writes meanwhile. A rename goes to the
 // conversations as a request value holding all that its end writes (AskRename), so that a rename
 // finishing after the window was opened on another clip writes its own clip. The replies fill
 // the ID information (IdConversations::Information()), which its presenter (spot_info_presenter.h)
@@ -80,8 +81,15 @@ private:
 
     void Layout(bool compact);
 
+    // The clip the window shows, as the opener handed it over when the window loaded.
+    struct ShownClip {
+        std::string id8, id32;
+        int channel = 0;
+    };
+
     Station& st_;
     SpotInfoPresenter presenter_;
+    ShownClip clip_;
     bool compact_ = false;
     int box_depth_ = 0;
 };

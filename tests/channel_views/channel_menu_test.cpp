@@ -459,6 +459,10 @@ TEST(ChannelMenu, EntriesThatNeedAClipRefuseWithoutOne) {
     t.OpenPanels();
     t.Advance(2000);
     t.boxes.clear();
+    // The ID information window's clip, handed over by an earlier opener.
+    t.conv.SpotInfoID = Id8("SPOT");
+    t.conv.SpotInfoID32 = "SPOT LONG";
+    t.conv.SpotInfoChannel = 2;
     for (auto [page, button] : {std::pair{2, 4}, {3, 2}, {4, 5}}) {
         SCOPED_TRACE(page);
         t.PressOn(1, page, button);
@@ -468,9 +472,11 @@ TEST(ChannelMenu, EntriesThatNeedAClipRefuseWithoutOne) {
         t.boxes.clear();
     }
     EXPECT_TRUE(t.windows.empty());
-    // Info fills the hand-over all the same, but not the channel of the window.
-    EXPECT_TRUE(t.menu.HandOver.SpotInfoFromChannel);
-    EXPECT_EQ(t.conv.SpotInfoChannel, 0);
+    // Info hands nothing over: a window open on the earlier clip keeps it.
+    EXPECT_FALSE(t.menu.HandOver.SpotInfoFromChannel);
+    EXPECT_EQ(t.conv.SpotInfoID, Id8("SPOT"));
+    EXPECT_EQ(t.conv.SpotInfoID32, "SPOT LONG");
+    EXPECT_EQ(t.conv.SpotInfoChannel, 2);
 }
 
 TEST(ChannelMenu, TwoQuickPressesOnTwoPanelsEachRunTheirOwnEntry) {

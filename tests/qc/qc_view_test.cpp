@@ -23,6 +23,7 @@
 #include "station/view_windows.h"
 #include "tests/qc/qc_fixture.h"
 #include "tests/station/test_station.h"
+#include "tests/support/front_end_events.h"
 #include "tools/video_server_sim.h"
 #include "server_link/link_records.h"
 #include "tests/support/sub_clip_values.h"
@@ -947,14 +948,17 @@ TEST(QcMenu, InfoReadsTheClipThroughTheQcChannel) {
     v->RunQCMenuCommand(4);
     EXPECT_EQ(c.SpotInfoChannel, 0);
     EXPECT_EQ(c.SpotInfoID, Id8("LONG1"));
-    // With nothing loaded: the message, and the channel left as it was.
+    // With nothing loaded, a press of the menu's Info: the message, and nothing handed over (a
+    // window open on the earlier clip keeps it).
     v->btEject_Click();
     f.t.Advance(3000);
     c.SpotInfoChannel = 5;
     f.t.services.QueueAnswer(platform::MsgAnswer::OK);
-    v->RunQCMenuCommand(4);
+    qvx_test::FrontClick(v->btMenu(4));
+    f.t.Advance(1000);
     EXPECT_EQ(f.t.BoxTexts().back(), "Please load an ID.");
     EXPECT_EQ(c.SpotInfoChannel, 5);
+    EXPECT_EQ(c.SpotInfoID, Id8("LONG1"));
 }
 
 TEST(QcTrim, FrontAndBackSendTheirRangeThenAskForTheClipItem) {

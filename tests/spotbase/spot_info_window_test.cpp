@@ -5,6 +5,7 @@
 // renamed, or, for a name the server already has, with the window open and the old name back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -192,6 +193,55 @@ TEST(SpotInfoWindow, ARenameFinishingAfterTheWindowMovedOnWritesItsOwnClip) {
     f.t.Advance(6000);
     EXPECT_EQ(clips[Id8("S0000002")].long_id, "Winter promo HD");
     EXPECT_FALSE(again.Loaded());
+}
+
+// While the rename question is open an opener shows the window on another clip. The answer
+// concerns the clip asked about: Yes checks and renames that clip (with Pellam, its record check
+// asks about it, not the clip shown now); No leaves the newly shown clip's name in the ID box.
+TEST(SpotInfoWindow, TheRenameQuestionConcernsItsClipWhenTheWindowMovesOnMeanwhile) {
+    struct Row { platform::MsgAnswer answer; bool renamed; };
+    const Row rows[] = {{platform::MsgAnswer::Yes, true}, {platform::MsgAnswer::No, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.renamed ? "Yes" : "No");
+        SpotInfoFixture f;
+        f.t.st->settings().general.PellamMode = true;
+        frmSpotInfo& w = f.Open(2, Id8("S0000001"), "Summer promo 2026");
+        ASSERT_TRUE(w.Loaded());
+        w.txtID.UserSetText("Summer promo 2026 HD");
+        f.sim->Channel(2)->ClearReceived();
+        bool asked = false;
+        f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+            if (asked || box.text.find("Summer promo 2026 HD") == std::string::npos) return platform::MsgAnswer::None;
+            asked = true;
+            // A channel's opener hands over the clip loaded there and shows the window.
+            IdConversations& c = f.conv();
+            c.SpotInfoID = Id8("S0000002");
+            c.SpotInfoID32 = "Winter promo 2026";
+            c.SpotInfoChannel = 2;
+            f.editor->ShowSpotInfoOf(2);
+            f.t.Advance(800);
+            return row.answer;
+        });
+        w.cmdOK.Click();
+        ASSERT_TRUE(asked);
+        f.t.Advance(300);
+        std::vector<std::string> record_checks;
+        for (const std::string& b : f.sim->Channel(2)->ReceivedBlocks())
+            if (b.size() == 10 && b.compare(0, 2, "\xC8\x84") == 0) record_checks.push_back(b.substr(2));
+        f.t.Advance(3000);
+        const std::map<std::string, SimClip>& clips = f.sim->options().Catalogue(2).clips;
+        EXPECT_TRUE(w.Loaded()) << "the window on the other clip stays";
+        EXPECT_EQ(w.txtID.Text(), "Winter promo 2026");
+        EXPECT_EQ(clips.at(Id8("S0000002")).long_id, "Winter promo 2026");
+        if (row.renamed) {
+            EXPECT_NE(std::find(record_checks.begin(), record_checks.end(), Id8("S0000001")), record_checks.end())
+                << "the record check asks about the clip being renamed";
+            EXPECT_EQ(clips.at(Id8("S0000001")).long_id, "Summer promo 2026 HD");
+        } else {
+            EXPECT_EQ(std::find(record_checks.begin(), record_checks.end(), Id8("S0000001")), record_checks.end());
+            EXPECT_EQ(clips.at(Id8("S0000001")).long_id, "Summer promo 2026");
+        }
+    }
 }
 
 // What the operator changes reaches the server on every kind of domain: the description and

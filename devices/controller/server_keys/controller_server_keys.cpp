@@ -245,11 +245,11 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             break;
         case kSvKeyIdInformation: {
             const ChannelLinkRecord* r = view.record;
-            if (!r) return;
+            // A channel with no clip loaded hands nothing over: an open window keeps its clip.
+            if (!r || CleanIDText(r->ChannelLoadedID).empty()) return;
             conversations.SpotInfoID = r->ChannelLoadedID;
             conversations.SpotInfoID32 = CleanIDText(r->ChannelLoadedID32);
             menu.HandOver.SpotInfoFromChannel = true;
-            if (CleanIDText(r->ChannelLoadedID).empty()) return;
             conversations.SpotInfoChannel = channel;
             if (SpotInfoWindow* w = st_->roles().Find<SpotInfoWindow>(); w && channel >= 1) w->ShowSpotInfoOf(channel);
             break;

@@ -19,6 +19,7 @@
 #include "panels/panel_marks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/jog_shuttle.h"
+#include "spotbase/spot_info_window.h"
 #include "tests/panels/panel_fixture.h"
 
 namespace qvx {
@@ -419,10 +420,11 @@ TEST(ControllerServerKeys, KeysOpenTheirWindowsOnTheDrivenChannel) {
     f.Key(kSvKeyAddId);
     EXPECT_EQ(f.windows.add, 1);
     EXPECT_EQ(f.panels->menu().HandOver.AddIDChannel, 1);
-    // ID Information with no clip loaded opens nothing; with one it opens on the channel.
+    // ID Information with no clip loaded opens nothing and hands nothing over; with one it opens
+    // on the channel.
     f.Key(kSvKeyIdInformation);
     EXPECT_EQ(f.windows.info, -1);
-    EXPECT_TRUE(f.panels->menu().HandOver.SpotInfoFromChannel);
+    EXPECT_FALSE(f.panels->menu().HandOver.SpotInfoFromChannel);
     f.LoadAndShow(f.p);
     f.t.Advance(500);
     f.Key(kSvKeyIdInformation);
@@ -450,6 +452,56 @@ TEST(ControllerServerKeys, KeysOpenTheirWindowsOnTheDrivenChannel) {
     f.Key(kSvKeySegmenting);
     EXPECT_EQ(f.windows.segmenting_slot, 0);
     EXPECT_EQ(f.panels->menu().HandOver.SegmentingStartChannel, 2);
+}
+
+// The ID information window open on NEWS01 from the controller's key; the controller moves to a
+// channel with no clip and its key is pressed again. The window keeps its clip: the operator's
+// change goes to NEWS01 at OK.
+TEST(ControllerServerKeys, IdInformationOnAChannelWithoutAClipLeavesTheOpenWindowItsClip) {
+    IdInformationEditor* editor = nullptr;
+    OpenPanelFixture f(ProtectKeys(0, 0), "", [&editor](Station& st, ChannelPanels& panels) {
+        st.AddSubsystem(std::make_unique<ServerKnobFunctions>(panels));
+        editor = &st.AddSubsystem(std::make_unique<IdInformationEditor>());
+    });
+    ControllerStateDouble controller;
+    f.t.st->roles().Register<SearchKnobControl>(controller);
+    ServerKnobRoutines* routines = f.t.st->roles().Find<ServerKnobRoutines>();
+    ASSERT_NE(routines, nullptr);
+    const auto key = [&](int channel, int panel_slot) {
+        controller.state.DeviceKind = 1;
+        controller.state.Device = static_cast<int16_t>(channel);
+        f.views().handover().SearchKnobPanel = static_cast<int16_t>(panel_slot);
+        f.t.st->settings().searchKnob.SearchKnobSVKeys[0] = static_cast<int16_t>(kSvKeyIdInformation);
+        routines->RunKey(controller.state.Device, 0);
+    };
+    f.LoadAndShow(f.p);
+    f.t.Advance(500);
+    key(1, f.p->Slot());
+    f.t.Advance(1500);
+    ASSERT_NE(editor->window(), nullptr);
+    frmSpotInfo& w = *editor->window();
+    ASSERT_TRUE(w.Loaded());
+    ASSERT_EQ(w.txtID.Text(), "NEWS01");
+    ASSERT_EQ(w.description.txtDESC.Text(), "Evening news");
+
+    key(3, 0);   // channel 3 has no clip loaded
+    f.t.Advance(300);
+    EXPECT_TRUE(w.Loaded());
+    IdConversations& c = f.t.st->conversations();
+    EXPECT_EQ(c.SpotInfoID, Id8("NEWS01"));
+    EXPECT_EQ(c.SpotInfoChannel, 1);
+
+    f.Clear();
+    w.description.txtDESC.UserSetText("Late evening news");
+    w.cmdOK.Click();
+    f.t.Advance(1000);
+    std::vector<std::string> writes;
+    for (const std::string& b : f.sim->Channel(1)->ReceivedBlocks())
+        if (b.size() >= 2 && b[0] == '\xCF' && b[1] == '\x44') writes.push_back(b);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].size(), 70u);
+    EXPECT_EQ(writes[0].substr(2, 8), Id8("NEWS01"));
+    EXPECT_EQ(f.sim->options().Catalogue(1).clips[Id8("NEWS01")].description.substr(0, 17), "Late evening news");
 }
 
 TEST(ControllerServerKeys, JogTurnsThePanelToJogAndItsTimerSendsUntilTheWheelStops) {
