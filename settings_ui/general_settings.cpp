@@ -565,7 +565,13 @@ void frmSetGen::cmdOK_Click() {
     const bool port_was_open = comSearch_.PortOpen();
     const int port_was_number = comSearch_.CommPort();
     ApplyControllerPort(keep_going);
-    if (!keep_going) return;
+    if (!keep_going) {
+        // Apply ends here with the new values in memory, unsaved: the server link and the
+        // recordings its replies set going take them too, as everything that reads them directly.
+        st_.ApplyLinkStationSettings();
+        st_.ApplyReplySettings();
+        return;
+    }
     // 17.
     if (!SaveStationSettings(st_)) {
         // Nothing is put into use that the file could not keep: the station goes on with the

@@ -39,6 +39,7 @@
 #include "qc/qc_picons.h"
 #include "qc/qc_view.h"
 #include "qc/qc_views.h"
+#include "server_link/server_link.h"
 #include "settings_ui/general_settings.h"
 #include "settings_ui/network_card_settings.h"
 #include "settings_ui/server_settings.h"
@@ -321,4 +322,37 @@ TEST(SettingsReach, AControllerSwitchThatCannotBeSavedLeavesTheControllerAsItWas
         const Keys want = on ? Keys{{7, 11}} : Keys{};
         EXPECT_EQ(routines.keys, want);
     }
+}
+
+// A controller port that cannot be opened ends Apply with the other new values in memory: the
+// whole station runs by them, the server link (the frame rate, the station's address on the wire)
+// as well as what reads the settings directly.
+TEST(SettingsReach, ValuesKeptAfterAControllerPortFailureReachTheServerLink) {
+    station_test::TestStation t;
+    t.com_ports = [](int) { return std::string("/nonexistent/settings-reach-tty"); };
+    t.extra_ini = "[General_Settings]\r\nSearch_Knob_Enabled=0\r\nSearch_Knob_Com_Port=1\r\nVideo_Standard=NTSC\r\n"
+                  "SV_UDP_Address=1\r\n";
+    t.Create();
+    t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+    t.st->AddSubsystem(std::make_unique<qvx::ExternalController>());
+    t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
+    qvx::StartAndLogIn(t);
+    t.services.ClearBoxes();
+    ASSERT_FALSE(t.st->link().StationConfig().video_standard_pal);
+
+    t.w().menuSetGen.Click();
+    auto* d = dynamic_cast<qvx::frmSetGen*>(t.st->dialogs().Window(DialogId::SetGen));
+    ASSERT_NE(d, nullptr);
+    d->chkPAL.SetValue(1);
+    d->chkNTSC.SetValue(0);
+    d->cmbUDP.SetListIndex(2);   // the station's address "3"
+    d->SSTab1.UserSelectTab(3);
+    if (d->chkSEARCH.Value() != 1) d->chkSEARCH.Click();
+    t.services.QueueAnswer(MsgAnswer::OK);
+    d->cmdOK.Click();
+    ASSERT_NE(t.services.LastBox(), nullptr);
+    EXPECT_NE(t.services.LastBox()->text.find("Search knob will be disabled"), std::string::npos);
+    EXPECT_TRUE(t.st->settings().general.VideoStandardPal);
+    EXPECT_TRUE(t.st->link().StationConfig().video_standard_pal);
+    EXPECT_EQ(t.st->link().StationConfig().sv_udp_address, "3");
 }
