@@ -400,39 +400,74 @@ TEST(QcDrop, LoadsOnTheQcChannelAndThePartnerInItsOwnDomainsForm) {
     for (const auto& [block, tag] : f.WithHead(0, B({0xC8, 0x4A}))) EXPECT_NE(tag, 5);
 }
 
-TEST(QcDrop, ADropOnPlayLoadsTheClipAndThenPlaysWhateverTheDropsOutcome) {
-    QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "", false, 8, 8, true);
-    frmQC* v = f.Open();
-    ASSERT_NE(f.spotbase, nullptr);
-    f.t.st->spotbase.SpotBaseDomain = 1;
-    f.t.Advance(2000);
+// A drop on play loads the clip and then plays it: the load itself (40 41, 28 31) follows the
+// server's answer to the drop's clip information request, so play waits for that answer (and the
+// partner's) or it would reach the server first and the load would stop it. An answer that never
+// comes ends the wait at its limit; a drop that loads nothing presses play at once; a later drop
+// elsewhere on the view only loads.
+TEST(QcDrop, ADropOnPlayPlaysTheClipOnceItsLoadsAreAnswered) {
+    using Transport = SimCodec::Transport;
     struct Row {
         const char* name;
-        std::string id8, id32;
-        bool loads;
+        std::string sv0;          // more keys of the QC channel's section
+        std::string id8, id32;    // the dragged clip
+        int silent_partner;       // a protect partner that never answers (0: none)
+        int advance_ms;           // the play has reached the QC channel by then
+        bool loads;               // the clip is loaded before the play
+        bool second_drop;         // the clip is dropped again on Stop before the answers come
     };
     const Row rows[] = {
-        {"a clip: loaded, then played", Id8("LONG1"), "LONG1", true},
-        {"an empty drag: nothing loaded, play still pressed", std::string(8, '\0'), "", false},
+        {"a clip: loaded, then played", "", Id8("LONG1"), "LONG1", 0, kPlayAfterLoadLimitMs / 2, true, false},
+        {"a protect partner that never answers: played at the limit", "SV_Protect_Server=6\r\nSV_Protect_Play=1\r\n",
+         Id8("LONG1"), "LONG1", 6, kPlayAfterLoadLimitMs + 100, true, false},
+        {"an empty drag: nothing loaded, play still pressed", "", std::string(8, '\0'), "", 0, 100, false, false},
+        {"a later drop on Stop: loaded, nothing played", "SV_Protect_Server=6\r\nSV_Protect_Play=1\r\n",
+         Id8("LONG1"), "LONG1", 6, 2 * kPlayAfterLoadLimitMs, true, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
+        QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", r.sv0, false, 8, 8, true);
+        frmQC* v = f.Open();
+        ASSERT_NE(v, nullptr);
+        ASSERT_NE(f.spotbase, nullptr);
+        f.t.st->spotbase.SpotBaseDomain = 1;
+        f.t.Advance(2000);
+        if (r.silent_partner) f.sim->Channel(r.silent_partner)->GoSilent();
         f.spotbase->DragClipID = r.id8;
         f.spotbase->DragClipID32 = r.id32;
-        f.link().SendChannelCommand(0, B({0x20, 0x00}), 0, false);
         f.t.Advance(1000);
         f.Clear(0);
-        ASSERT_TRUE(v->btPlay.OnDragDrop);
-        v->btPlay.OnDragDrop(v->btPlay, 0, 0);
-        f.t.Advance(200);
-        // In the order the server took them: the load (tag 5) first, then play.
-        std::vector<std::string> order;
-        for (const auto& d : f.sim->Channel(0)->ReceivedDatagrams()) {
-            const std::string block = d.datagram.size() > 5 ? d.datagram.substr(5) : "";
-            if (block == B({0xC8, 0x4A}) + Id8("LONG1") && static_cast<uint8_t>(d.datagram[1]) == 5) order.push_back("load");
-            if (block == B({0x20, 0x01})) order.push_back("play");
+        v->btPlay.UserDragDrop(*v, 10, 10);
+        if (r.second_drop) v->btStop.UserDragDrop(*v, 10, 10);
+        f.t.Advance(r.advance_ms);
+        // Where each first reached the server, and how often play was asked.
+        const std::vector<std::string> blocks = f.sim->Channel(0)->ReceivedBlocks();
+        const auto first = [&](const std::string& block) {
+            const auto it = std::find(blocks.begin(), blocks.end(), block);
+            return it == blocks.end() ? -1 : static_cast<int>(it - blocks.begin());
+        };
+        const int ask = first(B({0xC8, 0x4A}) + Id8("LONG1")), load = first(B({0x28, 0x31}) + Id8("LONG1"));
+        const int cue = first(B({0x20, 0x60})), play = first(B({0x20, 0x01}));
+        const auto plays = std::count(blocks.begin(), blocks.end(), B({0x20, 0x01}));
+        EXPECT_FALSE(v->PlayWaitsForLoad());
+        if (!r.loads) {
+            EXPECT_EQ(ask, -1);
+            EXPECT_EQ(plays, 1);
+            continue;
         }
-        EXPECT_EQ(order, r.loads ? std::vector<std::string>({"load", "play"}) : std::vector<std::string>({"play"}));
+        ASSERT_GE(ask, 0);
+        ASSERT_GT(load, ask);
+        if (r.second_drop) {
+            EXPECT_EQ(cue, -1);
+            EXPECT_EQ(plays, 0);
+            EXPECT_NE(f.sim->Channel(0)->transport(), Transport::Playing);
+            continue;
+        }
+        EXPECT_GT(cue, load) << "the load reaches the server before the play";
+        EXPECT_GT(play, cue);
+        EXPECT_EQ(plays, 1);
+        EXPECT_EQ(f.sim->Channel(0)->transport(), Transport::Playing);
+        EXPECT_EQ(f.sim->Channel(0)->LoadedId(), Id8("LONG1"));
     }
 }
 
