@@ -128,6 +128,58 @@ TEST(QcView, PagesMapPiconsToThirtyTwoChannelsEachAndClearThePicons) {
     EXPECT_EQ(again->Top(), 900);
 }
 
+// A picon shows its channel's loaded ID at each loaded-ID reply, not only when the link asks the
+// clip's information again (its cached ID turned over, every third poll): a view opened on loaded
+// channels, a page chosen again and a watchdog mark whose fault has passed all show the ID within
+// a poll of the picon's channel. On a long-ID domain the picon shows the long ID.
+TEST(QcView, PiconsShowTheLoadedIdAtEachLoadedIdReply) {
+    struct Row {
+        const char* name;
+        int max_id_length;
+        std::function<void(QcFixture&, frmQC&)> then;   // after the view opened and settled
+        const char* picon1;
+        const char* picon2;
+    };
+    const Row rows[] = {
+        {"opened on loaded channels", 8, [](QcFixture&, frmQC&) {}, "LONG1", "TEN1"},
+        {"a page chosen again", 8,
+         [](QcFixture& f, frmQC& v) {
+             f.t.Advance(9000);
+             for (int page : {2, 1}) {
+                 v.lblPage(page).UserMouseDown(platform::kLeftButton, 0, 10, 10);
+                 v.lblPage(page).UserMouseUp(platform::kLeftButton, 0, 10, 10);
+             }
+             ASSERT_EQ(v.Picon(1).lblPiconID.Caption(), "");
+         },
+         "LONG1", "TEN1"},
+        {"a frozen time code moving again", 8,
+         [](QcFixture& f, frmQC& v) {
+             f.link().SendChannelCommand(2, B({0x20, 0x02}), 0, false);
+             f.sim->Channel(2)->FreezeTimecode(true);
+             f.t.Advance(16000);
+             ASSERT_EQ(v.Picon(2).lblPiconID.Caption(), "KRT FAULT");
+             f.sim->Channel(2)->FreezeTimecode(false);
+             f.t.Advance(1000);   // the watchdog sees it move
+         },
+         "LONG1", "TEN1"},
+        {"a long-ID domain", 40, [](QcFixture&, frmQC&) {}, "Evening News 1900", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QcFixture f("QC_Channels=32\r\nQC_Vertical=1\r\n", "", false, 8, r.max_id_length);
+        f.sim->Channel(1)->LoadId(Id8("LONG1"));
+        f.sim->Channel(2)->LoadId(Id8("TEN1"));
+        f.t.Advance(12000);   // the link has polled the channels for a while before the view opens
+        frmQC* v = f.Open();
+        ASSERT_NE(v, nullptr);
+        ASSERT_NO_FATAL_FAILURE(r.then(f, *v));
+        // One loaded-ID poll of a channel that only a picon shows (3 s), and its answer.
+        f.t.Advance(3500);
+        EXPECT_EQ(v->Picon(1).lblPiconID.Caption(), r.picon1);
+        if (r.picon2) EXPECT_EQ(v->Picon(2).lblPiconID.Caption(), r.picon2);
+    }
+}
+
 // --- Picks ----------------------------------------------------------------------------------------------
 
 TEST(QcPick, LoadsTheChannelsClipCuesTenSecondsBeforeItsEndAndPlays) {
