@@ -330,6 +330,14 @@ bool IdConversations::AskDeletion(const DeletionRequest& deletion) {
     return true;
 }
 
+void IdConversations::QueueDeletion(int channel, const std::string& id8, const std::string& name, bool extended_form) {
+    FollowUpChannel* c = FollowUp().Channel(channel);
+    if (!c) return;
+    c->DeleteIDName = name;
+    link_.SendChannelCommand(channel, (extended_form ? server_command::kDeleteLongId : server_command::kDeleteId) + id8,
+                             request_tag::kDeleteId, false);
+}
+
 bool IdConversations::OfferSubClipOpening(int channel, const std::string& parent_id, const Timecode& som,
                                           const Timecode& eom) {
     if (sub_clip_road_.Busy()) return false;
