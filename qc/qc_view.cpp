@@ -343,6 +343,13 @@ void frmQC::LoadIdLookedUp(int channel, const std::string& long_id, const std::s
     }
 }
 
+void frmQC::SendToQc(std::string_view block, int tag) {
+    // A picon's load, chosen by hand or by the rotation, is the QC channel's new clip: a play still
+    // waiting for a drop's load is not pressed on it.
+    if (tag == request_tag::kLoadId) EndPlayAfterLoad();
+    Send(block, tag);
+}
+
 void frmQC::timeDropPlay_Timer() {
     const bool waiting = play_after_load_;
     EndPlayAfterLoad();

@@ -171,7 +171,7 @@ private:
     // and its commands are the panel's.
     bool PiconIsMember(int picon) override { return Picon(picon).chkAuto.Value() == 1; }
     bool QcTakesCommands() const override { return !KeyLocked() && Online(); }
-    void SendToQc(std::string_view block, int tag) override { Send(block, tag); }
+    void SendToQc(std::string_view block, int tag) override;
     // TransportStrip: the pictures the strip's buttons ask for, through ViewControls.
     void ShowTransportPicture(ViewControl control, int picture) override { SetPicture(control, 0, picture); }
     platform::Label* LabelOf(ViewControl control, int index);

@@ -467,6 +467,8 @@ TEST(QcDrop, ADropOnPlayPlaysTheClipOnceItsLoadsAreAnswered) {
         int advance_ms;           // the play has reached the QC channel by then
         bool loads;               // the clip is loaded before the play
         bool second_drop;         // the clip is dropped again on Stop before the answers come
+        bool pick = false;        // picon 1 (channel 1 holds TEN1, too short to cue and play) is
+                                  // chosen before the answers come: the drop's play is not pressed
     };
     const Row rows[] = {
         {"a clip: loaded, then played", "", Id8("LONG1"), "LONG1", 0, kPlayAfterLoadLimitMs / 2, true, false},
@@ -475,6 +477,8 @@ TEST(QcDrop, ADropOnPlayPlaysTheClipOnceItsLoadsAreAnswered) {
         {"an empty drag: nothing loaded, play still pressed", "", std::string(8, '\0'), "", 0, 100, false, false},
         {"a later drop on Stop: loaded, nothing played", "SV_Protect_Server=6\r\nSV_Protect_Play=1\r\n",
          Id8("LONG1"), "LONG1", 6, 2 * kPlayAfterLoadLimitMs, true, true},
+        {"a picon chosen meanwhile: its clip loaded, nothing played", "SV_Protect_Server=6\r\nSV_Protect_Play=1\r\n",
+         Id8("LONG1"), "LONG1", 6, 2 * kPlayAfterLoadLimitMs, true, false, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -485,12 +489,17 @@ TEST(QcDrop, ADropOnPlayPlaysTheClipOnceItsLoadsAreAnswered) {
         f.t.st->spotbase.SpotBaseDomain = 1;
         f.t.Advance(2000);
         if (r.silent_partner) f.sim->Channel(r.silent_partner)->GoSilent();
+        if (r.pick) f.LoadOn(1, "TEN1");
         f.spotbase->DragClipID = r.id8;
         f.spotbase->DragClipID32 = r.id32;
         f.t.Advance(1000);
         f.Clear(0);
         v->btPlay.UserDragDrop(*v, 10, 10);
         if (r.second_drop) v->btStop.UserDragDrop(*v, 10, 10);
+        if (r.pick) {
+            v->Picon(1).lblPiconSV.UserMouseDown(platform::kLeftButton, 0, 10, 10);
+            v->Picon(1).lblPiconSV.UserMouseClickRelease(platform::kLeftButton, 0, 10, 10);
+        }
         f.t.Advance(r.advance_ms);
         // Where each first reached the server, and how often play was asked.
         const std::vector<std::string> blocks = f.sim->Channel(0)->ReceivedBlocks();
@@ -508,6 +517,12 @@ TEST(QcDrop, ADropOnPlayPlaysTheClipOnceItsLoadsAreAnswered) {
             continue;
         }
         ASSERT_GE(ask, 0);
+        if (r.pick) {   // the channel loads the last clip asked for
+            EXPECT_EQ(plays, 0);
+            EXPECT_EQ(f.sim->Channel(0)->LoadedId(), Id8("TEN1"));
+            EXPECT_NE(f.sim->Channel(0)->transport(), Transport::Playing);
+            continue;
+        }
         ASSERT_GT(load, ask);
         if (r.second_drop) {
             EXPECT_EQ(cue, -1);
