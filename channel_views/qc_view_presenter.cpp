@@ -49,6 +49,7 @@ void QCViewPresenter::ChannelChanged(int channel, ChannelChange what) {
     if (channel >= 1) {
         if (Names(what, ChannelChange::Timecode)) ShowPiconTimecode(channel);
         if (Names(what, ChannelChange::LoadedId)) ShowPiconID(channel);
+        if (Names(what, ChannelChange::LoadedIdRepeated)) ShowPiconIDAgain(channel);
         if (Names(what, ChannelChange::NothingLoaded)) ShowPiconNothingLoaded(channel);
         if (Names(what, ChannelChange::Transport)) ShowPiconStatus(channel);
         if (Names(what, ChannelChange::Meters)) DrawPiconMeter(channel);
@@ -150,6 +151,14 @@ void QCViewPresenter::ShowPiconID(int channel) {
     if (!v.Valid()) return;
     const std::string shown = ShownLoadedID(v.record->ChannelLoadedID);
     ForEachPicon(channel, [&](int p) { view_.SetCaption(ViewControl::lblPiconID, p, shown); });
+}
+
+void QCViewPresenter::ShowPiconIDAgain(int channel) {
+    const ChannelView v = decoders_.View(channel);
+    if (!v.Valid()) return;
+    // A long-ID domain's picons show the long ID that the cached ID's request brought.
+    if (v.domain && v.domain->LongIDs) ShowPiconLongID(channel);
+    else ShowPiconID(channel);
 }
 
 void QCViewPresenter::ShowPiconNothingLoaded(int channel) {

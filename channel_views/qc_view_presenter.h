@@ -51,6 +51,8 @@ public:
     void ShowPiconTimecode(int channel);
     void ShowPiconID(int channel);
     void ShowPiconLongID(int channel);   // lblPiconID: the channel's ChannelLoadedID32
+    // lblPiconID again for a loaded ID reported again: the long ID on long-ID domains, else the ID.
+    void ShowPiconIDAgain(int channel);
     void ShowPiconNothingLoaded(int channel);
     void ShowPiconStatus(int channel);   // the picture's status colour and lblPiconStat
     void DrawPiconMeter(int channel);

@@ -260,6 +260,9 @@ void frmGangAdd::Form_Load() {
     GangState& g = gang_.state();
     const Settings& settings = st_.settings();
     const GeneralSettings& gs = settings.general;
+    // The time-code fields take the frames of the station's standard as it is now: the general
+    // settings may have switched it since the dialog was built.
+    timecodes_.SetStandard(StandardOf(gs.VideoStandardPal));
     SSTab1.SetTab(2);
     g.GangAddOpen = true;
     st_.conversations().GangAddWindowShown(true);

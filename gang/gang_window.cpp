@@ -11,6 +11,7 @@
 #include "panels/panel_look.h"
 #include "text/text_cut.h"
 #include "server_link/id_blocks.h"
+#include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_command.h"
@@ -1010,8 +1011,9 @@ void frmGang::timeDelete_Timer() {
             Send(c, sc::kUnload, kG_BothSet);
         } else if (step == 5) {
             // Exactly the ID captured when the operator confirmed, in the delete form of its
-            // domain (the extended-ID form where the domain keeps extended IDs).
-            SendOnly(c, (abort_long_[i] ? sc::kDeleteLongId : sc::kDeleteId) + id, request_tag::kDeleteId);
+            // domain (the extended-ID form where the domain keeps extended IDs); a refusal by the
+            // server names it.
+            server_.conversations.QueueDeletion(c, id, CleanIDText(id), abort_long_[i]);
         }
     }
     if (step == 5) {

@@ -24,7 +24,7 @@ ChannelPanels::~ChannelPanels() {
         if (*slot) (*slot)->AfterUnload = nullptr;
     // The station keeps its conversations until its subsystems are gone.
     if (server_) {
-        server_->conversations.SetLoadAnswers(nullptr);
+        server_->conversations.RemoveLoadAnswers(*this);
         server_->link.roles().Unregister<CrashRecordNotices>(*this);
     }
 }
@@ -41,7 +41,7 @@ void ChannelPanels::Attach(Station& st) {
     st_ = &st;
     menu_ = std::make_unique<ChannelMenu>(server_->link, server_->decoders, server_->conversations, st.loop(), st.roles());
     sub_clips_ = std::make_unique<SubClipRequests>(server_->link, server_->decoders, server_->conversations, st.loop());
-    server_->conversations.SetLoadAnswers(this);
+    server_->conversations.AddLoadAnswers(*this);
     server_->link.roles().Register<CrashRecordNotices>(*this);
     st.roles().Register<OperatorPrivilegeCheck>(*this);
     // The three channel dialogs are the panels' own.

@@ -56,7 +56,8 @@ frmQC::frmQC(Station& station, QcViews& views)
       QcPanel(*this, station, views),
       rotation_(*this, station, views.server(), *this),
       picons_(*this, station, views, *this),
-      timeStart(station.loop(), 1, false) {
+      timeStart(station.loop(), 1, false),
+      timeDropPlay(station.loop(), kPlayAfterLoadLimitMs, false) {
     const GeneralSettings& g = st_.settings().general;
     vertical_ = g.QCVertical;
     picon_count_ = QcPiconCount(g.QCChannels);
@@ -78,6 +79,7 @@ frmQC::frmQC(Station& station, QcViews& views)
         Unload();
     };
     timeStart.OnTimer = [this] { timeStart_Timer(); };
+    timeDropPlay.OnTimer = [this] { timeDropPlay_Timer(); };
 
     for (platform::Label* l : {&lblDes, &lblID}) l->OnMouseDown = [this](int, int, int, int) { Activate(); };
     SetKeyPreview(true);
@@ -105,10 +107,7 @@ frmQC::frmQC(Station& station, QcViews& views)
     for (int k = 1; k <= 4; ++k) drops.push_back(&lblTC(k));
     for (int k = 0; k <= 16; ++k) drops.push_back(&lblGeneral(k));
     for (platform::Control* c : drops) c->OnDragDrop = [this](platform::Control&, int, int) { DRAGnDROP(); };
-    btPlay.OnDragDrop = [this](platform::Control&, int, int) {
-        DRAGnDROP();
-        btPlay_Click();
-    };
+    btPlay.OnDragDrop = [this](platform::Control&, int, int) { DropOnPlay(); };
 
     presenter_ = std::make_unique<QCViewPresenter>(server_.decoders, *this);
 }
@@ -189,6 +188,7 @@ void frmQC::Form_Load() {
 
 void frmQC::Form_Unload() {
     for (platform::Timer* t : {&picons_.timePrint, &picons_.timeMain, &timeAutoRotate, &timeCuePlay, &timeStart}) t->SetEnabled(false);
+    EndPlayAfterLoad();
     StopPanelTimers();
     views_.QCViewLeft = Left();
     views_.QCViewTop = Top();
@@ -258,20 +258,29 @@ void frmQC::ChannelChanged(int channel, ChannelChange what) {
 
 // --- A clip dropped on the view ------------------------------------------------------------------------------
 
-void frmQC::DRAGnDROP() { DropClip(CurrentDraggedClip(st_)); }
+void frmQC::DRAGnDROP() {
+    // A later drop is the operator's new choice: a play still waiting for an earlier drop's load
+    // is not pressed for it (a drop anywhere but on play only loads).
+    EndPlayAfterLoad();
+    DropClip(CurrentDraggedClip(st_));
+}
 
-void frmQC::DropClip(const DraggedClip& clip) {
+void frmQC::DropClip(const DraggedClip& clip) { QueueClipLoads(clip); }
+
+std::vector<QueuedClipLoad> frmQC::QueueClipLoads(const DraggedClip& clip) {
+    std::vector<QueuedClipLoad> queued;
     Activate();
-    if (KeyLocked() || !Online()) return;
-    if (st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return;
-    if (QcEmptyId(clip.id8)) return;
+    if (KeyLocked() || !Online()) return queued;
+    if (st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return queued;
+    if (QcEmptyId(clip.id8)) return queued;
     const std::string id = PadID8(clip.id8);
     ServerLink& link = server_.link;
     server_.conversations.AskLoad(kQc, id);
     Send(server_command::kClipInformation + id, request_tag::kLoadId);
+    queued.push_back({kQc, id});
     // The protect partner loads the same clip in its own domain's form.
     const int p = st_.settings().channels.ChannelProtectServer[kQc];
-    if (p < 1 || p > kMaxChannel || st_.settings().channels.ChannelKeyLock[static_cast<size_t>(p)]) return;
+    if (p < 1 || p > kMaxChannel || st_.settings().channels.ChannelKeyLock[static_cast<size_t>(p)]) return queued;
     const LinkChannelConfig* pc = link.ChannelConfig(p);
     const ServerDomain* theirs = pc ? link.Domain(pc->domain) : nullptr;
     const ChannelConversation* partner = server_.conversations.Channel(p);
@@ -281,10 +290,69 @@ void frmQC::DropClip(const DraggedClip& clip) {
         if (theirs->Unicode) link.SendChannelCommand(p, server_command::kUnicodeMode, request_tag::kOrdinary, false);
         link.SendChannelCommand(p, server_command::kLongIdLookup + static_cast<char>(long_id.size()) + long_id,
                                 request_tag::kLoadId, false);
+        if (partner) queued.push_back({p, long_id});
     } else {
         if (partner) server_.conversations.AskLoad(p, id);
         link.SendChannelCommand(p, server_command::kIdExistence + id, request_tag::kLoadId, false);
+        if (partner) queued.push_back({p, id});
     }
+    return queued;
+}
+
+void frmQC::DropOnPlay() {
+    EndPlayAfterLoad();
+    std::vector<QueuedClipLoad> queued = QueueClipLoads(CurrentDraggedClip(st_));
+    if (queued.empty()) {
+        // Play is pressed whatever became of the drop; its own checks decide.
+        btPlay_Click();
+        return;
+    }
+    // The server loads the clip only once it has answered the drop's clip information request
+    // (the load itself, 40 41 and 28 31, follows the answer): play waits for every answer, or it
+    // would reach the server first and the load would stop it. An answer that never comes ends
+    // the wait at its limit, and play is pressed all the same.
+    play_after_load_ = true;
+    play_waits_for_ = std::move(queued);
+    timeDropPlay.Restart();
+}
+
+void frmQC::EndPlayAfterLoad() {
+    play_after_load_ = false;
+    play_waits_for_.clear();
+    timeDropPlay.SetEnabled(false);
+}
+
+void frmQC::LoadAnswered(int channel, const std::string& id) {
+    if (!play_after_load_) return;
+    const auto it = std::find(play_waits_for_.begin(), play_waits_for_.end(), QueuedClipLoad{channel, id});
+    if (it == play_waits_for_.end()) return;
+    play_waits_for_.erase(it);
+    if (!play_waits_for_.empty()) return;
+    // Play is pressed whatever the server answered, as after a refused drop.
+    EndPlayAfterLoad();
+    btPlay_Click();
+}
+
+void frmQC::LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) {
+    // The load asked by the long ID goes on by the clip's ClipID8, and its answer names that.
+    for (QueuedClipLoad& q : play_waits_for_) {
+        if (q.channel != channel || q.id != long_id) continue;
+        q.id = id8;
+        return;
+    }
+}
+
+void frmQC::SendToQc(std::string_view block, int tag) {
+    // A picon's load, chosen by hand or by the rotation, is the QC channel's new clip: a play still
+    // waiting for a drop's load is not pressed on it.
+    if (tag == request_tag::kLoadId) EndPlayAfterLoad();
+    Send(block, tag);
+}
+
+void frmQC::timeDropPlay_Timer() {
+    const bool waiting = play_after_load_;
+    EndPlayAfterLoad();
+    if (waiting) btPlay_Click();
 }
 
 // --- Transport ------------------------------------------------------------------------------------------------

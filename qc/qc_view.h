@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "channel_views/qc_view_presenter.h"
 #include "channel_views/view_controls.h"
@@ -62,11 +63,25 @@ public:
     frmQC(Station& station, QcViews& views);
     ~frmQC() override;
 
-    // --- Public method ----------------------------------------------------------------------------
-    // A clip dragged from the SpotBase grid was dropped on the view: loaded on the QC channel.
+    // --- Public methods ---------------------------------------------------------------------------
+    // A clip dragged from the SpotBase grid was dropped on the view: loaded on the QC channel (and
+    // its protect partner). A play still waiting for an earlier drop on play is not pressed.
     void DRAGnDROP();
     // The same with the clip named (the drop reads the SpotBase grid's dragged clip).
     void DropClip(const DraggedClip& clip);
+    // A clip dropped on the play button: loaded as any drop, then played once the server has
+    // answered every load the drop asked (the QC channel's and its partner's), so that the play
+    // reaches the server after the load, or once kPlayAfterLoadLimitMs have passed without them;
+    // a drop that loads nothing presses play at once.
+    void DropOnPlay();
+    // The server answered a load asked on a channel (through QcViews, LoadAnswers): a drop on play
+    // waiting for it plays when no other answer is waited for.
+    void LoadAnswered(int channel, const std::string& id);
+    // A load asked by its long ID goes on by the clip's ClipID8: its answer is waited for under
+    // that ID.
+    void LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8);
+    // Whether a drop on play still waits for the answers to its loads.
+    bool PlayWaitsForLoad() const { return play_after_load_; }
 
     // --- What the view shows, for the tests and the subsystem -------------------------------------
     int PiconChannel(int picon) const override;
@@ -121,6 +136,8 @@ public:
     // timeStart: the view's first look at the QC channel (menu, lamps, knob mode, progress) 1 ms
     // after it opens, once the window is on screen and its presenter follows the channel.
     platform::Timer timeStart;
+    // timeDropPlay: the limit of a drop on play's wait for the answers to its loads.
+    platform::Timer timeDropPlay;
 
     // --- Handlers (public so that tests drive them as the operator and the timers would) ----------
     void lblPiconSV_Click(int picon) { rotation_.lblPiconSV_Click(picon); }   // choose a picon
@@ -131,6 +148,7 @@ public:
     void timeAutoRotate_Timer() { rotation_.timeAutoRotate_Timer(); }
     void timeCuePlay_Timer() { rotation_.timeCuePlay_Timer(); }
     void timeStart_Timer();
+    void timeDropPlay_Timer();
 
 private:
     void Form_Load();
@@ -153,7 +171,7 @@ private:
     // and its commands are the panel's.
     bool PiconIsMember(int picon) override { return Picon(picon).chkAuto.Value() == 1; }
     bool QcTakesCommands() const override { return !KeyLocked() && Online(); }
-    void SendToQc(std::string_view block, int tag) override { Send(block, tag); }
+    void SendToQc(std::string_view block, int tag) override;
     // TransportStrip: the pictures the strip's buttons ask for, through ViewControls.
     void ShowTransportPicture(ViewControl control, int picture) override { SetPicture(control, 0, picture); }
     platform::Label* LabelOf(ViewControl control, int index);
@@ -161,7 +179,15 @@ private:
     const std::string& ChannelLabel(int channel) const;
     std::string QcTitle() const;
 
+    // Queues the loads of a dropped clip after the drop's checks; the loads queued (channel and the
+    // ID each carries, the QC channel's first), none when the drop was refused.
+    std::vector<QueuedClipLoad> QueueClipLoads(const DraggedClip& clip);
+    void EndPlayAfterLoad();
+
     std::unique_ptr<QCViewPresenter> presenter_;
+    // A clip dropped on play waiting for the answers to its loads: the loads not answered yet.
+    bool play_after_load_ = false;
+    std::vector<QueuedClipLoad> play_waits_for_;
     PanelPictures pictures_;   // the button list's picture each control shows
     bool vertical_ = true;
     int picon_count_ = 32;

@@ -16,7 +16,10 @@ namespace qvx {
 
 QcViews::QcViews() = default;
 
-QcViews::~QcViews() = default;
+QcViews::~QcViews() {
+    // The station keeps its conversations until its subsystems are gone.
+    if (server_) server_->conversations.RemoveLoadAnswers(*this);
+}
 
 void QcViews::Wire(const StationParts& parts) {
     server_.emplace(PanelLink{parts.link, parts.decoders, parts.conversations});
@@ -24,6 +27,7 @@ void QcViews::Wire(const StationParts& parts) {
 
 void QcViews::Attach(Station& st) {
     st_ = &st;
+    server_->conversations.AddLoadAnswers(*this);
     st.views().SetFactory(ViewKindId::QcView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmQC>(station, *this);
     });
@@ -58,6 +62,14 @@ void QcViews::NoteSpotInfoFromChannel() {
 void QcViews::SelectActiveChannel(int channel) {
     if (!st_) return;
     if (ActiveDeviceSelection* d = st_->roles().Find<ActiveDeviceSelection>()) d->SelectActiveDevice(kActiveDeviceChannel, channel);
+}
+
+void QcViews::LoadAnswered(int channel, const std::string& id) {
+    if (frmQC* v = View()) v->LoadAnswered(channel, id);
+}
+
+void QcViews::LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) {
+    if (frmQC* v = View()) v->LoadIdLookedUp(channel, long_id, id8);
 }
 
 }  // namespace qvx

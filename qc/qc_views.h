@@ -13,6 +13,7 @@
 #include "core/timecode.h"
 #include "panels/panel_knob.h"
 #include "panels/panel_link.h"
+#include "server_link/id_conversations.h"
 #include "station/station_subsystem.h"
 
 namespace qvx {
@@ -20,7 +21,7 @@ namespace qvx {
 class frmQC;
 class Station;
 
-class QcViews : public StationSubsystem {
+class QcViews : public StationSubsystem, public LoadAnswers {
 public:
     QcViews();
     ~QcViews() override;
@@ -43,6 +44,11 @@ public:
     void NoteSpotInfoFromChannel();
     // The active device follows the view: the external controller drives the QC channel.
     void SelectActiveChannel(int channel);
+
+    // LoadAnswers: the server's answers to the loads the operator asked for reach the open view,
+    // where a clip dropped on play waits for them.
+    void LoadAnswered(int channel, const std::string& id) override;
+    void LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) override;
 
     // QCViewLeft, QCViewTop: where the view was when it last closed (twips; 0 before).
     int QCViewLeft = 0;

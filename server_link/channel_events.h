@@ -20,7 +20,7 @@
 namespace qvx {
 
 // What changed on a channel; a change may name several.
-enum class ChannelChange : uint16_t {
+enum class ChannelChange : uint32_t {
     None = 0,
     Transport = 1 << 0,       // the status reply's ChannelState: transport buttons, lamps, picons
     Timecode = 1 << 1,        // ChannelTimecode and ChannelTimeRemaining
@@ -41,6 +41,9 @@ enum class ChannelChange : uint16_t {
                               // silence watchdog cleared its state): ChannelOnline
     Description = 1 << 15,    // the loaded clip's full description arrived as its attribute
                               // (extended-ID domains): ClipInfoDescription, for the description labels
+    LoadedIdRepeated = 1 << 16,   // the loaded-ID poll reported the clip whose ID is cached again (no
+                                  // request follows): the QC picons show it again, over a watchdog's
+                                  // or a page's text; the panels keep what they show
 };
 
 QVX_CHANGE_FLAGS(ChannelChange);

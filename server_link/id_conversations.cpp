@@ -1,5 +1,7 @@
 #include "server_link/id_conversations.h"
 
+#include <algorithm>
+
 #include "core/number_reading.h"
 #include "core/text_utils.h"
 #include "server_link/handler_guard.h"
@@ -99,15 +101,29 @@ IdConversations::IdConversations(ServerLink& link, ReplyDecoders& decoders, plat
 
 IdConversations::~IdConversations() = default;
 
+void IdConversations::AddLoadAnswers(LoadAnswers& listener) {
+    if (std::find(load_answers_.begin(), load_answers_.end(), &listener) == load_answers_.end())
+        load_answers_.push_back(&listener);
+}
+
+void IdConversations::RemoveLoadAnswers(LoadAnswers& listener) {
+    std::erase(load_answers_, &listener);
+}
+
 void IdConversations::TellLoadAnswered(int channel) {
     ChannelConversation* c = WritableChannel(channel);
-    if (c) ++c->LoadAnswerCount;
-    if (c && load_answers_) load_answers_->LoadAnswered(channel, c->LoadIDRequestedID);
+    if (!c) return;
+    ++c->LoadAnswerCount;
+    // A copy: a listener that plays on the answer may make another listener come or go.
+    const std::string id = c->LoadIDRequestedID;
+    for (LoadAnswers* l : std::vector<LoadAnswers*>(load_answers_)) l->LoadAnswered(channel, id);
 }
 
 void IdConversations::TellLoadIdLookedUp(int channel, const std::string& long_id) {
     ChannelConversation* c = WritableChannel(channel);
-    if (c && load_answers_) load_answers_->LoadIdLookedUp(channel, long_id, c->LoadIDRequestedID);
+    if (!c) return;
+    const std::string id8 = c->LoadIDRequestedID;
+    for (LoadAnswers* l : std::vector<LoadAnswers*>(load_answers_)) l->LoadIdLookedUp(channel, long_id, id8);
 }
 
 void IdConversations::TellLoadRefused(int channel, const std::string& warning) {
@@ -116,7 +132,7 @@ void IdConversations::TellLoadRefused(int channel, const std::string& warning) {
     ++c->LoadAnswerCount;
     const std::string id = c->LoadIDRequestedID;
     link_.services().Warn(warning, BoxIcon::Exclamation, 2);
-    if (load_answers_) load_answers_->LoadAnswered(channel, id);
+    for (LoadAnswers* l : std::vector<LoadAnswers*>(load_answers_)) l->LoadAnswered(channel, id);
 }
 
 void IdConversations::Attach() {
@@ -312,6 +328,14 @@ bool IdConversations::AskDeletion(const DeletionRequest& deletion) {
     deletion_running_ = true;
     deletion_asked_ms_ = loop_.NowMs();
     return true;
+}
+
+void IdConversations::QueueDeletion(int channel, const std::string& id8, const std::string& name, bool extended_form) {
+    FollowUpChannel* c = FollowUp().Channel(channel);
+    if (!c) return;
+    c->DeleteIDName = name;
+    link_.SendChannelCommand(channel, (extended_form ? server_command::kDeleteLongId : server_command::kDeleteId) + id8,
+                             request_tag::kDeleteId, false);
 }
 
 bool IdConversations::OfferSubClipOpening(int channel, const std::string& parent_id, const Timecode& som,

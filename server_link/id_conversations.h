@@ -35,6 +35,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/timecode.h"
 #include "platform/event_loop.h"
@@ -121,10 +122,10 @@ struct IdConversationSettings {
 };
 
 // Told when the server has answered a load the operator asked for (request tag 5: a clip dropped
-// on a channel panel, the Load ID window), with the ID the load carries: the load itself is now
+// on a channel panel or on the QC view, the Load ID window), with the ID the load carries: the load itself is now
 // queued on the channel (40 41, then 28 31 + the ID), or the clip will not be loaded (the server
-// does not have it, or the channel cannot play its video format). A clip dropped on a panel's play
-// button is played only then: a play sent earlier reaches the server before the load, which
+// does not have it, or the channel cannot play its video format). A clip dropped on a panel's or
+// the QC view's play button is played only then: a play sent earlier reaches the server before the load, which
 // stops it.
 class LoadAnswers {
 public:
@@ -160,8 +161,10 @@ public:
     // conversation the ID route table names for its code and tag.
     void Attach();
 
-    // Who hears of the answers to the operator's loads (one at a time; nullptr for nobody).
-    void SetLoadAnswers(LoadAnswers* listener) { load_answers_ = listener; }
+    // Who hears of the answers to the operator's loads: every listener added and not yet removed
+    // (the channel panels, the QC view), each once, in the order they were added.
+    void AddLoadAnswers(LoadAnswers& listener);
+    void RemoveLoadAnswers(LoadAnswers& listener);
     // The server answered the load asked on a channel (its LoadIDRequestedID).
     void TellLoadAnswered(int channel);
     // The long-ID lookup of that load named the clip's ClipID8, which replaces the long ID in its
@@ -313,6 +316,12 @@ public:
     bool DeletionRunning() const;
     // The deletion has ended: refused, confirmed or failed.
     void EndDeletion() { deletion_running_ = false; }
+    // Queues the delete of a clip on a channel under request tag 7, as the SpotBase view's
+    // deletion and a gang abort send it: A8 10, or C8 4F where the domain keeps extended IDs,
+    // with the clip's ClipID8. The channel keeps `name`, the ID as the operator knows it: the
+    // server's answers on the channel under tag 7 (a refusal, a status wait given up) name the
+    // clip of the delete last queued there, whichever window queued it.
+    void QueueDeletion(int channel, const std::string& id8, const std::string& name, bool extended_form);
     // The creation's end has been answered (made or refused): nothing reads the sub-clip values
     // any more.
     bool SubClipEnded() const { return SubclipReplyReceived; }
@@ -412,7 +421,7 @@ private:
     BoundedReplyWaits waits_{loop_, kStatusWaitLimitMs};
     IdInformation information_;
     std::unique_ptr<ReplyFollowUp> follow_up_;
-    LoadAnswers* load_answers_ = nullptr;
+    std::vector<LoadAnswers*> load_answers_;
     SubClipRoad sub_clip_road_{loop_.clock(), SubclipReplyReceived};
     std::string remembered_kill_date_;
     std::array<std::optional<int64_t>, kChannelCount> creation_started_ms_{};

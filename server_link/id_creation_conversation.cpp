@@ -393,7 +393,7 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
             }
             const IdConversations::DeletionRequest& asked = conv_.Deletion();
             const std::string id8 = asked.id8;
-            Send(r.channel, (d.ExtendedIDs ? server_command::kDeleteLongId : kDeleteId) + id8, request_tag::kDeleteId);
+            conv_.QueueDeletion(r.channel, id8, asked.id32, d.ExtendedIDs);
             // The audit line tells what was asked; the server's confirmation is asked for at once
             // with the existence query, whose answer writes the line that the ID was deleted.
             deletion_ = IdConversations::PendingDeletion{r.channel, id8, asked.id32, UserName()};

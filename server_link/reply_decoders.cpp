@@ -133,8 +133,13 @@ void ReplyDecoders::DecodeLoadedIdReply(const ServerReplyContext& r) {
     const int ch = r.channel;
     c->ChannelLoadedID = std::string(r.payload.substr(2));
     // The clip information of a loaded clip is asked once; the idle poll empties the cache every
-    // third time, so it is asked again now and then.
-    if (c->ChannelCachedID == c->ChannelLoadedID) return;
+    // third time, so it is asked again now and then. Every report still reaches the QC picons,
+    // which show each loaded-ID reply (a watchdog's mark or a new page's empty label gives way to
+    // it); the windows that show the ID once keep it.
+    if (c->ChannelCachedID == c->ChannelLoadedID) {
+        events_.Raise(ch, ChannelChange::LoadedIdRepeated);
+        return;
+    }
     clip_info_[ch].ClipInfoRequestedID = c->ChannelLoadedID;
     link_.SendChannelCommand(ch, server_command::kClipInformation + c->ChannelLoadedID, request_tag::kOrdinary, false);
     c->ChannelCachedID = c->ChannelLoadedID;

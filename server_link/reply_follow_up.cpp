@@ -312,7 +312,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
                                                   : c->CrashRecordCreatedRef;
             const std::string about = r.tag == tag::kManualRecord ? "ID " + (cv ? cv->AddIDNewID32 : std::string())
                                       : r.tag == tag::kSubClip    ? "sub clip " + conv_.SubClipID32
-                                      : r.tag == tag::kDeleteId   ? "deletion of ID " + conv_.Deletion().id32
+                                      : r.tag == tag::kDeleteId   ? "deletion of ID " + c->DeleteIDName
                                                    : "crash record " + CrashRecordId(r.channel);
             if (status == 0) {
                 // A recording ID whose creation was given up is as refused to whoever waits on it.

@@ -57,6 +57,9 @@ struct ReplyFollowUpSettings {
 // Per-channel state of the follow-up.
 struct FollowUpChannel {
     std::string AddIDCreatedRef, CrashRecordCreatedRef, DeleteIDRef;
+    // The ID of the delete last queued on the channel under tag 7 (IdConversations::QueueDeletion),
+    // as the operator knows it: what the server's refusal of a deletion there names.
+    std::string DeleteIDName;
     bool ChannelRecordWide = false;   // the channel records 16:9
     bool ChannelNewIDWide = false;    // the clip about to be created is to be 16:9
     bool ChannelLastEE = false;       // EE as the last tag-0 status showed it

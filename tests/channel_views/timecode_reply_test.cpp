@@ -158,22 +158,28 @@ TEST(TimecodeReply, DataOfAnotherLengthEmptiesTheTimecode) {
     EXPECT_EQ(panel.TimecodeShown(), "");
 }
 
+// The panels show a new ID once; the QC picons show it at every reply (a watchdog's mark or a
+// page's empty label gives way to it), while the clip information is still asked only once.
 TEST(LoadedIdReply, ANewIdAsksForItsClipInformationOnce) {
     ViewStation t;
     t.Serve(3);
     t.Start();
-    RecordingView panel, seg;
+    RecordingView panel, seg, qc;
     t.OpenPanel(panel, 2, 3);
     t.OpenSegmentingView(seg, 1, 3);
+    t.OpenQCView(qc).ShowPicon(2, 3);
     const std::string reply = Bytes({0xD8, 0x03}) + kId;
     t.decoders.DecodeLoadedIdReply(DecoderStation::Reply(3, reply));
+    qc.SetCaption(VC::lblPiconID, 2, "KRT FAULT");
     t.decoders.DecodeLoadedIdReply(DecoderStation::Reply(3, reply));
     EXPECT_EQ(t.Ch(3).ChannelLoadedID, kId);
     EXPECT_EQ(t.Ch(3).ChannelCachedID, kId);
     EXPECT_EQ(t.decoders.ClipInfo(3)->ClipInfoRequestedID, kId);
     EXPECT_EQ(panel.Caption(VC::lblID), "PROMO1");
     EXPECT_EQ(seg.Caption(VC::lblID), "PROMO1");
-    EXPECT_EQ(panel.writes, 1);   // the second reply shows nothing again
+    EXPECT_EQ(qc.Caption(VC::lblPiconID, 2), "PROMO1");
+    EXPECT_EQ(panel.writes, 1);   // the second reply shows nothing again on the panels
+    EXPECT_EQ(seg.writes, 1);
     t.Advance(300);
     int asked = 0;
     for (const auto& b : t.Sim(3).ReceivedBlocks()) asked += b == Bytes({0xC8, 0x4A}) + kId ? 1 : 0;

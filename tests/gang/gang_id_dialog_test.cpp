@@ -449,6 +449,43 @@ TEST(GangIdDialog, OpenEndedShowsAndKeepsTheLastDurationAndSetsNoRecordDuration)
     }
 }
 
+// The time-code fields take the frames of the station's standard as it is at each opening, not
+// as it was at the first: the general settings may switch the standard while the station runs.
+// Frames 25 to 29 are refused in a 25-frame station and taken in a 30-frame one.
+TEST(GangIdDialog, TimeCodeFieldsFollowTheStandardOfEachOpening) {
+    struct Row { const char* name; bool first_pal; bool then_pal; const char* want; };
+    const Row rows[] = {
+        {"30 frames, then 25", false, true, "00:00:00;20"},
+        {"25 frames, then 30", true, false, "00:00:00;27"},
+        {"30 frames, still 30", false, false, "00:00:00;27"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DialogFixture f(3);
+        f.Member(1, kGangRecorder);
+        f.t.st->settings().general.VideoStandardPal = r.first_pal;
+        frmGangAdd* d = f.OpenDialog();
+        ASSERT_NE(d, nullptr);
+        d->cmdCancel.UserMouseClickRelease(1, 0, 10, 10);
+        f.t.Advance(10);
+        ASSERT_EQ(f.gang->GangIdDialog(), nullptr);
+        // What the general settings dialog's OK does to the standard.
+        f.t.st->settings().general.VideoStandardPal = r.then_pal;
+        d = f.OpenDialog();
+        ASSERT_NE(d, nullptr);
+        d->imgOE.UserMouseClickRelease(1, 0, 10, 10);
+        ASSERT_FALSE(d->OpenEnded());
+        for (platform::ComboBox* box : {&d->cmbDur, &d->cmbSOM, &d->cmbPR}) {
+            SCOPED_TRACE(box->Name());
+            box->UserFocus();
+            box->SetSelStart(0);
+            box->SetSelLength(0);
+            for (const char key : std::string("00000027")) box->UserKey(key, 0, key);
+            EXPECT_EQ(box->Text(), r.want);
+        }
+    }
+}
+
 TEST(GangIdDialog, OkStoresThePresetSomLessThePreRoll) {
     DialogFixture f(2);
     f.Member(1, kGangRecorder);

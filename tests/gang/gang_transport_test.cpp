@@ -367,6 +367,43 @@ TEST(GangAbort, StopsEjectsAndDeletesExactlyTheCapturedIDs) {
     EXPECT_EQ(f.sim->Channel(3)->transport(), SimCodec::Transport::Recording);
 }
 
+// A gang abort's delete goes under the deletion tag, as the SpotBase view's deletion does: when the
+// server refuses it, the operator is told which aborted recording is still on the server, not the
+// clip that a deletion from the SpotBase view asked for before.
+TEST(GangAbort, AServerRefusingTheDeleteNamesTheAbortedRecording) {
+    GangFixture f(2);
+    frmGang* w = f.Open();
+    // A domain of extended IDs: the delete is C8 4F, which the server runs as an operation by
+    // reference (D4 4F, then C4 B3 until it reports its outcome).
+    LinkRecords::Domain(f.link(), 1)->ExtendedIDs = true;
+    SimOptions& server = f.sim->options();
+    server.operation_references = true;
+    server.AddClip(Id8("OTHER"));
+    f.Member(1, kGangRecorder);
+    f.sim->Channel(1)->LoadId(Id8("REC1"));
+    f.Transport(1, S(sc::kRecord));
+    f.Settle(8000);
+    f.t.fail_unscripted = false;
+    // The SpotBase view deletes OTHER on channel 2 (its request, as its delete key sends it); the
+    // server does it.
+    server.next_operation_outcome = 1;
+    ASSERT_TRUE(f.t.st->conversations().AskDeletion({2, Id8("OTHER"), "OTHER"}));
+    f.t.st->decoders().AwaitClipInfo({kClipInfoDeletion, Id8("OTHER")});
+    f.link().SendChannelCommand(2, sc::kClipInformation + Id8("OTHER"), request_tag::kDeleteId, false);
+    f.t.Advance(1000);
+    ASSERT_EQ(server.clips.count(Id8("OTHER")), 0u);
+    ASSERT_TRUE(f.t.BoxTexts().empty());
+    // The gang's recorder is aborted; the server refuses to delete its recording.
+    server.operation_outcome = 5;
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    w->imgAbort.UserMouseClickRelease(platform::kLeftButton, 0, 10, 10);
+    f.t.Advance(8000);
+    ASSERT_EQ(f.BlocksStarting(1, S(sc::kDeleteLongId)), (std::vector<Block>{{S(sc::kDeleteLongId) + Id8("REC1"), 7}}));
+    const std::vector<std::string> boxes = f.t.BoxTexts();
+    ASSERT_EQ(boxes.size(), 2u);   // the question, then the refusal
+    EXPECT_EQ(boxes[1].rfind("deletion of ID REC1: ", 0), 0u) << boxes[1];
+}
+
 TEST(GangAbort, NeedsTheLevelThatMayDeleteWhereTheOtherButtonsNeedAnOperator) {
     const std::string no_privilege =
         "You currently do not have the privilege to perform this function.  Contact your administrator.";

@@ -129,6 +129,58 @@ TEST(QcView, PagesMapPiconsToThirtyTwoChannelsEachAndClearThePicons) {
     EXPECT_EQ(again->Top(), 900);
 }
 
+// A picon shows its channel's loaded ID at each loaded-ID reply, not only when the link asks the
+// clip's information again (its cached ID turned over, every third poll): a view opened on loaded
+// channels, a page chosen again and a watchdog mark whose fault has passed all show the ID within
+// a poll of the picon's channel. On a long-ID domain the picon shows the long ID.
+TEST(QcView, PiconsShowTheLoadedIdAtEachLoadedIdReply) {
+    struct Row {
+        const char* name;
+        int max_id_length;
+        std::function<void(QcFixture&, frmQC&)> then;   // after the view opened and settled
+        const char* picon1;
+        const char* picon2;
+    };
+    const Row rows[] = {
+        {"opened on loaded channels", 8, [](QcFixture&, frmQC&) {}, "LONG1", "TEN1"},
+        {"a page chosen again", 8,
+         [](QcFixture& f, frmQC& v) {
+             f.t.Advance(9000);
+             for (int page : {2, 1}) {
+                 v.lblPage(page).UserMouseDown(platform::kLeftButton, 0, 10, 10);
+                 v.lblPage(page).UserMouseUp(platform::kLeftButton, 0, 10, 10);
+             }
+             ASSERT_EQ(v.Picon(1).lblPiconID.Caption(), "");
+         },
+         "LONG1", "TEN1"},
+        {"a frozen time code moving again", 8,
+         [](QcFixture& f, frmQC& v) {
+             f.link().SendChannelCommand(2, B({0x20, 0x02}), 0, false);
+             f.sim->Channel(2)->FreezeTimecode(true);
+             f.t.Advance(16000);
+             ASSERT_EQ(v.Picon(2).lblPiconID.Caption(), "KRT FAULT");
+             f.sim->Channel(2)->FreezeTimecode(false);
+             f.t.Advance(1000);   // the watchdog sees it move
+         },
+         "LONG1", "TEN1"},
+        {"a long-ID domain", 40, [](QcFixture&, frmQC&) {}, "Evening News 1900", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QcFixture f("QC_Channels=32\r\nQC_Vertical=1\r\n", "", false, 8, r.max_id_length);
+        f.sim->Channel(1)->LoadId(Id8("LONG1"));
+        f.sim->Channel(2)->LoadId(Id8("TEN1"));
+        f.t.Advance(12000);   // the link has polled the channels for a while before the view opens
+        frmQC* v = f.Open();
+        ASSERT_NE(v, nullptr);
+        ASSERT_NO_FATAL_FAILURE(r.then(f, *v));
+        // One loaded-ID poll of a channel that only a picon shows (3 s), and its answer.
+        f.t.Advance(3500);
+        EXPECT_EQ(v->Picon(1).lblPiconID.Caption(), r.picon1);
+        if (r.picon2) EXPECT_EQ(v->Picon(2).lblPiconID.Caption(), r.picon2);
+    }
+}
+
 // --- Picks ----------------------------------------------------------------------------------------------
 
 TEST(QcPick, LoadsTheChannelsClipCuesTenSecondsBeforeItsEndAndPlays) {
@@ -401,39 +453,89 @@ TEST(QcDrop, LoadsOnTheQcChannelAndThePartnerInItsOwnDomainsForm) {
     for (const auto& [block, tag] : f.WithHead(0, B({0xC8, 0x4A}))) EXPECT_NE(tag, 5);
 }
 
-TEST(QcDrop, ADropOnPlayLoadsTheClipAndThenPlaysWhateverTheDropsOutcome) {
-    QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "", false, 8, 8, true);
-    frmQC* v = f.Open();
-    ASSERT_NE(f.spotbase, nullptr);
-    f.t.st->spotbase.SpotBaseDomain = 1;
-    f.t.Advance(2000);
+// A drop on play loads the clip and then plays it: the load itself (40 41, 28 31) follows the
+// server's answer to the drop's clip information request, so play waits for that answer (and the
+// partner's) or it would reach the server first and the load would stop it. An answer that never
+// comes ends the wait at its limit; a drop that loads nothing presses play at once; a later drop
+// elsewhere on the view only loads.
+TEST(QcDrop, ADropOnPlayPlaysTheClipOnceItsLoadsAreAnswered) {
+    using Transport = SimCodec::Transport;
     struct Row {
         const char* name;
-        std::string id8, id32;
-        bool loads;
+        std::string sv0;          // more keys of the QC channel's section
+        std::string id8, id32;    // the dragged clip
+        int silent_partner;       // a protect partner that never answers (0: none)
+        int advance_ms;           // the play has reached the QC channel by then
+        bool loads;               // the clip is loaded before the play
+        bool second_drop;         // the clip is dropped again on Stop before the answers come
+        bool pick = false;        // picon 1 (channel 1 holds TEN1, too short to cue and play) is
+                                  // chosen before the answers come: the drop's play is not pressed
     };
     const Row rows[] = {
-        {"a clip: loaded, then played", Id8("LONG1"), "LONG1", true},
-        {"an empty drag: nothing loaded, play still pressed", std::string(8, '\0'), "", false},
+        {"a clip: loaded, then played", "", Id8("LONG1"), "LONG1", 0, kPlayAfterLoadLimitMs / 2, true, false},
+        {"a protect partner that never answers: played at the limit", "SV_Protect_Server=6\r\nSV_Protect_Play=1\r\n",
+         Id8("LONG1"), "LONG1", 6, kPlayAfterLoadLimitMs + 100, true, false},
+        {"an empty drag: nothing loaded, play still pressed", "", std::string(8, '\0'), "", 0, 100, false, false},
+        {"a later drop on Stop: loaded, nothing played", "SV_Protect_Server=6\r\nSV_Protect_Play=1\r\n",
+         Id8("LONG1"), "LONG1", 6, 2 * kPlayAfterLoadLimitMs, true, true},
+        {"a picon chosen meanwhile: its clip loaded, nothing played", "SV_Protect_Server=6\r\nSV_Protect_Play=1\r\n",
+         Id8("LONG1"), "LONG1", 6, 2 * kPlayAfterLoadLimitMs, true, false, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
+        QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", r.sv0, false, 8, 8, true);
+        frmQC* v = f.Open();
+        ASSERT_NE(v, nullptr);
+        ASSERT_NE(f.spotbase, nullptr);
+        f.t.st->spotbase.SpotBaseDomain = 1;
+        f.t.Advance(2000);
+        if (r.silent_partner) f.sim->Channel(r.silent_partner)->GoSilent();
+        if (r.pick) f.LoadOn(1, "TEN1");
         f.spotbase->DragClipID = r.id8;
         f.spotbase->DragClipID32 = r.id32;
-        f.link().SendChannelCommand(0, B({0x20, 0x00}), 0, false);
         f.t.Advance(1000);
         f.Clear(0);
-        ASSERT_TRUE(v->btPlay.OnDragDrop);
-        v->btPlay.OnDragDrop(v->btPlay, 0, 0);
-        f.t.Advance(200);
-        // In the order the server took them: the load (tag 5) first, then play.
-        std::vector<std::string> order;
-        for (const auto& d : f.sim->Channel(0)->ReceivedDatagrams()) {
-            const std::string block = d.datagram.size() > 5 ? d.datagram.substr(5) : "";
-            if (block == B({0xC8, 0x4A}) + Id8("LONG1") && static_cast<uint8_t>(d.datagram[1]) == 5) order.push_back("load");
-            if (block == B({0x20, 0x01})) order.push_back("play");
+        v->btPlay.UserDragDrop(*v, 10, 10);
+        if (r.second_drop) v->btStop.UserDragDrop(*v, 10, 10);
+        if (r.pick) {
+            v->Picon(1).lblPiconSV.UserMouseDown(platform::kLeftButton, 0, 10, 10);
+            v->Picon(1).lblPiconSV.UserMouseClickRelease(platform::kLeftButton, 0, 10, 10);
         }
-        EXPECT_EQ(order, r.loads ? std::vector<std::string>({"load", "play"}) : std::vector<std::string>({"play"}));
+        f.t.Advance(r.advance_ms);
+        // Where each first reached the server, and how often play was asked.
+        const std::vector<std::string> blocks = f.sim->Channel(0)->ReceivedBlocks();
+        const auto first = [&](const std::string& block) {
+            const auto it = std::find(blocks.begin(), blocks.end(), block);
+            return it == blocks.end() ? -1 : static_cast<int>(it - blocks.begin());
+        };
+        const int ask = first(B({0xC8, 0x4A}) + Id8("LONG1")), load = first(B({0x28, 0x31}) + Id8("LONG1"));
+        const int cue = first(B({0x20, 0x60})), play = first(B({0x20, 0x01}));
+        const auto plays = std::count(blocks.begin(), blocks.end(), B({0x20, 0x01}));
+        EXPECT_FALSE(v->PlayWaitsForLoad());
+        if (!r.loads) {
+            EXPECT_EQ(ask, -1);
+            EXPECT_EQ(plays, 1);
+            continue;
+        }
+        ASSERT_GE(ask, 0);
+        if (r.pick) {   // the channel loads the last clip asked for
+            EXPECT_EQ(plays, 0);
+            EXPECT_EQ(f.sim->Channel(0)->LoadedId(), Id8("TEN1"));
+            EXPECT_NE(f.sim->Channel(0)->transport(), Transport::Playing);
+            continue;
+        }
+        ASSERT_GT(load, ask);
+        if (r.second_drop) {
+            EXPECT_EQ(cue, -1);
+            EXPECT_EQ(plays, 0);
+            EXPECT_NE(f.sim->Channel(0)->transport(), Transport::Playing);
+            continue;
+        }
+        EXPECT_GT(cue, load) << "the load reaches the server before the play";
+        EXPECT_GT(play, cue);
+        EXPECT_EQ(plays, 1);
+        EXPECT_EQ(f.sim->Channel(0)->transport(), Transport::Playing);
+        EXPECT_EQ(f.sim->Channel(0)->LoadedId(), Id8("LONG1"));
     }
 }
 

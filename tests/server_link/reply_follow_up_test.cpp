@@ -259,6 +259,47 @@ TEST(StatusFollowUp, ANewOperationAfterOneThatEndedSilentlyIsAskedAgain) {
     }
 }
 
+// A deletion that the server refuses is named by the ID of the delete queued on the channel under
+// the deletion tag, whoever queued it: the SpotBase view's clip as the view showed it, a gang
+// abort's recording after it, never the other's.
+TEST(StatusFollowUp, ARefusedDeletionNamesTheClipOfTheDeleteQueuedOnTheChannel) {
+    struct Row {
+        const char* name;
+        bool gang_after;    // a gang abort's delete is queued on the channel after the SpotBase's
+        const char* named;
+    };
+    const Row rows[] = {
+        {"the SpotBase view's deletion", false, "deletion of ID Evening News: "},
+        {"a gang abort's delete after it", true, "deletion of ID GANG0001: "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        FollowUpStation t;
+        SimCatalogue& server = t.Catalogue(2);
+        SimClip news;
+        news.long_id = "Evening News";
+        server.AddClip(Id8("EN000001"), news);
+        server.AddClip(Id8("GANG0001"));
+        t.sim.options().operation_references = true;
+        t.StartAndSettle();
+        t.sim.options().operation_outcome = r.gang_after ? 1 : 5;
+        LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("EN000001");
+        ASSERT_TRUE(t.conv.AskDeletion({3, Id8("EN000001"), "Evening News"}));
+        t.Converse(3, Cmd(0xC8, 0x4A) + Id8("EN000001"), 7, 1000);
+        if (r.gang_after) {
+            ASSERT_TRUE(t.boxes.empty());
+            t.sim.options().operation_outcome = 5;
+            t.conv.QueueDeletion(3, Id8("GANG0001"), "GANG0001", true);
+            t.Advance(1000);
+        }
+        SCOPED_TRACE(Joined(t.Exchanges(3)));
+        ASSERT_EQ(t.boxes.size(), 1u);
+        EXPECT_EQ(t.boxes[0].text.rfind(r.named, 0), 0u) << t.boxes[0].text;
+        ASSERT_FALSE(t.log.empty());
+        EXPECT_NE(t.log.back().find(r.named), std::string::npos) << t.log.back();
+    }
+}
+
 // Two flows waiting on one channel each keep their own repeated request.
 TEST(StatusFollowUp, TwoWaitsOnOneChannelEachKeepTheirRequest) {
     FollowUpStation t;
