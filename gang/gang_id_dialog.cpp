@@ -14,6 +14,7 @@
 #include "server_link/clip_info_block.h"
 #include "server_link/id_blocks.h"
 #include "server_link/id_conversations.h"
+#include "server_link/reply_follow_up.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_command.h"
 #include "server_link/server_link.h"
@@ -613,6 +614,9 @@ void frmGangAdd::cmdOK_Click() {
     g.GangLastAgency = std::string(Trim(description.cmbAG.Text()));
     g.GangLastType = std::string(Trim(description.cmbTYPE.Text()));
     for (int i = 1; i <= 4; ++i) g.GangLastUserFields[static_cast<size_t>(i)] = std::string(Trim(long_fields.txtFIELD(i).Text()));
+    // The kill date confirmed here is the one a crash recording takes next (when no kill days
+    // are set).
+    st_.conversations().FollowUp().Settings.add_id_last_kill_date = std::string(Trim(lblED.Caption()));
     if (AddIdMemory* m = memory()) {
         m->LastKillDate = std::string(Trim(lblED.Caption()));
         // Open-ended recordings leave the last fixed duration for the next creation.

@@ -335,6 +335,9 @@ void frmAddID::cmdOK_Click() {
     store(channel);
     link.SetRecordDuration(channel, duration);
     memory_.LastKillDate = c->AddIDKillDate;
+    // The kill date confirmed here is the one a crash recording takes next (when no kill days
+    // are set).
+    conv.FollowUp().Settings.add_id_last_kill_date = c->AddIDKillDate;
     // An open-ended recording keeps the last fixed duration for the next one (a zero duration
     // would make every later recording open ended).
     if (!open_ended_) memory_.LastDuration = duration;

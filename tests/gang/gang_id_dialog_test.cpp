@@ -12,7 +12,9 @@
 #include "id_editors/add_id_window.h"
 #include "id_editors/id_editors.h"
 #include "gang/gang_id_dialog.h"
+#include "core/text_utils.h"
 #include "server_link/id_blocks.h"
+#include "server_link/id_conversation_records.h"
 #include "server_link/id_utilities.h"
 #include "server_link/server_command.h"
 #include "server_link/server_domain.h"
@@ -578,6 +580,40 @@ TEST(GangIdDialog, ANeverCuedMemberEndsTheProgress) {
     EXPECT_FALSE(d->timeFirm.Enabled());
     EXPECT_EQ(d->MousePointer(), platform::kPointerArrow);
     EXPECT_EQ(d->MouseIcon(), platform::kPicNone);
+}
+
+}  // namespace
+}  // namespace qvx
+
+namespace qvx {
+namespace {
+
+// The kill date the gang ID dialog confirmed is the one the next crash recording takes, where no
+// kill days are set (not a month on from today).
+TEST(GangIdDialog, TheConfirmedKillDateIsTheNextCrashRecordings) {
+    DialogFixture f(2);
+    f.Member(1, kGangRecorder);
+    f.t.st->FindSubsystem<IdEditors>()->memory().LastKillDate = "12/24/2027";
+    frmGangAdd* d = f.OpenDialog();
+    ASSERT_EQ(Trim(d->lblED.Caption()), "12/24/2027");
+    d->txtID(1).SetText("GANG1");
+    ASSERT_TRUE(d->cmdOK.Enabled());
+    d->cmdOK.Click();
+    f.t.Advance(3000);
+
+    ChannelConversation* cv = IdConversationRecords::Channel(f.t.st->conversations(), 1);
+    ASSERT_NE(cv, nullptr);
+    cv->ChannelNextRecordID = Id8("CRASH001");
+    cv->CrashRecordName = "Crash-SV-1";
+    f.Clear();
+    f.link().SendChannelCommand(1, std::string("\xA8\x02", 2) + cv->ChannelNextRecordID, 9, false);
+    f.link().SendChannelCommand(1, std::string("\x61\x20\x0B", 3), 9, false);
+    f.t.Advance(3000);
+    const std::vector<GangFixture::Block> fields = f.BlocksStarting(1, std::string("\xCF\x44", 2) + Id8("CRASH001"));
+    ASSERT_EQ(fields.size(), 1u);
+    // CF 44, the ID, the mask, then the fields: the kill date is the word at field bytes 13-14.
+    ASSERT_GE(fields[0].block.size(), 25u);
+    EXPECT_EQ(fields[0].block.substr(23, 2), PackServerDate(2027, 12, 24));
 }
 
 }  // namespace
