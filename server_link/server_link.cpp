@@ -21,6 +21,13 @@ uint32_t PeerAddress(const std::string& text) {
     return a ? ntohl(a->sin_addr.s_addr) : 0;
 }
 
+// Who may answer on a channel's socket: its server's two addresses and its port.
+ChannelPeer PeerOf(const LinkChannelConfig& cc) {
+    const int port = ParsePortNumber(cc.port);
+    return ChannelPeer{PeerAddress(cc.address), PeerAddress(cc.address2),
+                       static_cast<uint16_t>(port > 0 && port < 65536 ? port : 0)};
+}
+
 }  // namespace
 
 ServerLink::ServerLink(platform::EventLoop& loop, LinkServices services)
@@ -42,9 +49,7 @@ void ServerLink::Start(const LinkConfig& config) {
         ChannelLinkRecord& c = tables_.channels[ch];
         c.ChannelActiveAddress = cc.address;
         c.ChannelActiveNic = cc.nic;
-        const int port = ParsePortNumber(cc.port);
-        tables_.peers[ch] = ChannelPeer{PeerAddress(cc.address), PeerAddress(cc.address2),
-                                        static_cast<uint16_t>(port > 0 && port < 65536 ? port : 0)};
+        tables_.peers[ch] = PeerOf(cc);
     }
     // Both channels of a pair whose main channel's protect partner chases its recordings are
     // polled while idle, shown or not.
@@ -155,7 +160,10 @@ void ServerLink::ForgetReplySeen(int channel) {
 }
 
 void ServerLink::SetChannelConfig(int channel, const LinkChannelConfig& config) {
-    if (Valid(channel)) tables_.config.channels[channel] = config;
+    if (!Valid(channel)) return;
+    tables_.config.channels[channel] = config;
+    // Replies are taken from the addresses and the port the channel now sends to.
+    tables_.peers[channel] = PeerOf(config);
 }
 
 void ServerLink::StartDomain(int domain, std::string_view name, bool bulk_download, int size_code) {
@@ -171,6 +179,10 @@ void ServerLink::StartDomain(int domain, std::string_view name, bool bulk_downlo
 
 void ServerLink::SetDomainName(int domain, std::string_view name) {
     if (ServerDomain* d = WritableDomain(domain)) d->Name = std::string(name);
+}
+
+void ServerLink::SetDomainBulkDownload(int domain, bool bulk_download) {
+    if (ServerDomain* d = WritableDomain(domain)) d->BulkDownload = bulk_download;
 }
 
 void ServerLink::SetListInProgress(int domain, bool in_progress) {

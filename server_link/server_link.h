@@ -162,6 +162,8 @@ public:
     // lengths of an 8-character domain until its server tells its own.
     void StartDomain(int domain, std::string_view name, bool bulk_download, int size_code);
     void SetDomainName(int domain, std::string_view name);
+    // Whether the domain's next list load asks its list channel for the bulk clip file.
+    void SetDomainBulkDownload(int domain, bool bulk_download);
     // The clip store's list load of the domain: running or not (the splash's bar and the list
     // paging read it).
     void SetListInProgress(int domain, bool in_progress);

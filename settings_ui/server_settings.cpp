@@ -548,7 +548,10 @@ void frmSetServers::cmdOK_Click() {
     const LinkConfig config = st_.MakeLinkConfig();
     for (int n = 0; n <= 96; ++n)
         link.SetChannelConfig(n, config.channels[static_cast<size_t>(n)]);
-    for (int d = 1; d <= 8; ++d) link.SetDomainName(d, shared.ServerDomains[static_cast<size_t>(d)].Name);
+    for (int d = 1; d <= 8; ++d) {
+        link.SetDomainName(d, shared.ServerDomains[static_cast<size_t>(d)].Name);
+        link.SetDomainBulkDownload(d, shared.ServerDomains[static_cast<size_t>(d)].BulkDownload);
+    }
 
     // The periodic requests ask these every 30 s; asked once now, the domains' flags follow the
     // new settings at once.

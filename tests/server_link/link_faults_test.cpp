@@ -345,6 +345,35 @@ TEST(ServerLinkSafety, RepliesFromAWrongSenderAreDroppedAndCounted) {
     EXPECT_EQ(t.Ch(5).ForeignDatagrams, 1u);
 }
 
+// A channel whose port is changed in the settings while the station runs is answered from the new
+// port: its server there is heard, not dropped as a stranger.
+TEST(ServerLinkSafety, AServerMovedToAnotherPortIsHeardThere) {
+    TestStation t;
+    t.Serve(5);
+    t.Start();
+    t.link.StartWatchdogs();
+    t.link.StartPeriodicRequests();
+    t.Advance(3000);
+    ASSERT_TRUE(t.link.Online(5));
+    const int station_port = t.link.wsSV(5)->LocalPort();
+    platform::UdpSocket moved(t.loop);
+    ASSERT_TRUE(moved.Bind("127.0.0.1", 0));
+    int answered = 0;
+    moved.OnDataArrival = [&](const platform::Datagram& d) {
+        if (d.data.size() < 5) return;
+        ++answered;
+        moved.SendTo("127.0.0.1", station_port, d.data.substr(0, 5) + Bytes({0x7B, 0x20, 0, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    };
+    LinkChannelConfig cc = *t.link.ChannelConfig(5);
+    cc.port = std::to_string(moved.LocalPort());
+    t.link.SetChannelConfig(5, cc);
+    t.link.SendChannelCommand(5, kPlay, 0, false);
+    t.Advance(20000);
+    EXPECT_GT(answered, 0);
+    EXPECT_EQ(t.Ch(5).ForeignDatagrams, 0u);
+    EXPECT_TRUE(t.link.Online(5));
+}
+
 TEST(ServerLinkSafety, ForeignDatagramsAreLoggedOneLinePerSenderAndMinute) {
     TestStation t;
     t.Serve(5);

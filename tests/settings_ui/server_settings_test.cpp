@@ -369,6 +369,24 @@ TEST(ServerSettingsUnicode, ThePageShowsTheConfiguredFlagNotTheOneTheRepliesClea
     EXPECT_EQ(t.st->link().Domain(1)->Name, "Archive");
 }
 
+// The bulk-download switch reaches the link's domain at once: the domain's next list load (after
+// its list channel fell silent, say) asks for the bulk file, or stops asking for it.
+TEST(ServerSettingsCommit, TheBulkDownloadSwitchReachesTheLinkAtOnce) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "switched on" : "switched off");
+        SettingsStation t;
+        t.st->settings().ServerDomains[1].BulkDownload = !on;
+        qvx::LinkRecords::Domain(t.st->link(), 1)->BulkDownload = !on;
+        frmSetServers& d = OpenServers(t);
+        d.ClickNode("P99C01I0");
+        (on ? d.chkDTAOn(1) : d.chkDTAOff(1)).Click();
+        t.services.QueueAnswer(MsgAnswer::OK);
+        d.cmdOK.Click();
+        EXPECT_EQ(t.st->settings().ServerDomains[1].BulkDownload, on);
+        EXPECT_EQ(t.st->link().Domain(1)->BulkDownload, on);
+    }
+}
+
 TEST(ServerSettingsWatchdog, IsPausedOnlyWhileTheDialogLoadsAndForASecond) {
     SettingsStation t;
     t.w().menuSetSV.Click();
