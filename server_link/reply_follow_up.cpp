@@ -492,22 +492,23 @@ void ReplyFollowUp::EndAddIdNotice(int channel) {
     if (const ChannelConversation* cv = conv_.Channel(channel)) StopAddIdProgress(*cv);
 }
 
-std::string ReplyFollowUp::ManualRecordId(int channel) const {
+// A clip the channel creates as the server knows it: its long name on a domain of long IDs, the
+// 8-byte ID elsewhere.
+std::string ReplyFollowUp::IdOnServer(int channel, const std::string ChannelConversation::*long_name,
+                                      const std::string ChannelConversation::*id8) const {
     const ChannelConversation* cv = conv_.WritableChannel(channel);
     if (!cv) return {};
     const LinkChannelConfig* cc = link_.ChannelConfig(channel);
     const ServerDomain* d = cc ? link_.Domain(cc->domain) : nullptr;
-    return d && d->LongIDs ? cv->AddIDNewID32 : CleanIDText(cv->AddIDNewID);
+    return d && d->LongIDs ? cv->*long_name : CleanIDText(cv->*id8);
 }
 
-// The crash recording's clip as the server knows it: its long name on a domain of long IDs, the
-// 8-byte ID elsewhere.
+std::string ReplyFollowUp::ManualRecordId(int channel) const {
+    return IdOnServer(channel, &ChannelConversation::AddIDNewID32, &ChannelConversation::AddIDNewID);
+}
+
 std::string ReplyFollowUp::CrashRecordId(int channel) const {
-    const ChannelConversation* cv = conv_.WritableChannel(channel);
-    if (!cv) return {};
-    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
-    const ServerDomain* d = cc ? link_.Domain(cc->domain) : nullptr;
-    return d && d->LongIDs ? cv->CrashRecordName : CleanIDText(cv->ChannelNextRecordID);
+    return IdOnServer(channel, &ChannelConversation::CrashRecordName, &ChannelConversation::ChannelNextRecordID);
 }
 
 void ReplyFollowUp::ManualCueUp(int channel, bool complete) {

@@ -124,6 +124,8 @@ private:
     // The new ID of a manual recording as the operator typed it, whatever the domain's ID form.
     std::string ManualRecordId(int channel) const;
     std::string CrashRecordId(int channel) const;
+    std::string IdOnServer(int channel, const std::string ChannelConversation::*long_name,
+                           const std::string ChannelConversation::*id8) const;
     void ManualOutPoint(int channel, bool complete);
     void CrashCueUp(int channel, bool complete);
     void CrashRecord(int channel, bool complete);

@@ -101,6 +101,21 @@ public:
         return w;
     }
 
+    // The view's selected rows digitized: Digitize pressed (its question answered Yes) and the run
+    // followed to its end. False where the run did not start or did not end.
+    bool DigitizeAll(qvx::frmVTRDIG* w) {
+        services.QueueAnswer(MsgAnswer::Yes);
+        w->Pill_Click(1);
+        Step(300, 5);
+        if (!w->run().Running()) {
+            ADD_FAILURE() << "the run did not start: " << testing::PrintToString(BoxTexts());
+            return false;
+        }
+        for (int waited = 0; waited < 120000 && w->run().Running(); waited += 100) Step(100, 5);
+        if (w->run().Running()) ADD_FAILURE() << "the run did not end; status: " << w->lblSTATUS.Caption();
+        return !w->run().Running();
+    }
+
     // The channel's received blocks with their tags ("A8 18 ... /8"), polls and periodic requests
     // left out, since the last call.
     V ChannelBlocks(int channel = 1) {
@@ -159,12 +174,7 @@ TEST(DigitizeEndToEnd, ThreeRowsFromTheDeckOntoTheServer) {
     w->chkTC(1).SetValue(0);
     (void)t.ChannelBlocks();
     (void)t.DeckBlocks();
-    t.services.QueueAnswer(MsgAnswer::Yes);
-    w->Pill_Click(1);
-    t.Step(300, 5);
-    ASSERT_TRUE(w->run().Running()) << testing::PrintToString(t.BoxTexts());
-    for (int waited = 0; waited < 120000 && w->run().Running(); waited += 100) t.Step(100, 5);
-    ASSERT_FALSE(w->run().Running()) << "status: " << w->lblSTATUS.Caption();
+    ASSERT_TRUE(t.DigitizeAll(w));
     EXPECT_EQ(w->lblSTATUS.Caption(), "Digitizing Complete");
     for (int r = 1; r <= 3; ++r) EXPECT_EQ(w->list.Grid.TextMatrix(r, 9), "25") << r << " " << w->list.Grid.TextMatrix(r, 2);
     const V ch = t.ChannelBlocks();
@@ -243,12 +253,7 @@ TEST(DigitizeEndToEnd, LongIdUnicodeDomainWithAProtectPartner) {
     ASSERT_NE(w, nullptr);
     w->chkTC(0).SetValue(0);
     w->chkTC(1).SetValue(0);
-    t.services.QueueAnswer(MsgAnswer::Yes);
-    w->Pill_Click(1);
-    t.Step(300, 5);
-    ASSERT_TRUE(w->run().Running()) << testing::PrintToString(t.BoxTexts());
-    for (int waited = 0; waited < 120000 && w->run().Running(); waited += 100) t.Step(100, 5);
-    ASSERT_FALSE(w->run().Running());
+    ASSERT_TRUE(t.DigitizeAll(w));
     for (int r = 1; r <= 2; ++r) EXPECT_EQ(w->list.Grid.TextMatrix(r, 9), "25") << r << " " << w->list.Grid.TextMatrix(r, 2);
     const V main = t.ChannelBlocks(1);
     const V partner = t.ChannelBlocks(2);
@@ -347,12 +352,7 @@ TEST(DigitizeEndToEnd, TheSixteenByNineBoxSetsTheServersRecordAspect) {
         w->chkTC(0).SetValue(0);
         w->chkTC(1).SetValue(0);
         w->chk169.SetValue(wide ? 1 : 0);
-        t.services.QueueAnswer(MsgAnswer::Yes);
-        w->Pill_Click(1);
-        t.Step(300, 5);
-        ASSERT_TRUE(w->run().Running()) << testing::PrintToString(t.BoxTexts());
-        for (int waited = 0; waited < 120000 && w->run().Running(); waited += 100) t.Step(100, 5);
-        ASSERT_FALSE(w->run().Running());
+        ASSERT_TRUE(t.DigitizeAll(w));
         EXPECT_EQ(w->list.Grid.TextMatrix(1, 9), "25") << w->list.Grid.TextMatrix(1, 2);
         EXPECT_EQ(t.sim->Channel(1)->RecordsWide(), wide);
     }
