@@ -1,5 +1,7 @@
 #include "vozavivav/clip_store_link.h"
 
+#include <algorithm>
+
 #include "core/number_reading.h"
 #include "server_link/handler_guard.h"
 #include "server_link/link_records.h"
@@ -70,9 +72,13 @@ void ClipStoreLink::AddDomainType(int d, std::string_view type) { store_.AddDoma
 // size code) in the link's domain record, which the link's list channel election reads.
 ServerDomain* ClipStoreLink::StoreDomain(int d) { return LinkRecords::Domain(link_, d); }
 
-std::optional<std::string> ClipStoreLink::SizeCodeRaised(int d, int size_code) {
+std::optional<std::string> ClipStoreLink::SizeCodeRaised(int d, int) {
     if (d >= 1 && d < kServerDomainCount) {
-        settings_.ServerDomains[static_cast<size_t>(d)].SizeCode = static_cast<int16_t>(size_code);
+        // The size the settings hold is the one raised: Server Settings may have changed it since
+        // the start, and the operator's choice is what the next start builds on.
+        int16_t& code = settings_.ServerDomains[static_cast<size_t>(d)].SizeCode;
+        code = static_cast<int16_t>(std::min<int>(code + 1, kMaxSizeCode));
+        if (ServerDomain* sd = StoreDomain(d)) sd->MaxRecords = code;
     }
     if (auto* saving = roles_.Find<ClipStoreSettingsSaving>()) return saving->SaveClipStoreSettings();
     return std::nullopt;

@@ -2,6 +2,9 @@
 // (addresses, Unicode domains, protect channels) and the commit, also against the video server
 // simulator on loopback.
 #include <gtest/gtest.h>
+#include "tests/support/byte_text.h"
+#include "vozavivav/clip_store_link.h"
+#include "vozavivav/vozavivav_store.h"
 
 #include <string>
 #include <vector>
@@ -385,6 +388,33 @@ TEST(ServerSettingsCommit, TheBulkDownloadSwitchReachesTheLinkAtOnce) {
         EXPECT_EQ(t.st->settings().ServerDomains[1].BulkDownload, on);
         EXPECT_EQ(t.st->link().Domain(1)->BulkDownload, on);
     }
+}
+
+// An overflow raises the size the settings hold, the one Server Settings set since the start,
+// not the size the clip table was made with.
+TEST(ServerSettingsCommit, AnOverflowRaisesTheSizeServerSettingsSet) {
+    SettingsStation t;
+    ASSERT_EQ(t.st->settings().ServerDomains[1].SizeCode, 2);
+    frmSetServers& d = OpenServers(t);
+    d.ClickNode("P99C01I0");
+    d.cmbMaxRec(1).UserSelect(5);
+    t.services.QueueAnswer(MsgAnswer::OK);
+    d.cmdOK.Click();
+    ASSERT_EQ(t.IniValue("VozavIvav_Domain_1", "Max_Records"), "5");
+    t.services.ClearBoxes();
+    qvx::VozavIvavStore& store = t.st->clip_store().store();
+    const int capacity = store.Table(1)->Capacity;
+    t.services.QueueAnswer(MsgAnswer::OK);
+    for (int n = 0; n <= capacity; ++n) {
+        qvx::VozavIvavId r;
+        r.ID = qvx_test::Id8("P" + std::to_string(n));
+        r.FamilyID = r.ID;
+        r.OwnParent = true;
+        store.AddOrUpdateVozavIvavId(1, r);
+    }
+    ASSERT_EQ(t.BoxTexts().size(), 1u);
+    EXPECT_EQ(t.st->settings().ServerDomains[1].SizeCode, 6);
+    EXPECT_EQ(t.IniValue("VozavIvav_Domain_1", "Max_Records"), "6");
 }
 
 TEST(ServerSettingsWatchdog, IsPausedOnlyWhileTheDialogLoadsAndForASecond) {
