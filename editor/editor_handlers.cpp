@@ -599,6 +599,13 @@ void frmAddEvent::timeFADREQ_Timer() {
 void frmAddEvent::ShowReportedLevels(int s) {
     if (s < 1 || s > 2) return;
     const EditorSliderLevels& levels = parts_.reports.EditorLevels(s);
+    // Only a slot still on line follows its server, and only its own channel's answer: a reply to
+    // a request made before the slot went off line, before Cancel or Store put the defaults back,
+    // or before another event was loaded would put the live levels where the operator's or the
+    // event's own belong (and the commit stores the sliders).
+    if (!Visible() || !ServerSlotEnabled[static_cast<size_t>(s)] || chkONLINE(s).Value() != 1 ||
+        levels.Channel != SlotChannel(s))
+        return;
     const int count = levels.Sliders < 0 ? 0 : levels.Sliders > 16 ? 16 : levels.Sliders;
     for (int k = 1; k <= count; ++k) SetFaderQuietly(k, s, levels.Levels[static_cast<size_t>(k)]);
 }

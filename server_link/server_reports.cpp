@@ -39,6 +39,7 @@ bool ServerReports::EditorLevelReply(const ServerReplyContext& r) {
     DecodeMeterLevels(r.payload.size() > 2 ? r.payload.substr(2) : std::string_view(), e.Levels);
     const int code = ReplyCode(r.payload);
     e.Sliders = code == reply_code::kLevels2 ? 2 : code == reply_code::kLevels4 ? 4 : 16;
+    e.Channel = r.channel;
     if (EditorLevelsView* view = link_.roles().Find<EditorLevelsView>()) view->EditorLevelsChanged(slot);
     return true;
 }

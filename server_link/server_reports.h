@@ -47,6 +47,7 @@ inline constexpr int kRecordCueWaitGapMs = 2000;
 struct EditorSliderLevels {
     AudioMeterLevelTable Levels = SilentLevels();
     int Sliders = 0;
+    int Channel = -1;   // the channel that answered
 };
 
 class ServerReports {

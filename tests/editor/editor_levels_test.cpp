@@ -107,6 +107,38 @@ TEST(EditorLevels, RepliesMoveTheFadersWithoutAnEcho) {
     EXPECT_EQ(f.Requests(1).size(), 3u) << "and holds no request back";
 }
 
+// A level reply to a request made before the slot went off line, or before Cancel put the
+// new-event defaults back, moves no slider: only a slot still on line follows its server.
+TEST(EditorLevels, AReplyThatComesAfterTheSlotLeftTheLineMovesNothing) {
+    struct Case {
+        const char* name;
+        bool cancel;   // else: off line, the operator's level set
+    };
+    for (const Case& c : {Case{"off line", false}, Case{"cancelled", true}}) {
+        SCOPED_TRACE(c.name);
+        LevelFixture f;
+        frmAddEvent& w = *f.e;
+        f.SetAudioCount(1, 4);
+        for (int k = 1; k <= 4; ++k) f.sim->Channel(1)->SetFaderLevel(true, k, static_cast<uint16_t>(10000 * k));
+        f.sim->Channel(1)->SetAnswerDelay(150);
+        f.On(w.chkONLINE(1)).Click();
+        f.t.Advance(25);   // the first request left at 20 ms; its answer is 150 ms away
+        if (c.cancel) {
+            f.On(w.cmdCANCEL).Click();
+            f.t.Advance(300);
+            frmAddEvent& again = f.Add();
+            f.t.Advance(50);
+            f.On(again.cmdSVENABLE(1)).Click();
+            EXPECT_EQ(again.sldAudio(1, 1).Value(), 65535 - 32767) << "the new event's default";
+            continue;
+        }
+        f.On(w.chkOFFLINE(1)).Click();
+        f.On(w.sldAudio(1, 1)).UserChange(1234);
+        f.t.Advance(300);
+        EXPECT_EQ(w.sldAudio(1, 1).Value(), 1234);
+    }
+}
+
 TEST(EditorLevels, OneBlockPerBurstByteExactForEachAudioCount) {
     struct Case {
         int count;
