@@ -344,8 +344,8 @@ void ChannelMenu::SubClip(int slot, int channel) {
 }
 
 void ChannelMenu::SegmentingView(int slot, int channel) {
-    HandOver.SegmentingStartChannel = channel;
     SegmentingViewWindows* views = roles_.Find<SegmentingViewWindows>();
+    if (views) views->KeepSegmentingStartChannel(channel);
     int free_slot = 0;
     for (int s = 1; s <= kChannelMenuPanels; ++s) {
         if (!views || !views->SegmentingViewOpen(s)) {

@@ -85,7 +85,6 @@ struct ChannelMenuHandOver {
     int CueTargetUnit = 0;
     bool CueTargetServer = false;
     int PresetOutChannel = 0;
-    int SegmentingStartChannel = 0;
     Timecode SubClipSOM;   // for the segmenting view that opens (00:00:00;00 until then)
     Timecode SubClipEOM;
 };

@@ -88,6 +88,9 @@ public:
     // focuses it and marks the slot open. It starts on the start's channel with its marks (they
     // become the view windows' hand-over, which the view's start-up reads).
     virtual void OpenSegmentingView(int slot, const SegmentingStart& start) = 0;
+    // The channel the next segmenting view starts on, whichever way it is opened: kept when all
+    // twelve are open, for the view opened after one closes.
+    virtual void KeepSegmentingStartChannel(int channel) = 0;
     // Opens on the hand-over the view windows hold already.
     void OpenSegmentingView(int slot) { OpenSegmentingView(slot, SegmentingStart{}); }
 };

@@ -51,6 +51,10 @@ bool Segmenting::SegmentingViewOpen(int slot) const {
     return st_ && st_->views().IsOpen(ViewKindId::SegmentingView, slot);
 }
 
+void Segmenting::KeepSegmentingStartChannel(int channel) {
+    if (st_) st_->views().handover().SegmentingStartChannel = static_cast<int16_t>(channel);
+}
+
 void Segmenting::OpenSegmentingView(int, const SegmentingStart& start) {
     // The channel panel's channel and marks become the views' hand-over; opening a view in the
     // first free slot empties the marks, which the start-up a millisecond later reads: they are

@@ -42,6 +42,7 @@ public:
 
     // SegmentingViewWindows.
     bool SegmentingViewOpen(int slot) const override;
+    void KeepSegmentingStartChannel(int channel) override;
     void OpenSegmentingView(int slot, const SegmentingStart& start) override;
     using SegmentingViewWindows::OpenSegmentingView;
 

@@ -70,6 +70,7 @@ struct MenuStation : ConversationStation,
     std::vector<std::string> windows;
     std::array<bool, 13> segmenting_open{};
     SegmentingStart segmenting_start;
+    int segmenting_kept_channel = 0;
 
     MenuStation() {
         conv.FollowUp().Attach();
@@ -105,6 +106,7 @@ struct MenuStation : ConversationStation,
         segmenting_start = start;
         windows.push_back("frmPgmSeg " + std::to_string(s));
     }
+    void KeepSegmentingStartChannel(int ch) override { segmenting_kept_channel = ch; }
 
     void StartWithSpot(bool spot_protected = false) {
         SimClip& clip = Catalogue(1).AddClip(Id8("SPOT"));
@@ -438,7 +440,7 @@ TEST(ChannelMenu, WindowEntriesHandTheirChannelOver) {
     t.segmenting_open[1] = true;
     t.PressOn(1, 4, 6);
     EXPECT_EQ(t.windows.back(), "frmPgmSeg 2");
-    EXPECT_EQ(t.menu.HandOver.SegmentingStartChannel, 1);
+    EXPECT_EQ(t.segmenting_kept_channel, 1);
     EXPECT_EQ(t.menu.HandOver.SubClipSOM.Text(), "01:00:10;05");
     EXPECT_EQ(t.menu.HandOver.SubClipEOM.Text(), "01:00:20;00");
     // ... and the view is told them as it opens.

@@ -265,9 +265,9 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             break;
         }
         case kSvKeySegmenting: {
-            menu.HandOver.SegmentingStartChannel = channel;
             SegmentingViewWindows* views = st_->roles().Find<SegmentingViewWindows>();
             if (!views) return;
+            views->KeepSegmentingStartChannel(channel);
             int free_slot = 0;
             for (int s = 1; s <= 12 && free_slot == 0; ++s)
                 if (!views->SegmentingViewOpen(s)) free_slot = s;

@@ -45,6 +45,8 @@ struct KeyWindowsDouble : LoadIdWindow, AddIdWindow, SpotInfoWindow, SubClipWind
         segmenting_slot = slot;
         start = s;
     }
+    void KeepSegmentingStartChannel(int channel) override { kept_channel = channel; }
+    int kept_channel = 0;
 };
 
 // The command blocks a channel received, in order (the polls left out).
@@ -441,7 +443,7 @@ TEST(ControllerServerKeys, KeysOpenTheirWindowsOnTheDrivenChannel) {
     f.p->lblMarkIn.Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:05;00"));
     f.Key(kSvKeySegmenting);
     EXPECT_EQ(f.windows.segmenting_slot, 2);
-    EXPECT_EQ(f.panels->menu().HandOver.SegmentingStartChannel, 1);
+    EXPECT_EQ(f.windows.kept_channel, 1);
     EXPECT_EQ(f.panels->menu().HandOver.SubClipSOM, f.p->lblMarkIn.Value());
     // The view itself starts on the channel with the panel's marks.
     EXPECT_EQ(f.windows.start.channel, 1);
@@ -451,7 +453,7 @@ TEST(ControllerServerKeys, KeysOpenTheirWindowsOnTheDrivenChannel) {
     f.Drive(2, 0);
     f.Key(kSvKeySegmenting);
     EXPECT_EQ(f.windows.segmenting_slot, 0);
-    EXPECT_EQ(f.panels->menu().HandOver.SegmentingStartChannel, 2);
+    EXPECT_EQ(f.windows.kept_channel, 2) << "kept for the view opened after one closes";
 }
 
 // The ID information window open on NEWS01 from the controller's key; the controller moves to a
