@@ -4,6 +4,7 @@
 #include "id_editors/load_id_window.h"
 #include "id_editors/sub_clip_window.h"
 #include "channel_views/channel_menu_roles.h"
+#include "server_link/id_conversations.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 
@@ -78,19 +79,23 @@ void IdEditors::StopGangAddProgress() {
     if (GangIdDialogHooks* g = st_->roles().Find<GangIdDialogHooks>()) g->StopGangAddProgress();
 }
 
-void IdEditors::UnloadAddId() {
-    if (add_id_) add_id_->Close();
-    // The first completed set-up closes the gang ID dialog as well, whichever window started it.
-    if (st_)
+// Each window closes on the end of its own recording only: the Add ID window's on its channel, the
+// gang ID dialog's on any of its members (the first completed closes it).
+void IdEditors::UnloadAddId(int channel) {
+    if (!st_) return;
+    const ChannelConversation* c = st_->conversations().Channel(channel);
+    if (!c) return;
+    if (c->AddIDByAddIDWindow && add_id_ && add_id_->channel == channel) add_id_->Close();
+    if (c->AddIDByGangAdd)
         if (GangIdDialogHooks* g = st_->roles().Find<GangIdDialogHooks>()) g->UnloadGangAdd();
 }
 
-void IdEditors::UnloadLoadId() {
-    if (load_id_) load_id_->Close();
+void IdEditors::UnloadLoadId(int channel) {
+    if (load_id_ && load_id_->AwaitsLoadOn(channel)) load_id_->Close();
 }
 
 void IdEditors::UnloadSubClip() {
-    if (sub_clip_) sub_clip_->Close();
+    if (sub_clip_ && sub_clip_->OwnsCreation()) sub_clip_->Close();
 }
 
 }  // namespace qvx

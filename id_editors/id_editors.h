@@ -56,8 +56,8 @@ public:
     void StartGangAddProgress() override;
     void StopAddIdProgress() override;
     void StopGangAddProgress() override;
-    void UnloadAddId() override;
-    void UnloadLoadId() override;
+    void UnloadAddId(int channel) override;
+    void UnloadLoadId(int channel) override;
     void UnloadSubClip() override;
 
     frmAddID* add_id() const { return add_id_.get(); }

@@ -45,7 +45,10 @@ frmLoadID::frmLoadID(Station& station)
     OnLoad = [this] { Form_Load(); };
     OnActivate = [this] { Form_Activate(true); };
     OnDeactivate = [this] { Form_Activate(false); };
-    OnUnload = [this](int&) { timeAnswer_.SetEnabled(false); };
+    OnUnload = [this](int&) {
+        timeAnswer_.SetEnabled(false);
+        asked_.clear();
+    };
 }
 
 frmLoadID::~frmLoadID() = default;
@@ -96,6 +99,7 @@ void frmLoadID::cmdOK_Click() {
         return;
     }
     ServerLink& link = st_.link();
+    asked_.clear();
     SendLoad(channel);
     // The protect partner follows the channel's loads when its play protection is on; only its
     // key lock refuses it, without a word.
@@ -123,6 +127,16 @@ void frmLoadID::SendLoad(int ch) {
         st_.conversations().AskLoad(ch, PadID8(txtID.Text()));
         link.SendChannelCommand(ch, server_command::kIdExistence + c->LoadIDRequestedID, kLoadTag, false);
     }
+    asked_.emplace_back(ch, c->LoadAnswerCount);
+}
+
+bool frmLoadID::AwaitsLoadOn(int ch) const {
+    if (!Loaded()) return false;
+    const ChannelConversation* c = st_.conversations().Channel(ch);
+    if (!c) return false;
+    for (const auto& [asked, count] : asked_)
+        if (asked == ch && c->LoadAnswerCount == count) return true;
+    return false;
 }
 
 // The answer to the load never came: the dialog says so rather than waiting without end.

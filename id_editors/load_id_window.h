@@ -1,11 +1,15 @@
 // The Load ID dialog (frmLoadID): the operator types an ID and the channel (and its protect
 // partner, where it follows the channel's play) is asked to load it. The dialog only starts the
-// job: the answers under request tag 5 load the clip and close the dialog, or tell that the ID
-// does not exist, and the dialog stays open for another ID. An answer that never comes is waited
-// for kAnswerLimitMs; then the operator is told and the activity log says so.
+// job: the answers under request tag 5 to its own load load the clip and close the dialog, or
+// tell that the ID does not exist, and the dialog stays open for another ID. Another asker's load
+// under the same tag (a panel or gang drop, the QC view) leaves the dialog as it is. An answer
+// that never comes is waited for kAnswerLimitMs; then the operator is told and the activity log
+// says so.
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
@@ -39,6 +43,9 @@ public:
     IdFieldRules FieldRules() const override;
     void RunOk() override { cmdOK_Click(); }
     void Close();
+    // The window asked `ch` (its channel or its protect partner) to load at its OK and no answer
+    // has come on it since: an answer on `ch` now is the one to this window's load.
+    bool AwaitsLoadOn(int ch) const;
 
 private:
     void Place(int width);
@@ -53,6 +60,8 @@ private:
     platform::Timer timeAnswer_;
     uint32_t answers_at_ok_ = 0;
     int64_t asked_ms_ = 0;
+    // The channels the last OK asked, each with its count of answered loads at that moment.
+    std::vector<std::pair<int, uint32_t>> asked_;
 };
 
 }  // namespace qvx

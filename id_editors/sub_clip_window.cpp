@@ -191,7 +191,7 @@ void frmSubClip::cmdOK_Click() {
     const std::string name = long_ids ? CutToChars(WithoutTrailingBlanks(txtID.Text()), 32) : CleanIDText(PadID8(txtID.Text()));
     // The road's variables belong to one creation at a time.
     SubClipRoad& road = conv.SubClipBusy();
-    if (!road.Take("the sub-clip window", name)) {
+    if (!road.Take(kSubClipWindowRequester, name)) {
         Warn(road.BusyText());
         return;
     }
@@ -230,7 +230,7 @@ void frmSubClip::cmdOK_Click() {
 // The road has ended (the window stays open after a refusal) or has run past its bound.
 void frmSubClip::timeRoad_Timer() {
     SubClipRoad& road = st_.conversations().SubClipBusy();
-    if (!waiting_ || road.Holder() != "the sub-clip window" || st_.conversations().SubClipEnded()) {
+    if (!waiting_ || road.Holder() != kSubClipWindowRequester || st_.conversations().SubClipEnded()) {
         waiting_ = false;
         timeRoad_.SetEnabled(false);
         return;
@@ -241,6 +241,11 @@ void frmSubClip::timeRoad_Timer() {
     const std::string text = "Sub clip " + road.Name() + ": the server did not finish its creation.";
     st_.WriteLog(text);
     if (Loaded()) Warn(text);
+}
+
+bool frmSubClip::OwnsCreation() const {
+    IdConversations& conv = st_.conversations();
+    return Loaded() && conv.SubClipBusy().Holder() == kSubClipWindowRequester && !conv.SubClipEnded();
 }
 
 void frmSubClip::cmdCancel_Click() { Close(); }

@@ -17,6 +17,9 @@
 
 namespace qvx {
 
+// Who the sub-clip window is on the sub-clip road.
+inline constexpr const char* kSubClipWindowRequester = "the sub-clip window";
+
 class Station;
 struct ServerDomain;
 
@@ -51,6 +54,9 @@ public:
     // parent and the marks this window makes its sub clip of, from now on its own. A window
     // already open takes a new opening this way and keeps what the operator typed.
     void TakeOpening();
+    // The creation under way on the sub-clip road is the one this window's OK started: its end
+    // closes the window, another requester's leaves it open.
+    bool OwnsCreation() const;
 
 private:
     void Form_Load();

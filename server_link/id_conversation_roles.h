@@ -77,23 +77,29 @@ public:
 
 // The Add ID and gang Add ID windows: their progress display (timeFirm started) once the server
 // took the new ID, stopped again (notice hidden, arrow pointer) when the server refuses the
-// creation, and their closing once the manual recording was set going.
+// creation, and their closing once the manual recording of `channel` was set going. Only the
+// window that started that recording closes (the channel's AddIDByAddIDWindow / AddIDByGangAdd):
+// another requester's recording (a digitizing row, another window's channel) leaves a window the
+// operator is filling in open.
 class AddIdWindows : public SubsystemRole {
 public:
     virtual void StartAddIdProgress() = 0;
     virtual void StartGangAddProgress() = 0;
     virtual void StopAddIdProgress() = 0;
     virtual void StopGangAddProgress() = 0;
-    virtual void UnloadAddId() = 0;
+    virtual void UnloadAddId(int channel) = 0;
 };
 
-// The Load ID window, closed once the server answered its load.
+// The Load ID window, closed once the server answered its load: a load answered on `channel` closes
+// it only when the window asked that channel at its OK and waits for the answer; another asker's
+// load (a panel or gang drop, a QC picon or the QC rotation) leaves it open.
 class LoadIdWindowClosing : public SubsystemRole {
 public:
-    virtual void UnloadLoadId() = 0;
+    virtual void UnloadLoadId(int channel) = 0;
 };
 
-// The sub-clip window, closed once the sub clip is made.
+// The sub-clip window, closed once its sub clip is made: only when the window holds the sub-clip
+// road, so that a panel's or the segmenting view's creation leaves it open.
 class SubClipWindowClosing : public SubsystemRole {
 public:
     virtual void UnloadSubClip() = 0;

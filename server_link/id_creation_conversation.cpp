@@ -65,7 +65,7 @@ void IdCreationConversation::DecodeClipInformationReply(const ServerReplyContext
                 Send(r.channel, server_command::kPrepareLoad, request_tag::kLoadId);
                 Send(r.channel, server_command::kLoadId + c->LoadIDRequestedID, request_tag::kLoadId);
             }
-            if (LoadIdWindowClosing* w = link_.roles().Find<LoadIdWindowClosing>()) w->UnloadLoadId();
+            if (LoadIdWindowClosing* w = link_.roles().Find<LoadIdWindowClosing>()) w->UnloadLoadId(r.channel);
             conv_.TellLoadAnswered(r.channel);
             return;
         case request_tag::kSubClip: ClipInfoReplace(r, block, true); return;

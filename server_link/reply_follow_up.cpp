@@ -484,7 +484,7 @@ void ReplyFollowUp::WriteManualAttributes(int channel) {
     decoders_.WriteClipAttributes(channel, a);
     cv->AddIDStartTimecode.clear();
     conv_.EndCreation(channel);
-    if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->UnloadAddId();
+    if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->UnloadAddId(channel);
 }
 
 void ReplyFollowUp::EndAddIdNotice(int channel) {

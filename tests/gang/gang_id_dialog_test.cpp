@@ -202,6 +202,80 @@ TEST(GangIdDialog, TheGangsCreationOnAMemberHoldsTheAddIdWindowBack) {
     EXPECT_TRUE(conv.Channel(2)->AddIDByGangAdd);
 }
 
+// One of the Add ID window and the gang ID dialog sends its recording, and the other is opened
+// and filled in while the server prepares it (opening it closed the first): the end of the first
+// window's recording leaves the second open with what the operator typed, and the second's own
+// recording closes it.
+TEST(GangIdDialog, EachWindowClosesOnlyOnItsOwnRecording) {
+    struct Row {
+        const char* name;
+        bool gang_first;   // the gang (members 2 and 3) sends first; else the Add ID window on channel 1
+    };
+    const Row rows[] = {{"the gang's recording leaves the Add ID window open", true},
+                        {"the Add ID window's recording leaves the gang ID dialog open", false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DialogFixture f(3);
+        f.Member(2, kGangRecorder);
+        f.Member(3, kGangRecorder);
+        for (int ch = 1; ch <= 3; ++ch) f.sim->Channel(ch)->SetSettleDelays(1500, 0);
+        f.t.fail_unscripted = false;
+        IdEditors* editors = f.t.st->FindSubsystem<IdEditors>();
+        ASSERT_NE(editors, nullptr);
+        const auto open_add_id = [&] {
+            editors->ShowAddId(1);
+            frmAddID* add = editors->add_id();
+            add->txtID.UserTyped("SOLO1");
+            add->description.txtDESC.UserTyped("Solo take");
+            return add;
+        };
+        const auto open_gang = [&] {
+            frmGangAdd* d = f.OpenDialog();
+            d->txtID(2).SetText("GANG-2");
+            d->txtID(3).SetText("GANG-3");
+            return d;
+        };
+        // The channel's recording set going: cued, its attributes written and its creation ended.
+        const IdConversations& conv = f.t.st->conversations();
+        const auto cued = [&](int ch) {
+            for (int ms = 0; ms < 8000 && conv.CreationUnderWay(ch); ms += 10) f.t.Advance(10);
+            return f.sim->Channel(ch)->Cued() && !conv.CreationUnderWay(ch);
+        };
+        frmAddID* add = nullptr;
+        frmGangAdd* d = nullptr;
+        if (r.gang_first) {
+            d = open_gang();
+            ASSERT_NE(d, nullptr);
+            d->cmdOK.Click();
+            f.t.Advance(5);
+            add = open_add_id();
+            ASSERT_TRUE(add->Loaded());
+            ASSERT_TRUE(cued(2));
+            ASSERT_TRUE(add->Loaded()) << "closed by the gang's recording";
+            EXPECT_EQ(add->txtID.Text(), "SOLO1");
+            EXPECT_EQ(add->description.txtDESC.Text(), "Solo take");
+            add->cmdOK.Click();
+            ASSERT_TRUE(cued(1));
+            EXPECT_FALSE(add->Loaded()) << "its own recording closes it";
+        } else {
+            add = open_add_id();
+            ASSERT_TRUE(add->Loaded());
+            add->cmdOK.Click();
+            f.t.Advance(5);
+            d = open_gang();
+            ASSERT_NE(d, nullptr);
+            ASSERT_TRUE(cued(1));
+            ASSERT_EQ(f.gang->GangIdDialog(), d) << "closed by the Add ID window's recording";
+            EXPECT_EQ(d->txtID(2).Text(), "GANG-2");
+            EXPECT_EQ(d->txtID(3).Text(), "GANG-3");
+            d->cmdOK.Click();
+            ASSERT_TRUE(cued(2));
+            EXPECT_EQ(f.gang->GangIdDialog(), nullptr) << "its own recording closes it";
+        }
+        EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>{});
+    }
+}
+
 TEST(GangIdDialog, TheSharedFieldsFollowDomainOnesRules) {
     // Channel 0 stands in another domain, one that takes any character: the description, agency
     // and type still follow domain 1, which filters.

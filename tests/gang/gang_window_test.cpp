@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "id_editors/load_id_window.h"
 #include "panels/channel_panel.h"
 #include "server_link/server_command.h"
 #include "tests/gang/gang_fixture.h"
+#include "tests/support/front_end_events.h"
 
 namespace qvx {
 namespace {
@@ -17,6 +19,7 @@ namespace {
 namespace sc = server_command;
 using Block = GangFixture::Block;
 using gang_test::S;
+using qvx_test::FrontDrop;
 
 
 TEST(GangWindow, LayoutFollowsGangChannels) {
@@ -497,6 +500,40 @@ TEST(GangClipDrop, LoadsTheDroppedClipAndAsksOnceBeforeARecording) {
             EXPECT_TRUE(loads.empty());
         }
     }
+}
+
+// A clip dropped on a row is loaded under the Load ID window's request tag, but its answer is not
+// the window's: the Load ID window the operator is typing in stays open, whether it works on
+// another channel or on the dropped-on channel without having asked yet; its own load closes it.
+TEST(GangClipDrop, LeavesTheLoadIdWindowBeingFilledInOpen) {
+    GangFixture f(3, "", {}, true);
+    frmGang* w = f.Open();
+    f.Settle(8000);
+    IdEditors* editors = f.t.st->FindSubsystem<IdEditors>();
+    ASSERT_NE(editors, nullptr);
+    editors->ShowLoadId(1);
+    frmLoadID* load = editors->load_id();
+    ASSERT_TRUE(load && load->Loaded());
+    load->txtID.UserTyped("HALF");
+    f.spotbase->DragClipID = Id8("NEWS01");
+    f.spotbase->DragClipID32 = "NEWS01";
+    f.t.st->spotbase.SpotBaseDomain = 1;
+    f.t.fail_unscripted = false;
+    for (const int row : {2, 1}) {
+        SCOPED_TRACE(row);
+        f.sim->Channel(row)->LoadId("");
+        FrontDrop(w->lblID(row), w->lblID(row));
+        f.t.Advance(1500);
+        EXPECT_EQ(f.sim->Channel(row)->LoadedId(), Id8("NEWS01")) << "the drop's load was answered";
+        ASSERT_TRUE(load->Loaded()) << "closed by the drop's answer";
+        EXPECT_EQ(load->txtID.Text(), "HALF");
+    }
+    EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>{});
+
+    load->txtID.UserSetText("NEWS01");
+    load->cmdOK.Click();
+    f.t.Advance(1500);
+    EXPECT_FALSE(load->Loaded()) << "its own load closes it";
 }
 
 TEST(GangAddIds, NeedsARecorderMember) {

@@ -194,6 +194,60 @@ TEST(AddIdOnStation, NewIdIsCuedForRecordWithTheNoticeOnChannelAndPartner) {
     }
 }
 
+// The Add ID window being filled in on channel 1 (nothing sent) is not closed by the end of
+// another recording's set-up: a digitizing row's on channel 3 (its request under the same tag,
+// not by the window), nor one the window itself started on channel 3 before it was opened afresh
+// on channel 1. Its own recording still closes it.
+TEST(AddIdOnStation, AnotherRecordingsEndLeavesTheWindowBeingFilledInOpen) {
+    struct Row {
+        const char* name;
+        bool by_window;   // channel 3's recording was the window's (then reopened on channel 1)
+    };
+    const Row rows[] = {{"a digitizing row on channel 3", false},
+                        {"the window's earlier recording on channel 3", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Rig rig(false);
+        rig.sim->Channel(3)->SetSettleDelays(1500, 0);
+        if (r.by_window) {
+            rig.editors.ShowAddId(3);
+            rig.editors.add_id()->txtID.UserTyped("EARLIER");
+            rig.editors.add_id()->cmdOK.Click();
+            rig.t.Advance(5);
+        } else {
+            // A digitizing row's recording as the run prepares it.
+            IdConversations::AddIdVariables v = rig.conv().AddId(3);
+            v.new_id = Id8("DIGROW1");
+            v.description = "Row 1";
+            v.by_add_id_window = false;
+            v.by_gang_add = false;
+            v.await_answer = true;
+            rig.conv().SetAddId(3, v);
+            rig.t.st->link().SendChannelCommand(3, Block({0xC8, 0x4A}) + Id8("DIGROW1"), 3, false);
+        }
+        rig.editors.ShowAddId(1);
+        frmAddID& w = *rig.editors.add_id();
+        ASSERT_TRUE(w.Loaded());
+        w.txtID.UserTyped("MINE");
+        w.description.txtDESC.UserTyped("Half typed");
+        // Channel 3's recording set going: cued, its attributes written and its creation ended.
+        ASSERT_TRUE(rig.conv().CreationUnderWay(3));
+        for (int ms = 0; ms < 6000 && rig.conv().CreationUnderWay(3); ms += 10) rig.t.Advance(10);
+        ASSERT_FALSE(rig.conv().CreationUnderWay(3));
+        ASSERT_TRUE(rig.sim->Channel(3)->Cued());
+        ASSERT_TRUE(w.Loaded()) << "closed by channel 3's recording";
+        EXPECT_EQ(w.channel, 1);
+        EXPECT_EQ(w.txtID.Text(), "MINE");
+        EXPECT_EQ(w.description.txtDESC.Text(), "Half typed");
+
+        w.cmdOK.Click();
+        for (int ms = 0; ms < 6000 && w.Loaded(); ms += 10) rig.t.Advance(10);
+        EXPECT_TRUE(rig.sim->Channel(1)->Cued());
+        EXPECT_FALSE(w.Loaded()) << "its own recording closes it";
+        EXPECT_EQ(rig.Boxes(), "");
+    }
+}
+
 // A server that refuses to create the recording's clip stops the window's firmware notice: the
 // notice hides, the arrow pointer is back and the notice's timer stops, and the operator is told
 // why; the window stays open for another try.

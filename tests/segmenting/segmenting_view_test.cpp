@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "id_editors/id_editors.h"
+#include "id_editors/sub_clip_window.h"
 #include "segment_lists/vsc_file.h"
 #include "segmenting/segmenting.h"
 #include "segmenting/segmenting_view.h"
@@ -27,6 +29,7 @@
 #include "tools/video_server_sim.h"
 #include "tests/support/timecode_values.h"
 #include "server_link/id_conversation_records.h"
+#include "tests/support/sub_clip_values.h"
 
 namespace qvx {
 namespace {
@@ -373,6 +376,45 @@ void BatchOverRowsTwoAndFive(bool long_unicode) {
 
 TEST(SegmentingBatch, RowsTwoAndFiveOfSixOneRequestInFlight) { BatchOverRowsTwoAndFive(false); }
 TEST(SegmentingBatch, RowsTwoAndFiveOfSixOnALongIdUnicodeDomain) { BatchOverRowsTwoAndFive(true); }
+
+// The sub-clip window the operator is filling in (opened on channel 13, nothing sent yet) is not
+// closed by the batch's creations, made while the road is free between two of its items; the
+// window's own creation still closes it.
+TEST(SegmentingBatch, LeavesTheSubClipWindowBeingFilledInOpen) {
+    SegFixture f;
+    IdEditors editors;
+    editors.Attach(*f.t.st);
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    f.Rows(*w, {{{"1", "SUB1", "10:00:01;00", "10:00:02;00"}}, {{"1", "SUB2", "10:00:02;00", "10:00:04;00"}}});
+    ChangeSubClip(f.t.st->conversations(), [](IdConversations::SubClipVariables& sub) {
+        sub.channel = 13;
+        sub.parent_id = Id8("EVENING8");
+        sub.som = TimecodeOperand(VideoStandard::Ntsc, "10:00:05;00");
+        sub.eom = TimecodeOperand(VideoStandard::Ntsc, "10:00:08;00");
+    });
+    editors.ShowSubClip(13);
+    frmSubClip* sub = editors.sub_clip();
+    ASSERT_TRUE(sub && sub->Loaded());
+    sub->txtID.UserTyped("MINE");
+    sub->description.txtDESC.UserTyped("Half typed");
+
+    f.t.services.QueueAnswer(MsgAnswer::Yes);
+    f.Pill(*w, 1);
+    ASSERT_TRUE(w->BatchRunning());
+    for (int ms = 0; ms < 20000 && w->BatchRunning(); ms += 10) f.t.Advance(10);
+    EXPECT_FALSE(w->BatchRunning());
+    EXPECT_EQ(f.sim->options().clips.count(Id8("SUB1")), 1u);
+    EXPECT_EQ(f.sim->options().clips.count(Id8("SUB2")), 1u);
+    ASSERT_TRUE(sub->Loaded()) << "closed by the batch's creation";
+    EXPECT_EQ(sub->txtID.Text(), "MINE");
+    EXPECT_EQ(sub->description.txtDESC.Text(), "Half typed");
+
+    sub->cmdOK.Click();
+    for (int ms = 0; ms < 5000 && sub->Loaded(); ms += 10) f.t.Advance(10);
+    EXPECT_EQ(f.sim->options().clips.count(Id8("MINE")), 1u);
+    EXPECT_FALSE(sub->Loaded()) << "its own creation closes it";
+}
 
 TEST(SegmentingBatch, RefusalsBeforeAnyRequest) {
     SegFixture f;

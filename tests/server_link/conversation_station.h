@@ -169,10 +169,10 @@ struct ConversationStation : DecoderStation,
     void StartGangAddProgress() override { events.push_back("frmGangAdd.timeFirm"); }
     void StopAddIdProgress() override { events.push_back("frmAddID.timeFirm off"); }
     void StopGangAddProgress() override { events.push_back("frmGangAdd.timeFirm off"); }
-    void UnloadAddId() override {
+    void UnloadAddId(int) override {
         if (add_id_unloads) add_id_unloads->push_back("unload frmAddID");
     }
-    void UnloadLoadId() override { events.push_back("unload frmLoadID"); }
+    void UnloadLoadId(int) override { events.push_back("unload frmLoadID"); }
     void UnloadSubClip() override { events.push_back("unload frmSubClip"); }
 
     // Serves the channel from the simulator as a codec of the domain's server.
