@@ -147,6 +147,7 @@ void frmSetSBFilter::cmdOK_Click() {
     }
     // 2..4. The tables, then the tree's entries.
     SpotBaseFilterSettings& s = st_.settings().spotBaseFilters;
+    const SpotBaseFilterSettings before = s;
     for (int f = 1; f <= 8; ++f) s.SpotBaseFilterNames[static_cast<size_t>(f)] = std::string(Trim(txtName(f).Text()));
     sb_.RelabelSavedFilters();
     for (int f = 1; f <= 8; ++f) {
@@ -155,8 +156,14 @@ void frmSetSBFilter::cmdOK_Click() {
             s.SpotBaseFilterTexts[static_cast<size_t>(f)][static_cast<size_t>(r)] = std::string(Trim(txtFIL(f, r).Text()));
         }
     }
-    // 5. QVX.INI; a file that cannot be written is told and the dialog stays open.
+    // 5. QVX.INI; a file that cannot be written is told and the dialog stays open with the edits,
+    // the filters in use staying those of QVX.INI (a later save of another dialog would write
+    // them, and Cancel would not take them back).
     const bool saved = StationSettingsSaved(st_, st_.settings());
+    if (!saved) {
+        s = before;
+        sb_.RelabelSavedFilters();
+    }
     // 6. The grid, keeping the filter in force.
     sb_.RefreshSpotBaseGrid(false, st_.spotbase.SpotBaseDomain);
     // 7.

@@ -1036,6 +1036,23 @@ TEST(SpotBaseFilterDialog, RefusesRowsTheStoreCannotFilterBy) {
     }
 }
 
+// Filters QVX.INI cannot keep are not put into use: after the save's box the tables and the tree
+// hold the filters of the file, the dialog the operator's edits, and Cancel leaves it so.
+TEST(SpotBaseFilterDialog, FiltersThatCannotBeSavedAreNotPutIntoUse) {
+    SpotBaseStation s;
+    frmSetSBFilter& d = OpenFilterDialog(s);
+    d.txtName(1).UserSetText("Unsaved");
+    std::filesystem::remove(s.t.home / "QVX.INI");
+    std::filesystem::create_directory(s.t.home / "QVX.INI");
+    s.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    d.cmdOK.Click();
+    EXPECT_TRUE(s.st().dialogs().IsOpen(DialogId::SetSBFilter));
+    EXPECT_EQ(d.txtName(1).Text(), "Unsaved");
+    d.cmdCancel.Click();
+    EXPECT_EQ(s.st().settings().spotBaseFilters.SpotBaseFilterNames[1], "Filter 1");
+    EXPECT_EQ(s.w().treeView.Find(SpotBaseNodeKey(1, kCatFilter, 1))->text, "Filter 1");
+}
+
 TEST(SpotBaseFilterDialog, ApplySavesNonLatinNamesRelabelsEveryDomainAndSurvivesARestart) {
     const std::string name = "Новости 東京";
     const std::string pattern = "Ü*";
