@@ -306,11 +306,14 @@ void frmEvent::DeleteSelectedEvent() {
     const int index = SelectedEventIndex();
     if (index < 1 || !store_.table().Event(index)) return;
     // While the question is up the station may stop being the master and take the master's table:
-    // only the event asked about goes, and only from the master.
-    const EventRecord asked = *store_.table().Event(index);
+    // only the event asked about goes, and only from the master. The event is known by its
+    // identity, not by its values: the automation changes its status and run dates meanwhile
+    // (its start or end coming due), and it is still the event asked about.
+    const EventTable& table = std::as_const(store_).table();
+    const uint64_t asked = table.Identity(index);
     if (st_.services().MsgBox(st_.Text(482), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
                               st_.Text(206), 2) == platform::MsgAnswer::Yes &&
-        st_.CheckMasterStation(true) && store_.table().Event(index) && *store_.table().Event(index) == asked) {
+        st_.CheckMasterStation(true) && table.Event(index) && table.Identity(index) == asked) {
         store_.DeleteEvent(index);
     }
     FocusGrid();

@@ -314,6 +314,30 @@ TEST(EventGrid, DeleteAnsweredAfterTheTableWasReplacedDeletesNothing) {
     EXPECT_NE(t.services.Boxes().back().box.text.find("not the master QVX"), std::string::npos);
 }
 
+// The automation changes the event's status while the delete question is up (its start came due):
+// it is still the event asked about, and Yes deletes it.
+TEST(EventGrid, DeleteAnsweredAfterTheAutomationTouchedTheEventDeletesIt) {
+    StoreStation t;
+    t.BuildAndStart();
+    EventTable& table = t.store->table();
+    for (int n = 0; n < 3; ++n)
+        table.Store(Named("event " + std::to_string(n), kToday + n * kOneDay, kToday + 40 * kOneDay, "10:00:00;00"), 0);
+    ClickHeader(t, 0);
+    t.grid().UserSelectCell(2, 3);
+    ASSERT_EQ(t.view().SelectedEventIndex(), 2);
+    t.LogOn(1);
+    t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+        if (box.buttons != platform::MsgButtons::YesNo) return MsgAnswer::None;
+        EventRecord* e = table.Event(2);
+        e->overall.Status = 1;   // started, as the scheduler marks it
+        e->server[0].head.LastStartDate = kToday;
+        return MsgAnswer::Yes;
+    });
+    t.grid().UserKeyDown(platform::kKeyDelete, 0);
+    EXPECT_TRUE(table.Event(2)->IsFree());
+    EXPECT_EQ(table.StoredCount(), 2);
+}
+
 // Failures of runs mark their rows ("Failed: " before the description) after the moment they
 // came in, all of them at once, by redrawing those rows alone: the list is not built again once
 // per failure, the operator's selection and scroll stay, and the partner station is not sent the
