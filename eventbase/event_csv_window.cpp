@@ -1,11 +1,12 @@
 #include "eventbase/event_csv_window.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
 
 #include "eventbase/editor_state.h"
 #include "eventbase/eventbase_store.h"
 #include "forms/forms_pictures.h"
+#include "platform/file_replace.h"
 #include "platform/services.h"
 #include "station/dialog_windows.h"
 #include "station/station.h"
@@ -105,15 +106,13 @@ void frmEventCSV::imgTB_Click() {
 void frmEventCSV::LOAD_CSV_FILE(const std::string& path) {
     if (path.empty()) return;
     CSV_GRID_PREP();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        // A name typed in the dialog that names no file ends the import here.
-        ShowFileError(st_, "File not found: " + path, 53);
-        return;
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        ShowFileError(st_, "Input past end of file: " + path, 62);
+    std::string bytes;
+    if (const int err = platform::ReadWholeFile(path, bytes); err != 0) {
+        // A name typed in the dialog that names no file ends the import here; so does a folder of
+        // that name, or a read that breaks off.
+        if (err == ENOENT || err == ENOTDIR) ShowFileError(st_, "File not found: " + path, 53);
+        else if (err == EISDIR) ShowFileError(st_, "Path/File access error: " + path, 75);
+        else ShowFileError(st_, "Input past end of file: " + path + " (" + std::strerror(err) + ")", 62);
         return;
     }
     const std::vector<EventCsvRow> rows = ParseEventCsv(bytes);

@@ -111,6 +111,26 @@ int WriteAllBytes(int fd, std::string_view bytes) {
     return 0;
 }
 
+int ReadWholeFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st {};
+    int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (err == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    char buffer[1 << 16];
+    while (err == 0) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        else if (n == 0) break;
+        else bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (err != 0) bytes.clear();
+    return err;
+}
+
 std::string CannotWriteText(const std::string& path, int err) {
     return "cannot write " + path + ": " + std::generic_category().message(err);
 }

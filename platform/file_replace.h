@@ -36,6 +36,11 @@ int ReplaceFileContent(const std::string& path, std::string_view bytes, bool to_
 // Writes all of `bytes` to `fd`; 0, or the errno value of the failure.
 int WriteAllBytes(int fd, std::string_view bytes);
 
+// The whole content of the file at `path` into `bytes`; 0, or the errno value of the failure
+// (EISDIR for a folder: one opens, but holds no file's bytes; EIO-like values for a read that
+// breaks off part-way, as on a network share that goes away). `bytes` is left empty on a failure.
+int ReadWholeFile(const std::string& path, std::string& bytes);
+
 // "cannot write <path>: <the system's text for err>".
 std::string CannotWriteText(const std::string& path, int err);
 

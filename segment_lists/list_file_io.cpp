@@ -1,9 +1,6 @@
 #include "segment_lists/list_file_io.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/file_replace.h"
 
@@ -26,13 +23,9 @@ ListFileFailure ListFailureOf(int err, bool reading) {
 }
 
 std::optional<ListFileFailure> ReadListFileBytes(const std::string& path, std::string& bytes) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return ListFileFailure{"Path/File access error", 75};
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ListFailureOf(errno, true);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return ListFailureOf(errno, true);
+    const int err = platform::ReadWholeFile(path, bytes);
+    if (err == EISDIR) return ListFileFailure{"Path/File access error", 75};
+    if (err != 0) return ListFailureOf(err, true);
     return std::nullopt;
 }
 

@@ -415,19 +415,31 @@ TEST(EditorCsv, ARowOnARouterTheEditorWillNotTakeLeavesTheChoiceUnchanged) {
     EXPECT_EQ(w.imgcmbDES(1).Items()[static_cast<size_t>(w.imgcmbDES(1).ListIndex())].key, "O1");
 }
 
-TEST(EditorCsv, ATypedFileThatDoesNotExistEndsTheImportAtOnce) {
-    CommitFixture f;
-    platform::Form* form = f.t.st->dialogs().Open(qvx::DialogId::EventCSV);
-    auto* csv = dynamic_cast<qvx::frmEventCSV*>(form);
-    ASSERT_NE(csv, nullptr);
-    f.t.services.QueueOpenFile((f.t.home / "no such file.csv").string());
-    f.ExpectBox();
-    csv->imgTB(2).Click();
-    EXPECT_NE(f.LastBoxText().find("File not found"), std::string::npos);
-    EXPECT_EQ(f.LastBoxTitle(), "Error.");
-    EXPECT_EQ(csv->gridCSV.Rows(), 2);
-    EXPECT_EQ(csv->gridCSV.TextMatrix(0, 0), "Start Date");
-    EXPECT_EQ(csv->gridCSV.TextMatrix(1, 0), "");
+// A name that is not a readable file ends the import at once, told in the file error box: a name
+// typed in the dialog that names nothing, and a folder of that name (which opens, but holds no
+// file's bytes).
+TEST(EditorCsv, ANameThatIsNoReadableFileEndsTheImportAtOnce) {
+    struct Case {
+        const char* name;
+        bool folder;
+        const char* told;
+    };
+    for (const Case& c : {Case{"no such file.csv", false, "File not found"}, Case{"plans.csv", true, "Path/File access error"}}) {
+        SCOPED_TRACE(c.name);
+        CommitFixture f;
+        if (c.folder) std::filesystem::create_directory(f.t.home / c.name);
+        platform::Form* form = f.t.st->dialogs().Open(qvx::DialogId::EventCSV);
+        auto* csv = dynamic_cast<qvx::frmEventCSV*>(form);
+        ASSERT_NE(csv, nullptr);
+        f.t.services.QueueOpenFile((f.t.home / c.name).string());
+        f.ExpectBox();
+        csv->imgTB(2).Click();
+        EXPECT_NE(f.LastBoxText().find(c.told), std::string::npos) << f.LastBoxText();
+        EXPECT_EQ(f.LastBoxTitle(), "Error.");
+        EXPECT_EQ(csv->gridCSV.Rows(), 2);
+        EXPECT_EQ(csv->gridCSV.TextMatrix(0, 0), "Start Date");
+        EXPECT_EQ(csv->gridCSV.TextMatrix(1, 0), "");
+    }
 }
 
 TEST(EditorCsv, TheImportGridShowsTheFileAndADoubleClickHandsTheRowToTheEditor) {
