@@ -46,6 +46,9 @@ constexpr int kBarTop = kMarksSplitTop + 705;
 constexpr int kToolTop = kMarksSplitTop + 1095;
 constexpr int kMetaTop = kMarksSplitTop + 1395;
 
+// Who holds the sub-clip road while a panel's request is under way.
+constexpr const char* kFastSubClipRequester = "the fast sub-clip tool";
+
 const char* const kSubNames[9] = {"", "Sub A", "Sub B", "Sub C", "Sub D", "Sub E", "Sub F", "Sub G", "Sub H"};
 
 std::string MarksText(int number) { return std::string(StringTable::Station().Text(number)); }
@@ -95,7 +98,7 @@ void SubClipRequests::Submit(SubClipRequest request) {
 
 void SubClipRequests::Start(const SubClipRequest& r) {
     SubClipRoad& road = conv_.SubClipBusy();
-    if (!road.Take("the fast sub-clip tool", r.long_ids ? r.id32 : CleanIDText(r.id8))) {
+    if (!road.Take(kFastSubClipRequester, r.long_ids ? r.id32 : CleanIDText(r.id8))) {
         waiting_.push_front(r);
         watch_.SetEnabled(true);
         return;
@@ -117,17 +120,24 @@ void SubClipRequests::Start(const SubClipRequest& r) {
         in_flight_name_ = CleanIDText(r.id8);
     }
     in_flight_ = true;
-    started_ms_ = loop_.clock().NowMs();
     watch_.SetEnabled(true);
 }
 
 void SubClipRequests::Watch() {
     if (in_flight_) {
-        if (!conv_.SubClipEnded()) {
-            if (loop_.clock().NowMs() - started_ms_ < kSubClipAnswerLimitMs) return;
-            // A server that never finishes the conversation must not hold the requests behind it.
-            link_.services().Log("Sub clip " + in_flight_name_ + " on SV: " + std::to_string(conv_.SubClip().channel) +
-                                 " was not answered; the next sub clip is requested");
+        const SubClipRoad& road = conv_.SubClipBusy();
+        // The road still carries this request and the creation has not ended: it waits until the
+        // road gives the creation up (a question open to the operator holds that bound).
+        if (road.Holder() == kFastSubClipRequester && road.Name() == in_flight_name_ && !conv_.SubClipEnded()) {
+            if (!road.Abandoned()) return;
+            // A server that never finishes the creation must not hold the requests behind it; the
+            // operator is told, as the sub-clip window tells, and the next request goes at the
+            // next tick.
+            in_flight_ = false;
+            const std::string text = "Sub clip " + in_flight_name_ + ": the server did not finish its creation.";
+            link_.services().Log(text);
+            link_.services().Warn(text);
+            return;
         }
         in_flight_ = false;
     }

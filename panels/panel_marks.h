@@ -73,11 +73,13 @@ struct SubClipRequest {
 
 // The station's sub-clip requests, one at a time: a request is handed to the server link's
 // conversation (its values in the station's sub-clip variables, its request sent under tag 6) only
-// when the one before it has been answered, or given up after kSubClipAnswerLimitMs.
+// when the one before it has been answered, or given up by the sub-clip road (kSubClipAnswerLimitMs
+// of the server's silence; a question open to the operator does not count), which the operator
+// is told in a warning and the activity log.
 class SubClipRequests {
 public:
     static constexpr int kWatchMs = 50;
-    static constexpr int kSubClipAnswerLimitMs = 10000;
+    static constexpr int kSubClipAnswerLimitMs = 10000;   // the sub-clip road's bound
 
     SubClipRequests(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
                     platform::EventLoop& loop);
@@ -98,7 +100,6 @@ private:
     platform::EventLoop& loop_;
     std::deque<SubClipRequest> waiting_;
     bool in_flight_ = false;
-    int64_t started_ms_ = 0;
     std::string in_flight_name_;
     platform::Timer watch_;
 };

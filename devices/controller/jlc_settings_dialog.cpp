@@ -1,5 +1,7 @@
 #include "devices/controller/jlc_settings_dialog.h"
 
+#include <utility>
+
 #include "core/settings_store.h"
 #include "core/station_limits.h"
 #include "core/string_table.h"
@@ -173,8 +175,8 @@ platform::ControlArray<platform::Menu>& frmSetJLC::PageItems(int page) {
     }
 }
 
-std::array<int16_t, kSearchKnobKeyCount>& frmSetJLC::LiveTable(int page) {
-    SearchKnobKeyMaps& m = settings_.searchKnob;
+std::array<int16_t, kSearchKnobKeyCount>& frmSetJLC::Table(Settings& settings, int page) {
+    SearchKnobKeyMaps& m = settings.searchKnob;
     switch (page) {
     case 0: return m.SearchKnobSVKeys;
     case 1: return m.SearchKnobVTRKeys;
@@ -201,7 +203,7 @@ void frmSetJLC::Form_Load() {
             item.SetVisible(true);
             item.OnClick = [this, page, i] { MenuClick(page, i); };
         }
-        working_[static_cast<size_t>(page)] = LiveTable(page);
+        working_[static_cast<size_t>(page)] = Table(settings_, page);
     }
     current_key_ = 0;
 }
@@ -243,8 +245,12 @@ void frmSetJLC::Image1_MouseMove() {
 }
 
 void frmSetJLC::cmdOK_Click() {
-    for (int page = 0; page < kJlcPages; ++page) LiveTable(page) = working_[static_cast<size_t>(page)];
-    if (!StationSettingsSaved(st_, settings_)) return;   // told; the dialog stays open
+    // The tables go into a copy; the station takes it only once QVX.INI holds it.
+    Settings next = settings_;
+    for (int page = 0; page < kJlcPages; ++page) Table(next, page) = working_[static_cast<size_t>(page)];
+    // Not written: told; the station keeps the tables of QVX.INI, and the dialog its edits.
+    if (!StationSettingsSaved(st_, next)) return;
+    settings_ = std::move(next);
     Unload();
 }
 

@@ -2,7 +2,8 @@
 // performs, on four pages (server channel, tape deck, router, processing amplifier; the last also
 // serves the converters). Each page shows a drawing of the controller with a caption-less button
 // over every key: pointing at a key shows its function in the drawing's display, clicking it opens
-// the page's function list. "Apply And Save" puts the four tables in force and writes QVX.INI;
+// the page's function list. "Apply And Save" writes the four tables to QVX.INI and only then puts
+// them in force (a file that cannot be written is told, and nothing changes but the message);
 // "Cancel" and losing the focus close the dialog unsaved.
 #pragma once
 
@@ -79,7 +80,8 @@ private:
     void Form_Load();
     void DrawController(platform::PictureBox& picture);
     void DrawHints(platform::PictureBox& picture, int page);
-    std::array<int16_t, kSearchKnobKeyCount>& LiveTable(int page);
+    // The key table of one page in `settings`.
+    static std::array<int16_t, kSearchKnobKeyCount>& Table(Settings& settings, int page);
 
     Station& st_;
     Settings& settings_;

@@ -1,6 +1,7 @@
 #include "devices/converter/converter_settings_dialog.h"
 
 #include <string>
+#include <utility>
 
 #include "core/number_reading.h"
 #include "core/settings_store.h"
@@ -132,7 +133,9 @@ void frmSetKV2::cmdOK_Click() {
             return;
         }
     }
-    KV2UnitSettings& k = settings_.kv2s;
+    // The edits go into a copy; the station takes it only once QVX.INI holds it.
+    Settings next = settings_;
+    KV2UnitSettings& k = next.kv2s;
     for (int n = 1; n <= kKv2UnitCount; ++n) {
         const auto i = static_cast<size_t>(n);
         k.KV2Label[i] = TrimmedField(txtLBL(n).Text());
@@ -147,7 +150,9 @@ void frmSetKV2::cmdOK_Click() {
         const std::array<StoredRoute, 4> stored = StoredRoutes(k, n);
         for (size_t r = 0; r < 4; ++r) ReadRoute(routes[r], stored[r]);
     }
-    if (!StationSettingsSaved(st_, settings_)) return;   // told; the dialog stays open
+    // Not written: told; the station keeps the settings of QVX.INI, and the dialog its edits.
+    if (!StationSettingsSaved(st_, next)) return;
+    settings_ = std::move(next);
     st_.dialogs().TellSettingsListeners([](SettingsListener& l) { l.DeviceSettingsChanged(); });
     Unload();
 }

@@ -4,7 +4,8 @@
 // settings file only: the link reaches every unit on ports 4750 and 4751 from no chosen card.
 //
 // "Apply And Save" refuses while any unit is set to "KV 1" (the station cannot drive that model
-// yet); otherwise it copies every tab into the settings, writes QVX.INI and closes. Cancel, or
+// yet); otherwise it writes every tab to QVX.INI and only then puts them in force and closes (a file
+// that cannot be written is told, the station keeps its settings and the dialog its edits). Cancel, or
 // activating another window, closes without copying. The command link and the display stream
 // read the stored values the next time they use them.
 #pragma once

@@ -1,6 +1,7 @@
 #include "devices/deck/vtr_settings_dialog.h"
 
 #include <string>
+#include <utility>
 
 #include "core/settings.h"
 #include "core/text_utils.h"
@@ -135,7 +136,9 @@ void frmSetVTR::Form_Load() {
 }
 
 void frmSetVTR::cmdOK_Click() {
-    VTRSettings& v = settings_.vtrs;
+    // The edits go into a copy; the station takes it only once QVX.INI holds it.
+    Settings next = settings_;
+    VTRSettings& v = next.vtrs;
     for (int n = 1; n <= kVtrCount; ++n) {
         const auto i = static_cast<size_t>(n);
         v.VTRLabel[i] = TrimmedField(txtLB(n).Text());
@@ -152,10 +155,11 @@ void frmSetVTR::cmdOK_Click() {
         v.VTRDestinationOutput[i] = NumberField(txtOUT(n).Text());
         v.VTRDestinationName[i] = TrimmedField(txtDESLB(n).Text());
     }
-    // The VTR panels show the new labels and key locks at their next warning tick, whatever the
-    // file's fate: the tables are in force from now on.
+    // Not written: the station keeps the settings of QVX.INI, and the dialog its edits.
+    if (!StationSettingsSaved(st_, next)) return;
+    settings_ = std::move(next);
+    // The VTR panels show the new labels and key locks at their next warning tick.
     if (auto* followers = st_.roles().Find<VtrSettingsFollowers>()) followers->VtrSettingsSaved();
-    if (!StationSettingsSaved(st_, settings_)) return;
     st_.dialogs().TellSettingsListeners([](SettingsListener& l) { l.DeviceSettingsChanged(); });
     Unload();
 }

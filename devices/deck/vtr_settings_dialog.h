@@ -3,8 +3,9 @@
 // and where the deck sits on the routers (the input that carries its output, the output that
 // feeds its input).
 //
-// "Apply And Save" copies every tab into the settings, writes QVX.INI, tells the open VTR panels
-// to show the new labels and key locks, and closes. The device link reads the addresses, cards and
+// "Apply And Save" writes every tab to QVX.INI and only then puts them in force, tells the open
+// VTR panels to show the new labels and key locks, and closes; a file that cannot be written is
+// told, the station keeps its settings and the dialog its edits. The device link reads the addresses, cards and
 // numbers at its next send, the active device the routes at its next selection. Cancel, or
 // activating another window, closes without copying.
 #pragma once

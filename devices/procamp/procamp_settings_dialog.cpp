@@ -1,6 +1,7 @@
 #include "devices/procamp/procamp_settings_dialog.h"
 
 #include <string>
+#include <utility>
 
 #include "core/number_reading.h"
 #include "core/settings_store.h"
@@ -148,7 +149,9 @@ void frmSetProc::Form_Load() {
 }
 
 void frmSetProc::cmdOK_Click() {
-    ProcUnitSettings& p = settings_.procs;
+    // The edits go into a copy; the station takes it only once QVX.INI holds it.
+    Settings next = settings_;
+    ProcUnitSettings& p = next.procs;
     for (int n = 1; n <= kProcUnitCount; ++n) {
         const auto i = static_cast<size_t>(n);
         p.ProcLabel[i] = TrimmedField(txtLBL(n).Text());
@@ -161,8 +164,10 @@ void frmSetProc::cmdOK_Click() {
         const std::array<StoredRoute, 4> stored = StoredRoutes(p, n);
         for (size_t r = 0; r < 4; ++r) ReadRoute(routes[r], stored[r]);
     }
-    // A file that cannot be written is told, and the dialog stays open with the values in force.
-    if (!StationSettingsSaved(st_, settings_)) return;
+    // A file that cannot be written is told; the station keeps the settings of QVX.INI, and the
+    // dialog stays open with its edits.
+    if (!StationSettingsSaved(st_, next)) return;
+    settings_ = std::move(next);
     st_.dialogs().TellSettingsListeners([](SettingsListener& l) { l.DeviceSettingsChanged(); });
     keep_defaults_ = true;
     Unload();

@@ -3,7 +3,8 @@
 // and outputs wired to the unit), and per unit Store As Default, which reads the unit's current
 // 17 settings into its stored defaults (what the automation sends when an event asks for them).
 //
-// "Apply And Save" copies every tab into the settings and writes QVX.INI. Cancel, or activating
+// "Apply And Save" writes every tab to QVX.INI and only then puts them in force (a file that
+// cannot be written is told, the station keeps its settings and the dialog its edits). Cancel, or activating
 // another window, closes the dialog without copying, and puts back the stored defaults a Store As
 // Default changed meanwhile: nothing the dialog did outlives a Cancel.
 #pragma once

@@ -1,6 +1,7 @@
 #include "devices/router/router_settings_dialog.h"
 
 #include <string>
+#include <utility>
 
 #include "core/settings.h"
 #include "devices/parts/device_settings_fields.h"
@@ -125,7 +126,8 @@ void frmSetRTR::Form_Load() {
 }
 
 void frmSetRTR::cmdOK_Click() {
-    Settings& s = settings_;
+    // The edits go into a copy; the station takes it only once QVX.INI holds it.
+    Settings s = settings_;
     RouterSettings& rs = s.routers;
     for (int r = 1; r <= kRouterCount; ++r) {
         const auto i = static_cast<size_t>(r);
@@ -150,7 +152,9 @@ void frmSetRTR::cmdOK_Click() {
     g.QCRouterOutput = NumberField(txtQCOut.Text());
     g.QCRouterOutputLabel = txtQCDesLB.Text();
 
-    if (!StationSettingsSaved(st_, settings_)) return;
+    // Not written: the station keeps the settings of QVX.INI, and the dialog its edits.
+    if (!StationSettingsSaved(st_, s)) return;
+    settings_ = std::move(s);
     st_.dialogs().TellSettingsListeners([](SettingsListener& l) { l.DeviceSettingsChanged(); });
     Unload();
 }

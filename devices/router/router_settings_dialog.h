@@ -3,10 +3,11 @@
 // with the test-centre monitor's destination (the automatic switching of the active device's
 // source to it) and the QC server's router destination.
 //
-// "Apply And Save" copies every tab into the settings, writes QVX.INI and closes. The device link
-// reads the addresses, cards and numbers at its next send, the active device the test-centre
-// values at its next selection, and the router windows the labels when they next open. Cancel,
-// or activating another window, closes without copying.
+// "Apply And Save" writes every tab to QVX.INI and only then puts them in force and closes; a
+// file that cannot be written is told, the station keeps its settings and the dialog its edits.
+// The device link reads the addresses, cards and numbers at its next send, the active device the
+// test-centre values at its next selection, and the router windows the labels when they next
+// open. Cancel, or activating another window, closes without copying.
 #pragma once
 
 #include "core/station_limits.h"

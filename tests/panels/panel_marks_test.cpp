@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_decoders.h"
+#include "server_link/sub_clip_road.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/timecode_values.h"
 #include "tests/support/front_end_events.h"
@@ -511,7 +513,47 @@ TEST(PanelMarks, ARequestTheServerNeverAnswersGivesWayToTheNextAfterTenSeconds) 
     EXPECT_EQ(requests.Waiting(), 0);
     EXPECT_EQ(f.t.st->conversations().SubClip().id, Id8("NEXT01"));
     EXPECT_EQ(f.t.st->conversations().SubClip().description, "Next");
-    EXPECT_NE(f.t.Log().find("Sub clip LOST01 on SV: 1 was not answered"), std::string::npos);
+    EXPECT_NE(f.t.Log().find("Sub clip LOST01: the server did not finish its creation."), std::string::npos);
+}
+
+// A panel's sub clip whose request the server never answers holds the sub-clip road only for the
+// road's bound, and not while a question about its answer is open to the operator: then the
+// operator is told which sub clip the server did not finish, as the sub-clip window tells, and
+// the activity log keeps it.
+TEST(PanelMarks, ASubClipTheServerNeverFinishesIsToldToTheOperator) {
+    MarksFixture f;
+    f.t.fail_unscripted = false;
+    f.p->imgSIZE_Click(1);   // the large panel shows the sub-clip tools
+    f.LoadAndShow(f.p, 1, "NEWS01");
+    f.SetMarks(f.p, "00:00:01;00", "00:00:05;00");
+    f.m().txtSubID.SetText("LOST01");
+    f.sim->Channel(1)->GoSilent();
+    f.t.services.ClearBoxes();
+    f.m().cmdSubClip.Click();
+    const std::string told = "Sub clip LOST01: the server did not finish its creation.";
+    const auto told_times = [&] {
+        const std::vector<std::string> boxes = f.t.BoxTexts();
+        return std::count(boxes.begin(), boxes.end(), told);
+    };
+    {
+        // A question about the creation's answer is open past the bound: nothing is given up.
+        const SubClipRoad::Question asking(f.t.st->conversations().SubClipBusy());
+        f.t.Advance(SubClipRoad::kAnswerLimitMs + 2000);
+        EXPECT_EQ(told_times(), 0) << "told while the operator is asked";
+        EXPECT_TRUE(f.panels->sub_clips().InFlight());
+    }
+    // The bound starts again when the question closes.
+    f.t.Advance(SubClipRoad::kAnswerLimitMs - 200);
+    EXPECT_EQ(told_times(), 0) << "told before the road's bound";
+    EXPECT_TRUE(f.panels->sub_clips().InFlight());
+    f.t.Advance(400);
+    EXPECT_EQ(told_times(), 1) << testing::PrintToString(f.t.BoxTexts());
+    ASSERT_FALSE(f.t.services.Boxes().empty());
+    EXPECT_EQ(f.t.services.Boxes().back().box.title, "Warning!");
+    EXPECT_NE(f.t.Log().find(told), std::string::npos);
+    EXPECT_FALSE(f.panels->sub_clips().InFlight());
+    f.t.Advance(SubClipRoad::kAnswerLimitMs);
+    EXPECT_EQ(told_times(), 1) << "told once";
 }
 
 TEST(PanelMarks, SubclipRefusals) {

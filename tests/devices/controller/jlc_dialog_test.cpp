@@ -4,6 +4,8 @@
 // the Search_Knob section's round trip through QVX.INI.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/settings_store.h"
 #include "core/string_table.h"
 #include "devices/controller/controller_subsystem.h"
@@ -167,6 +169,26 @@ TEST(JlcDialog, CancelAndLossOfFocusChangeNothing) {
     EXPECT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetJLC));
     EXPECT_EQ(s.t.st->settings().searchKnob.SearchKnobVTRKeys[0], 7);
     EXPECT_EQ(s.Ini(), before);
+}
+
+// A QVX.INI that cannot be written is told; the controller keeps the tables of the file, and
+// Cancel leaves them so.
+TEST(JlcDialog, AFileThatCannotBeWrittenLeavesTheTablesInForce) {
+    JlcStation s;
+    const std::filesystem::path ini = s.t.home / "QVX.INI";
+    std::filesystem::remove(ini);
+    std::filesystem::create_directory(ini);   // cannot be written
+    frmSetJLC& d = s.Open();
+    s.Assign(d, 0, 3, 31);
+    s.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    d.cmdOK.Click();
+    ASSERT_FALSE(s.t.BoxTexts().empty());
+    EXPECT_NE(s.t.BoxTexts().back().find("could not be saved to QVX.INI"), std::string::npos);
+    EXPECT_TRUE(s.t.st->dialogs().IsOpen(DialogId::SetJLC));
+    EXPECT_EQ(s.t.st->settings().searchKnob.SearchKnobSVKeys[3], 22);
+    d.cmdCANCEL.Click();
+    EXPECT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetJLC));
+    EXPECT_EQ(s.t.st->settings().searchKnob.SearchKnobSVKeys[3], 22);
 }
 
 TEST(JlcDialog, SearchKnobSectionRoundTrip) {

@@ -1,5 +1,7 @@
 // The converter settings dialog: what it shows, the refusal of the KV 1 model, what it stores
 // (trimmed texts, whole numbers, list positions) and that the link then uses what it stored.
+#include <filesystem>
+
 #include "devices/converter/converter_protocol.h"
 #include "tests/devices/converter/converter_fixture.h"
 
@@ -73,6 +75,30 @@ TEST(ConverterSettingsDialog, RefusesTheFirstModelOnceAndThenSavesAll) {
     EXPECT_EQ(u.KV2DcnNumber[2], "0A000102");
     const std::string ini = station_test::ReadFile(s.t.home / "QVX.INI");
     EXPECT_NE(ini.find("KV2_Preset_Unity=10"), std::string::npos);
+}
+
+// A QVX.INI that cannot be written is told; the link goes on with the units of the file, the
+// dialog keeps the edits, and Cancel leaves everything as it was.
+TEST(ConverterSettingsDialog, AFileThatCannotBeWrittenLeavesTheUnitsOfTheFile) {
+    ConverterStation s;
+    const std::filesystem::path ini = s.t.home / "QVX.INI";
+    std::filesystem::remove(ini);
+    std::filesystem::create_directory(ini);   // cannot be written
+    frmSetKV2& d = s.OpenDialog();
+    d.txtLBL(2).SetText("Studio B");
+    d.txtIP(2).SetText("10.9.9.9");
+    s.t.services.QueueAnswer(MsgAnswer::OK);
+    d.cmdOK.Click();
+    ASSERT_FALSE(s.t.BoxTexts().empty());
+    EXPECT_NE(s.t.BoxTexts().back().find("could not be saved to QVX.INI"), std::string::npos);
+    EXPECT_TRUE(s.t.st->dialogs().IsOpen(DialogId::SetKV2));
+    EXPECT_EQ(d.txtLBL(2).Text(), "Studio B");
+    EXPECT_EQ(s.units().KV2Label[2], "KV2# 2");
+    EXPECT_NE(s.units().KV2IPAddress[2], "10.9.9.9");
+    d.cmdCANCEL.Click();
+    EXPECT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetKV2));
+    EXPECT_EQ(s.units().KV2Label[2], "KV2# 2");
+    EXPECT_NE(s.units().KV2IPAddress[2], "10.9.9.9");
 }
 
 TEST(ConverterSettingsDialog, CancelAndAnotherWindowCloseUnsaved) {

@@ -284,9 +284,15 @@ TEST(VtrSettingsDialog, AFileThatCannotBeWrittenIsToldAndTheDialogStays) {
     EXPECT_NE(s.t.BoxTexts().back().find("could not be saved to QVX.INI"), std::string::npos);
     EXPECT_TRUE(s.VtrOpen());
     EXPECT_NE(s.t.Log().find("Settings not saved"), std::string::npos);
-    // The tables are in force: the station's windows already show the new label.
-    EXPECT_EQ(s.t.st->settings().vtrs.VTRLabel[1], "Deck A");
-    EXPECT_EQ(s.vtr_settings_saved, 1);
+    // The station goes on with the decks of the file, and the VTR panels are not told of a change;
+    // the dialog keeps the edit, and Cancel leaves everything as it was.
+    EXPECT_EQ(s.t.st->settings().vtrs.VTRLabel[1], "VTR# 1");
+    EXPECT_EQ(s.vtr_settings_saved, 0);
+    EXPECT_EQ(d.txtLB(1).Text(), "Deck A");
+    d.cmdCancel.Click();
+    EXPECT_FALSE(s.VtrOpen());
+    EXPECT_EQ(s.t.st->settings().vtrs.VTRLabel[1], "VTR# 1");
+    EXPECT_EQ(s.vtr_settings_saved, 0);
 }
 
 // What the station does with the saved values: the VTR panels are told to refresh, the device

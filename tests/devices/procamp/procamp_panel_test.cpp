@@ -1,6 +1,7 @@
 // The panel's own behaviour: the knob's geometry and direction, fader limits and links, the read-
 // back after a unit change, the window sizes; and the settings dialog's fields.
 #include <cmath>
+#include <filesystem>
 
 #include "forms/forms_pictures.h"
 #include "tests/devices/procamp/procamp_fixture.h"
@@ -194,6 +195,31 @@ TEST(ProcSettingsDialog, FieldsKeyFiltersAndApplyAndSave) {
     EXPECT_EQ(u.ProcSdiDestinationOutput[2], 12);
     const std::string ini = station_test::ReadFile(s.t.home / "QVX.INI");
     EXPECT_NE(ini.find("PROC_Nic_Card=0"), std::string::npos);
+}
+
+// A QVX.INI that cannot be written is told; the units of the file stay in force, the dialog keeps
+// the edits, and Cancel leaves everything as it was.
+TEST(ProcSettingsDialog, AFileThatCannotBeWrittenLeavesTheUnitsOfTheFile) {
+    ProcStation s;
+    const std::filesystem::path ini = s.t.home / "QVX.INI";
+    std::filesystem::remove(ini);
+    std::filesystem::create_directory(ini);   // cannot be written
+    frmSetProc& d = s.OpenDialog();
+    d.txtLBL(2).SetText("Studio B");
+    d.txtIP(2).SetText("10.9.9.9");
+    s.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    d.cmdOK.Click();
+    ASSERT_FALSE(s.t.BoxTexts().empty());
+    EXPECT_NE(s.t.BoxTexts().back().find("could not be saved to QVX.INI"), std::string::npos);
+    EXPECT_TRUE(s.t.st->dialogs().IsOpen(DialogId::SetProc));
+    EXPECT_EQ(d.txtLBL(2).Text(), "Studio B");
+    const std::string label = s.units().ProcLabel[2];
+    EXPECT_NE(label, "Studio B");
+    EXPECT_NE(s.units().ProcIPAddress[2], "10.9.9.9");
+    d.cmdCANCEL.Click();
+    EXPECT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetProc));
+    EXPECT_EQ(s.units().ProcLabel[2], label);
+    EXPECT_NE(s.units().ProcIPAddress[2], "10.9.9.9");
 }
 
 TEST(ProcSettingsDialog, ClosesUnsavedWhenAnotherWindowIsActivated) {

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/settings_store.h"
 #include "core/text_utils.h"
 #include "core/users.h"
+#include "devices/router/router_take_panel.h"
 #include "station/station_sockets.h"
+#include "station/view_windows.h"
 #include "tests/devices/device_settings_station.h"
 
 using namespace qvx;
@@ -205,6 +208,51 @@ TEST(RouterSettingsDialog, CancelOrAnotherWindowClosesItWithoutStoring) {
     EXPECT_EQ(s.t.st->settings().routers.RTRLabel[1], "Router 1");
     EXPECT_TRUE(s.t.st->settings().testCenter.TestCenterAutoEnabled);
     EXPECT_EQ(station_test::ReadFile(s.t.home / "QVX.INI"), before);
+}
+
+// A QVX.INI that cannot be written is told; the station goes on with the routers of the file (the
+// device link's addresses, the router take panel's list), the dialog keeps the edits, and Cancel
+// closes it leaving everything as it was.
+TEST(RouterSettingsDialog, AFileThatCannotBeWrittenLeavesTheStationOnTheOldRouters) {
+    SettingsStation s(kRouterIni);
+    s.t.services.QueueAnswer(MsgAnswer::OK);   // router 1, which the panel opens on, has no address
+    s.t.w().menuViewRTR.Click();
+    auto* panel = dynamic_cast<frmRTR*>(s.t.st->views().Window(ViewKindId::RouterView));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GE(panel->cmbRTR.ListCount(), 2);
+    const std::string label_before = panel->cmbRTR.List(1);
+    const RouterSettings before = s.t.st->settings().routers;
+    // QVX.INI is a folder now: it cannot be written.
+    const std::filesystem::path ini = s.t.home / "QVX.INI";
+    ASSERT_EQ(s.t.st->settings().paths.MainIniPath, ini.string());
+    std::filesystem::remove(ini);
+    std::filesystem::create_directory(ini);
+
+    frmSetRTR& d = s.OpenRtr();
+    d.tab1.UserSelectTab(1);
+    d.txtIP(2).SetText("10.9.9.9");
+    d.txtLB(2).SetText("Studio B");
+    s.t.services.QueueAnswer(MsgAnswer::OK);
+    d.cmdOK.Click();
+    ASSERT_FALSE(s.t.BoxTexts().empty());
+    EXPECT_NE(s.t.BoxTexts().back().find("could not be saved to QVX.INI"), std::string::npos);
+    EXPECT_NE(s.t.Log().find("Settings not saved"), std::string::npos);
+    ASSERT_TRUE(s.RtrOpen());
+    EXPECT_EQ(d.txtIP(2).Text(), "10.9.9.9") << "the dialog keeps the edits";
+    EXPECT_EQ(d.txtLB(2).Text(), "Studio B");
+    const auto unchanged = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const RouterSettings& now = s.t.st->settings().routers;
+        EXPECT_EQ(now.RTRIPAddress[2], before.RTRIPAddress[2]);
+        EXPECT_EQ(now.RTRLabel[2], before.RTRLabel[2]);
+        EXPECT_EQ(now.RTRLabel[3], "Master");
+        EXPECT_EQ(panel->cmbRTR.List(1), label_before);
+    };
+    unchanged("after the failed save");
+    d.cmdCancel.Click();
+    EXPECT_FALSE(s.RtrOpen());
+    unchanged("after Cancel");
+    EXPECT_TRUE(std::filesystem::is_directory(ini));
 }
 
 TEST(RouterSettingsDialog, OpensOnlyForAnAdministrator) {
