@@ -51,6 +51,7 @@
 #include "tests/station/test_station.h"
 #include "tools/search_knob_sim.h"
 #include "tools/video_server_sim.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -300,8 +301,7 @@ TEST(SettingsReach, AControllerSwitchThatCannotBeSavedLeavesTheControllerAsItWas
         d->SSTab1.UserSelectTab(3);
         d->chkSEARCH.Click();
         // QVX.INI's place is taken by a folder: the file cannot be written.
-        std::filesystem::remove(t.home / "QVX.INI");
-        std::filesystem::create_directory(t.home / "QVX.INI");
+        qvx_test::BlockFile(t.home / "QVX.INI");
         t.services.QueueAnswer(MsgAnswer::OK);
         d->cmdOK.Click();
         ASSERT_NE(t.services.LastBox(), nullptr);

@@ -14,6 +14,7 @@
 #include "settings_ui/settings_dialogs.h"
 #include "station/dialog_windows.h"
 #include "tests/station/test_station.h"
+#include "tests/support/temp_folder.h"
 
 namespace settings_test {
 
@@ -62,8 +63,7 @@ public:
     }
     // Makes every further save of QVX.INI fail: the file's place is taken by a folder.
     void BreakSettingsFile() {
-        std::filesystem::remove(home / "QVX.INI");
-        std::filesystem::create_directory(home / "QVX.INI");
+        qvx_test::BlockFile(home / "QVX.INI");
     }
 };
 

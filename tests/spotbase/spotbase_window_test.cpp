@@ -25,6 +25,7 @@
 #include "tests/support/front_end_events.h"
 #include "tests/support/window_moves.h"
 #include "server_link/link_records.h"
+#include "tests/support/temp_folder.h"
 
 using namespace station_test;
 using platform::MsgAnswer;
@@ -1042,8 +1043,7 @@ TEST(SpotBaseFilterDialog, FiltersThatCannotBeSavedAreNotPutIntoUse) {
     SpotBaseStation s;
     frmSetSBFilter& d = OpenFilterDialog(s);
     d.txtName(1).UserSetText("Unsaved");
-    std::filesystem::remove(s.t.home / "QVX.INI");
-    std::filesystem::create_directory(s.t.home / "QVX.INI");
+    qvx_test::BlockFile(s.t.home / "QVX.INI");
     s.t.services.QueueAnswer(platform::MsgAnswer::OK);
     d.cmdOK.Click();
     EXPECT_TRUE(s.st().dialogs().IsOpen(DialogId::SetSBFilter));

@@ -133,8 +133,7 @@ TEST(StatusStation, AUmdTableThatCannotBeSavedIsNotPutIntoUse) {
     const std::string qvx_ini = (s.base.home / "QVX.INI").string();
     const std::string stored_label = platform::ReadIniValue(qvx_ini, "SV 3", "SV_Label", "?");
     // UMD.INI's place is taken by a folder: the file can be neither read nor written.
-    std::filesystem::remove(s.base.home / "UMD.INI");
-    std::filesystem::create_directory(s.base.home / "UMD.INI");
+    qvx_test::BlockFile(s.base.home / "UMD.INI");
 
     auto* d = dynamic_cast<qvx::frmSetServers*>(s.base.st->dialogs().Open(qvx::DialogId::SetServers));
     ASSERT_NE(d, nullptr);

@@ -33,6 +33,13 @@ private:
     std::filesystem::path path_;
 };
 
+// Makes every further write of the file at `p` fail, as a file the program cannot write: its
+// place is taken by a folder.
+inline void BlockFile(const std::filesystem::path& p) {
+    std::filesystem::remove(p);
+    std::filesystem::create_directory(p);
+}
+
 inline std::string ReadBytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

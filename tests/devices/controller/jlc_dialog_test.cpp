@@ -14,6 +14,7 @@
 #include "station/main_window.h"
 #include "tests/station/test_station.h"
 #include "tests/support/front_end_events.h"
+#include "tests/support/temp_folder.h"
 
 namespace qvx {
 namespace {
@@ -176,8 +177,7 @@ TEST(JlcDialog, CancelAndLossOfFocusChangeNothing) {
 TEST(JlcDialog, AFileThatCannotBeWrittenLeavesTheTablesInForce) {
     JlcStation s;
     const std::filesystem::path ini = s.t.home / "QVX.INI";
-    std::filesystem::remove(ini);
-    std::filesystem::create_directory(ini);   // cannot be written
+    qvx_test::BlockFile(ini);
     frmSetJLC& d = s.Open();
     s.Assign(d, 0, 3, 31);
     s.t.services.QueueAnswer(platform::MsgAnswer::OK);

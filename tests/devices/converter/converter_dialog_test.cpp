@@ -4,6 +4,7 @@
 
 #include "devices/converter/converter_protocol.h"
 #include "tests/devices/converter/converter_fixture.h"
+#include "tests/support/temp_folder.h"
 
 using namespace qvx;
 using namespace converter_test;
@@ -82,8 +83,7 @@ TEST(ConverterSettingsDialog, RefusesTheFirstModelOnceAndThenSavesAll) {
 TEST(ConverterSettingsDialog, AFileThatCannotBeWrittenLeavesTheUnitsOfTheFile) {
     ConverterStation s;
     const std::filesystem::path ini = s.t.home / "QVX.INI";
-    std::filesystem::remove(ini);
-    std::filesystem::create_directory(ini);   // cannot be written
+    qvx_test::BlockFile(ini);
     frmSetKV2& d = s.OpenDialog();
     d.txtLBL(2).SetText("Studio B");
     d.txtIP(2).SetText("10.9.9.9");

@@ -5,6 +5,7 @@
 
 #include "forms/forms_pictures.h"
 #include "tests/devices/procamp/procamp_fixture.h"
+#include "tests/support/temp_folder.h"
 
 using namespace qvx;
 using namespace procamp_test;
@@ -202,8 +203,7 @@ TEST(ProcSettingsDialog, FieldsKeyFiltersAndApplyAndSave) {
 TEST(ProcSettingsDialog, AFileThatCannotBeWrittenLeavesTheUnitsOfTheFile) {
     ProcStation s;
     const std::filesystem::path ini = s.t.home / "QVX.INI";
-    std::filesystem::remove(ini);
-    std::filesystem::create_directory(ini);   // cannot be written
+    qvx_test::BlockFile(ini);
     frmSetProc& d = s.OpenDialog();
     d.txtLBL(2).SetText("Studio B");
     d.txtIP(2).SetText("10.9.9.9");

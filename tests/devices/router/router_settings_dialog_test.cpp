@@ -15,6 +15,7 @@
 #include "station/station_sockets.h"
 #include "station/view_windows.h"
 #include "tests/devices/device_settings_station.h"
+#include "tests/support/temp_folder.h"
 
 using namespace qvx;
 using device_settings_test::kRefusal;
@@ -225,8 +226,7 @@ TEST(RouterSettingsDialog, AFileThatCannotBeWrittenLeavesTheStationOnTheOldRoute
     // QVX.INI is a folder now: it cannot be written.
     const std::filesystem::path ini = s.t.home / "QVX.INI";
     ASSERT_EQ(s.t.st->settings().paths.MainIniPath, ini.string());
-    std::filesystem::remove(ini);
-    std::filesystem::create_directory(ini);
+    qvx_test::BlockFile(ini);
 
     frmSetRTR& d = s.OpenRtr();
     d.tab1.UserSelectTab(1);
