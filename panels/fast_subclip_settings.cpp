@@ -126,10 +126,7 @@ void frmSetFastSubClip::cmdOK_Click() {
     f.AltGotoInMinus = std::string(Trim(txtAltIn.Text()));
     f.AltGotoOutMinus = std::string(Trim(txtAltOut.Text()));
     // Not written: the tool keeps the settings of QVX.INI, and the dialog its edits.
-    if (!SaveStationSettings(st_)) {
-        f = before;
-        return;
-    }
+    if (!SaveStationSettings(st_, [&] { f = before; })) return;
     if (UserFieldLists* lists = st_.roles().Find<UserFieldLists>()) lists->LoadUdfLists();
     Unload();
 }

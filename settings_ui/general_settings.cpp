@@ -573,15 +573,15 @@ void frmSetGen::cmdOK_Click() {
         return;
     }
     // 17.
-    if (!SaveStationSettings(st_)) {
-        // Nothing is put into use that the file could not keep: the station goes on with the
-        // settings it had, the controller on the port it had, and the dialog keeps the operator's
-        // edits for another try.
-        g = in_force;
-        st_.run.MasterActive = master_in_force;
-        RestoreControllerPort(port_was_open, port_was_number);
+    // Nothing is put into use that the file could not keep: the station goes on with the settings
+    // it had, the controller on the port it had (put back before the operator is told: the
+    // automation runs while the box is up), and the dialog keeps the operator's edits.
+    if (!SaveStationSettings(st_, [&] {
+            g = in_force;
+            st_.run.MasterActive = master_in_force;
+            RestoreControllerPort(port_was_open, port_was_number);
+        }))
         return;
-    }
     // 18. to 20. The windows that show these settings now.
     if (auto* menus = st_.roles().Find<MainMenuCaptions>()) menus->SetSpecialLayoutCaptions();
     for (SettingsListener* l : std::vector(st_.dialogs().SettingsListeners())) l->FontsChanged();

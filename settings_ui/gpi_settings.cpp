@@ -184,10 +184,7 @@ void frmSetGPI::cmdOK_Click() {
     for (int k = 1; k <= 36; ++k)
         for (int n = 1; n <= 4; ++n)
             g.GpiOutputLabels[static_cast<size_t>(n)][static_cast<size_t>(k)] = std::string(Trim(txtOUT(n, k).Text()));
-    if (!SaveStationSettings(st_)) {
-        g = before;
-        return;
-    }
+    if (!SaveStationSettings(st_, [&] { g = before; })) return;
     Unload();
 }
 

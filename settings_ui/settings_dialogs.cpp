@@ -61,8 +61,12 @@ bool IsPortNumber(std::string_view port) {
     return value >= 1 && value <= 65535;
 }
 
-bool SaveStationSettings(Station& st) {
-    if (!StationSettingsSaved(st, st.settings())) return false;
+bool SaveStationSettings(Station& st, const std::function<void()>& put_back) {
+    const platform::IniStatus status = SaveSettings(st.settings());
+    if (!status.ok()) {
+        if (put_back) put_back();
+        return SettingsFileSaved(st, status, "QVX.INI");
+    }
     // The server link and the recordings the server replies set going read the saved values
     // from now on.
     st.ApplyLinkStationSettings();
@@ -100,11 +104,7 @@ bool StoreFourBoxesAndSave(Station& st, std::array<std::string, 5>& values,
                            platform::ControlArray<platform::TextBox>& boxes) {
     const auto before = values;
     for (int n = 1; n <= 4; ++n) values[static_cast<size_t>(n)] = std::string(Trim(boxes(n).Text()));
-    if (!SaveStationSettings(st)) {
-        values = before;
-        return false;
-    }
-    return true;
+    return SaveStationSettings(st, [&] { values = before; });
 }
 
 void CloseOnDeactivate(platform::Form& dialog) {

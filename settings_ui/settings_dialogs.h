@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,9 +46,12 @@ bool IsDottedQuad(std::string_view address);
 // A UDP port number 1..65535 written in decimal digits only.
 bool IsPortNumber(std::string_view port);
 
-// Writes QVX.INI from the station's tables. A failure is shown to the operator ("Warning!") and
-// false returned, so that the dialog stays open with its edits.
-bool SaveStationSettings(Station& st);
+// Writes QVX.INI from the station's tables and puts the saved values into use (the server link and
+// the recordings its replies set going). A failure is shown to the operator ("Warning!") and false
+// returned, so that the dialog stays open with its edits; `put_back` first restores the settings
+// in force before the dialog stored into them: the box's own loop runs the station's timers, which
+// must not act on values the file could not keep.
+bool SaveStationSettings(Station& st, const std::function<void()>& put_back = {});
 
 // The settings dialogs close themselves when the operator turns to another station window;
 // message boxes and the colour and font pickers are not station windows.

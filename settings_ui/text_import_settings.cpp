@@ -193,10 +193,7 @@ void frmSetVSC::cmdOK_Click() {
     s.ImportSOMFormat = ChosenValue(cmbFormat(1), 0, s.ImportSOMFormat);
     s.ImportEOMFormat = ChosenValue(cmbFormat(2), 0, s.ImportEOMFormat);
     // Not written: the settings in use stay those of QVX.INI, and the dialog keeps the choices.
-    if (!SaveStationSettings(st_)) {
-        s = before;
-        return;
-    }
+    if (!SaveStationSettings(st_, [&] { s = before; })) return;
     Unload();
 }
 

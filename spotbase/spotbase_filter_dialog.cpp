@@ -159,11 +159,13 @@ void frmSetSBFilter::cmdOK_Click() {
     // 5. QVX.INI; a file that cannot be written is told and the dialog stays open with the edits,
     // the filters in use staying those of QVX.INI (a later save of another dialog would write
     // them, and Cancel would not take them back).
-    const bool saved = StationSettingsSaved(st_, st_.settings());
-    if (!saved) {
+    // Put back before the operator is told (the station's timers run while the box is up).
+    const platform::IniStatus status = SaveSettings(st_.settings());
+    if (!status.ok()) {
         s = before;
         sb_.RelabelSavedFilters();
     }
+    const bool saved = SettingsFileSaved(st_, status, "QVX.INI");
     // 6. The grid, keeping the filter in force.
     sb_.RefreshSpotBaseGrid(false, st_.spotbase.SpotBaseDomain);
     // 7.

@@ -356,3 +356,35 @@ TEST(SettingsReach, ValuesKeptAfterAControllerPortFailureReachTheServerLink) {
     EXPECT_TRUE(t.st->link().StationConfig().video_standard_pal);
     EXPECT_EQ(t.st->link().StationConfig().sv_udp_address, "3");
 }
+
+// While the "could not be saved" box is up the station's timers run (the automation among them):
+// the values the file could not keep are already put back then. A Client station switched to
+// Master in a General Settings whose save fails never runs the automation beside the master.
+TEST(SettingsReach, ASaveThatFailsPutsTheSettingsBackBeforeTheOperatorIsTold) {
+    station_test::TestStation t;
+    t.extra_ini = "[General_Settings]\r\nEventBase_Redundancy=1\r\nEventBase_Master=2\r\n";
+    t.Create();
+    t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
+    qvx::StartAndLogIn(t);
+    t.services.ClearBoxes();
+    ASSERT_FALSE(t.st->run.MasterActive);
+    t.w().menuSetGen.Click();
+    auto* d = dynamic_cast<qvx::frmSetGen*>(t.st->dialogs().Window(DialogId::SetGen));
+    ASSERT_NE(d, nullptr);
+    d->optEBRedundancy(1).SetValue(true);   // Master System
+    qvx_test::BlockFile(t.home / "QVX.INI");
+    bool told = false, master_while_told = true;
+    int role_while_told = -1;
+    t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+        if (box.text.find("could not be saved to QVX.INI") == std::string::npos) return MsgAnswer::None;
+        told = true;
+        master_while_told = t.st->run.MasterActive;
+        role_while_told = t.st->settings().general.EventBaseMaster;
+        return MsgAnswer::OK;
+    });
+    d->cmdOK.Click();
+    ASSERT_TRUE(told);
+    EXPECT_FALSE(master_while_told);
+    EXPECT_EQ(role_while_told, 2);
+    EXPECT_FALSE(t.st->run.MasterActive);
+}
