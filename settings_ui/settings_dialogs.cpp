@@ -66,6 +66,7 @@ bool SaveStationSettings(Station& st) {
     // The server link and the recordings the server replies set going read the saved values
     // from now on.
     st.ApplyLinkStationSettings();
+    st.clip_store().FollowStationStandard();
     st.ApplyReplySettings();
     return true;
 }
