@@ -244,7 +244,7 @@ void ClipInfoFollowUp::timeAttribute_Timer() {
 
 std::string ClipInfoFollowUp::SpotInfoIdText() const {
     const std::string long_id = TrimTrailingBlanks(conv_.SpotInfoID32);
-    return long_id.empty() ? CleanIDText(decoders_.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID) : long_id;
+    return long_id.empty() ? ShownID8(decoders_.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID) : long_id;
 }
 
 void ClipInfoFollowUp::GiveUp(int channel, int t) {
@@ -254,7 +254,7 @@ void ClipInfoFollowUp::GiveUp(int channel, int t) {
     if (window) {
         id = SpotInfoIdText();
     } else if (const ClipInfoSlot* s = decoders_.ClipInfo(channel)) {
-        id = CleanIDText(s->ClipInfoRequestedID);
+        id = ShownID8(s->ClipInfoRequestedID);
     }
     std::string text = "SV:" + SignedNumberText(channel) + " did not answer the request for the " + what + " of ID " +
                        id + " after " + std::to_string(1 + kAttributeRetries) + " tries.";

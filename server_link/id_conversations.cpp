@@ -453,8 +453,10 @@ void IdConversations::AskLoad(int channel, const std::string& id, const std::str
     c.LoadIDAskedName = known_as;
 }
 
-std::string IdConversations::LoadRefusalText(const ChannelConversation& c, const std::string& not_there) {
-    const std::string id = CleanIDText(c.LoadIDRequestedID);
+std::string IdConversations::LoadRefusalText(const ChannelConversation& c, LoadAskedBy asked_by,
+                                             const std::string& not_there) {
+    const std::string id =
+        asked_by == LoadAskedBy::Id8 ? ShownID8(c.LoadIDRequestedID) : CleanIDText(c.LoadIDRequestedID);
     const std::string name = CleanIDText(c.LoadIDAskedName);
     // A long ID the server did not give (its placeholder of question marks) names nothing.
     const bool named = name.find_first_not_of('?') != std::string::npos && name != id;

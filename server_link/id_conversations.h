@@ -203,9 +203,12 @@ public:
     // The ID a load on the channel asks the server for (its LoadIDRequestedID), which the load's
     // answers carry on; a channel outside 0..96 takes nothing.
     void AskLoad(int channel, const std::string& id, const std::string& known_as = "");
+    // The form of the ID a load asked the server for: its ClipID8 (the server's Windows-1252
+    // bytes) or the long ID looked up (display text).
+    enum class LoadAskedBy { Id8, LongId };
     // "ID does not exist ..." as the operator reads it: the ID asked for, and the name the
     // operator knows the clip by where that differs.
-    static std::string LoadRefusalText(const ChannelConversation& c, const std::string& not_there);
+    static std::string LoadRefusalText(const ChannelConversation& c, LoadAskedBy asked_by, const std::string& not_there);
     void SetAddId(int channel, const AddIdVariables& v);
     // A creation handed over with await_answer on the channel that has not been answered (its
     // ChannelIdReplyReceived), has not finished (EndCreation) and has not run past

@@ -242,7 +242,8 @@ void IdCreationConversation::DecodeIdExistenceReply(const ServerReplyContext& r)
     switch (r.tag) {
         case request_tag::kLoadId:
             if (!exists) {
-                conv_.TellLoadRefused(r.channel, IdConversations::LoadRefusalText(*c, Text(kTextNotInVozavIvav)));
+                conv_.TellLoadRefused(r.channel, IdConversations::LoadRefusalText(*c, IdConversations::LoadAskedBy::Id8,
+                                                                                  Text(kTextNotInVozavIvav)));
                 return;
             }
             Send(r.channel, kClipInformation + c->LoadIDRequestedID, request_tag::kLoadId);

@@ -38,7 +38,7 @@ std::string WithoutTrailingBlanks(std::string text) {
 void ReplyFollowUp::SpotInfoRenameStatus(const ServerReplyContext& r, int status) {
     // The rename's own values: the window may have been closed and opened on another clip since.
     const IdConversations::SpotInfoRenameRequest& rename = conv_.Rename();
-    const std::string about = "rename of ID " + CleanIDText(rename.id8) + " to " + rename.new_id;
+    const std::string about = "rename of ID " + ShownID8(rename.id8) + " to " + rename.new_id;
     if (status == 0) {
         RepeatOperationStatus(r.channel, r.tag, SpotInfoRenameRef, about, [this] { conv_.EndRename(); });
         return;
@@ -48,7 +48,7 @@ void ReplyFollowUp::SpotInfoRenameStatus(const ServerReplyContext& r, int status
     conv_.EndRename();
     if (status == 1) {
         const ServerDomain* d = link_.Domain(r.domain);
-        const std::string old_id = CleanIDText(rename.id8);
+        const std::string old_id = ShownID8(rename.id8);
         // Where IDs are at most eight characters the rename gave the clip a new ClipID8: what the
         // window changed goes to the clip under its new name, not to the name it no longer has.
         const std::string id8 = d && d->LongIDs ? rename.id8 : PadID8(rename.new_id);

@@ -5,6 +5,7 @@
 
 #include "core/number_reading.h"
 #include "server_link/server_datagram.h"
+#include "text/code_page.h"
 #include "text/text_cut.h"
 #include "text/utf8.h"
 
@@ -52,6 +53,8 @@ std::string CleanIDText(std::string_view text) {
         if (c == '\0') c = ' ';
     return std::string(TrimBlankEnds(t));
 }
+
+std::string ShownID8(std::string_view id8) { return Windows1252ToUtf8(CleanIDText(id8)); }
 
 std::string IncrementID(std::string_view id, int max_length) {
     // Lengths count characters: a domain's longest ID is so many characters, and cutting a

@@ -15,6 +15,9 @@ std::string PadID8(std::string_view id);
 
 // The text of an ID: NULs become blanks, then surrounding blanks are removed.
 std::string CleanIDText(std::string_view text);
+// A ClipID8 as the operator reads it: the server keeps its 8-byte IDs in Windows-1252 on every
+// domain kind, so its cleaned text (CleanIDText) shows the letters those bytes stand for.
+std::string ShownID8(std::string_view id8);
 
 // The next ID of a series, kept within max_length characters: the whole run of digits at its end
 // is counted up in its width (A12 -> A13, A109 -> A110, NEWS09 -> NEWS10, A99 -> A100); without

@@ -89,8 +89,8 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyCo
             SendCreation(link, r.channel, kNoParent, c->AddIDNewID32, 3);
             return;
         case 5: {
-            conv.TellLoadRefused(r.channel,
-                                 IdConversations::LoadRefusalText(*c, link.services().Text(kTextIdNotInVozavIvav)));
+            conv.TellLoadRefused(r.channel, IdConversations::LoadRefusalText(*c, IdConversations::LoadAskedBy::LongId,
+                                                                             link.services().Text(kTextIdNotInVozavIvav)));
             return;
         }
         case 6: {

@@ -70,6 +70,7 @@ bool SaveStationSettings(Station& st, const std::function<void()>& put_back) {
     // The server link and the recordings the server replies set going read the saved values
     // from now on.
     st.ApplyLinkStationSettings();
+    st.clip_store().FollowStationStandard();
     st.ApplyReplySettings();
     return true;
 }

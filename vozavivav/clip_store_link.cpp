@@ -148,7 +148,7 @@ void ClipStoreLink::Start() {
     if (started_) return;
     started_ = true;
 
-    store_.SetStandard(StandardOf(settings_));
+    FollowStationStandard();
     std::array<int32_t, kVozavIvavDomains + 1> capacity{};
     for (int d = 1; d <= kVozavIvavDomains; ++d) capacity[static_cast<size_t>(d)] = DomainRowCapacity(settings_, d);
     store_.AllocateVozavIvav(capacity);
@@ -173,6 +173,8 @@ void ClipStoreLink::Start() {
         RunGuarded(link_.services(), "DecodeListAttributeReply", [&] { (void)DecodeListAttributeReply(r); });
     });
 }
+
+void ClipStoreLink::FollowStationStandard() { store_.SetStandard(StandardOf(settings_)); }
 
 void ClipStoreLink::Stop() {
     if (bulk_) bulk_->Stop();

@@ -80,6 +80,9 @@ public:
     void Start();
     // Closes the listeners and stops the paging timers.
     void Stop();
+    // The clip information of replies and bulk files is read at the video standard the settings
+    // name now; call when saved settings are put into use.
+    void FollowStationStandard();
 
     VozavIvavStore& store() { return store_; }
     VozavIvavPaging& paging() { return paging_; }

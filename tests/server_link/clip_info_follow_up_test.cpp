@@ -312,6 +312,8 @@ TEST(ClipInfoReplies, AnAnswerThatNeverComesIsReportedAfterThreeTries) {
         std::string request;
         std::string text;     // the message and log line
         bool box;             // the operator opened the window: a message as well
+        std::string id = Id8("EN000001");       // the clip's ClipID8, the server's bytes
+        std::string long_id = "Evening News";   // "": the window shows the clip by its ClipID8
     };
     const std::string id = Id8("EN000001");
     const Row rows[] = {
@@ -323,19 +325,22 @@ TEST(ClipInfoReplies, AnAnswerThatNeverComesIsReportedAfterThreeTries) {
          true},
         {4, 22, Cmd(0xC9, 0xC3) + id + Bytes({12}),
          "SV: 4 did not answer the request for the description of ID EN000001 after 3 tries.", false},
+        {3, 65, Cmd(0xC9, 0xC3) + Id8("CAF\xC9") + Bytes({15}),
+         "SV: 3 did not answer the request for the user field 2 of ID CAFÉ after 3 tries.  The ID information is incomplete.",
+         true, Id8("CAF\xC9"), ""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE("channel " + std::to_string(r.channel) + " tag " + std::to_string(r.tag));
         ClipInfoStation t;
-        t.Catalogue(2).AddClip(id, ClipWithAttributes(t, r.channel, "Evening News", 3));
+        t.Catalogue(2).AddClip(r.id, ClipWithAttributes(t, r.channel, r.long_id, 3));
         t.StartAndSettle();
         t.Sim(r.channel).IgnoreRequests(r.request, -1);
         if (r.tag == 22) {
-            t.Sim(r.channel).LoadId(id);
+            t.Sim(r.channel).LoadId(r.id);
             t.Converse(r.channel, Cmd(0xC0, 0x03), 0, 500);
         } else {
-            t.OpenSpotInfo(id, "Evening News");
-            t.Converse(r.channel, Cmd(0xC8, 0x4A) + id, 2, 1000);
+            t.OpenSpotInfo(r.id, r.long_id);
+            t.Converse(r.channel, Cmd(0xC8, 0x4A) + r.id, 2, 1000);
         }
         EXPECT_TRUE(t.info.Waiting(r.channel, r.tag));
         // Other requests keep the channel on line while the chain waits.

@@ -368,6 +368,14 @@ TEST(LoadId, MissingClipAndWrongFormatAreRefusedWithTheirTexts) {
     EXPECT_EQ(t.boxes[0].text, "GONE does not exist in the VozavIvav.");
     EXPECT_EQ(t.boxes[0].default_button, 2);
 
+    // The server's ClipID8 is Windows-1252: the box shows the letters its bytes stand for.
+    t.boxes.clear();
+    t.Conv(1).LoadIDRequestedID = Id8("CAF\xC9");
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xA8, 0x18) + Id8("CAF\xC9"), 5),
+                        (Lines{Tx(5, Cmd(0xA8, 0x18) + Id8("CAF\xC9")), Rx(5, Bytes({0x81, 0x18, 0}))}));
+    ASSERT_EQ(t.boxes.size(), 1u);
+    EXPECT_EQ(t.boxes[0].text, "CAFÉ does not exist in the VozavIvav.");
+
     t.Ch(1).ChannelFormatClass = 2;   // a DV-class channel takes no 16:9 clip
     t.Conv(1).LoadIDRequestedID = Id8("WIDE");
     EXPECT_CONVERSATION(t.Converse(1, Cmd(0xA8, 0x18) + Id8("WIDE"), 5),

@@ -52,6 +52,8 @@ struct Row {
     int channel;
     bool long_ids;
     int outcome;   // what the server reports of the rename
+    const char* id = "EN000001";      // the clip's ClipID8, as the server's bytes
+    const char* shown = "EN000001";   // that ID as a box shows it
 };
 
 TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
@@ -61,6 +63,7 @@ TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
         {"8-byte domain, renamed", 1, false, 1},
         {"8-byte domain, name exists", 1, false, 11},
         {"long-ID Unicode domain, disk error", 3, true, 5},
+        {"long-ID Unicode domain, disk error, accented ClipID8", 3, true, 5, "CAF\xC9", "CAFÉ"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -68,14 +71,14 @@ TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
         const int domain = row.long_ids ? 2 : 1;
         SimClip clip;
         clip.long_id = row.long_ids ? "Evening News" : "";
-        t.Catalogue(domain).AddClip(Id8("EN000001"), clip);
+        t.Catalogue(domain).AddClip(Id8(row.id), clip);
         t.StartAndSettle();
         t.sim.options().next_operation_outcome = row.outcome == 1 ? -1 : row.outcome;
 
         // The window shows the clip and its OK asks for the rename: the type changed (a fixed
         // field) and the texts as the operator left them.
         t.conv.SpotInfoChannel = row.channel;
-        t.conv.SpotInfoID = Id8("EN000001");
+        t.conv.SpotInfoID = Id8(row.id);
         t.conv.SpotInfoID32 = row.long_ids ? "Evening News   " : "";
         IdConversations::SpotInfoRenameRequest c;
         c.channel = row.channel;
@@ -84,7 +87,7 @@ TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
         c.new_id = row.long_ids ? "Evening News HD" : "EN000002";
         std::string fields(59, '\0');
         fields.replace(54, 5, "PROMO");
-        c.pending_fields = Id8("EN000001") + std::string(1, '\x40') + fields;
+        c.pending_fields = Id8(row.id) + std::string(1, '\x40') + fields;
         c.description = "Nachrichten – spät";
         c.agency = "Agence";
         c.title = "Late";
@@ -112,14 +115,14 @@ TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
                 ASSERT_EQ(texts.size(), 8u);
                 const int numbers[] = {12, 13, 8, 9, 14, 15, 16, 17};
                 for (size_t k = 0; k < 8; ++k)
-                    EXPECT_NE(texts[k].find(Hex(Id8("EN000001") + std::string(1, static_cast<char>(numbers[k])))),
+                    EXPECT_NE(texts[k].find(Hex(Id8(row.id) + std::string(1, static_cast<char>(numbers[k])))),
                               std::string::npos)
                         << texts[k];
-                EXPECT_EQ(texts[0], "> 0: " + Hex(Bytes({0xCF, 0xCC, 9 + 36}) + Id8("EN000001") + "\x0C" +
+                EXPECT_EQ(texts[0], "> 0: " + Hex(Bytes({0xCF, 0xCC, 9 + 36}) + Id8(row.id) + "\x0C" +
                                                   Utf16le("Nachrichten – spät")));
-                EXPECT_EQ(texts[4], "> 0: " + Hex(Bytes({0xCF, 0xCC, 9}) + Id8("EN000001") + "\x0E"));
+                EXPECT_EQ(texts[4], "> 0: " + Hex(Bytes({0xCF, 0xCC, 9}) + Id8(row.id) + "\x0E"));
                 EXPECT_FALSE(SentWith(lines, "> 0: C8 B1").empty());
-                const SimClip& renamed = t.Catalogue(domain).clips[Id8("EN000001")];
+                const SimClip& renamed = t.Catalogue(domain).clips[Id8(row.id)];
                 EXPECT_EQ(renamed.long_id, "Evening News HD");
                 EXPECT_EQ(renamed.attributes.at(12), Utf16le("Nachrichten – spät"));
                 EXPECT_EQ(renamed.type.substr(0, 5), "PROMO");
@@ -143,7 +146,8 @@ TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
                 EXPECT_EQ(t.boxes[0].icon, BoxIcon::Critical);
                 EXPECT_EQ(t.spot.Get(IdInformationField::Id), row.long_ids ? "Evening News" : "");
             } else {
-                EXPECT_EQ(t.boxes[0].text, "rename of ID EN000001 to Evening News HD: Operation aborted. Disk Error.");
+                EXPECT_EQ(t.boxes[0].text, std::string("rename of ID ") + row.shown +
+                                               " to Evening News HD: Operation aborted. Disk Error.");
             }
             EXPECT_NE(t.log.back().find(c.new_id), std::string::npos) << t.log.back();
         }

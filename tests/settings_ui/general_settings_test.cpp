@@ -15,6 +15,7 @@
 #include "tests/settings_ui/settings_station.h"
 #include "tests/support/front_end_events.h"
 #include "tests/station/fake_roles.h"
+#include "vozavivav/clip_store_link.h"
 
 using namespace settings_test;
 using qvx::DialogId;
@@ -158,12 +159,28 @@ TEST(GeneralSettings, NtscToPalChangesTheFrameArithmeticAtOnce) {
     SettingsStation t;
     const qvx::GeneralSettings& g = t.st->settings().general;
     EXPECT_EQ(qvx::CalcTimecode(qvx::StandardOf(g.VideoStandardPal), "00:00:00;24", "00:00:00;01", qvx::TimecodeOp::Add), "00:00:00;25");
+    // A server's clip information with SOM 00:00:00;24 and a duration of one frame at 29.97
+    // frames a second, as the clip store reads it into a clip record.
+    std::string block(97, '\0');
+    block.replace(0, 8, std::string("CLIP\0\0\0\0", 8));
+    block[8] = 0x03;
+    block[12] = 0x24;
+    block[16] = 0x01;
+    block[44] = 0x01;
+    const auto clip_store_eom = [&] {
+        qvx::VozavIvavId rec;
+        rec.ID = block.substr(0, 8);
+        t.st->clip_store().store().ParseClipInfo(1, rec, block);
+        return rec.EOM;
+    };
+    EXPECT_EQ(clip_store_eom(), "00:00:00;25");
     frmSetGen& d = OpenGen(t);
     d.SSTab1.UserSelectTab(3);
     d.chkPAL.Click();
     d.cmdOK.Click();
     EXPECT_EQ(g.VideoStandardPal, true);
     EXPECT_EQ(qvx::CalcTimecode(qvx::StandardOf(g.VideoStandardPal), "00:00:00;24", "00:00:00;01", qvx::TimecodeOp::Add), "00:00:01;00");
+    EXPECT_EQ(clip_store_eom(), "00:00:01;00");
     EXPECT_EQ(t.IniValue("General_Settings", "Video_Standard"), "PAL");
 }
 
