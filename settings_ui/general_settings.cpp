@@ -569,6 +569,7 @@ void frmSetGen::cmdOK_Click() {
         // Apply ends here with the new values in memory, unsaved: the server link and the
         // recordings its replies set going take them too, as everything that reads them directly.
         st_.ApplyLinkStationSettings();
+        st_.clip_store().FollowStationStandard();
         st_.ApplyReplySettings();
         return;
     }

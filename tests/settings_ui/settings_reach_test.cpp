@@ -355,6 +355,7 @@ TEST(SettingsReach, ValuesKeptAfterAControllerPortFailureReachTheServerLink) {
     EXPECT_TRUE(t.st->settings().general.VideoStandardPal);
     EXPECT_TRUE(t.st->link().StationConfig().video_standard_pal);
     EXPECT_EQ(t.st->link().StationConfig().sv_udp_address, "3");
+    EXPECT_EQ(t.st->clip_store().store().standard(), qvx::VideoStandard::Pal);
 }
 
 // While the "could not be saved" box is up the station's timers run (the automation among them):
