@@ -230,7 +230,7 @@ void frmSubClip::cmdOK_Click() {
 // The road has ended (the window stays open after a refusal) or has run past its bound.
 void frmSubClip::timeRoad_Timer() {
     SubClipRoad& road = st_.conversations().SubClipBusy();
-    if (!waiting_ || road.Holder() != kSubClipWindowRequester || st_.conversations().SubClipEnded()) {
+    if (!waiting_ || !road.Carries(kSubClipWindowRequester)) {
         waiting_ = false;
         timeRoad_.SetEnabled(false);
         return;
@@ -238,14 +238,13 @@ void frmSubClip::timeRoad_Timer() {
     if (!road.Abandoned()) return;
     waiting_ = false;
     timeRoad_.SetEnabled(false);
-    const std::string text = "Sub clip " + road.Name() + ": the server did not finish its creation.";
+    const std::string text = road.GivenUpText();
     st_.WriteLog(text);
     if (Loaded()) Warn(text);
 }
 
 bool frmSubClip::OwnsCreation() const {
-    IdConversations& conv = st_.conversations();
-    return Loaded() && conv.SubClipBusy().Holder() == kSubClipWindowRequester && !conv.SubClipEnded();
+    return Loaded() && st_.conversations().SubClipBusy().Carries(kSubClipWindowRequester);
 }
 
 void frmSubClip::cmdCancel_Click() { Close(); }

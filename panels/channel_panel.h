@@ -38,6 +38,7 @@
 #include "station/dialog_windows.h"
 #include "station/view_windows.h"
 #include "panels/panel_link.h"
+#include "panels/play_after_load.h"
 
 namespace qvx {
 
@@ -105,7 +106,7 @@ public:
     // waited for under that ID.
     void LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8);
     // Whether a drop on play still waits for the answers to its loads.
-    bool PlayWaitsForLoad() const { return play_after_load_.channel != 0; }
+    bool PlayWaitsForLoad() const { return play_after_load_.Active(); }
     void UPPILL();
     void SV_CHANGE();
     void SelectionChanged() override { SV_CHANGE(); }
@@ -357,10 +358,6 @@ private:
     std::unique_ptr<PanelKeys> keys_;
     // A clip dropped on play, waiting for the answers to its loads: the channel it plays on and
     // the loads (channel, ID) not answered yet.
-    struct PlayAfterLoad {
-        int channel = 0;
-        std::vector<std::pair<int, std::string>> waiting;
-    };
     PlayAfterLoad play_after_load_;
     void EndPlayAfterLoad();
     void PressPlayAfterLoad();

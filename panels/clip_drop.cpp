@@ -132,23 +132,19 @@ void frmSRV::DropOnPlay() {
         return;
     }
     txtFocus.SetFocus();
-    // The server loads the clip only once it has answered the drop's clip information request
-    // (the load itself, 40 41 and 28 31, follows the answer): play waits for every answer, or it
-    // would reach the server first and the load would stop it. An answer that never comes (a
-    // silent partner, a request the link gave up) ends the wait at its limit, and play is pressed
-    // all the same.
-    play_after_load_.channel = channel;
-    for (QueuedClipLoad& q : queued) play_after_load_.waiting.emplace_back(q.channel, std::move(q.id));
+    // An answer that never comes (a silent partner, a request the link gave up) ends the wait at
+    // its limit, and play is pressed all the same.
+    play_after_load_.Begin(channel, std::move(queued));
     timeDropPlay.Restart();
 }
 
 void frmSRV::EndPlayAfterLoad() {
-    play_after_load_ = {};
+    play_after_load_.End();
     timeDropPlay.SetEnabled(false);
 }
 
 void frmSRV::PressPlayAfterLoad() {
-    const int played = play_after_load_.channel;
+    const int played = play_after_load_.Channel();
     EndPlayAfterLoad();
     // Play is pressed whatever the server answered, as after a refused drop; a panel switched to
     // another channel meanwhile plays nothing.
@@ -156,24 +152,15 @@ void frmSRV::PressPlayAfterLoad() {
 }
 
 void frmSRV::LoadAnswered(int channel, const std::string& id) {
-    PlayAfterLoad& p = play_after_load_;
-    const auto it = std::find(p.waiting.begin(), p.waiting.end(), std::make_pair(channel, id));
-    if (it == p.waiting.end()) return;
-    p.waiting.erase(it);
-    if (p.waiting.empty()) PressPlayAfterLoad();
+    if (play_after_load_.Answered(channel, id)) PressPlayAfterLoad();
 }
 
 void frmSRV::LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) {
-    // The load asked by the long ID goes on by the clip's ClipID8, and its answer names that.
-    for (auto& [ch, id] : play_after_load_.waiting) {
-        if (ch != channel || id != long_id) continue;
-        id = id8;
-        return;
-    }
+    play_after_load_.LookedUp(channel, long_id, id8);
 }
 
 void frmSRV::timeDropPlay_Timer() {
-    if (play_after_load_.channel == 0) {
+    if (!play_after_load_.Active()) {
         timeDropPlay.SetEnabled(false);
         return;
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "panels/panel_link.h"
+#include "panels/play_after_load.h"
 #include "server_link/link_tables.h"
 
 namespace qvx {
@@ -47,13 +48,6 @@ DraggedClip CurrentDraggedClip(Station& st);
 // when nothing locks channels.
 using ChannelLockedFn = std::function<bool(int channel)>;
 
-// A load a drop queued: the channel and the ID its load carries (the channel's LoadIDRequestedID),
-// by which the server's answer is known.
-struct QueuedClipLoad {
-    int channel = 0;
-    std::string id;
-    bool operator==(const QueuedClipLoad&) const = default;
-};
 
 // Loads clip on channel 1..96 as a drop on its panel does, with the guard, the lock table, the
 // privilege check, the domain check, the channel's load blocks and its protect partner's (a
@@ -68,6 +62,7 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
 // long-ID lookup, the clip information), and the link gives each up after its send and four
 // resends 50 ms apart; one give-up more covers a datagram already in flight before them.
 inline constexpr int kPlayAfterLoadLimitMs = 4 * (1 + kChannelResends) * kClearToSendMs;
+
 
 // Makes every control of the panel (and the panel itself) take a clip dropped on it; a drop on
 // the play button then presses play once the dropped clip is loaded (or the wait for it has run

@@ -128,13 +128,13 @@ void SubClipRequests::Watch() {
         const SubClipRoad& road = conv_.SubClipBusy();
         // The road still carries this request and the creation has not ended: it waits until the
         // road gives the creation up (a question open to the operator holds that bound).
-        if (road.Holder() == kFastSubClipRequester && road.Name() == in_flight_name_ && !conv_.SubClipEnded()) {
+        if (road.Carries(kFastSubClipRequester, in_flight_name_)) {
             if (!road.Abandoned()) return;
             // A server that never finishes the creation must not hold the requests behind it; the
             // operator is told, as the sub-clip window tells, and the next request goes at the
             // next tick.
             in_flight_ = false;
-            const std::string text = "Sub clip " + in_flight_name_ + ": the server did not finish its creation.";
+            const std::string text = road.GivenUpText();
             link_.services().Log(text);
             link_.services().Warn(text);
             return;

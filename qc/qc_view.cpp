@@ -307,39 +307,25 @@ void frmQC::DropOnPlay() {
         btPlay_Click();
         return;
     }
-    // The server loads the clip only once it has answered the drop's clip information request
-    // (the load itself, 40 41 and 28 31, follows the answer): play waits for every answer, or it
-    // would reach the server first and the load would stop it. An answer that never comes ends
-    // the wait at its limit, and play is pressed all the same.
-    play_after_load_ = true;
-    play_waits_for_ = std::move(queued);
+    // An answer that never comes ends the wait at its limit, and play is pressed all the same.
+    play_after_load_.Begin(kQc, std::move(queued));
     timeDropPlay.Restart();
 }
 
 void frmQC::EndPlayAfterLoad() {
-    play_after_load_ = false;
-    play_waits_for_.clear();
+    play_after_load_.End();
     timeDropPlay.SetEnabled(false);
 }
 
 void frmQC::LoadAnswered(int channel, const std::string& id) {
-    if (!play_after_load_) return;
-    const auto it = std::find(play_waits_for_.begin(), play_waits_for_.end(), QueuedClipLoad{channel, id});
-    if (it == play_waits_for_.end()) return;
-    play_waits_for_.erase(it);
-    if (!play_waits_for_.empty()) return;
+    if (!play_after_load_.Answered(channel, id)) return;
     // Play is pressed whatever the server answered, as after a refused drop.
     EndPlayAfterLoad();
     btPlay_Click();
 }
 
 void frmQC::LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) {
-    // The load asked by the long ID goes on by the clip's ClipID8, and its answer names that.
-    for (QueuedClipLoad& q : play_waits_for_) {
-        if (q.channel != channel || q.id != long_id) continue;
-        q.id = id8;
-        return;
-    }
+    play_after_load_.LookedUp(channel, long_id, id8);
 }
 
 void frmQC::SendToQc(std::string_view block, int tag) {
@@ -350,7 +336,7 @@ void frmQC::SendToQc(std::string_view block, int tag) {
 }
 
 void frmQC::timeDropPlay_Timer() {
-    const bool waiting = play_after_load_;
+    const bool waiting = play_after_load_.Active();
     EndPlayAfterLoad();
     if (waiting) btPlay_Click();
 }

@@ -81,7 +81,7 @@ public:
     // that ID.
     void LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8);
     // Whether a drop on play still waits for the answers to its loads.
-    bool PlayWaitsForLoad() const { return play_after_load_; }
+    bool PlayWaitsForLoad() const { return play_after_load_.Active(); }
 
     // --- What the view shows, for the tests and the subsystem -------------------------------------
     int PiconChannel(int picon) const override;
@@ -186,8 +186,7 @@ private:
 
     std::unique_ptr<QCViewPresenter> presenter_;
     // A clip dropped on play waiting for the answers to its loads: the loads not answered yet.
-    bool play_after_load_ = false;
-    std::vector<QueuedClipLoad> play_waits_for_;
+    PlayAfterLoad play_after_load_;
     PanelPictures pictures_;   // the button list's picture each control shows
     bool vertical_ = true;
     int picon_count_ = 32;

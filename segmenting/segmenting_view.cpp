@@ -309,8 +309,7 @@ bool frmPgmSeg::MakeSubclip(int row) {
     const std::string name = cf.long_ids ? q.id32 : CleanIDText(q.id8);
     // The station's sub-clip variables belong to one creation at a time.
     SubClipRoad& road = conv.SubClipBusy();
-    const std::string holder = "segmenting view " + std::to_string(Slot());
-    if (!road.Take(holder, name)) return false;
+    if (!road.Take(RoadHolder(), name)) return false;
     if (!road.AbandonedText().empty()) st_.WriteLog(road.AbandonedText());
     IdConversations::SubClipVariables v = conv.SubClip();
     v.channel = ch;
@@ -340,17 +339,17 @@ bool frmPgmSeg::MakeSubclip(int row) {
     return true;
 }
 
+std::string frmPgmSeg::RoadHolder() const { return "segmenting view " + std::to_string(Slot()); }
+
 bool frmPgmSeg::TellUnanswered() {
     if (watched_.empty()) return false;
-    IdConversations& conv = st_.conversations();
-    const SubClipRoad& road = conv.SubClipBusy();
-    const std::string holder = "segmenting view " + std::to_string(Slot());
-    if (road.Holder() != holder || road.Name() != watched_ || conv.SubClipEnded()) {
+    const SubClipRoad& road = st_.conversations().SubClipBusy();
+    if (!road.Carries(RoadHolder(), watched_)) {
         watched_.clear();
         return false;
     }
     if (!road.Abandoned()) return false;
-    const std::string text = "Sub clip " + watched_ + ": the server did not finish its creation.";
+    const std::string text = road.GivenUpText();
     watched_.clear();
     st_.WriteLog(text);
     Warn(text);
@@ -403,10 +402,9 @@ void frmPgmSeg::StartBatch() {
 void frmPgmSeg::timeSUBCLIP_Timer() {
     timeSUBCLIP.SetInterval(500);
     SubClipRoad& road = st_.conversations().SubClipBusy();
-    const std::string holder = "segmenting view " + std::to_string(Slot());
     // Only this batch's own request is waited for; another requester's creation on the road is
     // waited out before the next row's values are written.
-    if (awaiting_answer_ && road.Busy() && road.Holder() == holder) return;
+    if (awaiting_answer_ && road.Busy() && road.Holder() == RoadHolder()) return;
     awaiting_answer_ = false;
     // A row the server never finished is told before the next row is asked (on the next tick).
     if (TellUnanswered()) return;

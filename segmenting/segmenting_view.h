@@ -119,6 +119,8 @@ private:
     // road's bound without an end: the log and the operator are told, as the sub-clip window
     // tells. True when told; the watch ends when the road ends or moves on.
     bool TellUnanswered();
+    // This view's name on the sub-clip road ("segmenting view 3").
+    std::string RoadHolder() const;
     void timeRoad_Timer();
 
     Segmenting& seg_;

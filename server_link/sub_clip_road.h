@@ -51,6 +51,14 @@ public:
     // "Sub clip <name> (<requester>) was not answered" when the last Take replaced an abandoned
     // creation, else empty.
     const std::string& AbandonedText() const { return abandoned_; }
+    // Whether the road still carries the creation `requester` took (of `name`, when one is given)
+    // and that creation has not ended: a requester watching its own creation.
+    bool Carries(std::string_view requester, std::string_view name = {}) const {
+        return taken_ && !ended_ && holder_ == requester && (name.empty() || name_ == name);
+    }
+    // "Sub clip <name>: the server did not finish its creation.": what the requester of a creation
+    // Abandoned() tells the operator and the log.
+    std::string GivenUpText() const { return "Sub clip " + name_ + ": the server did not finish its creation."; }
 
     // Held while the server's answer to the creation is shown to the operator.
     class Question {
