@@ -33,8 +33,6 @@ Timecode ShownTimeLeft(VideoStandard vs, const ChannelLinkRecord& r, const ClipI
 
 // The ClipID8 stays the server's bytes (the key the servers compare); a server keeps its 8-byte
 // IDs in Windows-1252 on every domain kind, so the label shows the letters those bytes stand for.
-std::string ShownLoadedID(std::string_view loaded_id) { return Windows1252ToUtf8(CleanIDText(loaded_id)); }
-
 void ShowClipInformation(ViewControls& v, const ClipInfoSlot& s, bool clip_protected, bool show_description) {
     v.SetTimecode(ViewControl::lblSom, 0, s.ClipInfoSOM);
     v.SetTimecode(ViewControl::lblEom, 0, s.ClipInfoEOM);

@@ -26,10 +26,6 @@ void ShowTimecode(ViewControls& view, std::string_view timecode);
 // runs over midnight still counts down across it.
 Timecode ShownTimeLeft(VideoStandard vs, const ChannelLinkRecord& channel, const ClipInfoSlot& clip, bool recording);
 
-// The ID a view shows for a loaded ClipID8: the server's Windows-1252 bytes as text, its padding
-// left out.
-std::string ShownLoadedID(std::string_view loaded_id);
-
 // The clip labels of a panel: start and end, description (unless the domain's descriptions come
 // as attributes), duration, the rate (lblDF: "NDF", "DF", "PAL") and the protection lamp.
 void ShowClipInformation(ViewControls& panel, const ClipInfoSlot& clip, bool clip_protected,

@@ -2,6 +2,7 @@
 
 #include "channel_views/channel_labels.h"
 #include "channel_views/transport_painting.h"
+#include "server_link/id_utilities.h"
 
 namespace qvx {
 
@@ -55,7 +56,7 @@ void ChannelPanelPresenter::ShowTimecode() {
 void ChannelPanelPresenter::ShowLoadedID() {
     const ChannelView v = decoders_.View(Channel());
     if (!v.Valid() || Channel() < 1) return;
-    panel_.SetCaption(ViewControl::lblID, 0, ShownLoadedID(v.record->ChannelLoadedID));
+    panel_.SetCaption(ViewControl::lblID, 0, ShownID8(v.record->ChannelLoadedID));
 }
 
 void ChannelPanelPresenter::ShowNothingLoaded() {

@@ -2,6 +2,7 @@
 
 #include "channel_views/channel_labels.h"
 #include "core/timecode.h"
+#include "server_link/id_utilities.h"
 #include "server_link/server_datagram.h"
 
 namespace qvx {
@@ -109,7 +110,7 @@ void QCViewPresenter::ShowTimecode() {
 void QCViewPresenter::ShowLoadedID() {
     const ChannelView v = decoders_.View(channel_);
     if (!v.Valid()) return;
-    view_.SetCaption(ViewControl::lblID, 0, ShownLoadedID(v.record->ChannelLoadedID));
+    view_.SetCaption(ViewControl::lblID, 0, ShownID8(v.record->ChannelLoadedID));
 }
 
 void QCViewPresenter::ShowNothingLoaded() {
@@ -149,7 +150,7 @@ void QCViewPresenter::ShowPiconTimecode(int channel) {
 void QCViewPresenter::ShowPiconID(int channel) {
     const ChannelView v = decoders_.View(channel);
     if (!v.Valid()) return;
-    const std::string shown = ShownLoadedID(v.record->ChannelLoadedID);
+    const std::string shown = ShownID8(v.record->ChannelLoadedID);
     ForEachPicon(channel, [&](int p) { view_.SetCaption(ViewControl::lblPiconID, p, shown); });
 }
 

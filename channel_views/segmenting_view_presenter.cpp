@@ -1,6 +1,7 @@
 #include "channel_views/segmenting_view_presenter.h"
 
 #include "channel_views/channel_labels.h"
+#include "server_link/id_utilities.h"
 
 namespace qvx {
 
@@ -41,7 +42,7 @@ void SegmentingViewPresenter::ShowTimecode() {
 void SegmentingViewPresenter::ShowLoadedID() {
     const ChannelView v = decoders_.View(Channel());
     if (!v.Valid() || Channel() < 1) return;
-    view_.SetCaption(ViewControl::lblID, 0, ShownLoadedID(v.record->ChannelLoadedID));
+    view_.SetCaption(ViewControl::lblID, 0, ShownID8(v.record->ChannelLoadedID));
 }
 
 void SegmentingViewPresenter::ShowNothingLoaded() {

@@ -2,6 +2,7 @@
 
 #include "channel_views/channel_labels.h"
 #include "forms/forms_control.h"
+#include "server_link/id_utilities.h"
 #include "server_link/server_command.h"
 
 namespace qvx {
@@ -92,7 +93,7 @@ GangRow GangRowOf(const ChannelView& channel, uint8_t membership) {
     row.tc = c.ChannelTimecode;
     row.stat = s.StatusText;
     const bool long_ids = channel.domain && channel.domain->LongIDs;
-    if (!long_ids) row.id = ShownLoadedID(c.ChannelLoadedID) + " ";
+    if (!long_ids) row.id = ShownID8(c.ChannelLoadedID) + " ";
     else row.id = c.ChannelLoadedID.empty() ? std::string() : c.ChannelLoadedID32 + " ";
     if (s.Recording) row.look = GangRow::Look::Recording;
     else if (s.Playing) row.look = GangRow::Look::Playing;

@@ -10,6 +10,7 @@
 #include "core/users.h"
 #include "forms/forms_pictures.h"
 #include "panel_kit/panel_parts.h"
+#include "server_link/id_utilities.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 
@@ -84,7 +85,7 @@ void ShowLoadedId(const ServerLink& link, int channel, platform::Label& id) {
     const ChannelLinkRecord* record = link.Channel(channel);
     const LinkChannelConfig* config = link.ChannelConfig(channel);
     const ServerDomain* domain = config ? link.Domain(config->domain) : nullptr;
-    if (record) id.SetCaption(domain && domain->LongIDs ? record->ChannelLoadedID32 : ShownLoadedID(record->ChannelLoadedID));
+    if (record) id.SetCaption(domain && domain->LongIDs ? record->ChannelLoadedID32 : ShownID8(record->ChannelLoadedID));
     // The whole ID in the tip as well, for an ID too wide for the row even at its smallest size.
     id.SetToolTipText(id.Caption());
 }

@@ -9,6 +9,7 @@
 #include "panel_kit/panel_parts.h"
 #include "panels/channel_overviews.h"
 #include "panels/panel_look.h"
+#include "server_link/id_utilities.h"
 #include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
@@ -106,7 +107,7 @@ OverallServerRow OverallServerRowOf(const ServerLink& link, int channel, const s
         bool long_ids = false;
         if (const LinkChannelConfig* cc = link.ChannelConfig(channel))
             if (const ServerDomain* d = link.Domain(cc->domain)) long_ids = d->LongIDs;
-        row.cells[3] = long_ids ? c->ChannelLoadedID32 : ShownLoadedID(c->ChannelLoadedID);
+        row.cells[3] = long_ids ? c->ChannelLoadedID32 : ShownID8(c->ChannelLoadedID);
         row.cells[4] = countdown;
         if (s && s->Recording) row.row_colour = kOverallRecording;
         else if (s && s->Playing) row.row_colour = kOverallPlaying;

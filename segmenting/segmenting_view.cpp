@@ -164,7 +164,7 @@ void frmPgmSeg::timeStart_Timer() {
         const SegmentChannelFacts cf = seg_.Channel(c);
         // The rows hold the text the operator reads (a long ID is that already); a ClipID8 is the
         // server's bytes, shown as the ID label shows it.
-        const std::string parent = cf.long_ids ? cf.loaded_id32 : ShownLoadedID(cf.loaded_id);
+        const std::string parent = cf.long_ids ? cf.loaded_id32 : ShownID8(cf.loaded_id);
         if (!CleanIDText(parent).empty()) {
             modified_ = true;
             std::string& next = seg_.SegmentNextID[static_cast<size_t>(n)];
