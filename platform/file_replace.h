@@ -15,6 +15,8 @@
 // - Nothing is left behind on a failure: the temporary file is removed and the old file is whole.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,10 +38,12 @@ int ReplaceFileContent(const std::string& path, std::string_view bytes, bool to_
 // Writes all of `bytes` to `fd`; 0, or the errno value of the failure.
 int WriteAllBytes(int fd, std::string_view bytes);
 
-// The whole content of the file at `path` into `bytes`; 0, or the errno value of the failure
-// (EISDIR for a folder: one opens, but holds no file's bytes; EIO-like values for a read that
-// breaks off part-way, as on a network share that goes away). `bytes` is left empty on a failure.
-int ReadWholeFile(const std::string& path, std::string& bytes);
+// The content of the regular file at `path` into `bytes`, at most its first `max_bytes`; 0, or the
+// errno value of the failure: EISDIR for a folder, EINVAL for anything else that is no regular
+// file (a pipe put where the file should be is opened without waiting and not read), and that of
+// a read that breaks off part-way, as on a network share that goes away. `bytes` is left empty on
+// a failure.
+int ReadWholeFile(const std::string& path, std::string& bytes, size_t max_bytes = SIZE_MAX);
 
 // "cannot write <path>: <the system's text for err>".
 std::string CannotWriteText(const std::string& path, int err);

@@ -7,10 +7,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/file_replace.h"
 #include "text/code_page.h"
 
@@ -65,43 +61,14 @@ IniStatus IniFile::Load(const std::string& path) {
     path_ = path;
     sections_.clear();
     section_index_.clear();
-    // Non-blocking open, so that a pipe put where the file should be cannot hang the program.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT) return IniStatus::Ok();
-        return Failure(errno, "cannot read", path);
-    }
-    struct stat st {};
-    int stat_err = ::fstat(fd, &st) != 0 ? errno : 0;
-    if (!stat_err && !S_ISREG(st.st_mode)) stat_err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    if (stat_err) {
-        ::close(fd);
-        return Failure(stat_err, "cannot read", path);
-    }
     // A settings file is some hundred kilobytes; anything near this size is not one.
-    constexpr off_t kMaxBytes = 64 * 1024 * 1024;
-    if (st.st_size > kMaxBytes) {
-        ::close(fd);
-        return Failure(EFBIG, "cannot read", path);
-    }
+    constexpr size_t kMaxBytes = 64 * 1024 * 1024;
     std::string bytes;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return Failure(err, "cannot read", path);
-        }
-        if (n == 0) break;
-        bytes.append(buf, static_cast<std::size_t>(n));
-        if (static_cast<off_t>(bytes.size()) > kMaxBytes) {
-            ::close(fd);
-            return Failure(EFBIG, "cannot read", path);
-        }
+    if (const int err = ReadWholeFile(path, bytes, kMaxBytes + 1); err != 0) {
+        if (err == ENOENT) return IniStatus::Ok();
+        return Failure(err, "cannot read", path);
     }
-    ::close(fd);
+    if (bytes.size() > kMaxBytes) return Failure(EFBIG, "cannot read", path);
     Parse(bytes);
     return IniStatus::Ok();
 }

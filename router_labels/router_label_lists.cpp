@@ -1,9 +1,5 @@
 #include "router_labels/router_label_lists.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -226,27 +222,9 @@ std::string ReplaceFile(const std::filesystem::path& target, std::string_view by
 // Reads a whole list file (up to kMaxListFileBytes). A FIFO or device named like a list is not
 // read: opening is non-blocking and only a regular file is taken.
 ListReadEnd ReadListFile(const std::filesystem::path& path, std::string& bytes) {
-    bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ListReadEnd::Missing : ListReadEnd::Unreadable;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return ListReadEnd::Unreadable;
-    }
-    char buf[65536];
-    while (bytes.size() < kMaxListFileBytes) {
-        const ssize_t n = ::read(fd, buf, std::min(sizeof buf, kMaxListFileBytes - bytes.size()));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return ListReadEnd::Unreadable;
-        }
-        if (n == 0) break;
-        bytes.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return ListReadEnd::EndOfFile;
+    const int err = platform::ReadWholeFile(path.string(), bytes, kMaxListFileBytes);
+    if (err == ENOENT || err == ENOTDIR) return ListReadEnd::Missing;
+    return err == 0 ? ListReadEnd::EndOfFile : ListReadEnd::Unreadable;
 }
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
