@@ -167,7 +167,7 @@ void frmSubClip::TakeOpening() {
     const ChannelLinkRecord* rec = st_.decoders().View(channel_).record;
     // The parent's ClipID8 is the server's Windows-1252 bytes (the key the sub clip is made from).
     lblPAR.SetCaption(d && d->LongIDs ? (rec ? CleanIDText(rec->ChannelLoadedID32) : std::string())
-                                      : Windows1252ToUtf8(CleanIDText(parent_id_)));
+                                      : ShownID8(parent_id_));
 }
 
 void frmSubClip::Warn(const std::string& text) {

@@ -75,7 +75,7 @@ void IdInformationConversation::ClipInformation(const ServerReplyContext& r) {
         // The family ID is shown: its bytes are Windows-1252 text like every single-byte text,
         // without the NULs that pad it on the wire.
         conv_.ReplyMessageText =
-            Text(kTextIdSubclip) + "\r" + Text(kTextIdParent) + ":" + Windows1252ToUtf8(CleanIDText(s.ClipInfoID));
+            Text(kTextIdSubclip) + "\r" + Text(kTextIdParent) + ":" + ShownID8(s.ClipInfoID);
         Send(r.channel, kIdStatus + s.ClipInfoRequestedID, request_tag::kIdInformation);
     }
     info.Raise(shown);

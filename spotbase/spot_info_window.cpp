@@ -186,7 +186,7 @@ void frmSpotInfo::Form_Load() {
         txtID.SetMaxLength(d->MaxIDLength);
     } else {
         // The ClipID8 is the server's Windows-1252 bytes; the box only shows it (no rename here).
-        txtID.SetText(Windows1252ToUtf8(CleanIDText(clip_.id8)));
+        txtID.SetText(ShownID8(clip_.id8));
         txtID.SetEnabled(false);
     }
     description.txtDESC.SetMaxLength(d ? d->MaxDescriptionLength : 25);

@@ -39,7 +39,7 @@ std::string BuildUmdTallyMessage(const UmdDisplaySettings& display, const Channe
 std::string UmdLineText(int16_t source, const ChannelView& channel) {
     // The ClipID8 is the server's bytes, the long ID already text.
     const std::string id = StatusLongIds(channel) ? CleanIDText(StatusLoadedId32(channel))
-                                                  : Windows1252ToUtf8(CleanIDText(StatusLoadedId(channel)));
+                                                  : ShownID8(StatusLoadedId(channel));
     switch (source) {
         case kLineId: return id;
         case kLineDescription: return id.empty() ? std::string() : std::string(Trim(StatusDescription(channel)));
