@@ -545,7 +545,7 @@ void frmVTRDIG::QueryUnload(int& cancel) {
     const platform::MsgAnswer a =
         st_.services().MsgBox("Would you like to save this digitize session as a virtual subclip file?  (" +
                                   lblVTR.Caption() + ")",
-                              platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, "Warning!", 2);
+                              platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, "Warning!");
     if (a == platform::MsgAnswer::Yes) {
         DigitizeListFiles* files = st_.roles().Find<DigitizeListFiles>();
         if (!files || !files->SaveDigitizeList(Slot())) {

@@ -441,7 +441,7 @@ void frmPgmSeg::QueryUnload(int& cancel) {
     if (!modified_ || !list.AnyRowInUse()) return;
     const platform::MsgAnswer a =
         st_.services().MsgBox(std::string(seg_text::kSaveOnExit) + "  (" + lblSV.Caption() + ")",
-                              platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, "Warning!", 2);
+                              platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, "Warning!");
     if (a == platform::MsgAnswer::Yes && !seg_.SaveSegmentList(Slot())) {
         // Not saved (cancelled or failed): the list stays with its view.
         cancel = 1;

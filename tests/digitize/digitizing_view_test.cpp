@@ -480,11 +480,14 @@ TEST(DigitizingClose, ASaveThatDoesNotHappenKeepsTheViewOpen) {
     s.t.Advance(10);
     EXPECT_TRUE(s.t.st->views().IsOpen(qvx::ViewKindId::DigitizingView, 1)) << "a cancelled save keeps the list";
     EXPECT_EQ(files.saves, 1);
+    // Enter at the question saves: Yes is its default button, as for every save-before-closing question.
     files.ok = true;
-    s.t.services.QueueAnswer(MsgAnswer::Yes);
+    s.t.services.SetOnBox([](const platform::MessageBoxRequest& box) { return box.DefaultAnswer(); });
     w->imgEXIT.Click();
     s.t.Advance(10);
+    EXPECT_EQ(files.saves, 2);
     EXPECT_FALSE(s.t.st->views().IsOpen(qvx::ViewKindId::DigitizingView, 1));
+    s.t.services.SetOnBox(nullptr);
     s.t.st->roles().Unregister<qvx::DigitizeListFiles>(files);
 }
 

@@ -831,6 +831,15 @@ TEST(SegmentingView, ACancelledSaveOnClosingKeepsTheView) {
     f.t.Advance(20);
     EXPECT_TRUE(f.t.st->views().IsOpen(ViewKindId::SegmentingView, 1));
     EXPECT_TRUE(w->ListModified());
+    // Enter at the question saves: Yes is its default button (the save dialog opens again).
+    const size_t dialogs = f.t.services.FileDialogs().size();
+    f.t.services.SetOnBox([](const platform::MessageBoxRequest& box) { return box.DefaultAnswer(); });
+    f.t.services.QueueSaveFile(std::nullopt);
+    f.Pill(*w, 2);
+    f.t.Advance(20);
+    f.t.services.SetOnBox(nullptr);
+    EXPECT_EQ(f.t.services.FileDialogs().size(), dialogs + 1);
+    EXPECT_TRUE(f.t.st->views().IsOpen(ViewKindId::SegmentingView, 1));
     // No: the list is let go and the view closes.
     f.t.services.QueueAnswer(MsgAnswer::No);
     f.Pill(*w, 2);
