@@ -39,8 +39,9 @@ struct MessageBoxRequest {
     static MessageBoxRequest FromStyle(std::string text, int style, std::string title = "");
     std::vector<MsgAnswer> Answers() const;   // the buttons, left to right
     MsgAnswer DefaultAnswer() const;
-    // What closing the box with Escape or its close box answers (Cancel, or No in a Yes/No box
-    // that has no Cancel; OK in an OK box). None when the box cannot be closed that way.
+    // What closing the box with Escape or its close box answers: Cancel where the box has one, OK
+    // in an OK box. None for the boxes without either (Yes/No, Abort/Retry/Ignore), which have no
+    // escape answer of their own (Qt's box then answers Escape with its No button).
     MsgAnswer EscapeAnswer() const;
 };
 
