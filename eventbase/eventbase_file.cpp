@@ -1493,7 +1493,10 @@ EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment, 
         result.error = FileErrorOf(EISDIR);
         return result;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, and read only as the regular file it was found to be: a FIFO named
+    // as the file would hold the station until something wrote to it (and its schedule would be
+    // what came through it), a device would never end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         result.error = FileErrorOf(errno);
         return result;
@@ -1502,6 +1505,10 @@ EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment, 
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result.error = FileErrorOf(EISDIR);
+        return result;
+    }
     const size_t size = static_cast<size_t>(std::max<off_t>(st.st_size, 0));
     // Read a buffer-full at a time while the items are taken (ItemReader); a file large enough to
     // be read in pieces side by side has each piece read so too.

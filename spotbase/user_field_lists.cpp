@@ -1,9 +1,11 @@
 #include "spotbase/user_field_lists.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "core/local_settings.h"
@@ -106,21 +108,45 @@ std::vector<std::string> UdfEntriesFromBytes(std::string_view bytes) {
 }
 
 std::optional<std::vector<std::string>> LoadUdfFile(const std::string& path, std::string& why) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        why = "a folder, not a file";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Opened without waiting and read only when it is a regular file: a FIFO named as the list
+    // would hold the station until something wrote to it, and a device would never end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         why = std::strerror(errno);
         return std::nullopt;
     }
-    std::vector<std::string> entries = ReadUdfEntries(in);
-    if (in.bad()) {
-        why = "read error";
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
         return std::nullopt;
     }
+    if (S_ISDIR(st.st_mode)) {
+        why = "a folder, not a file";
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        return std::nullopt;
+    }
+    std::vector<std::string> entries;
+    UdfLineReader reader(entries);
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = "read error";
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        for (ssize_t i = 0; i < n; ++i)
+            if (!reader.Take(buffer[i])) return entries;
+    }
+    reader.Finish();
     return entries;
 }
 

@@ -53,7 +53,7 @@ void SearchKnobController::Tick() {
 }
 
 bool SearchKnobController::TickChangesNothing() const {
-    if (port_.PortOpen() && port_.BufferedCount() >= 2) return false;
+    if (port_.PortOpen() && static_cast<size_t>(port_.BufferedCount()) + HeldMarker().size() >= 2) return false;
     if (!InUse()) return true;
     for (const std::string& line : queue_)
         if (!OnlyBlanks(line)) return false;
@@ -65,13 +65,30 @@ void SearchKnobController::Send(const std::string& bytes) {
     if (port_.PortOpen()) (void)port_.Output(bytes);
 }
 
+std::string_view SearchKnobController::HeldMarker() const {
+    // A marker held from an earlier opening of the port belongs to no message of this one.
+    return held_opening_ == port_.Openings() ? std::string_view(held_) : std::string_view();
+}
+
 void SearchKnobController::Poll() {
     UpdateSearchKnobDisplay("");
-    if (!port_.PortOpen() || port_.InBufferCount() < 2) return;
-    const std::string read = port_.Input();
+    if (!port_.PortOpen()) return;
+    // A marker that ended the last read is the first byte of a message whose data byte is the
+    // first of this read: with it, one byte waiting makes a message.
+    const std::string held(HeldMarker());
+    if (static_cast<size_t>(port_.InBufferCount()) + held.size() < 2) return;
+    std::string read = held + port_.Input();
+    held_.clear();
     // A controller the station does not use (switched off, or its port failed for the run) drives
     // nothing, whatever port is open: what it sent is dropped, not run when it is used again.
     if (!InUse()) return;
+    // A read that ends with a marker was cut by the tick between a message's two bytes: the
+    // marker waits for the next read, where its data byte comes first.
+    if (IsSearchKnobMarker(read.back())) {
+        held_ = read.substr(read.size() - 1);
+        held_opening_ = port_.Openings();
+        read.pop_back();
+    }
     for (const SearchKnobReadMessage& m : SearchKnobMessagesOfRead(read)) HandleMessage(m.marker, m.data);
 }
 

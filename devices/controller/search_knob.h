@@ -5,7 +5,9 @@
 // shared state (SearchKnobState), which SelectActiveDevice and the routines change.
 //
 // Every key message of a read is handled in order; only jog and shuttle messages collapse to the
-// newest of the read, so a key pressed in the same 50 ms as a wheel movement is not lost.
+// newest of the read, so a key pressed in the same 50 ms as a wheel movement is not lost. A read
+// that ends with a marker was cut between a message's two bytes: the marker waits and is read with
+// the next read, whose first byte is its data byte.
 //
 // The poll ticks on its 50 ms grid from StartPoll. A tick with nothing to send and nothing to
 // read changes nothing, and between two moments something runs in the loop (bytes from the
@@ -79,6 +81,8 @@ private:
     // timeSK_JLC's tick on its grid, then a rest when the next tick would change nothing.
     void Tick();
     bool TickChangesNothing() const override;
+    // The marker that ended the last read of this opening of the port, waiting for its data byte.
+    std::string_view HeldMarker() const;
     void HandleMessage(uint8_t marker, int data);
     void HandleKey(int code);
     std::string RefreshText() const;
@@ -94,6 +98,8 @@ private:
     platform::Timer debounce_;   // timeDBounce
     platform::RestingTicker ticker_;   // timeSK_JLC's ticks and rests
     int64_t grid_ms_ = 0;        // a moment of the poll's 50 ms grid
+    std::string held_;           // a marker that ended the last read (HeldMarker)
+    uint64_t held_opening_ = 0;  // the port's opening it was read in
 };
 
 }  // namespace qvx

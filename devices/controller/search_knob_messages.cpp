@@ -14,11 +14,6 @@ namespace {
 constexpr std::array<int, 20> kKeyRepeatCodes = {15, 8, 9, 14, 10, 13, 12, 11, 6, 5,
                                                   2,  4, 3, 20, 21, 0,  7,  1,  19, 18};
 
-bool IsSearchKnobMarker(char c) {
-    const auto b = static_cast<uint8_t>(c);
-    return b == kSearchKnobKeyMarker || b == kSearchKnobJogMarker || b == kSearchKnobShuttleMarker;
-}
-
 struct ShuttleRange {
     int position, low, high;
 };
@@ -41,6 +36,11 @@ std::string Padded(std::string_view text) {
 }
 
 }  // namespace
+
+bool IsSearchKnobMarker(char c) {
+    const auto b = static_cast<uint8_t>(c);
+    return b == kSearchKnobKeyMarker || b == kSearchKnobJogMarker || b == kSearchKnobShuttleMarker;
+}
 
 std::string_view FindSearchKnobMessage(std::string_view bytes) {
     if (bytes.size() < 2) return bytes;

@@ -27,6 +27,9 @@ inline constexpr int kSearchKnobTypeORC200 = 2;
 // come back whole (and, unless they are exactly two, are no message).
 std::string_view FindSearchKnobMessage(std::string_view bytes);
 
+// Whether a byte is one of the three markers that begin a message.
+bool IsSearchKnobMarker(char c);
+
 // One message of a read: its marker byte and its data byte.
 struct SearchKnobReadMessage {
     uint8_t marker = 0;

@@ -5,6 +5,7 @@
 #include "core/settings_store.h"
 #include "platform/ini_file.h"
 #include "tests/eventbase/store_station.h"
+#include "tests/support/waiting_fifo.h"
 
 using namespace qvx;
 using namespace eventbase_test;
@@ -110,6 +111,29 @@ TEST(FileCommands, ADamagedFileIsRefusedAndTheScheduleInUseStays) {
     t.services.QueueAnswer(MsgAnswer::OK);
     t.store->OpenEventBase();
     EXPECT_EQ(t.services.Boxes().back().box.text, "Error! ( File not found ) ( 53 )");
+}
+
+// File > Open on a FIFO named as an EventBase file: refused at once with the error box, the
+// EventBase in use kept; opening it would hold the station until something wrote to it, and its
+// schedule would then be what came through the pipe.
+TEST(FileCommands, OpenRefusesAFifoAtOnce) {
+    StoreStation t;
+    t.BuildAndStart();
+    t.LoginAsAdmin();
+    StoreTwo(t);
+    t.store->SetModified(false);
+    t.store->ShowEventBaseFile("/kept.ebf");
+    const std::filesystem::path fifo = t.home / "piped.ebf";
+    qvx_test::WaitingFifo waiting(fifo, WriteEventBaseBytes(EventTable{}));
+    ASSERT_TRUE(waiting.Ok());
+    t.services.ClearBoxes();
+    t.services.QueueOpenFile(fifo.string());
+    t.services.QueueAnswer(MsgAnswer::OK);
+    t.w().menuFileOpenEB.Click();
+    ASSERT_EQ(t.services.Boxes().size(), 1u);
+    EXPECT_EQ(t.services.Boxes()[0].box.text, "Error! ( Path/File access error ) ( 75 )");
+    EXPECT_EQ(t.store->table().UBound(), 2);
+    EXPECT_EQ(t.view().lblFILE.Caption(), "/kept.ebf");
 }
 
 TEST(FileCommands, AFailedSaveAsksBeforeGoingOn) {

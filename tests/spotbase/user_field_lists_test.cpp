@@ -12,6 +12,7 @@
 #include "spotbase/user_field_lists.h"
 #include "station/station.h"
 #include "tests/station/test_station.h"
+#include "tests/support/waiting_fifo.h"
 
 namespace qvx {
 namespace {
@@ -93,6 +94,24 @@ TEST(UserFieldLists, StartUpReadsWindowsPathsAndLeavesUnreadableFilesEmpty) {
     lists->LoadUdfLists();
     EXPECT_EQ(lists->UdfList(1), Entries{"West"});
     EXPECT_TRUE(lists->UdfList(4).empty());
+}
+
+// A FIFO named as a user-field file is refused at once, as a folder is: opening it would hold the
+// station's start-up until something wrote to it, and what came through it is no list file.
+TEST(UserFieldLists, AFifoNamedAsTheFileIsNotWaitedOn) {
+    station_test::TestStation t;
+    const std::filesystem::path fifo = t.home / "agencies.txt";
+    qvx_test::WaitingFifo waiting(fifo, "Piped Agency\r\n");
+    ASSERT_TRUE(waiting.Ok());
+    t.extra_ini = "[Fast_SubClip]\r\nUDF_File_1=" + fifo.string() + "\r\n";
+    t.Create();
+    t.st->AddSubsystem(std::make_unique<SpotBase>());
+    t.Start();
+    auto* lists = t.st->roles().Find<UserFieldLists>();
+    ASSERT_NE(lists, nullptr);
+    EXPECT_TRUE(lists->UdfList(1).empty());
+    EXPECT_NE(t.Log().find("User field list 1 not read: " + fifo.string() + " (not a regular file)"), std::string::npos)
+        << t.Log();
 }
 
 }  // namespace

@@ -110,6 +110,36 @@ TEST(SearchKnobPoll, OneByteWaitsForTheNext) {
     EXPECT_EQ(r.Take(), std::vector<KnobCall>{WheelCall(2, 3, true, 4)});
 }
 
+// A message whose marker is the last byte of one poll's read and whose data byte is the first of
+// the next (the wheel turning, the tick falling between the two bytes) is read whole with the next
+// read: a key pressed while the wheel turns is not lost to the tick that cut it.
+TEST(SearchKnobPoll, AMessageCutBetweenTwoReadsIsReadWhole) {
+    struct Case {
+        const char* name;
+        std::string first, second;
+        std::vector<KnobCall> after_first, after_second;
+    };
+    const std::vector<Case> cases = {
+        {"a key cut after a jog step", KnobBytes({0x81, 0x03, 0x80}), KnobBytes({0x4F, 0x81, 0x02}),
+         {WheelCall(1, 4, true, 3)}, {KeyCall(1, 4, 0), WheelCall(1, 4, true, 2)}},
+        {"a shuttle move cut after a key, its data byte alone", KnobBytes({0x80, 0x4F, 0x82}), KnobBytes({0x05}),
+         {KeyCall(1, 4, 0)}, {WheelCall(1, 4, false, 3)}},
+        {"a jog step cut after a key", KnobBytes({0x80, 0x48, 0x81}), KnobBytes({0x7F}),
+         {KeyCall(1, 4, 1)}, {WheelCall(1, 4, true, -1)}},
+        {"a lone marker followed by a whole message is no message", KnobBytes({0x81, 0x05, 0x81}),
+         KnobBytes({0x80, 0x4F}), {WheelCall(1, 4, true, 5)}, {KeyCall(1, 4, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KnobRig r;
+        r.Drive(1, 4);
+        r.Send(c.first);
+        EXPECT_EQ(r.Take(), c.after_first);
+        r.Send(c.second);
+        EXPECT_EQ(r.Take(), c.after_second);
+    }
+}
+
 TEST(SearchKnobPoll, KeyDebounceHoldsRepeatsForOneSecond) {
     KnobRig r;
     r.Drive(1, 1);
