@@ -221,6 +221,21 @@ public:
     // The creation asked on the channel is over without an acceptance (ChannelIdReplyReceived
     // set, ChannelIdAccepted cleared): nothing waits for its answer any more.
     void EndIdWait(int channel);
+    // The creation on a channel as it stands when its answer is shown to the operator. The box
+    // lets other events run: the one that handed the creation over may give it up meanwhile (a
+    // digitize row's answer limit) and the channel go on to another ID.
+    struct CreationAsked {
+        std::string id, id32;
+        std::optional<int64_t> started;
+        bool waiting = false;
+    };
+    CreationAsked AskedCreation(int channel) const;
+    // The channel still waits on the creation `asked` describes: no answer, give-up or other ID
+    // since.
+    bool StillAsked(int channel, const CreationAsked& asked) const;
+    // The creation `asked` describes is over without an acceptance, as EndIdWait, unless the
+    // channel has gone on since: a later creation's wait is never ended by another's answer.
+    void RefuseAskedCreation(int channel, const CreationAsked& asked);
     // A preparation goes out on the channel: its acknowledgement (ChannelPrepareAcknowledged) is
     // awaited afresh.
     void AwaitPrepare(int channel);

@@ -335,11 +335,11 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
             // A refused recording ID: the window waiting on this channel stops showing the
             // firmware notice and the wait pointer before the operator is told why.
             if (r.tag == tag::kManualRecord && cv) StopAddIdProgress(*cv);
+            // The refusal ends the creation it answered, not one the channel went on to while the
+            // box was up.
+            const IdConversations::CreationAsked answered = conv_.AskedCreation(r.channel);
             failed(about);
-            if (r.tag == tag::kManualRecord && cv) {
-                cv->ChannelIdReplyReceived = true;
-                cv->ChannelIdAccepted = false;
-            }
+            if (r.tag == tag::kManualRecord && cv) conv_.RefuseAskedCreation(r.channel, answered);
             if (r.tag == tag::kSubClip) conv_.SubclipReplyReceived = true;
             return;
         }

@@ -16,6 +16,7 @@
 #include "digitize/digitizing.h"
 #include "digitize/digitizing_view.h"
 #include "server_link/reply_follow_up.h"
+#include "server_link/server_command.h"
 #include "tests/station/test_station.h"
 #include "tests/support/brindle_rig.h"
 #include "tests/support/byte_text.h"
@@ -329,6 +330,61 @@ TEST(DigitizeEndToEnd, AReplaceQuestionAnsweredAfterTheRowsLimitChangesNothing) 
             return s.rfind("OLD1 was not replaced", 0) == 0;
         });
         EXPECT_EQ(told, c.answer == MsgAnswer::Yes) << testing::PrintToString(texts);
+    }
+}
+
+// Row 1's ID is refused by the server (a parent of sub clips, or a protected clip the operator
+// agreed to replace) and the operator reads the refusal for 40 s: meanwhile the row failed at its
+// limit and the list asked for row 2's ID, which the server never answers. The OK closes the
+// refusal of row 1 only: row 2 keeps waiting for its own answer and fails at its own limit, and
+// row 3 is recorded.
+TEST(DigitizeEndToEnd, ARefusalReadAfterTheRowsLimitLeavesTheNextRowsWaitAlone) {
+    struct Case { const char* name; uint16_t subclips; bool protect; const char* refusal; };
+    const Case cases[] = {
+        {"a parent of sub clips", 2, false, "cannot be replaced!"},
+        {"a protected clip replaced", 0, true, "is protected!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DigitizeRig t;
+        qvx::SimClip old;
+        old.duration_frames = 250;
+        old.status_word = c.subclips;
+        old.protect = c.protect;
+        t.sim->options().Catalogue(1).AddClip(std::string("OLD1\0\0\0\0", 8), old);
+        t.sim->Channel(1)->IgnoreRequests(qvx::server_command::kClipInformation + std::string("NEXT\0\0\0\0", 8), -1);
+        qvx::frmVTRDIG* w = t.ViewWith({{{"OLD1", "00:01:00;00", "00:01:02;00"}},
+                                        {{"NEXT", "00:02:00;00", "00:02:02;00"}},
+                                        {{"THIRD", "00:03:00;00", "00:03:02;00"}}});
+        ASSERT_NE(w, nullptr);
+        w->chkTC(0).SetValue(0);
+        w->chkTC(1).SetValue(0);
+        bool refused = false;
+        V texts;
+        t.services.SetOnBox([&](const platform::MessageBoxRequest& b) -> MsgAnswer {
+            texts.push_back(b.text);
+            if (b.text.find("Digitizing is ready") != std::string::npos) return MsgAnswer::Yes;
+            if (b.text.find("Do you want to replace ID?") != std::string::npos) return MsgAnswer::Yes;
+            if (b.text.rfind(std::string("OLD1 ") + (c.protect ? "is protected" : "is a Parent"), 0) == 0 && !refused) {
+                refused = true;
+                t.Step(40000, 20);
+            }
+            return MsgAnswer::OK;
+        });
+        w->lblVTRPill(1).Click();
+        for (int waited = 0; waited < 180000 && (w->run().Running() || !refused); waited += 100) t.Step(100, 5);
+        t.Step(5000, 5);
+        ASSERT_TRUE(refused) << testing::PrintToString(texts);
+        ASSERT_FALSE(w->run().Running());
+        for (int r = 1; r <= 2; ++r) {
+            EXPECT_EQ(w->list.Grid.TextMatrix(r, 9), "99") << r;
+            EXPECT_EQ(w->list.Grid.TextMatrix(r, 2), qvx::dig_text::kIdCreateTimeOut) << r;
+        }
+        EXPECT_EQ(w->list.Grid.TextMatrix(3, 9), "25") << w->list.Grid.TextMatrix(3, 2);
+        auto& clips = t.sim->options().Catalogue(1).clips;
+        EXPECT_EQ(clips[std::string("OLD1\0\0\0\0", 8)].duration_frames, 250);
+        EXPECT_EQ(clips.count(std::string("NEXT\0\0\0\0", 8)), 0u);
+        EXPECT_EQ(clips[std::string("THIRD\0\0\0", 8)].duration_frames, 50);
     }
 }
 
