@@ -315,15 +315,17 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
                                       : r.tag == tag::kDeleteId   ? "deletion of ID " + c->DeleteIDName
                                                    : "crash record " + CrashRecordId(r.channel);
             if (status == 0) {
-                // A recording ID whose creation was given up is as refused to whoever waits on it.
+                // A recording ID whose creation was given up is as refused to whoever waits on it:
+                // the creation asked about, not one the channel went on to while the operator read
+                // that it was given up.
                 const int channel = r.channel;
                 const bool recording_id = r.tag == tag::kManualRecord;
-                RepeatOperationStatus(r.channel, r.tag, ref, about, [this, channel, recording_id] {
+                RepeatOperationStatus(r.channel, r.tag, ref, about,
+                                      [this, channel, recording_id, answered = conv_.AskedCreation(r.channel)] {
                     ChannelConversation* waiting = conv_.WritableChannel(channel);
-                    if (!recording_id || !waiting) return;
+                    if (!recording_id || !waiting || !conv_.StillAsked(channel, answered)) return;
                     StopAddIdProgress(*waiting);
-                    waiting->ChannelIdReplyReceived = true;
-                    waiting->ChannelIdAccepted = false;
+                    conv_.EndIdWait(channel);
                 });
                 return;
             }

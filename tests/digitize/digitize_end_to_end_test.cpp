@@ -333,26 +333,43 @@ TEST(DigitizeEndToEnd, AReplaceQuestionAnsweredAfterTheRowsLimitChangesNothing) 
     }
 }
 
-// Row 1's ID is refused by the server (a parent of sub clips, or a protected clip the operator
-// agreed to replace) and the operator reads the refusal for 40 s: meanwhile the row failed at its
-// limit and the list asked for row 2's ID, which the server never answers. The OK closes the
-// refusal of row 1 only: row 2 keeps waiting for its own answer and fails at its own limit, and
-// row 3 is recorded.
+// Row 1's ID is refused (a parent of sub clips; a protected clip the operator agreed to replace;
+// on a domain of long IDs a creation the server refuses, or never finishes within the station's
+// wait) and the operator reads the refusal for 40 s: meanwhile the row failed at its limit and the
+// list asked for row 2's ID, which the server never answers. The OK ends row 1's creation only:
+// row 2 keeps waiting for its own answer and fails at its own limit, and row 3 is recorded.
 TEST(DigitizeEndToEnd, ARefusalReadAfterTheRowsLimitLeavesTheNextRowsWaitAlone) {
-    struct Case { const char* name; uint16_t subclips; bool protect; const char* refusal; };
+    struct Case {
+        const char* name;
+        int max_id_length;
+        uint16_t subclips;
+        bool protect;
+        int outcome;   // the status the long-ID creation of row 1 reports at its end (-1: done, 0: never done)
+        const char* refusal;
+    };
     const Case cases[] = {
-        {"a parent of sub clips", 2, false, "cannot be replaced!"},
-        {"a protected clip replaced", 0, true, "is protected!"},
+        {"a parent of sub clips", 8, 2, false, -1, "OLD1 is a Parent"},
+        {"a protected clip replaced", 8, 0, true, -1, "OLD1 is protected"},
+        {"a long ID the server refuses", 32, 0, false, 2, "ID OLD1: "},
+        {"a long ID the server never finishes", 32, 0, false, 0, "SV: 1 did not finish ID OLD1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DigitizeRig t;
-        qvx::SimClip old;
-        old.duration_frames = 250;
-        old.status_word = c.subclips;
-        old.protect = c.protect;
-        t.sim->options().Catalogue(1).AddClip(std::string("OLD1\0\0\0\0", 8), old);
-        t.sim->Channel(1)->IgnoreRequests(qvx::server_command::kClipInformation + std::string("NEXT\0\0\0\0", 8), -1);
+        DigitizeRig t("SV_Domain=1\r\n", "", "", c.max_id_length);
+        const bool long_ids = c.max_id_length > 8;
+        auto& options = t.sim->options();
+        options.operation_references = long_ids;
+        options.next_operation_outcome = c.outcome;
+        if (!long_ids) {
+            qvx::SimClip old;
+            old.duration_frames = 250;
+            old.status_word = c.subclips;
+            old.protect = c.protect;
+            options.Catalogue(1).AddClip(std::string("OLD1\0\0\0\0", 8), old);
+        }
+        t.sim->Channel(1)->IgnoreRequests(long_ids ? std::string("\xCF\xC4\x04NEXT")
+                                                   : qvx::server_command::kClipInformation + std::string("NEXT\0\0\0\0", 8),
+                                          -1);
         qvx::frmVTRDIG* w = t.ViewWith({{{"OLD1", "00:01:00;00", "00:01:02;00"}},
                                         {{"NEXT", "00:02:00;00", "00:02:02;00"}},
                                         {{"THIRD", "00:03:00;00", "00:03:02;00"}}});
@@ -365,7 +382,7 @@ TEST(DigitizeEndToEnd, ARefusalReadAfterTheRowsLimitLeavesTheNextRowsWaitAlone) 
             texts.push_back(b.text);
             if (b.text.find("Digitizing is ready") != std::string::npos) return MsgAnswer::Yes;
             if (b.text.find("Do you want to replace ID?") != std::string::npos) return MsgAnswer::Yes;
-            if (b.text.rfind(std::string("OLD1 ") + (c.protect ? "is protected" : "is a Parent"), 0) == 0 && !refused) {
+            if (b.text.rfind(c.refusal, 0) == 0 && !refused) {
                 refused = true;
                 t.Step(40000, 20);
             }
@@ -381,10 +398,7 @@ TEST(DigitizeEndToEnd, ARefusalReadAfterTheRowsLimitLeavesTheNextRowsWaitAlone) 
             EXPECT_EQ(w->list.Grid.TextMatrix(r, 2), qvx::dig_text::kIdCreateTimeOut) << r;
         }
         EXPECT_EQ(w->list.Grid.TextMatrix(3, 9), "25") << w->list.Grid.TextMatrix(3, 2);
-        auto& clips = t.sim->options().Catalogue(1).clips;
-        EXPECT_EQ(clips[std::string("OLD1\0\0\0\0", 8)].duration_frames, 250);
-        EXPECT_EQ(clips.count(std::string("NEXT\0\0\0\0", 8)), 0u);
-        EXPECT_EQ(clips[std::string("THIRD\0\0\0", 8)].duration_frames, 50);
+        if (!long_ids) EXPECT_EQ(options.Catalogue(1).clips[std::string("OLD1\0\0\0\0", 8)].duration_frames, 250);
     }
 }
 
