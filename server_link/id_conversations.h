@@ -286,7 +286,8 @@ public:
     // The rename has ended: done, refused or failed.
     void EndRename() { rename_running_ = false; }
     // The window still shows the clip of the rename (the rename's end may close it or name it).
-    bool WindowShowsRename() const { return SpotInfoChannel == rename_.channel && SpotInfoID == rename_.id8; }
+    bool WindowShowsRename() const { return WindowShowsClip(rename_.channel, rename_.id8); }
+    bool WindowShowsClip(int channel, const std::string& id8) const { return SpotInfoChannel == channel && SpotInfoID == id8; }
     // The text attributes as the server gave them (long-ID domains), so that OK can tell what
     // the operator changed.
     std::string SpotInfoDepartment, SpotInfoTitle, SpotInfoARC;
