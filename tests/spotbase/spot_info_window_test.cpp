@@ -244,24 +244,30 @@ TEST(SpotInfoWindow, TheRenameQuestionConcernsItsClipWhenTheWindowMovesOnMeanwhi
     }
 }
 
-// A rename to a name the server already has is refused in a box; while it is open an opener shows
-// the window on another clip. Closing the box leaves that clip's name in the ID box: the refused
-// rename puts its old name back only into a window that still shows its clip. Without Pellam the
-// refusal is the answer to the name's lookup, with Pellam the rename's own outcome.
+// A rename is refused in a box (an empty name at once; a name the server already has, without
+// Pellam as the answer to the name's lookup, with Pellam as the rename's own outcome); while the
+// box is open an opener shows the window on another clip. Closing the box leaves that clip's name
+// in the ID box: the refused rename puts its old name back only into a window that still shows
+// its clip.
 TEST(SpotInfoWindow, ARefusedRenameLeavesAWindowMovedOnDuringItsBoxAlone) {
-    for (const bool pellam : {false, true}) {
-        SCOPED_TRACE(pellam ? "Pellam" : "no Pellam");
+    struct Row { const char* name; bool pellam; const char* typed; const char* refusal; };
+    const Row rows[] = {
+        {"an empty name", false, " ", "Please enter a valid ID!"},
+        {"a name taken, no Pellam", false, "Winter promo 2026", "ID already exists and cannot be replaced!"},
+        {"a name taken, Pellam", true, "Winter promo 2026", "ID already exists and cannot be replaced!"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         SpotInfoFixture f;
-        f.t.st->settings().general.PellamMode = pellam;
+        f.t.st->settings().general.PellamMode = row.pellam;
         frmSpotInfo& w = f.Open(2, Id8("S0000001"), "Summer promo 2026");
         ASSERT_TRUE(w.Loaded());
-        w.txtID.UserSetText("Winter promo 2026");
+        w.txtID.UserSetText(row.typed);
         bool refused = false;
         f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
             if (box.text.find("Do you want") != std::string::npos || box.text.find("Are you sure") != std::string::npos)
                 return platform::MsgAnswer::Yes;
-            if (refused || box.text.find("ID already exists and cannot be replaced!") == std::string::npos)
-                return platform::MsgAnswer::None;
+            if (refused || box.text.find(row.refusal) == std::string::npos) return platform::MsgAnswer::None;
             refused = true;
             // A channel's opener hands over the clip loaded there and shows the window.
             IdConversations& c = f.conv();
