@@ -448,11 +448,15 @@ IdConversations::CreationAsked IdConversations::AskedCreation(int channel) const
     return {c.AddIDNewID, c.AddIDNewID32, creation_started_ms_[static_cast<size_t>(channel)], !c.ChannelIdReplyReceived};
 }
 
-bool IdConversations::StillAsked(int channel, const CreationAsked& asked) const {
+bool IdConversations::SameCreation(int channel, const CreationAsked& asked) const {
     if (!ValidChannel(channel)) return false;
     const CreationAsked now = AskedCreation(channel);
-    if (asked.waiting && !now.waiting) return false;
     return now.id == asked.id && now.id32 == asked.id32 && now.started == asked.started;
+}
+
+bool IdConversations::StillAsked(int channel, const CreationAsked& asked) const {
+    if (!SameCreation(channel, asked)) return false;
+    return !asked.waiting || AskedCreation(channel).waiting;
 }
 
 void IdConversations::RefuseAskedCreation(int channel, const CreationAsked& asked) {

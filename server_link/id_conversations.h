@@ -230,6 +230,8 @@ public:
         bool waiting = false;
     };
     CreationAsked AskedCreation(int channel) const;
+    // The channel's creation is still the one `asked` describes (answered or not).
+    bool SameCreation(int channel, const CreationAsked& asked) const;
     // The channel still waits on the creation `asked` describes: no answer, give-up or other ID
     // since.
     bool StillAsked(int channel, const CreationAsked& asked) const;

@@ -489,7 +489,8 @@ void ReplyFollowUp::WriteManualAttributes(int channel) {
     if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->UnloadAddId(channel);
 }
 
-void ReplyFollowUp::EndAddIdNotice(int channel) {
+void ReplyFollowUp::EndAddIdNotice(int channel, const IdConversations::CreationAsked& asked) {
+    if (!conv_.SameCreation(channel, asked)) return;
     conv_.EndCreation(channel);
     if (const ChannelConversation* cv = conv_.Channel(channel)) StopAddIdProgress(*cv);
 }
@@ -519,7 +520,7 @@ void ReplyFollowUp::ManualCueUp(int channel, bool complete) {
     if (!st || !cv) return;
     if (!complete || !st->Cued) {
         conv_.RepeatStatusRequest(channel, 3, "cue-up of ID " + ManualRecordId(channel),
-                                  [this, channel] { EndAddIdNotice(channel); });
+                                  [this, channel, asked = conv_.AskedCreation(channel)] { EndAddIdNotice(channel, asked); });
         return;
     }
     conv_.EndStatusWait(channel, 3);
@@ -553,7 +554,7 @@ void ReplyFollowUp::ManualOutPoint(int channel, bool complete) {
     }
     if (!complete || !st->OutSet) {
         conv_.RepeatStatusRequest(channel, 4, "out point of ID " + ManualRecordId(channel),
-                                  [this, channel] { EndAddIdNotice(channel); });
+                                  [this, channel, asked = conv_.AskedCreation(channel)] { EndAddIdNotice(channel, asked); });
         return;
     }
     conv_.EndStatusWait(channel, 4);

@@ -335,9 +335,11 @@ TEST(DigitizeEndToEnd, AReplaceQuestionAnsweredAfterTheRowsLimitChangesNothing) 
 
 // Row 1's ID is refused (a parent of sub clips; a protected clip the operator agreed to replace;
 // on a domain of long IDs a creation the server refuses, or never finishes within the station's
-// wait) and the operator reads the refusal for 40 s: meanwhile the row failed at its limit and the
-// list asked for row 2's ID, which the server never answers. The OK ends row 1's creation only:
-// row 2 keeps waiting for its own answer and fails at its own limit, and row 3 is recorded.
+// wait; a cue-up the server never completes) and the operator reads the refusal for 40 s:
+// meanwhile the row failed at its limit and the list asked for row 2's ID, which the server never
+// answers. The OK ends row 1's creation only: row 2's creation is still under way on the channel
+// (no window may start another over it), it keeps waiting for its own answer and fails at its own
+// limit, and row 3 is recorded (or, its cue-up never completing either, fails too).
 TEST(DigitizeEndToEnd, ARefusalReadAfterTheRowsLimitLeavesTheNextRowsWaitAlone) {
     struct Case {
         const char* name;
@@ -345,13 +347,15 @@ TEST(DigitizeEndToEnd, ARefusalReadAfterTheRowsLimitLeavesTheNextRowsWaitAlone) 
         uint16_t subclips;
         bool protect;
         int outcome;   // the status the long-ID creation of row 1 reports at its end (-1: done, 0: never done)
+        bool cue_hangs;   // the server's cue-ups never complete
         const char* refusal;
     };
     const Case cases[] = {
-        {"a parent of sub clips", 8, 2, false, -1, "OLD1 is a Parent"},
-        {"a protected clip replaced", 8, 0, true, -1, "OLD1 is protected"},
-        {"a long ID the server refuses", 32, 0, false, 2, "ID OLD1: "},
-        {"a long ID the server never finishes", 32, 0, false, 0, "SV: 1 did not finish ID OLD1"},
+        {"a parent of sub clips", 8, 2, false, -1, false, "OLD1 is a Parent"},
+        {"a protected clip replaced", 8, 0, true, -1, false, "OLD1 is protected"},
+        {"a long ID the server refuses", 32, 0, false, 2, false, "ID OLD1: "},
+        {"a long ID the server never finishes", 32, 0, false, 0, false, "SV: 1 did not finish ID OLD1"},
+        {"a cue-up the server never completes", 8, 0, false, -1, true, "SV: 1 did not become ready (cue-up of ID OLD1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -365,8 +369,9 @@ TEST(DigitizeEndToEnd, ARefusalReadAfterTheRowsLimitLeavesTheNextRowsWaitAlone) 
             old.duration_frames = 250;
             old.status_word = c.subclips;
             old.protect = c.protect;
-            options.Catalogue(1).AddClip(std::string("OLD1\0\0\0\0", 8), old);
+            if (!c.cue_hangs) options.Catalogue(1).AddClip(std::string("OLD1\0\0\0\0", 8), old);
         }
+        if (c.cue_hangs) t.sim->Channel(1)->SetSettleDelays(1000000, 0);
         t.sim->Channel(1)->IgnoreRequests(long_ids ? std::string("\xCF\xC4\x04NEXT")
                                                    : qvx::server_command::kClipInformation + std::string("NEXT\0\0\0\0", 8),
                                           -1);
@@ -389,16 +394,20 @@ TEST(DigitizeEndToEnd, ARefusalReadAfterTheRowsLimitLeavesTheNextRowsWaitAlone) 
             return MsgAnswer::OK;
         });
         w->lblVTRPill(1).Click();
-        for (int waited = 0; waited < 180000 && (w->run().Running() || !refused); waited += 100) t.Step(100, 5);
-        t.Step(5000, 5);
+        for (int waited = 0; waited < 60000 && !refused; waited += 100) t.Step(100, 5);
         ASSERT_TRUE(refused) << testing::PrintToString(texts);
+        // The box is closed, row 2's creation waits for its answer.
+        t.Step(100, 5);
+        EXPECT_TRUE(t.st->conversations().CreationUnderWay(1));
+        for (int waited = 0; waited < 180000 && w->run().Running(); waited += 100) t.Step(100, 5);
+        t.Step(5000, 5);
         ASSERT_FALSE(w->run().Running());
         for (int r = 1; r <= 2; ++r) {
             EXPECT_EQ(w->list.Grid.TextMatrix(r, 9), "99") << r;
             EXPECT_EQ(w->list.Grid.TextMatrix(r, 2), qvx::dig_text::kIdCreateTimeOut) << r;
         }
-        EXPECT_EQ(w->list.Grid.TextMatrix(3, 9), "25") << w->list.Grid.TextMatrix(3, 2);
-        if (!long_ids) EXPECT_EQ(options.Catalogue(1).clips[std::string("OLD1\0\0\0\0", 8)].duration_frames, 250);
+        EXPECT_EQ(w->list.Grid.TextMatrix(3, 9), c.cue_hangs ? "99" : "25") << w->list.Grid.TextMatrix(3, 2);
+        if (!long_ids && !c.cue_hangs) EXPECT_EQ(options.Catalogue(1).clips[std::string("OLD1\0\0\0\0", 8)].duration_frames, 250);
     }
 }
 
