@@ -442,6 +442,27 @@ void IdConversations::EndIdWait(int channel) {
     c.ChannelIdAccepted = false;
 }
 
+IdConversations::CreationAsked IdConversations::AskedCreation(int channel) const {
+    if (!ValidChannel(channel)) return {};
+    const ChannelConversation& c = channels_[static_cast<size_t>(channel)];
+    return {c.AddIDNewID, c.AddIDNewID32, creation_started_ms_[static_cast<size_t>(channel)], !c.ChannelIdReplyReceived};
+}
+
+bool IdConversations::SameCreation(int channel, const CreationAsked& asked) const {
+    if (!ValidChannel(channel)) return false;
+    const CreationAsked now = AskedCreation(channel);
+    return now.id == asked.id && now.id32 == asked.id32 && now.started == asked.started;
+}
+
+bool IdConversations::StillAsked(int channel, const CreationAsked& asked) const {
+    if (!SameCreation(channel, asked)) return false;
+    return !asked.waiting || AskedCreation(channel).waiting;
+}
+
+void IdConversations::RefuseAskedCreation(int channel, const CreationAsked& asked) {
+    if (StillAsked(channel, asked)) EndIdWait(channel);
+}
+
 void IdConversations::AwaitPrepare(int channel) {
     if (ValidChannel(channel)) channels_[static_cast<size_t>(channel)].ChannelPrepareAcknowledged = false;
 }

@@ -221,6 +221,23 @@ public:
     // The creation asked on the channel is over without an acceptance (ChannelIdReplyReceived
     // set, ChannelIdAccepted cleared): nothing waits for its answer any more.
     void EndIdWait(int channel);
+    // The creation on a channel as it stands when its answer is shown to the operator. The box
+    // lets other events run: the one that handed the creation over may give it up meanwhile (a
+    // digitize row's answer limit) and the channel go on to another ID.
+    struct CreationAsked {
+        std::string id, id32;
+        std::optional<int64_t> started;
+        bool waiting = false;
+    };
+    CreationAsked AskedCreation(int channel) const;
+    // The channel's creation is still the one `asked` describes (answered or not).
+    bool SameCreation(int channel, const CreationAsked& asked) const;
+    // The channel still waits on the creation `asked` describes: no answer, give-up or other ID
+    // since.
+    bool StillAsked(int channel, const CreationAsked& asked) const;
+    // The creation `asked` describes is over without an acceptance, as EndIdWait, unless the
+    // channel has gone on since: a later creation's wait is never ended by another's answer.
+    void RefuseAskedCreation(int channel, const CreationAsked& asked);
     // A preparation goes out on the channel: its acknowledgement (ChannelPrepareAcknowledged) is
     // awaited afresh.
     void AwaitPrepare(int channel);
@@ -271,7 +288,8 @@ public:
     // The rename has ended: done, refused or failed.
     void EndRename() { rename_running_ = false; }
     // The window still shows the clip of the rename (the rename's end may close it or name it).
-    bool WindowShowsRename() const { return SpotInfoChannel == rename_.channel && SpotInfoID == rename_.id8; }
+    bool WindowShowsRename() const { return WindowShowsClip(rename_.channel, rename_.id8); }
+    bool WindowShowsClip(int channel, const std::string& id8) const { return SpotInfoChannel == channel && SpotInfoID == id8; }
     // The text attributes as the server gave them (long-ID domains), so that OK can tell what
     // the operator changed.
     std::string SpotInfoDepartment, SpotInfoTitle, SpotInfoARC;

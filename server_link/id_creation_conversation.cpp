@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <tuple>
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"
@@ -106,13 +105,12 @@ void IdCreationConversation::ClipInfoReplace(const ServerReplyContext& r, std::s
     // The server has answered: the sub clip's creation now waits for the operator alone.
     std::optional<SubClipRoad::Question> asking;
     if (sub_clip) asking.emplace(conv_.SubClipBusy());
+    // The creation answered, as it stands before any box: a refusal told after the box ends only
+    // that creation, never one the channel went on to while the operator read it.
+    const IdConversations::CreationAsked answered = conv_.AskedCreation(r.channel);
     const auto refuse = [&] {
-        if (sub_clip) {
-            conv_.SubclipReplyReceived = true;
-        } else {
-            c.ChannelIdReplyReceived = true;
-            c.ChannelIdAccepted = false;
-        }
+        if (sub_clip) conv_.SubclipReplyReceived = true;
+        else conv_.RefuseAskedCreation(r.channel, answered);
     };
     if (!ClipInfoBlockComplete(block)) {
         ShowBox(name + kReplaceInfoIncomplete);
@@ -125,17 +123,11 @@ void IdCreationConversation::ClipInfoReplace(const ServerReplyContext& r, std::s
         refuse();
         return;
     }
-    // The creation asked about, as it stands before the question: the one that handed it over may
-    // give it up while the operator decides (a digitize row's answer limit) and the channel go on to
-    // another ID, whose clip the answer must not touch.
-    const size_t slot_of_channel = static_cast<size_t>(r.channel);
-    const auto creation = [&] {
-        return std::tuple(c.AddIDNewID, c.AddIDNewID32, conv_.creation_started_ms_[slot_of_channel]);
-    };
-    const auto asked = creation();
-    const bool was_waiting = !c.ChannelIdReplyReceived;
+    // The answer acts only on the creation asked about: the one that handed it over may give it up
+    // while the operator decides (a digitize row's answer limit) and the channel go on to another
+    // ID, whose clip the answer must not touch.
     const BoxAnswer answer = AskYesNo(name + " " + Text(kTextReplaceId));
-    if (!sub_clip && ((was_waiting && c.ChannelIdReplyReceived) || creation() != asked)) {
+    if (!sub_clip && !conv_.StillAsked(r.channel, answered)) {
         link_.services().Log(name + ": the answer to the replace question came after its creation was given up; " +
                              "nothing was changed.");
         if (answer == BoxAnswer::Yes) ShowBox(name + kReplaceAnsweredTooLate);
@@ -341,9 +333,9 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
         case request_tag::kManualRecord: {
             if (!has_flags) return;
             if (is_protected) {
+                const IdConversations::CreationAsked answered = conv_.AskedCreation(r.channel);
                 ShowBox((d.LongIDs ? c.AddIDNewID32 : CleanIDText(c.AddIDNewID)) + " " + Text(kTextIsProtected));
-                c.ChannelIdReplyReceived = true;
-                c.ChannelIdAccepted = false;
+                conv_.RefuseAskedCreation(r.channel, answered);
                 return;
             }
             if (c.AddIDByAddIDWindow) {

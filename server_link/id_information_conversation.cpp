@@ -117,13 +117,14 @@ void IdInformationConversation::Status(const ServerReplyContext& r) {
 // clip's current long ID again.
 void IdInformationConversation::RenameTaken(const ServerReplyContext& r) {
     if (!Channel(r.channel) || !link_.Domain(r.domain) || !link_.ChannelConfig(r.channel)) return;
-    const IdConversations::SpotInfoRenameRequest& rename = conv_.Rename();
+    const IdConversations::SpotInfoRenameRequest rename = conv_.Rename();
     std::string_view current = rename.id32;
     while (!current.empty() && current.back() == ' ') current.remove_suffix(1);
     const bool shown = conv_.WindowShowsRename();
     conv_.EndRename();
     link_.services().Warn(rename.new_id + " " + Text(kTextRenameTaken), BoxIcon::Critical);
-    if (shown) conv_.Information().Show(IdInformationField::Id, current);
+    // Once the box is closed: an opener may have shown the window on another clip meanwhile.
+    if (shown && conv_.WindowShowsClip(rename.channel, rename.id8)) conv_.Information().Show(IdInformationField::Id, current);
 }
 
 }  // namespace qvx

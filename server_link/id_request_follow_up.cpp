@@ -67,11 +67,16 @@ void ReplyFollowUp::SpotInfoRenameStatus(const ServerReplyContext& r, int status
         return;
     }
     if (status == 11) {
-        // The box names the name the operator asked for, not whatever another window loaded.
+        // The box names the name the operator asked for, not whatever another window loaded. The
+        // old name goes back into a window that shows the clip once the box is closed: an opener
+        // may have shown it on another clip meanwhile.
         const std::string text = rename.new_id + " " + link_.services().Text(kTextIdExists);
+        const int channel = rename.channel;
+        const std::string id8 = rename.id8;
+        const std::string old_name = WithoutTrailingBlanks(rename.id32);
         link_.services().Log("SV:" + SignedNumberText(r.channel) + " " + about + ": " + text);
         link_.services().Warn(text, BoxIcon::Critical);
-        if (shown) conv_.Information().Show(IdInformationField::Id, WithoutTrailingBlanks(rename.id32));
+        if (shown && conv_.WindowShowsClip(channel, id8)) conv_.Information().Show(IdInformationField::Id, old_name);
         return;
     }
     // Any other failure leaves the clip under its old name: the operator is told rather than left

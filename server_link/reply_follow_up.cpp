@@ -315,15 +315,17 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
                                       : r.tag == tag::kDeleteId   ? "deletion of ID " + c->DeleteIDName
                                                    : "crash record " + CrashRecordId(r.channel);
             if (status == 0) {
-                // A recording ID whose creation was given up is as refused to whoever waits on it.
+                // A recording ID whose creation was given up is as refused to whoever waits on it:
+                // the creation asked about, not one the channel went on to while the operator read
+                // that it was given up.
                 const int channel = r.channel;
                 const bool recording_id = r.tag == tag::kManualRecord;
-                RepeatOperationStatus(r.channel, r.tag, ref, about, [this, channel, recording_id] {
+                RepeatOperationStatus(r.channel, r.tag, ref, about,
+                                      [this, channel, recording_id, answered = conv_.AskedCreation(r.channel)] {
                     ChannelConversation* waiting = conv_.WritableChannel(channel);
-                    if (!recording_id || !waiting) return;
+                    if (!recording_id || !waiting || !conv_.StillAsked(channel, answered)) return;
                     StopAddIdProgress(*waiting);
-                    waiting->ChannelIdReplyReceived = true;
-                    waiting->ChannelIdAccepted = false;
+                    conv_.EndIdWait(channel);
                 });
                 return;
             }
@@ -335,11 +337,11 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
             // A refused recording ID: the window waiting on this channel stops showing the
             // firmware notice and the wait pointer before the operator is told why.
             if (r.tag == tag::kManualRecord && cv) StopAddIdProgress(*cv);
+            // The refusal ends the creation it answered, not one the channel went on to while the
+            // box was up.
+            const IdConversations::CreationAsked answered = conv_.AskedCreation(r.channel);
             failed(about);
-            if (r.tag == tag::kManualRecord && cv) {
-                cv->ChannelIdReplyReceived = true;
-                cv->ChannelIdAccepted = false;
-            }
+            if (r.tag == tag::kManualRecord && cv) conv_.RefuseAskedCreation(r.channel, answered);
             if (r.tag == tag::kSubClip) conv_.SubclipReplyReceived = true;
             return;
         }
@@ -487,7 +489,8 @@ void ReplyFollowUp::WriteManualAttributes(int channel) {
     if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->UnloadAddId(channel);
 }
 
-void ReplyFollowUp::EndAddIdNotice(int channel) {
+void ReplyFollowUp::EndAddIdNotice(int channel, const IdConversations::CreationAsked& asked) {
+    if (!conv_.SameCreation(channel, asked)) return;
     conv_.EndCreation(channel);
     if (const ChannelConversation* cv = conv_.Channel(channel)) StopAddIdProgress(*cv);
 }
@@ -517,7 +520,7 @@ void ReplyFollowUp::ManualCueUp(int channel, bool complete) {
     if (!st || !cv) return;
     if (!complete || !st->Cued) {
         conv_.RepeatStatusRequest(channel, 3, "cue-up of ID " + ManualRecordId(channel),
-                                  [this, channel] { EndAddIdNotice(channel); });
+                                  [this, channel, asked = conv_.AskedCreation(channel)] { EndAddIdNotice(channel, asked); });
         return;
     }
     conv_.EndStatusWait(channel, 3);
@@ -551,7 +554,7 @@ void ReplyFollowUp::ManualOutPoint(int channel, bool complete) {
     }
     if (!complete || !st->OutSet) {
         conv_.RepeatStatusRequest(channel, 4, "out point of ID " + ManualRecordId(channel),
-                                  [this, channel] { EndAddIdNotice(channel); });
+                                  [this, channel, asked = conv_.AskedCreation(channel)] { EndAddIdNotice(channel, asked); });
         return;
     }
     conv_.EndStatusWait(channel, 4);

@@ -119,8 +119,9 @@ private:
     // bytes (a cut one is asked again wherever a flag is waited for).
     void ManualCueUp(int channel, bool complete);
     // A manual recording that will not come: the notice of the Add ID window or the gang ID dialog
-    // that started it ends (the window stays).
-    void EndAddIdNotice(int channel);
+    // that started it ends (the window stays). Told after a box: only while the channel's creation
+    // is still the one `asked` describes, never one begun while the box was open.
+    void EndAddIdNotice(int channel, const IdConversations::CreationAsked& asked);
     // The new ID of a manual recording as the operator typed it, whatever the domain's ID form.
     std::string ManualRecordId(int channel) const;
     std::string CrashRecordId(int channel) const;

@@ -288,9 +288,14 @@ void frmSpotInfo::cmdOK_Click() {
     const std::string old_id = WithoutTrailingBlanksOf(clip.id32);
     const std::string new_id = WithoutTrailingBlanksOf(txtID.Text());
     if (long_ids && new_id != old_id) {
+        // The old name goes back after a box only where the window still shows the clip it asked
+        // about: an opener may have shown it on another clip meanwhile.
+        const auto put_back_old_name = [&] {
+            if (Loaded() && clip_.id8 == clip.id8 && clip_.channel == clip.channel) txtID.SetText(old_id);
+        };
         if (Trimmed(new_id).empty()) {
             warn(st_.Text(kTextEnterValidId));
-            txtID.SetText(old_id);
+            put_back_old_name();
             return;
         }
         const std::string question = st_.Text(kTextRenameFrom) + " " + old_id + " " + st_.Text(kTextRenameTo) + " " +
@@ -302,8 +307,7 @@ void frmSpotInfo::cmdOK_Click() {
                                                                        platform::MsgIcon::Exclamation, 2});
         }
         if (answer != platform::MsgAnswer::Yes) {
-            // The old name goes back only where the window still shows the clip it asked about.
-            if (Loaded() && clip_.id8 == clip.id8 && clip_.channel == clip.channel) txtID.SetText(old_id);
+            put_back_old_name();
             return;
         }
         // The lookup of the name in use takes its first 32 characters; with Pellam the clip is

@@ -244,6 +244,52 @@ TEST(SpotInfoWindow, TheRenameQuestionConcernsItsClipWhenTheWindowMovesOnMeanwhi
     }
 }
 
+// A rename is refused in a box (an empty name at once; a name the server already has, without
+// Pellam as the answer to the name's lookup, with Pellam as the rename's own outcome); while the
+// box is open an opener shows the window on another clip. Closing the box leaves that clip's name
+// in the ID box: the refused rename puts its old name back only into a window that still shows
+// its clip.
+TEST(SpotInfoWindow, ARefusedRenameLeavesAWindowMovedOnDuringItsBoxAlone) {
+    struct Row { const char* name; bool pellam; const char* typed; const char* refusal; };
+    const Row rows[] = {
+        {"an empty name", false, " ", "Please enter a valid ID!"},
+        {"a name taken, no Pellam", false, "Winter promo 2026", "ID already exists and cannot be replaced!"},
+        {"a name taken, Pellam", true, "Winter promo 2026", "ID already exists and cannot be replaced!"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SpotInfoFixture f;
+        f.t.st->settings().general.PellamMode = row.pellam;
+        frmSpotInfo& w = f.Open(2, Id8("S0000001"), "Summer promo 2026");
+        ASSERT_TRUE(w.Loaded());
+        w.txtID.UserSetText(row.typed);
+        bool refused = false;
+        f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+            if (box.text.find("Do you want") != std::string::npos || box.text.find("Are you sure") != std::string::npos)
+                return platform::MsgAnswer::Yes;
+            if (refused || box.text.find(row.refusal) == std::string::npos) return platform::MsgAnswer::None;
+            refused = true;
+            // A channel's opener hands over the clip loaded there and shows the window.
+            IdConversations& c = f.conv();
+            c.SpotInfoID = Id8("S0000002");
+            c.SpotInfoID32 = "Winter promo 2026";
+            c.SpotInfoChannel = 2;
+            f.editor->ShowSpotInfoOf(2);
+            f.t.Advance(800);
+            EXPECT_EQ(w.txtID.Text(), "Winter promo 2026");
+            return platform::MsgAnswer::OK;
+        });
+        w.cmdOK.Click();
+        f.t.Advance(3000);
+        ASSERT_TRUE(refused);
+        EXPECT_TRUE(w.Loaded());
+        EXPECT_EQ(w.txtID.Text(), "Winter promo 2026") << "the window shows the other clip's name";
+        const std::map<std::string, SimClip>& clips = f.sim->options().Catalogue(2).clips;
+        EXPECT_EQ(clips.at(Id8("S0000001")).long_id, "Summer promo 2026");
+        EXPECT_EQ(clips.at(Id8("S0000002")).long_id, "Winter promo 2026");
+    }
+}
+
 // What the operator changes reaches the server on every kind of domain: the description and
 // the agency as fixed fields where the clip has no text attributes (8-byte IDs, and IDs of up to
 // 32 characters whose server reports less than 33), as text attributes on the domains of
