@@ -130,6 +130,7 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
             return;
         }
         case attr_tag::kSpotInfoFamilyLongId: {
+            if (!decoders_.ClipInfo(kClipInfoSpotInfo)->AnswersFrom(r.channel)) return;   // a clip shown before
             const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoSpotInfo);
             conv_.ReplyMessageText =
                 link_.services().Text(kTextSubclip) + "\r" + link_.services().Text(kTextParent) + ":" + data;
@@ -151,6 +152,7 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
 }
 
 void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std::string& data) {
+    if (!decoders_.ClipInfo(kClipInfoSpotInfo)->AnswersFrom(r.channel)) return;   // a clip shown before
     const int attribute = r.tag - attr_tag::kSpotInfoChainBase;
     ClipInfoSlot& s = *LinkRecords::ClipInfo(decoders_, kClipInfoSpotInfo);
     if (attribute >= 0 && attribute < 32) conv_.SpotInfoRead |= 1u << attribute;
@@ -189,6 +191,12 @@ bool ClipInfoFollowUp::DecodeNoAttributeReply(const ServerReplyContext& r) {
     const bool window = t == attr_tag::kSpotInfoFamilyLongId || SpotInfoChainTag(t);
     if (!list && !window && t != attr_tag::kLongDescription) return false;
     if (r.channel < 0 || r.channel > kMaxChannel) return true;
+    // The window's chain of a clip it showed before, on another channel: answered, and nothing
+    // of it is told.
+    if (window && !decoders_.ClipInfo(kClipInfoSpotInfo)->AnswersFrom(r.channel)) {
+        Answered(r.channel, t);
+        return true;
+    }
     const std::string what = WhatIsAsked(t);
     ServerReplyContext empty = r;
     empty.payload = kEmptyAttribute;
