@@ -315,16 +315,27 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
                                       : r.tag == tag::kDeleteId   ? "deletion of ID " + c->DeleteIDName
                                                    : "crash record " + CrashRecordId(r.channel);
             if (status == 0) {
-                // A recording ID whose creation was given up is as refused to whoever waits on it.
+                // A recording ID whose creation was given up is as refused to whoever waits on it;
+                // a sub clip's given up ends its creation on the road.
                 const int channel = r.channel;
                 const bool recording_id = r.tag == tag::kManualRecord;
-                RepeatOperationStatus(r.channel, r.tag, ref, about, [this, channel, recording_id] {
+                const bool sub_clip = r.tag == tag::kSubClip;
+                SubClipRoad& road = conv_.SubClipBusy();
+                const std::string holder = road.Holder(), name = road.Name();
+                const bool asking = RepeatOperationStatus(r.channel, r.tag, ref, about, [this, channel, recording_id, sub_clip,
+                                                                                         holder, name] {
+                    if (sub_clip) {
+                        if (conv_.SubClipBusy().Carries(holder, name)) conv_.SubclipReplyReceived = true;
+                        return;
+                    }
                     ChannelConversation* waiting = conv_.WritableChannel(channel);
                     if (!recording_id || !waiting) return;
                     StopAddIdProgress(*waiting);
                     waiting->ChannelIdReplyReceived = true;
                     waiting->ChannelIdAccepted = false;
                 });
+                // The server is still at the sub clip: the road stays with it.
+                if (sub_clip && asking) road.Heard();
                 return;
             }
             operation_waits_.End(r.channel, r.tag);
