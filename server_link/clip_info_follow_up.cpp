@@ -1,5 +1,7 @@
 #include "server_link/clip_info_follow_up.h"
 
+#include <algorithm>
+
 #include "core/number_reading.h"
 #include "server_link/handler_guard.h"
 #include "server_link/id_utilities.h"
@@ -232,20 +234,20 @@ void ClipInfoFollowUp::Answered(int channel, int t) {
 
 void ClipInfoFollowUp::timeAttribute_Timer() {
     const int64_t now = loop_.NowMs();
-    std::vector<std::pair<int, int>> given_up;
+    std::vector<std::pair<std::pair<int, int>, std::string>> given_up;
     for (auto& [key, w] : waits_) {
         if (now - w.asked_ms < kAttributeAnswerMs) continue;
         if (w.tries > kAttributeRetries) {
-            given_up.push_back(key);
+            given_up.emplace_back(key, w.block);
             continue;
         }
         ++w.tries;
         w.asked_ms = now;
         link_.SendChannelCommand(key.first, w.block, key.second, false);
     }
-    for (const auto& [channel, t] : given_up) {
-        waits_.erase({channel, t});
-        GiveUp(channel, t);
+    for (const auto& [key, block] : given_up) {
+        waits_.erase(key);
+        GiveUp(key.first, key.second, block);
     }
     if (waits_.empty()) timeAttribute_->SetEnabled(false);
 }
@@ -255,9 +257,17 @@ std::string ClipInfoFollowUp::SpotInfoIdText() const {
     return long_id.empty() ? ShownID8(decoders_.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID) : long_id;
 }
 
-void ClipInfoFollowUp::GiveUp(int channel, int t) {
+void ClipInfoFollowUp::GiveUp(int channel, int t, const std::string& block) {
     const bool window = t == attr_tag::kSpotInfoFamilyLongId || SpotInfoChainTag(t);
     const std::string what = WhatIsAsked(t);
+    if (window && !decoders_.ClipInfo(kClipInfoSpotInfo)->AnswersFrom(channel)) {
+        // The chain of a clip the window showed before, on another channel: the clip it asked
+        // about is logged; the window, on another clip now, is not told.
+        link_.services().Log("SV:" + SignedNumberText(channel) + " did not answer the request for the " + what +
+                             " of ID " + ShownID8(block.substr(std::min<size_t>(2, block.size()), 8)) + " after " +
+                             std::to_string(1 + kAttributeRetries) + " tries.");
+        return;
+    }
     std::string id;
     if (window) {
         id = SpotInfoIdText();

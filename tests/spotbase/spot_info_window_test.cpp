@@ -200,19 +200,22 @@ TEST(SpotInfoWindow, ARenameFinishingAfterTheWindowMovedOnWritesItsOwnClip) {
 // requests was in flight, its late answer is not the clip shown now. The window shows the
 // channel-2 clip's own values, and a rename of it writes back its own texts, not an empty
 // department that the other clip has; an attribute the other server does not keep is neither
-// logged against the clip shown nor asked again until a warning names it.
+// logged against the clip shown nor asked again until a warning names it, and a step the other
+// server never answers is logged under the clip it asked about, with no word to the window.
 TEST(SpotInfoWindow, ALateAnswerForTheClipShownBeforeOnAnotherChannelStaysOutOfTheWindow) {
-    struct Row { const char* in_flight; std::string block; int not_kept; };
+    struct Row { const char* in_flight; std::string block; int not_kept; bool unanswered; };
     const Row rows[] = {
-        {"clip information", std::string("\xC8\x4A", 2) + Id8("S0000002"), 0},
-        {"department", std::string("\xC9\xC3", 2) + Id8("S0000002") + "\x08", 0},
-        {"title, not kept", std::string("\xC9\xC3", 2) + Id8("S0000002") + "\x09", 9},
+        {"clip information", std::string("\xC8\x4A", 2) + Id8("S0000002"), 0, false},
+        {"department", std::string("\xC9\xC3", 2) + Id8("S0000002") + "\x08", 0, false},
+        {"title, not kept", std::string("\xC9\xC3", 2) + Id8("S0000002") + "\x09", 9, false},
+        {"owner, never answered", std::string("\xC9\xC3", 2) + Id8("S0000002") + "\x07", 0, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.in_flight);
         SpotInfoFixture f(true);
         f.sim->Channel(4)->SetAnswerDelay(120);   // answered well within the link's resends
         if (row.not_kept != 0) f.sim->options().Catalogue(2).missing_attributes.insert(row.not_kept);
+        if (row.unanswered) f.sim->Channel(4)->IgnoreRequests(row.block, -1);
         const std::string title = row.not_kept == 9 ? "" : "Summer campaign";
         IdConversations& c = f.conv();
         c.SpotInfoID = Id8("S0000002");
@@ -246,7 +249,9 @@ TEST(SpotInfoWindow, ALateAnswerForTheClipShownBeforeOnAnotherChannelStaysOutOfT
         EXPECT_EQ(clip.attributes.at(8), "Marketing");
         EXPECT_EQ(clip.attributes.at(9), title);
         EXPECT_EQ(f.t.Log().find("SV: 4 keeps no"), std::string::npos) << f.t.Log();
-        EXPECT_EQ(f.t.Log().find("SV: 4 did not answer"), std::string::npos) << f.t.Log();
+        const size_t unanswered = f.t.Log().find("SV: 4 did not answer the request for the owner of ID S0000002 after 3 tries.");
+        EXPECT_EQ(unanswered != std::string::npos, row.unanswered) << f.t.Log();
+        EXPECT_EQ(f.t.Log().find("did not answer the request for the owner of ID Summer"), std::string::npos) << f.t.Log();
         EXPECT_EQ(clip.attributes.at(15), "Spot 2");
         EXPECT_FALSE(w.Loaded());
     }
