@@ -330,7 +330,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
                     }
                     ChannelConversation* waiting = conv_.WritableChannel(channel);
                     if (!recording_id || !waiting) return;
-                    StopAddIdProgress(*waiting);
+                    StopAddIdProgress(channel, *waiting);
                     waiting->ChannelIdReplyReceived = true;
                     waiting->ChannelIdAccepted = false;
                 });
@@ -345,7 +345,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
             }
             // A refused recording ID: the window waiting on this channel stops showing the
             // firmware notice and the wait pointer before the operator is told why.
-            if (r.tag == tag::kManualRecord && cv) StopAddIdProgress(*cv);
+            if (r.tag == tag::kManualRecord && cv) StopAddIdProgress(r.channel, *cv);
             failed(about);
             if (r.tag == tag::kManualRecord && cv) {
                 cv->ChannelIdReplyReceived = true;
@@ -358,11 +358,11 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
     }
 }
 
-void ReplyFollowUp::StopAddIdProgress(const ChannelConversation& cv) {
+void ReplyFollowUp::StopAddIdProgress(int channel, const ChannelConversation& cv) {
     AddIdWindows* w = link_.roles().Find<AddIdWindows>();
     if (cv.AddIDByAddIDWindow) {
         conv_.FirmwareProgressStep = 0;
-        if (w) w->StopAddIdProgress();
+        if (w) w->StopAddIdProgress(channel);
     }
     if (conv_.GangAddOpen && cv.AddIDByGangAdd) {
         conv_.FirmwareProgressStep = 0;
@@ -381,7 +381,7 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
         // The progress display of the window waiting for this recording starts from its first step.
         if (cv->AddIDByAddIDWindow) {
             conv_.FirmwareProgressStep = 0;
-            if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartAddIdProgress();
+            if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartAddIdProgress(r.channel);
         }
         if (conv_.GangAddOpen && cv->AddIDByGangAdd) {
             conv_.FirmwareProgressStep = 0;
@@ -500,7 +500,7 @@ void ReplyFollowUp::WriteManualAttributes(int channel) {
 
 void ReplyFollowUp::EndAddIdNotice(int channel) {
     conv_.EndCreation(channel);
-    if (const ChannelConversation* cv = conv_.Channel(channel)) StopAddIdProgress(*cv);
+    if (const ChannelConversation* cv = conv_.Channel(channel)) StopAddIdProgress(channel, *cv);
 }
 
 // A clip the channel creates as the server knows it: its long name on a domain of long IDs, the
