@@ -61,8 +61,8 @@ void IdEditors::ShowSubClip(int) {
     sub_clip_->Activate();
 }
 
-void IdEditors::StartAddIdProgress() {
-    if (add_id_ && add_id_->Loaded()) add_id_->StartFirmwareNotice();
+void IdEditors::StartAddIdProgress(int channel) {
+    if (add_id_ && add_id_->Loaded() && add_id_->channel == channel) add_id_->StartFirmwareNotice();
 }
 
 void IdEditors::StartGangAddProgress() {
@@ -70,8 +70,8 @@ void IdEditors::StartGangAddProgress() {
     if (GangIdDialogHooks* g = st_->roles().Find<GangIdDialogHooks>()) g->StartGangAddProgress();
 }
 
-void IdEditors::StopAddIdProgress() {
-    if (add_id_ && add_id_->Loaded()) add_id_->StopFirmwareNotice();
+void IdEditors::StopAddIdProgress(int channel) {
+    if (add_id_ && add_id_->Loaded() && add_id_->channel == channel) add_id_->StopFirmwareNotice();
 }
 
 void IdEditors::StopGangAddProgress() {

@@ -52,9 +52,9 @@ public:
     void ShowAddId(int channel) override;
     void ShowLoadId(int channel) override;
     void ShowSubClip(int channel) override;
-    void StartAddIdProgress() override;
+    void StartAddIdProgress(int channel) override;
     void StartGangAddProgress() override;
-    void StopAddIdProgress() override;
+    void StopAddIdProgress(int channel) override;
     void StopGangAddProgress() override;
     void UnloadAddId(int channel) override;
     void UnloadLoadId(int channel) override;

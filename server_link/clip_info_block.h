@@ -95,6 +95,10 @@ inline constexpr int kClipInfoDeletion = 101;
 
 struct ClipInfoSlot {
     std::string ClipInfoRequestedID;   // written by the requester
+    int ClipInfoRequestedChannel = -1; // the channel it was asked of (-1: not said)
+    // Whether an answer from the channel can be the one asked for: a requester that moved on to
+    // another channel's clip takes no late answer of the channel it asked before.
+    bool AnswersFrom(int channel) const { return ClipInfoRequestedChannel < 0 || ClipInfoRequestedChannel == channel; }
     std::string ClipInfoID;
     bool ClipInfoMatch = false;
     int ClipInfoAspect = 0;            // 1 4:3, 2 16:9

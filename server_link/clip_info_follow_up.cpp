@@ -1,5 +1,7 @@
 #include "server_link/clip_info_follow_up.h"
 
+#include <algorithm>
+
 #include "core/number_reading.h"
 #include "server_link/handler_guard.h"
 #include "server_link/id_utilities.h"
@@ -130,6 +132,7 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
             return;
         }
         case attr_tag::kSpotInfoFamilyLongId: {
+            if (!decoders_.ClipInfo(kClipInfoSpotInfo)->AnswersFrom(r.channel)) return;   // a clip shown before
             const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoSpotInfo);
             conv_.ReplyMessageText =
                 link_.services().Text(kTextSubclip) + "\r" + link_.services().Text(kTextParent) + ":" + data;
@@ -151,6 +154,7 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
 }
 
 void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std::string& data) {
+    if (!decoders_.ClipInfo(kClipInfoSpotInfo)->AnswersFrom(r.channel)) return;   // a clip shown before
     const int attribute = r.tag - attr_tag::kSpotInfoChainBase;
     ClipInfoSlot& s = *LinkRecords::ClipInfo(decoders_, kClipInfoSpotInfo);
     if (attribute >= 0 && attribute < 32) conv_.SpotInfoRead |= 1u << attribute;
@@ -189,6 +193,12 @@ bool ClipInfoFollowUp::DecodeNoAttributeReply(const ServerReplyContext& r) {
     const bool window = t == attr_tag::kSpotInfoFamilyLongId || SpotInfoChainTag(t);
     if (!list && !window && t != attr_tag::kLongDescription) return false;
     if (r.channel < 0 || r.channel > kMaxChannel) return true;
+    // The window's chain of a clip it showed before, on another channel: answered, and nothing
+    // of it is told.
+    if (window && !decoders_.ClipInfo(kClipInfoSpotInfo)->AnswersFrom(r.channel)) {
+        Answered(r.channel, t);
+        return true;
+    }
     const std::string what = WhatIsAsked(t);
     ServerReplyContext empty = r;
     empty.payload = kEmptyAttribute;
@@ -224,20 +234,20 @@ void ClipInfoFollowUp::Answered(int channel, int t) {
 
 void ClipInfoFollowUp::timeAttribute_Timer() {
     const int64_t now = loop_.NowMs();
-    std::vector<std::pair<int, int>> given_up;
+    std::vector<std::pair<std::pair<int, int>, std::string>> given_up;
     for (auto& [key, w] : waits_) {
         if (now - w.asked_ms < kAttributeAnswerMs) continue;
         if (w.tries > kAttributeRetries) {
-            given_up.push_back(key);
+            given_up.emplace_back(key, w.block);
             continue;
         }
         ++w.tries;
         w.asked_ms = now;
         link_.SendChannelCommand(key.first, w.block, key.second, false);
     }
-    for (const auto& [channel, t] : given_up) {
-        waits_.erase({channel, t});
-        GiveUp(channel, t);
+    for (const auto& [key, block] : given_up) {
+        waits_.erase(key);
+        GiveUp(key.first, key.second, block);
     }
     if (waits_.empty()) timeAttribute_->SetEnabled(false);
 }
@@ -247,9 +257,17 @@ std::string ClipInfoFollowUp::SpotInfoIdText() const {
     return long_id.empty() ? ShownID8(decoders_.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID) : long_id;
 }
 
-void ClipInfoFollowUp::GiveUp(int channel, int t) {
+void ClipInfoFollowUp::GiveUp(int channel, int t, const std::string& block) {
     const bool window = t == attr_tag::kSpotInfoFamilyLongId || SpotInfoChainTag(t);
     const std::string what = WhatIsAsked(t);
+    if (window && !decoders_.ClipInfo(kClipInfoSpotInfo)->AnswersFrom(channel)) {
+        // The chain of a clip the window showed before, on another channel: the clip it asked
+        // about is logged; the window, on another clip now, is not told.
+        link_.services().Log("SV:" + SignedNumberText(channel) + " did not answer the request for the " + what +
+                             " of ID " + ShownID8(block.substr(std::min<size_t>(2, block.size()), 8)) + " after " +
+                             std::to_string(1 + kAttributeRetries) + " tries.");
+        return;
+    }
     std::string id;
     if (window) {
         id = SpotInfoIdText();

@@ -116,7 +116,8 @@ private:
     };
     void Answered(int channel, int tag);
     void SpotInfoChainStep(const ServerReplyContext& r, const std::string& data);
-    void GiveUp(int channel, int tag);
+    // `block` is the request given up (C9 C3 + ClipID8 + attribute, or C8 C3 + ClipID8).
+    void GiveUp(int channel, int tag, const std::string& block);
     std::string SpotInfoIdText() const;
 
     ServerLink& link_;

@@ -77,15 +77,17 @@ public:
 
 // The Add ID and gang Add ID windows: their progress display (timeFirm started) once the server
 // took the new ID, stopped again (notice hidden, arrow pointer) when the server refuses the
-// creation, and their closing once the manual recording of `channel` was set going. Only the
+// creation, and their closing once the manual recording of `channel` was set going. The Add ID
+// window's notice follows only the recording of the channel it shows: opened afresh on another
+// channel, it shows no notice of the recording it started before. Only the
 // window that started that recording closes (the channel's AddIDByAddIDWindow / AddIDByGangAdd):
 // another requester's recording (a digitizing row, another window's channel) leaves a window the
 // operator is filling in open.
 class AddIdWindows : public SubsystemRole {
 public:
-    virtual void StartAddIdProgress() = 0;
+    virtual void StartAddIdProgress(int channel) = 0;
     virtual void StartGangAddProgress() = 0;
-    virtual void StopAddIdProgress() = 0;
+    virtual void StopAddIdProgress(int channel) = 0;
     virtual void StopGangAddProgress() = 0;
     virtual void UnloadAddId(int channel) = 0;
 };

@@ -200,7 +200,7 @@ void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) 
         case request_tag::kManualRecord:
             if (c->AddIDByAddIDWindow) {
                 conv_.FirmwareProgressStep = 0;
-                if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartAddIdProgress();
+                if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartAddIdProgress(r.channel);
             }
             if (conv_.GangAddOpen && c->AddIDByGangAdd) {
                 conv_.FirmwareProgressStep = 0;
@@ -340,7 +340,7 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
             }
             if (c.AddIDByAddIDWindow) {
                 conv_.FirmwareProgressStep = 0;
-                if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartAddIdProgress();
+                if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartAddIdProgress(r.channel);
             }
             if (conv_.GangAddOpen && c.AddIDByGangAdd) {
                 conv_.FirmwareProgressStep = 0;

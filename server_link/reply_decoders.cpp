@@ -88,7 +88,10 @@ const ClipInfoSlot* ReplyDecoders::ClipInfo(int slot) const {
     return slot >= 0 && slot < kClipInfoSlots ? &clip_info_[slot] : nullptr;
 }
 void ReplyDecoders::AwaitClipInfo(const ClipInfoRequest& request) {
-    if (ClipInfoSlot* slot = WritableClipInfo(request.slot)) slot->ClipInfoRequestedID = request.id;
+    if (ClipInfoSlot* slot = WritableClipInfo(request.slot)) {
+        slot->ClipInfoRequestedID = request.id;
+        slot->ClipInfoRequestedChannel = request.channel;
+    }
 }
 
 ChannelReadings* ReplyDecoders::WritableReadings(int channel) {

@@ -64,10 +64,12 @@ public:
     ChannelView View(int channel) const;
     const ClipInfoSlot* ClipInfo(int slot) const;
     // The requester of a clip's information names the slot the reply fills and the ClipID8 it
-    // waits for (the slot's ClipInfoRequestedID); a slot out of range is ignored.
+    // waits for (the slot's ClipInfoRequestedID), and the channel it asks where only that
+    // channel's answers are its own; a slot out of range is ignored.
     struct ClipInfoRequest {
         int slot = 0;
         std::string id;
+        int channel = -1;   // -1: an answer from any channel
     };
     void AwaitClipInfo(const ClipInfoRequest& request);
     const ChannelReadings* Readings(int channel) const;

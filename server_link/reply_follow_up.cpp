@@ -317,16 +317,26 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
             if (status == 0) {
                 // A recording ID whose creation was given up is as refused to whoever waits on it:
                 // the creation asked about, not one the channel went on to while the operator read
-                // that it was given up.
+                // that it was given up. A sub clip's given up ends its creation on the road.
                 const int channel = r.channel;
                 const bool recording_id = r.tag == tag::kManualRecord;
-                RepeatOperationStatus(r.channel, r.tag, ref, about,
-                                      [this, channel, recording_id, answered = conv_.AskedCreation(r.channel)] {
+                const bool sub_clip = r.tag == tag::kSubClip;
+                SubClipRoad& road = conv_.SubClipBusy();
+                const std::string holder = road.Holder(), name = road.Name();
+                const bool asking = RepeatOperationStatus(r.channel, r.tag, ref, about, [this, channel, recording_id, sub_clip,
+                                                                                         holder, name,
+                                                                                         answered = conv_.AskedCreation(r.channel)] {
+                    if (sub_clip) {
+                        if (conv_.SubClipBusy().Carries(holder, name)) conv_.SubclipReplyReceived = true;
+                        return;
+                    }
                     ChannelConversation* waiting = conv_.WritableChannel(channel);
                     if (!recording_id || !waiting || !conv_.StillAsked(channel, answered)) return;
-                    StopAddIdProgress(*waiting);
+                    StopAddIdProgress(channel, *waiting);
                     conv_.EndIdWait(channel);
                 });
+                // The server is still at the sub clip: the road stays with it.
+                if (sub_clip && asking) road.Heard();
                 return;
             }
             operation_waits_.End(r.channel, r.tag);
@@ -336,7 +346,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
             }
             // A refused recording ID: the window waiting on this channel stops showing the
             // firmware notice and the wait pointer before the operator is told why.
-            if (r.tag == tag::kManualRecord && cv) StopAddIdProgress(*cv);
+            if (r.tag == tag::kManualRecord && cv) StopAddIdProgress(r.channel, *cv);
             // The refusal ends the creation it answered, not one the channel went on to while the
             // box was up.
             const IdConversations::CreationAsked answered = conv_.AskedCreation(r.channel);
@@ -349,11 +359,11 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
     }
 }
 
-void ReplyFollowUp::StopAddIdProgress(const ChannelConversation& cv) {
+void ReplyFollowUp::StopAddIdProgress(int channel, const ChannelConversation& cv) {
     AddIdWindows* w = link_.roles().Find<AddIdWindows>();
     if (cv.AddIDByAddIDWindow) {
         conv_.FirmwareProgressStep = 0;
-        if (w) w->StopAddIdProgress();
+        if (w) w->StopAddIdProgress(channel);
     }
     if (conv_.GangAddOpen && cv.AddIDByGangAdd) {
         conv_.FirmwareProgressStep = 0;
@@ -372,7 +382,7 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
         // The progress display of the window waiting for this recording starts from its first step.
         if (cv->AddIDByAddIDWindow) {
             conv_.FirmwareProgressStep = 0;
-            if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartAddIdProgress();
+            if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartAddIdProgress(r.channel);
         }
         if (conv_.GangAddOpen && cv->AddIDByGangAdd) {
             conv_.FirmwareProgressStep = 0;
@@ -492,7 +502,7 @@ void ReplyFollowUp::WriteManualAttributes(int channel) {
 void ReplyFollowUp::EndAddIdNotice(int channel, const IdConversations::CreationAsked& asked) {
     if (!conv_.SameCreation(channel, asked)) return;
     conv_.EndCreation(channel);
-    if (const ChannelConversation* cv = conv_.Channel(channel)) StopAddIdProgress(*cv);
+    if (const ChannelConversation* cv = conv_.Channel(channel)) StopAddIdProgress(channel, *cv);
 }
 
 // A clip the channel creates as the server knows it: its long name on a domain of long IDs, the

@@ -103,7 +103,7 @@ private:
     void OperationStatus(const ServerReplyContext& r);
     void NewId(const ServerReplyContext& r);
     // The Add ID and gang Add ID windows waiting on the channel's new ID stop their progress.
-    void StopAddIdProgress(const ChannelConversation& cv);
+    void StopAddIdProgress(int channel, const ChannelConversation& cv);
     // The ID request steps of id_request_follow_up.cpp: the ID information window's rename
     // (tag 2) and the new sub clip's ID (tag 6).
     void SpotInfoRenameStatus(const ServerReplyContext& r, int status);

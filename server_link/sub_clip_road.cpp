@@ -16,6 +16,10 @@ SubClipRoad::Question::~Question() {
     if (--road_.asking_ == 0) road_.started_ms_ = road_.clock_.NowMs();
 }
 
+void SubClipRoad::Heard() {
+    if (taken_ && !ended_) started_ms_ = clock_.NowMs();
+}
+
 bool SubClipRoad::Take(std::string_view requester, std::string_view name) {
     if (Busy()) return false;
     abandoned_.clear();

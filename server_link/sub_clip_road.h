@@ -8,7 +8,10 @@
 // kAnswerLimitMs the road counts as free again, and the next requester that takes it has the
 // abandoned creation written to the activity log. That bound measures the server's silence, not
 // the operator's: while an answer is put to the operator (the ID exists, replace it?) the road
-// stays held however long the box is open, and the bound starts again when it closes.
+// stays held however long the box is open, and the bound starts again when it closes. Nor does a
+// server that is still answering the creation ("not done yet" to its status polls) lose it the
+// road: each such answer starts the bound again, so a late "done" is never read against the next
+// requester's values; the polls' own bound ends the creation.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +42,8 @@ public:
     bool Busy() const;
     // The creation under way has run past its bound without an end.
     bool Abandoned() const;
+    // The server answered the creation under way and it goes on: its bound starts again.
+    void Heard();
     // Takes the road for `requester` creating `name`: false while Busy(). On success the ended
     // flag is cleared; the text of an abandoned creation before it is left in AbandonedText().
     bool Take(std::string_view requester, std::string_view name);

@@ -177,7 +177,7 @@ void frmSpotInfo::Form_Load() {
     for (std::string& f : c.SpotInfoUserFields) f.clear();
     c.ReplyMessageText.clear();
     presenter_.Start();
-    st_.decoders().AwaitClipInfo({kClipInfoSpotInfo, clip_.id8});
+    st_.decoders().AwaitClipInfo({kClipInfoSpotInfo, clip_.id8, clip_.channel});
     st_.link().SendChannelCommand(clip_.channel, server_command::kClipInformation + clip_.id8, 2, false);
 
     if (long_ids) {

@@ -195,9 +195,10 @@ TEST(AddIdOnStation, NewIdIsCuedForRecordWithTheNoticeOnChannelAndPartner) {
 }
 
 // The Add ID window being filled in on channel 1 (nothing sent) is not closed by the end of
-// another recording's set-up: a digitizing row's on channel 3 (its request under the same tag,
-// not by the window), nor one the window itself started on channel 3 before it was opened afresh
-// on channel 1. Its own recording still closes it.
+// another recording's set-up, nor does it show that recording's firmware notice: a digitizing
+// row's on channel 3 (its request under the same tag, not by the window), nor one the window
+// itself started on channel 3 before it was opened afresh on channel 1. Its own recording still
+// closes it.
 TEST(AddIdOnStation, AnotherRecordingsEndLeavesTheWindowBeingFilledInOpen) {
     struct Row {
         const char* name;
@@ -210,6 +211,7 @@ TEST(AddIdOnStation, AnotherRecordingsEndLeavesTheWindowBeingFilledInOpen) {
         Rig rig(false);
         rig.sim->Channel(3)->SetSettleDelays(1500, 0);
         if (r.by_window) {
+            rig.sim->Channel(3)->SetAnswerDelay(100);   // its answers come once the window is on channel 1
             rig.editors.ShowAddId(3);
             rig.editors.add_id()->txtID.UserTyped("EARLIER");
             rig.editors.add_id()->cmdOK.Click();
@@ -232,8 +234,14 @@ TEST(AddIdOnStation, AnotherRecordingsEndLeavesTheWindowBeingFilledInOpen) {
         w.description.txtDESC.UserTyped("Half typed");
         // Channel 3's recording set going: cued, its attributes written and its creation ended.
         ASSERT_TRUE(rig.conv().CreationUnderWay(3));
-        for (int ms = 0; ms < 6000 && rig.conv().CreationUnderWay(3); ms += 10) rig.t.Advance(10);
+        bool notice = false;
+        for (int ms = 0; ms < 6000 && rig.conv().CreationUnderWay(3); ms += 10) {
+            rig.t.Advance(10);
+            notice = notice || w.notice.picREC.Visible() || w.timeFirm().Enabled();
+        }
         ASSERT_FALSE(rig.conv().CreationUnderWay(3));
+        EXPECT_FALSE(notice) << "channel 3's firmware notice shown on the window of channel 1";
+        EXPECT_NE(w.MousePointer(), platform::kPointerArrowHourglass);
         ASSERT_TRUE(rig.sim->Channel(3)->Cued());
         ASSERT_TRUE(w.Loaded()) << "closed by channel 3's recording";
         EXPECT_EQ(w.channel, 1);

@@ -478,6 +478,51 @@ TEST(SegmentingBatch, AsksOnlyTheRowsThePillChecked) {
     EXPECT_EQ(f.sim->options().clips.count(Id8("SUB2")), 0u);
 }
 
+// A long-ID server that makes a sub clip by reference answers every status poll of the first
+// row's creation "not yet" past the road's ten seconds: the creation is still being answered, so
+// the next row's values are not written under it. Finished a little after ten seconds, each row's
+// sub clip is cut from that row's own marks and nothing is told as unanswered; never finished, the
+// polls' bound gives the first up (told once) and the next row is made of its own marks.
+TEST(SegmentingBatch, ACreationTheServerKeepsAnsweringIsNotGivenUpToTheNextRow) {
+    struct Row { const char* name; int outcome; const char* first; const char* told; };
+    const Row rows[] = {
+        {"done after 10.3 s", 1, "30+30", nullptr},
+        {"never done", 0, "none", "SV: 1 did not finish sub clip SLOW1 within 10 seconds.  The request has been abandoned."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SegFixture f(true);
+        frmPgmSeg* w = f.Open();
+        ASSERT_NE(w, nullptr);
+        f.sim->options().operation_references = true;
+        f.sim->options().operation_ms = 10300;
+        f.sim->options().next_operation_outcome = row.outcome;   // the first row's creation
+        f.sim->Channel(1)->SetAnswerDelay(150);   // each answer well within the link's resends
+        f.Rows(*w, {{{"1", "SLOW1", "10:00:01;00", "10:00:02;00"}}, {{"1", "SLOW2", "10:00:05;00", "10:00:08;00"}}});
+        f.t.services.QueueAnswer(MsgAnswer::Yes);
+        if (row.told) f.t.services.QueueAnswer(MsgAnswer::OK);
+        f.Pill(*w, 1);
+        ASSERT_TRUE(w->BatchRunning());
+        for (int ms = 0; ms < 60000 && w->BatchRunning(); ms += 100) f.t.Advance(100);
+        f.t.Advance(2000);
+        EXPECT_FALSE(w->BatchRunning());
+        const auto marks_of = [&](const std::string& long_id) {
+            const std::string id8 = f.sim->options().FindLongId(long_id);
+            const auto it = f.sim->options().clips.find(id8);
+            return id8.empty() || it == f.sim->options().clips.end()
+                       ? std::string("none")
+                       : std::to_string(it->second.som_frames - kTenHours) + "+" + std::to_string(it->second.duration_frames);
+        };
+        EXPECT_EQ(marks_of("SLOW1"), row.first);
+        EXPECT_EQ(marks_of("SLOW2"), "150+90");
+        const std::vector<std::string> boxes = f.t.BoxTexts();
+        std::vector<std::string> want = {"All virtual subclips are valid.  Would you like to create them as real subclips now?"};
+        if (row.told) want.push_back(row.told);
+        EXPECT_EQ(boxes, want);
+        EXPECT_EQ(f.t.Log().find("the server did not finish its creation"), std::string::npos) << f.t.Log();
+    }
+}
+
 TEST(SegmentingBatch, OneBatchAtATimeAndNeverPastTheLastRow) {
     SegFixture f;
     frmPgmSeg* a = f.Open();

@@ -165,9 +165,9 @@ struct ConversationStation : DecoderStation,
         link.services().Show(box);
         return false;
     }
-    void StartAddIdProgress() override { events.push_back("frmAddID.timeFirm"); }
+    void StartAddIdProgress(int) override { events.push_back("frmAddID.timeFirm"); }
     void StartGangAddProgress() override { events.push_back("frmGangAdd.timeFirm"); }
-    void StopAddIdProgress() override { events.push_back("frmAddID.timeFirm off"); }
+    void StopAddIdProgress(int) override { events.push_back("frmAddID.timeFirm off"); }
     void StopGangAddProgress() override { events.push_back("frmGangAdd.timeFirm off"); }
     void UnloadAddId(int) override {
         if (add_id_unloads) add_id_unloads->push_back("unload frmAddID");

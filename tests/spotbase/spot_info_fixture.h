@@ -3,7 +3,8 @@
 // domain of 32-character IDs with the extra fields (channel 2: "Summer promo 2026" with
 // department, title and user field 2, and "Winter promo 2026") and a domain of IDs up to 20
 // characters without them (channel 3: "Autumn promo 2026" described "Autumn" by agency "ACME"),
-// each channel its own server; creations and renames run by reference.
+// each channel its own server; creations and renames run by reference. Asked for, channel 4 is a
+// second server of the long-ID domain (the promos on two channels).
 #pragma once
 
 #include <memory>
@@ -23,15 +24,16 @@ using station_test::TestStation;
 
 using qvx_test::Id8;
 
-// Channel n (1..3) serves domain n on a server of its own.
-inline std::string ServerSections(int port1, int port2, int port3) {
+// Channel n (1..3) serves domain n on a server of its own; with port4, channel 4 serves domain 2
+// on another.
+inline std::string ServerSections(int port1, int port2, int port3, int port4 = 0) {
     std::string ini;
     for (int n = 0; n <= 32; ++n) {
         ini += "[SV " + std::to_string(n) + "]\r\n";
-        if (n >= 1 && n <= 3) {
+        if ((n >= 1 && n <= 3) || (n == 4 && port4 != 0)) {
             ini += "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" +
-                   std::to_string(n == 1 ? port1 : n == 2 ? port2 : port3) + "\r\nSV_Channel=1\r\nSV_Domain=" +
-                   std::to_string(n) + "\r\n";
+                   std::to_string(n == 1 ? port1 : n == 2 ? port2 : n == 3 ? port3 : port4) +
+                   "\r\nSV_Channel=1\r\nSV_Domain=" + std::to_string(n == 4 ? 2 : n) + "\r\n";
         } else {
             ini += "SV_IP_Address=\r\nSV_IP_Address_2=\r\n";
         }
@@ -45,7 +47,7 @@ struct SpotInfoFixture {
     SpotBase* sb = nullptr;
     IdInformationEditor* editor = nullptr;
 
-    SpotInfoFixture() {
+    explicit SpotInfoFixture(bool promos_on_two_channels = false) {
         SimOptions options;
         options.operation_references = true;
         options.operation_ms = 200;
@@ -53,6 +55,7 @@ struct SpotInfoFixture {
         sim->AddChannel({1, "127.0.0.1", 0, 1, 1});
         sim->AddChannel({2, "127.0.0.1", 0, 1, 2});
         sim->AddChannel({3, "127.0.0.1", 0, 1, 3});
+        if (promos_on_two_channels) sim->AddChannel({4, "127.0.0.1", 0, 1, 2});
         SimCatalogue& short_ids = sim->options().Catalogue(1);
         SimClip news;
         news.duration_frames = 900;
@@ -87,7 +90,7 @@ struct SpotInfoFixture {
         autumn.record_date = SimServerDate(2026, 9, 1);
         autumn.kill_date = SimServerDate(2026, 11, 30);
         medium_ids.AddClip(Id8("M0000001"), autumn);
-        t.extra_ini = ServerSections(sim->Port(1), sim->Port(2), sim->Port(3)) +
+        t.extra_ini = ServerSections(sim->Port(1), sim->Port(2), sim->Port(3), promos_on_two_channels ? sim->Port(4) : 0) +
                       "[VozavIvav_Domain_1]\r\nName=News\r\nMax_Records=2\r\n"
                       "[VozavIvav_Domain_2]\r\nName=Promos\r\nMax_Records=2\r\n"
                       "[VozavIvav_Domain_3]\r\nName=Seasons\r\nMax_Records=2\r\n";

@@ -195,6 +195,68 @@ TEST(SpotInfoWindow, ARenameFinishingAfterTheWindowMovedOnWritesItsOwnClip) {
     EXPECT_FALSE(again.Loaded());
 }
 
+// The window is shown on a clip of channel 2 while the server of the clip it showed before, on
+// channel 4 (the same promos, another server), is still answering for that one: whichever of its
+// requests was in flight, its late answer is not the clip shown now. The window shows the
+// channel-2 clip's own values, and a rename of it writes back its own texts, not an empty
+// department that the other clip has; an attribute the other server does not keep is neither
+// logged against the clip shown nor asked again until a warning names it, and a step the other
+// server never answers is logged under the clip it asked about, with no word to the window.
+TEST(SpotInfoWindow, ALateAnswerForTheClipShownBeforeOnAnotherChannelStaysOutOfTheWindow) {
+    struct Row { const char* in_flight; std::string block; int not_kept; bool unanswered; };
+    const Row rows[] = {
+        {"clip information", std::string("\xC8\x4A", 2) + Id8("S0000002"), 0, false},
+        {"department", std::string("\xC9\xC3", 2) + Id8("S0000002") + "\x08", 0, false},
+        {"title, not kept", std::string("\xC9\xC3", 2) + Id8("S0000002") + "\x09", 9, false},
+        {"owner, never answered", std::string("\xC9\xC3", 2) + Id8("S0000002") + "\x07", 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.in_flight);
+        SpotInfoFixture f(true);
+        f.sim->Channel(4)->SetAnswerDelay(120);   // answered well within the link's resends
+        if (row.not_kept != 0) f.sim->options().Catalogue(2).missing_attributes.insert(row.not_kept);
+        if (row.unanswered) f.sim->Channel(4)->IgnoreRequests(row.block, -1);
+        const std::string title = row.not_kept == 9 ? "" : "Summer campaign";
+        IdConversations& c = f.conv();
+        c.SpotInfoID = Id8("S0000002");
+        c.SpotInfoID32 = "Winter promo 2026";
+        c.SpotInfoChannel = 4;
+        f.sim->Channel(4)->ClearReceived();
+        f.sb->ShowSpotInfo();
+        const auto asked = [&] {
+            const std::vector<std::string> blocks = f.sim->Channel(4)->ReceivedBlocks();
+            return std::find(blocks.begin(), blocks.end(), row.block) != blocks.end();
+        };
+        for (int waited = 0; !asked() && waited < 2000; waited += 5) f.t.Advance(5);
+        ASSERT_TRUE(asked());
+        frmSpotInfo* first = f.editor->window();
+        ASSERT_TRUE(first && first->Loaded());
+        first->cmdCancel.Click();
+        ASSERT_FALSE(first->Loaded());
+        frmSpotInfo& w = f.Open(2, Id8("S0000001"), "Summer promo 2026");
+        f.t.Advance(1000);
+        ASSERT_TRUE(w.Loaded());
+        EXPECT_EQ(w.times.lblDUR.Caption(), "00:00:15;00");
+        EXPECT_EQ(w.long_fields.txtDepartment.Text(), "Marketing");
+        EXPECT_EQ(w.long_fields.txtTitle.Text(), title);
+        EXPECT_EQ(w.long_fields.txtFIELD(2).Text(), "Spot 2");
+        w.txtID.UserSetText("Summer promo 2026 HD");
+        f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+        w.cmdOK.Click();
+        f.t.Advance(8000);
+        const SimClip& clip = f.sim->options().Catalogue(2).clips[Id8("S0000001")];
+        EXPECT_EQ(clip.long_id, "Summer promo 2026 HD");
+        EXPECT_EQ(clip.attributes.at(8), "Marketing");
+        EXPECT_EQ(clip.attributes.at(9), title);
+        EXPECT_EQ(f.t.Log().find("SV: 4 keeps no"), std::string::npos) << f.t.Log();
+        const size_t unanswered = f.t.Log().find("SV: 4 did not answer the request for the owner of ID S0000002 after 3 tries.");
+        EXPECT_EQ(unanswered != std::string::npos, row.unanswered) << f.t.Log();
+        EXPECT_EQ(f.t.Log().find("did not answer the request for the owner of ID Summer"), std::string::npos) << f.t.Log();
+        EXPECT_EQ(clip.attributes.at(15), "Spot 2");
+        EXPECT_FALSE(w.Loaded());
+    }
+}
+
 // While the rename question is open an opener shows the window on another clip. The answer
 // concerns the clip asked about: Yes checks and renames that clip (with Pellam, its record check
 // asks about it, not the clip shown now); No leaves the newly shown clip's name in the ID box.
