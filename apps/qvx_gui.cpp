@@ -5,6 +5,7 @@
 
 #include "apps/station_subsystems.h"
 #include "core/local_settings.h"
+#include "eventbase/eventbase_read_ahead.h"
 #include "forms/forms.h"
 #include "gui/application.h"
 #include "gui/gui_services.h"
@@ -18,6 +19,8 @@ namespace qvx {
 
 int RunGui(int& argc, char** argv, const platform::AppOptions& options) {
     platform::RealClock clock;
+    // The auto-load's file is read while the toolkit connects and the station is built.
+    EventBaseReadAhead read_ahead(options.home, clock);
     platform::EventLoop loop(clock);
     platform::Desktop desktop;
     // The session makes the Qt application, which the message boxes of the start-up need.
@@ -30,6 +33,7 @@ int RunGui(int& argc, char** argv, const platform::AppOptions& options) {
     if (!lock) return 1;
     Station station(loop, services, desktop, options.home);
     InstallStationSubsystems(station);
+    station.roles().Register<EventBaseReadAheadRole>(read_ahead);
     // A stop from outside closes the station without its questions (nobody could answer them).
     platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&](int) {
         station.Stop();

@@ -8,6 +8,7 @@
 #include "apps/app_runner.h"
 #include "apps/station_subsystems.h"
 #include "core/local_settings.h"
+#include "eventbase/eventbase_read_ahead.h"
 #include "forms/forms.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
@@ -30,9 +31,12 @@ int RunHeadless(const platform::AppOptions& options) {
                                       [](const std::string& line) { std::cerr << "qvx: " << line << "\n"; });
     auto lock = qvx::TakeSingleInstance(services);
     if (!lock) return 1;
+    // The auto-load's file is read while the station is built.
+    qvx::EventBaseReadAhead read_ahead(options.home, clock);
     platform::Desktop desktop;
     qvx::Station station(loop, services, desktop, options.home);
     qvx::InstallStationSubsystems(station);
+    station.roles().Register<qvx::EventBaseReadAheadRole>(read_ahead);
     // A stop from outside closes the station without its questions (nobody could answer them).
     platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&](int) {
         station.Stop();

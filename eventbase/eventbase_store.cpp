@@ -14,6 +14,7 @@
 #include "eventbase/countdown.h"
 #include "eventbase/event_csv_window.h"
 #include "eventbase/event_view.h"
+#include "eventbase/eventbase_read_ahead.h"
 #include "eventbase/redundancy_link.h"
 #include "eventbase/text_export.h"
 #include "platform/event_loop.h"
@@ -100,10 +101,7 @@ void EventBaseStore::SetModified(bool on) {
 
 DateValue EventBaseStore::Today() const { return DateOf(st_->loop().clock().LocalNow()); }
 
-double EventBaseStore::NowSeconds() const {
-    const platform::LocalDateTime t = st_->loop().clock().LocalNow();
-    return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0;
-}
+double EventBaseStore::NowSeconds() const { return LoadMomentAt(st_->loop().clock().LocalNow()).now_seconds; }
 
 bool EventBaseStore::PrivilegeGo(int16_t level) const {
     return st_->privileges().CheckPrivilege(level) == kPrivilegeGo;
@@ -256,7 +254,10 @@ void EventBaseStore::ExportEventBaseAs() {
 }
 
 std::optional<std::string> EventBaseStore::LoadForStartup(const std::string& path) {
-    EventBaseParse loaded = LoadEventBase(path, LoadMoment{Today(), NowSeconds()});
+    // The program may have begun reading the file before the station was built.
+    std::optional<EventBaseParse> ahead;
+    if (auto* read = st_->roles().Find<EventBaseReadAheadRole>()) ahead = read->TakeRead(path);
+    EventBaseParse loaded = ahead ? std::move(*ahead) : LoadEventBase(path, LoadMoment{Today(), NowSeconds()});
     if (!loaded.table) {
         std::string why = loaded.error.description + " (" + std::to_string(loaded.error.number) + ")";
         if (loaded.line > 1 || loaded.events > 0) why += " in line " + std::to_string(loaded.line);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings_store.h"
+#include "eventbase/eventbase_read_ahead.h"
 #include "platform/ini_file.h"
 #include "tests/eventbase/store_station.h"
 #include "tests/support/waiting_fifo.h"
@@ -371,6 +372,82 @@ TEST(FileCommands, StartUpLoadsTheLastFile) {
             EXPECT_EQ(t.st->eventbase.EventViewOpen, true);
             EXPECT_FALSE(t.store->Modified());
         }
+    }
+}
+
+// The program reads the auto-load's file while it builds the station: the start-up takes that read
+// for the file it loads, as it is when the program began, and reads another file itself.
+TEST(FileCommands, TheStartUpTakesTheFileReadAhead) {
+    struct Row {
+        const char* what;
+        bool damaged;        // the file read ahead ends early
+        bool other_file;     // QVX.INI names another file by the start-up
+        int events;          // in the table after the start-up
+        const char* box;     // the start-up's box, if any
+    };
+    const Row rows[] = {
+        {"the file as it was read ahead", false, false, 2, nullptr},
+        {"a damaged file read ahead is refused as ever", true, false, 0, "Input past end of file (62)"},
+        {"another file named by then is read afresh", false, true, 1, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        StoreStation t;
+        const std::string path = (t.home / "last.ebf").string();
+        const std::string other = (t.home / "other.ebf").string();
+        EventTable two, one;
+        two.Store(FullEvent(0), 0);
+        two.Store(FullEvent(1), 0);
+        one.Store(FullEvent(2), 0);
+        const std::string bytes = WriteEventBaseBytes(two);
+        station_test::WriteFile(path, r.damaged ? bytes.substr(0, 3000) : bytes);
+        station_test::WriteFile(other, WriteEventBaseBytes(one));
+        t.extra_ini = "[General_Settings]\r\nEventBase_Auto_Load=1\r\n[EventBase]\r\nLast_File=" + path + "\r\n";
+        t.Build();
+        EventBaseReadAhead ahead(t.home.path().string(), t.clock);
+        EXPECT_EQ(ahead.File(), path);
+        t.st->roles().Register<EventBaseReadAheadRole>(ahead);
+        ahead.Wait();
+        // Changed after the read: the start-up keeps what was read.
+        station_test::WriteFile(path, WriteEventBaseBytes(one));
+        if (r.other_file) platform::WriteIniValue((t.home / "QVX.INI").string(), "EventBase", "Last_File", other);
+        if (r.box) t.services.QueueAnswer(MsgAnswer::OK);
+        t.st->Start();
+        EXPECT_EQ(t.store->table().UBound(), r.events);
+        EXPECT_EQ(t.ListedIndexes().size(), static_cast<size_t>(r.events));
+        if (r.box) {
+            ASSERT_FALSE(t.services.Boxes().empty());
+            EXPECT_NE(t.services.Boxes()[0].box.text.find(r.box), std::string::npos);
+        } else {
+            EXPECT_TRUE(t.services.Boxes().empty());
+            EXPECT_EQ(t.view().lblFILE.Caption(), r.other_file ? other : path);
+        }
+        // Taken once: nothing is left to take.
+        EXPECT_FALSE(ahead.TakeRead(path));
+        t.st->roles().Unregister<EventBaseReadAheadRole>(ahead);
+    }
+}
+
+TEST(FileCommands, TheFileReadAheadIsTheAutoLoadsFile) {
+    struct Row {
+        const char* ini;
+        const char* file;   // nullptr: none
+    };
+    const Row rows[] = {
+        {"[General_Settings]\r\nEventBase_Auto_Load=1\r\n[EventBase]\r\nLast_File=  /data/day.ebf  \r\n", "/data/day.ebf"},
+        {"[EventBase]\r\nLast_File=/data/day.ebf\r\n", "/data/day.ebf"},   // auto-load is on by default
+        {"[General_Settings]\r\nEventBase_Auto_Load=0\r\n[EventBase]\r\nLast_File=/data/day.ebf\r\n", nullptr},
+        {"[General_Settings]\r\nEventBase_Auto_Load=1\r\n[EventBase]\r\nLast_File=   \r\n", nullptr},
+        {"[General_Settings]\r\nEventBase_Auto_Load=1\r\n", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.ini);
+        StoreStation t;
+        const std::string ini = (t.home / "QVX.INI").string();
+        station_test::WriteFile(ini, r.ini);
+        const std::optional<std::string> file = AutoLoadFile(ini);
+        EXPECT_EQ(file.has_value(), r.file != nullptr);
+        if (r.file && file) EXPECT_EQ(*file, r.file);
     }
 }
 

@@ -1,0 +1,54 @@
+#include "eventbase/eventbase_read_ahead.h"
+
+#include <system_error>
+#include <utility>
+
+#include "core/dates.h"
+#include "core/number_reading.h"
+#include "core/settings_store.h"
+#include "core/text_utils.h"
+
+namespace qvx {
+
+std::optional<std::string> AutoLoadFile(const std::string& main_ini) {
+    // Read as the settings load reads the flag (a value of 1) and as the auto-load reads the name.
+    if (Val(ReadIni(main_ini, "General_Settings", "EventBase_Auto_Load", "1")) != 1) return std::nullopt;
+    std::string last(Trim(ReadIni(main_ini, "EventBase", "Last_File", "")));
+    if (last.empty()) return std::nullopt;
+    return last;
+}
+
+LoadMoment LoadMomentAt(const platform::LocalDateTime& now) {
+    return LoadMoment{DateOf(now), now.hour * 3600.0 + now.minute * 60.0 + now.second + now.millisecond / 1000.0};
+}
+
+EventBaseReadAhead::EventBaseReadAhead(const std::string& home, const platform::Clock& clock) {
+    const std::optional<std::string> file = AutoLoadFile(IniPathsFor(home).MainIniPath);
+    if (!file) return;
+    const LoadMoment moment = LoadMomentAt(clock.LocalNow());
+    try {
+        read_ = std::async(std::launch::async, [path = *file, moment] { return LoadEventBase(path, moment); });
+        path_ = *file;
+    } catch (const std::system_error&) {
+        // No thread to be had: the auto-load reads the file itself.
+    }
+}
+
+EventBaseReadAhead::~EventBaseReadAhead() { Wait(); }
+
+void EventBaseReadAhead::Wait() const {
+    if (read_.valid()) read_.wait();
+}
+
+std::optional<EventBaseParse> EventBaseReadAhead::TakeRead(const std::string& path) {
+    if (!read_.valid()) return std::nullopt;
+    std::future<EventBaseParse> read = std::move(read_);
+    if (path != path_) {
+        // Not the file asked for: its table goes now rather than with the program.
+        read.wait();
+        return std::nullopt;
+    }
+    return read.get();
+}
+
+}  // namespace qvx
