@@ -227,12 +227,14 @@ protected:
         if (e->type() != QEvent::KeyPress) return ControlAdapter::FilterEvent(o, e);
         auto* ke = static_cast<QKeyEvent*>(e);
         const int code = VbKeyCode(ke);
-        if (ke->modifiers() & Qt::AltModifier) return false;   // Alt+Down opens the list
+        // Every key goes down in the model first, the Alt keys too: the window's key preview
+        // (a panel's Alt+J, Ctrl+Alt+Q) sees the keys typed in any of its controls.
         if (code != 0 && !combo().UserKeyDown(code, VbShift(ke->modifiers()))) {
             if (!Gone()) Sync();
             return true;
         }
         if (Gone()) return true;
+        if ((ke->modifiers() & Qt::AltModifier) && (code == kKeyDown || code == kKeyUp)) return false;   // opens the list
         const int ascii = KeyAscii(ke);
         const bool ctrl = ke->modifiers() & Qt::ControlModifier;
         if (ascii == 8 || ascii == 13 || ascii == 27 || (ascii >= 32 && ascii != 127 && !ctrl)) {
