@@ -108,6 +108,14 @@ protected:
 
     bool FilterEvent(QObject* o, QEvent* e) override {
         if (!c_) return false;
+        if (e->type() == QEvent::MouseButtonDblClick && c_->OnDblClick) {
+            // A double click the window handles is the window's alone: Qt's editor would go on to
+            // select the word under the pointer, over the text and caret the handler has just set
+            // (a time code field's double click clears it, the caret at its start).
+            ControlAdapter::FilterEvent(o, e);
+            if (!Gone()) Sync();
+            return true;
+        }
         if (e->type() != QEvent::KeyPress) return ControlAdapter::FilterEvent(o, e);
         auto* ke = static_cast<QKeyEvent*>(e);
         const int code = VbKeyCode(ke);
