@@ -232,6 +232,15 @@ protected:
 
     bool FilterEvent(QObject* o, QEvent* e) override {
         if (!c_) return false;
+        if (e->type() == QEvent::FocusIn && o == widget_) {
+            // The list takes the keyboard first (arriving by Tab, Qt's editor selects its whole
+            // text) and the window hears of it after, so that what a GotFocus handler does to the
+            // selection stands (a time code box clears it: the next digit lands at the caret).
+            static_cast<QObject*>(widget_.data())->event(e);
+            ControlAdapter::FilterEvent(o, e);
+            if (!Gone()) Sync();
+            return true;
+        }
         if (e->type() != QEvent::KeyPress) return ControlAdapter::FilterEvent(o, e);
         auto* ke = static_cast<QKeyEvent*>(e);
         const int code = VbKeyCode(ke);
