@@ -270,7 +270,16 @@ bool Control::UserKeyDown(int key_code, int shift) {
     }
     Raise(OnKeyDown, key_code, shift);
     if (key_code == 0) return false;
-    if (kind_ == ControlKind::CommandButton) return true;
+    if (kind_ == ControlKind::CommandButton) {
+        // A button with the focus is the one Enter presses (the front end's button takes no
+        // Enter of its own); Escape still presses the form's Cancel button. Its other keys are
+        // its own (Space clicks it).
+        if (key_code == kKeyReturn && shift == 0) {
+            Click();   // ignored when the key's handlers have hidden or disabled the button
+            return false;
+        }
+        if (key_code != kKeyEscape || shift != 0) return true;
+    }
     if (key_code == kKeyReturn && shift == 0) {
         if (kind_ == ControlKind::TextBox && static_cast<TextBox*>(this)->MultiLine()) return true;
         if (CommandButton* b = f.DefaultButton(); b && b->AcceptsUserInput()) {

@@ -40,7 +40,8 @@
 //   does not take input: hidden or disabled (itself, a container or the form), or another form is
 //   modal. Keys: UserKeyDown runs the form's KeyDown first when KeyPreview is set; a handler
 //   setting the key code to 0 cancels the key's own action; Enter and Escape press the form's
-//   Default and Cancel buttons (then no KeyPress follows). KeyPress handlers may change the
+//   Default and Cancel buttons (then no KeyPress follows); Enter on a button with the focus
+//   presses that button instead. KeyPress handlers may change the
 //   character or set it to 0 to swallow it; text boxes insert what is left (MaxLength and
 //   Locked respected; 8 deletes backwards; 13 breaks the line of a multi-line box).
 // - The first Show places a form by its StartPosition: centred on the screen or its owner, or,

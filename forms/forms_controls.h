@@ -66,7 +66,8 @@ public:
     void SetPicture(int picture);
     bool Graphical() const { return graphical_; }
     void SetGraphical(bool on);
-    // Enter on the form presses the default button, Escape the cancel button.
+    // Enter on the form presses the default button (a button with the focus presses itself),
+    // Escape the cancel button (wherever the focus is).
     bool Default() const { return default_; }
     void SetDefault(bool on);
     bool Cancel() const { return cancel_; }

@@ -108,6 +108,14 @@ protected:
 
     bool FilterEvent(QObject* o, QEvent* e) override {
         if (!c_) return false;
+        if (e->type() == QEvent::MouseButtonDblClick && c_->OnDblClick) {
+            // A double click the window handles is the window's alone: Qt's editor would go on to
+            // select the word under the pointer, over the text and caret the handler has just set
+            // (a time code field's double click clears it, the caret at its start).
+            ControlAdapter::FilterEvent(o, e);
+            if (!Gone()) Sync();
+            return true;
+        }
         if (e->type() != QEvent::KeyPress) return ControlAdapter::FilterEvent(o, e);
         auto* ke = static_cast<QKeyEvent*>(e);
         const int code = VbKeyCode(ke);
@@ -224,15 +232,26 @@ protected:
 
     bool FilterEvent(QObject* o, QEvent* e) override {
         if (!c_) return false;
+        if (e->type() == QEvent::FocusIn && o == widget_) {
+            // The list takes the keyboard first (arriving by Tab, Qt's editor selects its whole
+            // text) and the window hears of it after, so that what a GotFocus handler does to the
+            // selection stands (a time code box clears it: the next digit lands at the caret).
+            static_cast<QObject*>(widget_.data())->event(e);
+            ControlAdapter::FilterEvent(o, e);
+            if (!Gone()) Sync();
+            return true;
+        }
         if (e->type() != QEvent::KeyPress) return ControlAdapter::FilterEvent(o, e);
         auto* ke = static_cast<QKeyEvent*>(e);
         const int code = VbKeyCode(ke);
-        if (ke->modifiers() & Qt::AltModifier) return false;   // Alt+Down opens the list
+        // Every key goes down in the model first, the Alt keys too: the window's key preview
+        // (a panel's Alt+J, Ctrl+Alt+Q) sees the keys typed in any of its controls.
         if (code != 0 && !combo().UserKeyDown(code, VbShift(ke->modifiers()))) {
             if (!Gone()) Sync();
             return true;
         }
         if (Gone()) return true;
+        if ((ke->modifiers() & Qt::AltModifier) && (code == kKeyDown || code == kKeyUp)) return false;   // opens the list
         const int ascii = KeyAscii(ke);
         const bool ctrl = ke->modifiers() & Qt::ControlModifier;
         if (ascii == 8 || ascii == 13 || ascii == 27 || (ascii >= 32 && ascii != 127 && !ctrl)) {

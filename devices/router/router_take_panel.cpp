@@ -177,15 +177,8 @@ frmRTR::frmRTR(Station& station, DeviceWindowSite& dl)
     imgcmbDES.OnClick = [this] { imgcmbDES_Click(); };
     for (int i = 1; i <= 2; ++i) cmdTAKE(i).OnClick = [this, i] { cmdTAKE_Click(i); };
     cmdDone.OnClick = [this] { Unload(); };
-    // Enter presses the button that has the focus: after a source or destination is chosen that
-    // is "Take / Done", so Enter takes and closes.
-    for (platform::CommandButton* b : {&cmdTAKE(1), &cmdTAKE(2), &cmdDone}) {
-        b->OnKeyDown = [b](int& key, int shift) {
-            if (key != platform::kKeyReturn || shift != 0) return;
-            key = 0;
-            b->Click();
-        };
-    }
+    // Enter presses the button that has the focus (the forms model's rule): after a source or
+    // destination is chosen that is "Take / Done", so Enter takes and closes.
 }
 
 PanelTitleBar frmRTR::TitleBar() { return {picFORM, imgFORM, lblFORM, imgSIZE, imgSize2, imgEXIT}; }

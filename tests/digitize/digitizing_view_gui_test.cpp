@@ -384,8 +384,8 @@ namespace digitize_test {
 namespace {
 
 // Keys typed on a row's check box, through Qt's key path, go to the view's key box and no
-// further: Space adds a row from the marks and leaves the box's tick as the mouse left it (the
-// box does not take the key as a click of its own), "m" takes the mark in.
+// further: Space (with Shift or without) adds a row from the marks and leaves the box's tick as the
+// mouse left it (the box does not take the key as a click of its own), "m" takes the mark in.
 TEST(DigitizingViewGui, KeysOnARowsCheckBoxGoToTheKeyBoxAlone) {
     ViewOnScreen v;
     qvx::frmVTRDIG* w = v.w;
@@ -414,6 +414,12 @@ TEST(DigitizingViewGui, KeysOnARowsCheckBoxGoToTheKeyBoxAlone) {
     EXPECT_EQ(w->list.DataRows(), 2) << "Space added a row from the marks";
     EXPECT_EQ(w->list.Grid.TextMatrix(1, 0), tick == 1 ? "1" : "0") << "the row's tick stays as the click left it";
     EXPECT_EQ(w->list.chkGRID(1).Value(), tick);
+    // With Shift held, Space is the same key of the key box, and no click of the box either.
+    QTest::keyClick(keys, Qt::Key_Space, Qt::ShiftModifier);
+    Settle();
+    EXPECT_EQ(w->list.DataRows(), 3) << "Shift+Space added a row from the marks";
+    EXPECT_EQ(w->list.Grid.TextMatrix(1, 0), tick == 1 ? "1" : "0") << "the row's tick stays after Shift+Space";
+    EXPECT_EQ(w->list.chkGRID(1).Value(), tick);
     // A box whose keys are its own still takes Space as a click, once: 16:9 ticked, 4:3 cleared.
     w->chk43.SetValue(1);
     Settle();
@@ -424,7 +430,7 @@ TEST(DigitizingViewGui, KeysOnARowsCheckBoxGoToTheKeyBoxAlone) {
     Settle();
     EXPECT_EQ(w->chk169.Value(), 1);
     EXPECT_EQ(w->chk43.Value(), 0);
-    EXPECT_EQ(w->list.DataRows(), 2) << "the aspect box's Space is no key of the key box";
+    EXPECT_EQ(w->list.DataRows(), 3) << "the aspect box's Space is no key of the key box";
 }
 
 // A click with the mouse on the view's labels or its background gives the keyboard back to the

@@ -278,5 +278,46 @@ TEST(EditorGui, HomeInADurationBoxTypesFromTheFirstPlace) {
     }
 }
 
+// A duration box reached with Tab, as the operator moves through the editor: Qt's editor selects
+// the whole text on a Tab, but the box's GotFocus clears the selection, so the digit typed next is
+// written at the caret and does not fill every place of the time code.
+TEST(EditorGui, ADurationBoxReachedByTabTypesAtTheCaret) {
+    qvx_test::UseOffscreenUnlessSet();
+    qvx_test::GuiArgs args("editor_gui_test");
+    EditorFixture f("Video_Standard=PAL\r\n", "SV_Domain=1\r\n", "SV_Domain=1\r\n", "", false);
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    f.StartAndLogIn();
+    frmAddEvent& w = f.Add();
+    f.t.Advance(200);
+    f.On(w.cmdALARMENABLE).Click();
+    qvx_test::Settle();
+    auto* combo = qobject_cast<QComboBox*>(session.renderer().WidgetOf(w.cmbALARMDUR));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->lineEdit(), nullptr);
+    ASSERT_EQ(w.cmbALARMDUR.Text(), "00:00:00;00");
+    struct Row {
+        Qt::FocusReason reason;   // what Qt's Tab and Shift+Tab give
+        const char* typed;
+        const char* want;
+    };
+    const Row rows[] = {
+        {Qt::TabFocusReason, "1", "10:00:00;00"},
+        {Qt::BacktabFocusReason, "2", "20:00:00;00"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        session.renderer().WidgetOf(w.cmdALARMENABLE)->setFocus(Qt::OtherFocusReason);
+        qvx_test::Settle();
+        combo->setFocus(row.reason);
+        qvx_test::Settle();
+        ASSERT_TRUE(w.cmbALARMDUR.HasFocus());
+        EXPECT_EQ(w.cmbALARMDUR.SelLength(), 0);
+        EXPECT_FALSE(combo->lineEdit()->hasSelectedText());
+        QTest::keyClicks(combo->lineEdit(), row.typed);
+        qvx_test::Settle();
+        EXPECT_EQ(w.cmbALARMDUR.Text(), row.want);
+    }
+}
+
 }  // namespace
 }  // namespace editor_test

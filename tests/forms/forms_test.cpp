@@ -244,6 +244,44 @@ TEST(Forms, EnterAndEscapePressTheDefaultAndCancelButtons) {
     EXPECT_EQ(keypress, 1);
 }
 
+// A button holding the focus takes Enter itself (the front end's button has no Enter of its
+// own), and Escape still reaches the Cancel button; no KeyPress follows either.
+TEST(Forms, EnterPressesTheFocusedButtonAndEscapeStillTheCancelButton) {
+    struct Row {
+        const char* focus;
+        int key, shift;
+        int want_ok, want_cancel, want_other;
+    };
+    const Row rows[] = {
+        {"cmdOther", kKeyReturn, 0, 0, 0, 1},   // the focused button, not the default one
+        {"cmdOther", kKeyEscape, 0, 0, 1, 0},
+        {"cmdCancel", kKeyReturn, 0, 0, 1, 0},
+        {"cmdOK", kKeyEscape, 0, 0, 1, 0},
+        {"cmdOther", kKeyReturn, kShiftMask, 0, 0, 0},   // Shift+Enter presses nothing
+        {"cmdOther", 'A', 0, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.focus) + " key " + std::to_string(r.key) + " shift " + std::to_string(r.shift));
+        Desktop d;
+        frmTest f(d);
+        CommandButton other(f, "cmdOther", "Apply");
+        f.cmdOK.SetDefault(true);
+        f.cmdCancel.SetCancel(true);
+        int ok = 0, cancel = 0, applied = 0, keypress = 0;
+        f.cmdOK.OnClick = [&] { ++ok; };
+        f.cmdCancel.OnClick = [&] { ++cancel; };
+        other.OnClick = [&] { ++applied; };
+        CommandButton& focus = std::string(r.focus) == "cmdOK" ? f.cmdOK : std::string(r.focus) == "cmdCancel" ? f.cmdCancel : other;
+        focus.OnKeyPress = [&](int&) { ++keypress; };
+        focus.UserFocus();
+        focus.UserKey(r.key, r.shift, r.key == 'A' ? 'a' : r.key);
+        EXPECT_EQ(ok, r.want_ok);
+        EXPECT_EQ(cancel, r.want_cancel);
+        EXPECT_EQ(applied, r.want_other);
+        EXPECT_EQ(keypress, r.want_ok + r.want_cancel + r.want_other == 0 ? 1 : 0);
+    }
+}
+
 TEST(Forms, KeyPreviewLetsTheFormSeeAndCancelKeysFirst) {
     Desktop d;
     frmTest f(d);

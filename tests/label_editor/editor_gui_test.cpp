@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <QTest>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -163,4 +164,56 @@ TEST(EditorGui, ShowsTheWindowWithTheIconsAndSavesScreenshots) {
     w.cmdDone.Click();
     Settle();
     EXPECT_FALSE(w.Loaded());
+}
+
+// An icon picked on screen hands the keyboard to Save, so that Enter, struck through the window as
+// the operator strikes it, saves the lists; Escape closes the about box while its OK button holds
+// the keyboard.
+TEST(EditorGui, AfterAnIconIsPickedEnterSavesAndEscapeClosesTheAboutBox) {
+    qvx_test::UseOffscreenUnlessSet();
+    TestEditor t;
+    t.AddIcon("CAM.ICO", 40, 180, 40);
+    t.AddIcon("VTR.ICO", 220, 40, 40);
+    std::filesystem::copy_file(kGolden / "RT-IN1.LST", t.home / "RT-IN1.LST");
+    t.Create();
+    qvx_test::GuiArgs args("editor_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.ed().desktop());
+    t.ed().Start();
+    Settle();
+    tessary::frmMain& w = t.w();
+    gui::Renderer& r = session.renderer();
+    QWidget* window = r.WindowOf(w);
+    ASSERT_NE(window, nullptr);
+
+    auto* icons = qobject_cast<QComboBox*>(r.WidgetOf(w.imgSRC));
+    ASSERT_NE(icons, nullptr);
+    const int before = icons->currentIndex();
+    QTest::mouseClick(icons, Qt::LeftButton, Qt::NoModifier, icons->rect().center());
+    Settle();
+    ASSERT_TRUE(icons->view()->isVisible()) << "the click opened the list";
+    QTest::keyClick(icons->view(), before == 0 ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(icons->view(), Qt::Key_Return);
+    Settle();
+    ASSERT_TRUE(t.ed().ListsChanged) << "the icon picked is an edit";
+    ASSERT_EQ(QApplication::focusWidget(), r.WidgetOf(w.cmdSAVE)) << "the pick hands the keyboard to Save";
+
+    t.services.QueueAnswer(platform::MsgAnswer::No);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(t.BoxTexts(), std::vector<std::string>{kExitQuestion}) << "Enter saved, then asked to exit";
+    EXPECT_FALSE(t.ed().ListsChanged);
+    EXPECT_TRUE(w.Loaded());
+
+    w.cmdABOUT.Click();
+    Settle();
+    tessary::frmAbout& about = t.ed().about();
+    ASSERT_TRUE(about.Loaded());
+    about.cmdOK.SetFocus();
+    Settle();
+    QWidget* about_window = r.WindowOf(about);
+    ASSERT_NE(about_window, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), r.WidgetOf(about.cmdOK));
+    QTest::keyClick(about_window->windowHandle(), Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(about.Loaded()) << "Escape pressed the box's cancel button";
 }

@@ -3,7 +3,11 @@
 // every caption fits.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QImage>
 #include <QKeyEvent>
 #include <QWidget>
@@ -86,6 +90,63 @@ TEST(ChannelDialogsGui, FastCueReStripeAndPresetOut) {
     Shoot(session, *out, "preset_out_dialog.png");
     out->cmdDone.Click();
     f.t.Advance(100);
+}
+
+// A double click on the Re-Stripe or Preset Out time code field, made on screen, clears the field
+// and leaves the caret at its start: the next digit typed is the first of the new time code,
+// wherever in the field the pointer was.
+TEST(ChannelDialogsGui, ADoubleClickedFieldTakesTheNextDigitAtItsStart) {
+    qvx_test::UseOffscreenUnlessSet();
+    DialogFixture f;
+    qvx_test::GuiArgs args("channel_dialogs_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    SimClip clip;
+    clip.som_frames = 10LL * 3600 * 30;
+    clip.rate_code = 1;
+    f.LoadClip("NEWS0412", clip);
+    f.t.Advance(1000);
+    struct Row {
+        const char* name;
+        std::function<platform::TextBox*(DialogFixture&)> open;
+        std::function<void(DialogFixture&)> close;
+    };
+    const Row rows[] = {
+        {"Re-Stripe SOM",
+         [](DialogFixture& d) {
+             d.Menu(3, 5);   // Mark page, Re-Stripe
+             return d.panels->ReStripe() ? &d.panels->ReStripe()->txtSOM : nullptr;
+         },
+         [](DialogFixture& d) { d.panels->ReStripe()->cmdDone.Click(); }},
+        {"Preset Out EOM",
+         [](DialogFixture& d) {
+             d.Transport(1, "\x20\x02");
+             d.Menu(5, 2);   // Goto page, Preset
+             return d.panels->PresetOut() ? &d.panels->PresetOut()->txtEOM : nullptr;
+         },
+         [](DialogFixture& d) { d.panels->PresetOut()->cmdDone.Click(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform::TextBox* box = row.open(f);
+        ASSERT_NE(box, nullptr);
+        Settle();
+        auto* edit = qobject_cast<QLineEdit*>(session.renderer().WidgetOf(*box));
+        ASSERT_NE(edit, nullptr);
+        const QPoint seconds(edit->width() * 3 / 4, edit->height() / 2);
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, seconds);
+        QTest::mouseDClick(edit, Qt::LeftButton, Qt::NoModifier, seconds);
+        Settle();
+        EXPECT_EQ(box->Text(), "00:00:00;00");
+        EXPECT_EQ(box->SelStart(), 0);
+        EXPECT_EQ(box->SelLength(), 0);
+        QKeyEvent one(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
+        QApplication::sendEvent(edit, &one);
+        Settle();
+        EXPECT_EQ(box->Text(), "10:00:00;00");
+        EXPECT_EQ(edit->text().toStdString(), "10:00:00;00");
+        row.close(f);
+        f.t.Advance(100);
+    }
 }
 
 // The Re-Stripe and Preset Out dialogs of a channel on a long-ID domain show the loaded clip's

@@ -16,6 +16,7 @@
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
 #include "panel_kit/panel_parts.h"
+#include "panels/panel_marks.h"
 #include "text/utf8.h"
 #include "channel_views/channel_menu.h"
 #include "tests/panels/panel_fixture.h"
@@ -172,6 +173,56 @@ TEST(ChannelPanelGui, TheChannelComboTakesNoArrowsAndABackgroundClickGivesTheKey
     Settle();
     EXPECT_TRUE(p->txtFocus.HasFocus());
     EXPECT_FALSE(p->cmbCH.HasFocus());
+}
+
+// With the keyboard in one of the panel's combos (the channel list after a pick with the mouse, a
+// sub-clip metadata list), the Alt keys of the key map reach it through the panel's key preview
+// as every other key does: Alt+J plays in reverse, Ctrl+Alt+Q starts the crash record.
+TEST(ChannelPanelGui, AltKeysStruckInThePanelsCombosReachTheKeyMap) {
+    qvx_test::UseOffscreenUnlessSet();
+    PanelFixture f;
+    qvx_test::GuiArgs args("channel_panel_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    p->imgSIZE_Click(1);   // the full panel, with the sub-clip metadata
+    f.LoadAndShow(p);
+    f.t.Advance(500);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    struct Row {
+        const char* name;
+        platform::ComboBox* combo;
+        Qt::KeyboardModifiers mods;
+        Qt::Key key;
+        std::string block;   // what the channel then receives
+        int tag;
+    };
+    const std::string crash_id = std::string("1") + std::string(7, '\0');
+    const Row rows[] = {
+        {"Alt+J in the channel list", &p->cmbCH, Qt::AltModifier, Qt::Key_J, B({0x21, 0x22, 0x40}), 0},
+        {"Alt+J in the agency list", &p->marks().cmbSubAG, Qt::AltModifier, Qt::Key_J, B({0x21, 0x22, 0x40}), 0},
+        {"Ctrl+Alt+Q in the channel list", &p->cmbCH, Qt::ControlModifier | Qt::AltModifier, Qt::Key_Q,
+         B({0xC8, 0x4A}) + crash_id, 9},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* combo = qobject_cast<QComboBox*>(r.WidgetOf(*row.combo));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_TRUE(combo->isVisible());
+        combo->setFocus(Qt::MouseFocusReason);
+        Settle();
+        ASSERT_TRUE(row.combo->HasFocus());
+        f.sim->Channel(1)->ClearReceived();
+        QTest::keyClick(combo, row.key, row.mods);
+        Settle();
+        f.t.Advance(300);
+        int seen = 0;
+        for (const auto& d : f.sim->Channel(1)->ReceivedDatagrams())
+            seen += d.datagram.size() > 5 && d.datagram.substr(5) == row.block && static_cast<uint8_t>(d.datagram[1]) == row.tag;
+        EXPECT_EQ(seen, 1);
+        EXPECT_EQ(p->Channel(), 1) << "the list moved to no other channel";
+    }
 }
 
 // The operator clicks "ID" and then, within the soft menu's quarter second, "Mark" on the
