@@ -113,7 +113,8 @@ public:
 
 // The gang ID dialog's part in the record follow-up, which reaches it through the ID editors:
 // its progress starts when a member's server took the new ID, and it closes once a member's
-// set-up is complete (gang control).
+// set-up is complete (gang control). The follow-up calls them only for the opening whose OK sent
+// that set-up.
 class GangIdDialogHooks : public SubsystemRole {
 public:
     virtual void StartGangAddProgress() = 0;

@@ -597,6 +597,9 @@ void frmGangAdd::cmdOK_Click() {
     g.GangLastIDs[0] = "GANG";
     for (int n = 1; n <= kMaxChannel; ++n) g.GangLastIDs[static_cast<size_t>(n)] = std::string(Trim(txtID(n).Text()));
 
+    // From here the members' answers drive this opening's progress and close it; an opening made
+    // afresh while they still come starts with nothing sent.
+    st_.conversations().GangAddSetUpSent();
     ServerLink& link = st_.link();
     for (int e = 1; e <= kMaxChannel; ++e) {
         if (!g.IsRecorder(e)) continue;

@@ -80,13 +80,15 @@ void IdEditors::StopGangAddProgress() {
 }
 
 // Each window closes on the end of its own recording only: the Add ID window's on its channel, the
-// gang ID dialog's on any of its members (the first completed closes it).
+// gang ID dialog's on any of its members (the first completed closes it), and only the opening
+// whose OK sent that set-up: one opened afresh meanwhile keeps what the operator types.
 void IdEditors::UnloadAddId(int channel) {
     if (!st_) return;
-    const ChannelConversation* c = st_->conversations().Channel(channel);
+    const IdConversations& conv = st_->conversations();
+    const ChannelConversation* c = conv.Channel(channel);
     if (!c) return;
     if (c->AddIDByAddIDWindow && add_id_ && add_id_->channel == channel) add_id_->Close();
-    if (c->AddIDByGangAdd)
+    if (c->AddIDByGangAdd && conv.GangAddAwaitsItsSetUp())
         if (GangIdDialogHooks* g = st_->roles().Find<GangIdDialogHooks>()) g->UnloadGangAdd();
 }
 

@@ -82,7 +82,9 @@ public:
 // channel, it shows no notice of the recording it started before. Only the
 // window that started that recording closes (the channel's AddIDByAddIDWindow / AddIDByGangAdd):
 // another requester's recording (a digitizing row, another window's channel) leaves a window the
-// operator is filling in open.
+// operator is filling in open. The gang dialog's progress and closing follow only the opening
+// whose OK sent the set-up (GangAddAwaitsItsSetUp): opened afresh while the members' answers
+// still come, it shows none of their progress and stays open at their end.
 class AddIdWindows : public SubsystemRole {
 public:
     virtual void StartAddIdProgress(int channel) = 0;

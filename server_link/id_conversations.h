@@ -346,12 +346,21 @@ public:
     // The creation's end has been answered (made or refused): nothing reads the sub-clip values
     // any more.
     bool SubClipEnded() const { return SubclipReplyReceived; }
-    // The progress display of the Add ID and gang Add ID windows: the step shown, and whether the
-    // gang Add ID window is open (its opening and closing say so), which the end of a gang
-    // creation reads to stop the display.
+    // The progress display of the Add ID and gang Add ID windows: the step shown, whether the
+    // gang Add ID window is open (its opening and closing say so), and whether this opening sent
+    // its set-up (its OK says so; every opening starts with nothing sent). The answers of a gang
+    // creation start and stop the dialog's progress and close it only when both hold: a dialog
+    // opened afresh while the earlier opening's set-up still runs shows none of its progress and
+    // is not closed by its end.
     int FirmwareProgress() const { return FirmwareProgressStep; }
-    void GangAddWindowShown(bool open) { GangAddOpen = open; }
+    void GangAddWindowShown(bool open) {
+        GangAddOpen = open;
+        if (open) GangAddSent = false;
+    }
     bool GangAddWindowOpen() const { return GangAddOpen; }
+    void GangAddSetUpSent() { GangAddSent = true; }
+    // The gang Add ID window open is the opening whose set-up was sent.
+    bool GangAddAwaitsItsSetUp() const { return GangAddOpen && GangAddSent; }
 
     // --- The replies, each to the conversation the ID route table names -------------------------
     void DecodeListReply(const ServerReplyContext& reply) { Route(reply); }
@@ -426,6 +435,7 @@ private:
     bool SubClipReStripe = false;   // re-stripe the new sub clip's time code from 00:00:00;00
     int FirmwareProgressStep = 0;
     bool GangAddOpen = false;
+    bool GangAddSent = false;   // the open gang Add ID window's OK sent its set-up
 
     bool ValidChannel(int channel) const { return channel >= 0 && channel <= kMaxChannel; }
     void Send(int channel, std::string_view block, int tag);

@@ -202,7 +202,7 @@ void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) 
                 conv_.FirmwareProgressStep = 0;
                 if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartAddIdProgress(r.channel);
             }
-            if (conv_.GangAddOpen && c->AddIDByGangAdd) {
+            if (conv_.GangAddOpen && conv_.GangAddSent && c->AddIDByGangAdd) {
                 conv_.FirmwareProgressStep = 0;
                 if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartGangAddProgress();
             }
@@ -342,7 +342,7 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
                 conv_.FirmwareProgressStep = 0;
                 if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartAddIdProgress(r.channel);
             }
-            if (conv_.GangAddOpen && c.AddIDByGangAdd) {
+            if (conv_.GangAddOpen && conv_.GangAddSent && c.AddIDByGangAdd) {
                 conv_.FirmwareProgressStep = 0;
                 if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartGangAddProgress();
             }

@@ -365,7 +365,7 @@ void ReplyFollowUp::StopAddIdProgress(int channel, const ChannelConversation& cv
         conv_.FirmwareProgressStep = 0;
         if (w) w->StopAddIdProgress(channel);
     }
-    if (conv_.GangAddOpen && cv.AddIDByGangAdd) {
+    if (conv_.GangAddOpen && conv_.GangAddSent && cv.AddIDByGangAdd) {
         conv_.FirmwareProgressStep = 0;
         if (w) w->StopGangAddProgress();
     }
@@ -384,7 +384,7 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
             conv_.FirmwareProgressStep = 0;
             if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartAddIdProgress(r.channel);
         }
-        if (conv_.GangAddOpen && cv->AddIDByGangAdd) {
+        if (conv_.GangAddOpen && conv_.GangAddSent && cv->AddIDByGangAdd) {
             conv_.FirmwareProgressStep = 0;
             if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartGangAddProgress();
         }

@@ -202,17 +202,21 @@ TEST(GangIdDialog, TheGangsCreationOnAMemberHoldsTheAddIdWindowBack) {
     EXPECT_TRUE(conv.Channel(2)->AddIDByGangAdd);
 }
 
-// One of the Add ID window and the gang ID dialog sends its recording, and the other is opened
-// and filled in while the server prepares it (opening it closed the first): the end of the first
-// window's recording leaves the second open with what the operator typed, and the second's own
-// recording closes it.
+// One of the Add ID window and the gang ID dialog sends its recording, and a window is opened
+// and filled in while the server prepares it (opening it, or Cancel, closed the first): the end
+// of the first window's recording leaves the second open with what the operator typed, and the
+// second's own recording closes it. The second may be the gang ID dialog itself, cancelled after
+// its OK and opened afresh: it shows none of the earlier recordings' progress either.
 TEST(GangIdDialog, EachWindowClosesOnlyOnItsOwnRecording) {
+    enum First { Gang, AddId, GangAgain };
     struct Row {
         const char* name;
-        bool gang_first;   // the gang (members 2 and 3) sends first; else the Add ID window on channel 1
+        First first;   // who sends first: the gang (members 2 and 3), the Add ID window on channel 1,
+                       // or the gang whose dialog is then cancelled and opened again
     };
-    const Row rows[] = {{"the gang's recording leaves the Add ID window open", true},
-                        {"the Add ID window's recording leaves the gang ID dialog open", false}};
+    const Row rows[] = {{"the gang's recording leaves the Add ID window open", Gang},
+                        {"the Add ID window's recording leaves the gang ID dialog open", AddId},
+                        {"the gang's recording leaves its dialog opened afresh open", GangAgain}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         DialogFixture f(3);
@@ -243,7 +247,7 @@ TEST(GangIdDialog, EachWindowClosesOnlyOnItsOwnRecording) {
         };
         frmAddID* add = nullptr;
         frmGangAdd* d = nullptr;
-        if (r.gang_first) {
+        if (r.first == Gang) {
             d = open_gang();
             ASSERT_NE(d, nullptr);
             d->cmdOK.Click();
@@ -257,7 +261,7 @@ TEST(GangIdDialog, EachWindowClosesOnlyOnItsOwnRecording) {
             add->cmdOK.Click();
             ASSERT_TRUE(cued(1));
             EXPECT_FALSE(add->Loaded()) << "its own recording closes it";
-        } else {
+        } else if (r.first == AddId) {
             add = open_add_id();
             ASSERT_TRUE(add->Loaded());
             add->cmdOK.Click();
@@ -268,6 +272,38 @@ TEST(GangIdDialog, EachWindowClosesOnlyOnItsOwnRecording) {
             ASSERT_EQ(f.gang->GangIdDialog(), d) << "closed by the Add ID window's recording";
             EXPECT_EQ(d->txtID(2).Text(), "GANG-2");
             EXPECT_EQ(d->txtID(3).Text(), "GANG-3");
+            d->cmdOK.Click();
+            ASSERT_TRUE(cued(2));
+            EXPECT_EQ(f.gang->GangIdDialog(), nullptr) << "its own recording closes it";
+        } else {
+            // The members' answers come once the dialog is open again.
+            for (int ch : {2, 3}) f.sim->Channel(ch)->SetAnswerDelay(100);
+            d = open_gang();
+            ASSERT_NE(d, nullptr);
+            d->cmdOK.Click();
+            f.t.Advance(5);
+            d->cmdCancel.Click();
+            f.t.Advance(5);
+            ASSERT_EQ(f.gang->GangIdDialog(), nullptr);
+            d = f.OpenDialog();
+            ASSERT_NE(d, nullptr);
+            d->txtID(2).SetText("NEXT-2");
+            d->txtID(3).SetText("NEXT-3");
+            d->description.txtDESC.SetText("Next take");
+            bool progress = false;
+            for (int ms = 0; ms < 8000 && (conv.CreationUnderWay(2) || conv.CreationUnderWay(3)); ms += 10) {
+                f.t.Advance(10);
+                if (frmGangAdd* open = f.gang->GangIdDialog())
+                    progress = progress || open->notice.picREC.Visible() || open->timeFirm.Enabled() ||
+                               open->MousePointer() == platform::kPointerArrowHourglass;
+            }
+            ASSERT_TRUE(cued(2) && cued(3));
+            ASSERT_EQ(f.gang->GangIdDialog(), d) << "closed by the recordings its earlier opening sent";
+            EXPECT_FALSE(progress) << "the earlier recordings' progress shown on the dialog opened afresh";
+            EXPECT_EQ(d->RecordSetupProgress(), 0);
+            EXPECT_EQ(d->txtID(2).Text(), "NEXT-2");
+            EXPECT_EQ(d->description.txtDESC.Text(), "Next take");
+            for (int ch : {2, 3}) f.sim->Channel(ch)->SetAnswerDelay(0);
             d->cmdOK.Click();
             ASSERT_TRUE(cued(2));
             EXPECT_EQ(f.gang->GangIdDialog(), nullptr) << "its own recording closes it";
@@ -584,12 +620,24 @@ TEST(GangIdDialog, OkStoresThePresetSomLessThePreRoll) {
     EXPECT_EQ(f.state().GangLastIDs[1], "GANG1");
 }
 
+// The member's server takes the new ID (D0 00) and then falls silent: the progress the answer
+// started fills in six seconds, the pointer turning meanwhile, and stops counting at its cap
+// however long the dialog waits. The server back, OK sends the set-up again and its end closes
+// the dialog.
 TEST(GangIdDialog, ProgressFillsInSixSecondsAndStopsCounting) {
     DialogFixture f(1);
     f.Member(1, kGangRecorder);
     frmGangAdd* d = f.OpenDialog();
+    ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->MouseIcon(), platform::kPicNone);
-    d->StartProgress();
+    d->txtID(1).SetText("GANGP1");
+    // The server takes the new ID and loses its record cue-up, then falls silent: the set-up
+    // never ends.
+    f.sim->Channel(1)->IgnoreRequests(S(sc::kRecordCueUp), -1);
+    d->cmdOK.Click();
+    for (int ms = 0; ms < 2000 && !d->timeFirm.Enabled(); ++ms) f.t.Advance(1);
+    ASSERT_TRUE(d->timeFirm.Enabled()) << "the server's answer starts the progress";
+    f.sim->Channel(1)->GoSilent();
     // The pointer turns: frame 1..8 of the drag-and-wait pointer, one a tick, round again after 8.
     std::vector<int> frames;
     for (int tick = 1; tick <= 10; ++tick) {
@@ -601,24 +649,59 @@ TEST(GangIdDialog, ProgressFillsInSixSecondsAndStopsCounting) {
     EXPECT_TRUE(d->notice.picREC.Visible());
     EXPECT_EQ(d->RecordSetupProgress(), 50);
     f.t.Advance(60 * 60 * 1000);
+    ASSERT_EQ(f.gang->GangIdDialog(), d);
     EXPECT_EQ(d->RecordSetupProgress(), kGangAddProgressCap);
     EXPECT_EQ(d->notice.proREC.Value(), 100);
     // A full bar keeps the frame it ended on: 100 ticks end on frame 4.
     EXPECT_EQ(d->MouseIcon(), platform::kPicDragFrame1 + 3);
-    f.gang->UnloadGangAdd();
-    EXPECT_EQ(f.gang->GangIdDialog(), nullptr);
+    f.sim->Channel(1)->GoSilent(false);
+    f.sim->Channel(1)->IgnoreRequests(S(sc::kRecordCueUp), 0);
+    f.Settle(6000);
+    d->cmdOK.Click();
+    for (int ms = 0; ms < 8000 && f.gang->GangIdDialog(); ms += 10) f.t.Advance(10);
+    EXPECT_TRUE(f.sim->Channel(1)->Cued());
+    EXPECT_EQ(f.gang->GangIdDialog(), nullptr) << "the member's set-up complete closes the dialog";
 }
 
 // A member's server refusing its new ID stops the dialog's progress: the notice hides, the arrow
-// pointer is back without the turning icon, and the count starts afresh at the next start.
+// pointer is back without the turning icon, and the count starts afresh at the next start. The
+// member's long ID exists: the server takes the replacement (its status, D2 84, starts the
+// progress) and then refuses the new clip (2: no file).
 TEST(GangIdDialog, ARefusedIdStopsTheProgress) {
     DialogFixture f(1);
+    f.t.fail_unscripted = false;   // the refusal's box
+    ServerDomain* dom = LinkRecords::Domain(f.link(), 1);
+    dom->ExtendedIDs = dom->LongIDs = dom->Unicode = true;
+    dom->MaxIDLength = 40;
+    SimOptions& server = f.sim->options();
+    server.max_id_length = 40;   // what the server reports of its domain
+    server.operation_references = true;
+    server.operation_ms = 1500;
+    server.operation_outcome = 2;
+    SimClip promo;
+    promo.duration_frames = 900;
+    promo.long_id = "Summer promo 2026";
+    server.AddClip(Id8("S0000001"), promo);
     f.Member(1, kGangRecorder);
     frmGangAdd* d = f.OpenDialog();
-    d->StartProgress();
-    f.t.Advance(600);
-    ASSERT_TRUE(d->notice.picREC.Visible());
-    f.gang->StopGangAddProgress();
+    ASSERT_NE(d, nullptr);
+    d->txtID(1).SetText("Summer promo 2026");
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);   // replace it
+    d->cmdOK.Click();
+    const auto refused = [&] {
+        for (const std::string& b : f.t.BoxTexts())
+            if (b.find("Operation aborted") != std::string::npos) return true;
+        return false;
+    };
+    int counted = 0;
+    for (int ms = 0; ms < 6000 && !refused(); ms += 10) {
+        f.t.Advance(10);
+        if (d->notice.picREC.Visible()) counted = std::max(counted, d->RecordSetupProgress());
+    }
+    ASSERT_TRUE(refused());
+    EXPECT_GE(counted, 10) << "the progress ran before the refusal";
+    EXPECT_NE(std::find(f.t.BoxTexts().begin(), f.t.BoxTexts().end(), "ID Summer promo 2026: Operation aborted. No File."),
+              f.t.BoxTexts().end());
     EXPECT_FALSE(d->notice.picREC.Visible());
     EXPECT_FALSE(d->timeFirm.Enabled());
     EXPECT_EQ(d->MousePointer(), platform::kPointerArrow);

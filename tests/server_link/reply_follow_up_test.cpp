@@ -509,18 +509,21 @@ TEST(FollowUpReplies, NewIdIsCuedAndTheRecordingPreparedOnALongIdDomain) {
 }
 
 // The new ID of an Add ID (or gang Add ID) recording starts that window's progress display from
-// its first step, as the ID-not-found and ID-status replies do.
+// its first step, as the ID-not-found and ID-status replies do; the gang Add ID window's only on
+// the opening whose OK sent the set-up, not on one opened afresh since.
 TEST(FollowUpReplies, NewIdStartsTheAddIdProgressDisplayFromItsFirstStep) {
     struct Case {
         const char* what;
         bool add_window, gang_window;
+        bool gang_sent;   // the open gang Add ID window's OK sent the set-up
         Lines events;
         int step_after;
     };
     const Case cases[] = {
-        {"Add ID window", true, false, {"frmAddID.timeFirm"}, 0},
-        {"gang Add ID window", false, true, {"frmGangAdd.timeFirm"}, 0},
-        {"no window waits", false, false, {}, 7},
+        {"Add ID window", true, false, false, {"frmAddID.timeFirm"}, 0},
+        {"gang Add ID window", false, true, true, {"frmGangAdd.timeFirm"}, 0},
+        {"gang Add ID window opened afresh", false, true, false, {}, 7},
+        {"no window waits", false, false, false, {}, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -532,6 +535,7 @@ TEST(FollowUpReplies, NewIdStartsTheAddIdProgressDisplayFromItsFirstStep) {
         cv.AddIDByAddIDWindow = c.add_window;
         cv.AddIDByGangAdd = c.gang_window;
         t.conv.GangAddWindowShown(c.gang_window);
+        if (c.gang_sent) t.conv.GangAddSetUpSent();
         IdConversationRecords::FirmwareProgress(t.conv) = 7;   // left by an earlier recording's display
         t.events.clear();
         t.follow.DecodeMoreServerReplies(DecoderStation::Reply(3, Bytes({0xD8, 0xB4}) + "S0000042", 3, 2));
@@ -588,20 +592,23 @@ TEST(FollowUpReplies, OperationStatusAsksAgainContinuesOrReportsWithTheId) {
 }
 
 // A recording ID the server refuses stops the progress of the window waiting on that channel (the
-// gang Add ID window only while it is open), before the operator is told; so does a wait given up.
+// gang Add ID window only while the opening that sent the set-up is open), before the operator is
+// told; so does a wait given up.
 TEST(FollowUpReplies, ARefusedRecordingIdStopsTheWaitingWindowsProgress) {
     struct Case {
         const char* what;
         bool add_window, gang_window, gang_open;
-        bool give_up;   // the server answers "not finished" past the bound instead of refusing
+        bool gang_sent;   // the gang Add ID window's OK sent the set-up since it was opened
+        bool give_up;     // the server answers "not finished" past the bound instead of refusing
         Lines events;
     };
     const Case cases[] = {
-        {"Add ID window", true, false, false, false, {"frmAddID.timeFirm off"}},
-        {"gang Add ID window", false, true, true, false, {"frmGangAdd.timeFirm off"}},
-        {"gang Add ID window closed", false, true, false, false, {}},
-        {"no window waits", false, false, true, false, {}},
-        {"Add ID window, wait given up", true, false, false, true, {"frmAddID.timeFirm off"}},
+        {"Add ID window", true, false, false, false, false, {"frmAddID.timeFirm off"}},
+        {"gang Add ID window", false, true, true, true, false, {"frmGangAdd.timeFirm off"}},
+        {"gang Add ID window closed", false, true, false, true, false, {}},
+        {"gang Add ID window opened afresh", false, true, true, false, false, {}},
+        {"no window waits", false, false, true, true, false, {}},
+        {"Add ID window, wait given up", true, false, false, false, true, {"frmAddID.timeFirm off"}},
     };
     auto status = [](int s) { return Bytes({0xD4, 0xB3, 0, 0, s >> 8, s & 0xFF}); };
     for (const Case& c : cases) {
@@ -616,6 +623,7 @@ TEST(FollowUpReplies, ARefusedRecordingIdStopsTheWaitingWindowsProgress) {
         cv.ChannelIdReplyReceived = false;
         cv.ChannelIdAccepted = true;
         t.conv.GangAddWindowShown(c.gang_open);
+        if (c.gang_sent) t.conv.GangAddSetUpSent();
         IdConversationRecords::FirmwareProgress(t.conv) = 7;
         t.events.clear();
         if (c.give_up) {

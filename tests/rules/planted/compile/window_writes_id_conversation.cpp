@@ -40,5 +40,6 @@ void PlantedWindow(qvx::IdConversations& ids, int c) {
     Show(&open);
     ids.AskCrashRecord(c, "1", "Crash-1");
     ids.GangAddWindowShown(true);
+    ids.GangAddSetUpSent();
 #endif
 }
