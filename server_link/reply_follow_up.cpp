@@ -528,6 +528,12 @@ void ReplyFollowUp::ManualCueUp(int channel, bool complete) {
     const ChannelState* st = link_.ChannelStates(channel);
     ChannelConversation* cv = conv_.WritableChannel(channel);
     if (!st || !cv) return;
+    // The cue-up this status answers belongs to a creation the channel has left: its answer is
+    // not the present creation's, whose own cue-up starts its own wait.
+    if (!conv_.CuedCreationCurrent(channel)) {
+        conv_.EndStatusWait(channel, 3);
+        return;
+    }
     if (!complete || !st->Cued) {
         conv_.RepeatStatusRequest(channel, 3, "cue-up of ID " + ManualRecordId(channel),
                                   [this, channel, asked = conv_.AskedCreation(channel)] { EndAddIdNotice(channel, asked); });
@@ -556,6 +562,10 @@ void ReplyFollowUp::ManualOutPoint(int channel, bool complete) {
     const ChannelState* st = link_.ChannelStates(channel);
     ChannelConversation* cv = conv_.WritableChannel(channel);
     if (!st || !cv) return;
+    if (!conv_.CuedCreationCurrent(channel)) {
+        conv_.EndStatusWait(channel, 4);
+        return;
+    }
     if (!cv->AddIDLoopRecord) {
         WriteManualAttributes(channel);
         cv->ChannelIdReplyReceived = true;

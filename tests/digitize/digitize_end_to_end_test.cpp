@@ -415,6 +415,53 @@ TEST(DigitizeEndToEnd, ARefusalReadAfterTheRowsLimitLeavesTheNextRowsWaitAlone) 
 
 namespace {
 
+// Row 1's clip exists and the operator answers the replace question with Yes shortly before the
+// row's answer limit; the server then takes a while to cue the channel for it. The row has been
+// given up meanwhile and row 2 asked (its server never answers): the late "cued" of row 1's
+// recording is not taken as row 2's answer, nor does it write row 2's attributes or out point.
+TEST(DigitizeEndToEnd, AGivenUpRowsLateCueIsNotTheNextRowsAnswer) {
+    DigitizeRig t("SV_Domain=1\r\n", "", "", 8);
+    auto& options = t.sim->options();
+    qvx::SimClip old;
+    old.duration_frames = 250;
+    options.Catalogue(1).AddClip(std::string("OLD1\0\0\0\0", 8), old);
+    t.sim->Channel(1)->SetSettleDelays(4000, 0);
+    t.sim->Channel(1)->IgnoreRequests(qvx::server_command::kClipInformation + std::string("NEXT\0\0\0\0", 8), -1);
+    qvx::frmVTRDIG* w = t.ViewWith({{{"OLD1", "00:01:00;00", "00:01:02;00"}},
+                                    {{"NEXT", "00:02:00;00", "00:02:05;00"}}});
+    ASSERT_NE(w, nullptr);
+    w->chkTC(0).SetValue(0);
+    w->chkTC(1).SetValue(0);
+    bool asked = false;
+    V texts;
+    t.services.SetOnBox([&](const platform::MessageBoxRequest& b) -> MsgAnswer {
+        texts.push_back(b.text);
+        if (b.text.find("Digitizing is ready") != std::string::npos) return MsgAnswer::Yes;
+        if (b.text.find("Do you want to replace ID?") != std::string::npos && !asked) {
+            asked = true;
+            t.Step(28000, 20);   // read for 28 of the row's 30 seconds
+            return MsgAnswer::Yes;
+        }
+        return MsgAnswer::OK;
+    });
+    w->lblVTRPill(1).Click();
+    for (int waited = 0; waited < 60000 && !asked; waited += 100) t.Step(100, 5);
+    ASSERT_TRUE(asked) << testing::PrintToString(texts);
+    for (int waited = 0; waited < 180000 && w->run().Running(); waited += 100) t.Step(100, 5);
+    t.Step(5000, 5);
+    ASSERT_FALSE(w->run().Running());
+    EXPECT_EQ(w->list.Grid.TextMatrix(1, 2), qvx::dig_text::kIdCreateTimeOut);
+    EXPECT_EQ(w->list.Grid.TextMatrix(2, 9), "99") << w->list.Grid.TextMatrix(2, 2);
+    EXPECT_EQ(w->list.Grid.TextMatrix(2, 2), qvx::dig_text::kIdCreateTimeOut);
+    // Nothing of row 2 went to the server but its own question: no attributes, no out point.
+    int row2_attributes = 0;
+    for (const auto& r : t.sim->Channel(1)->ReceivedDatagrams()) {
+        const std::string b = r.datagram.size() > 5 ? r.datagram.substr(5) : std::string();
+        if (b.rfind("\xCF\x44NEXT", 0) == 0 || b.rfind("\xCF\xCC", 0) == 0) ++row2_attributes;
+    }
+    EXPECT_EQ(row2_attributes, 0);
+}
+
 // The view's 16:9 box decides the aspect of the clips the run records: on a domain of long IDs
 // the server's record settings are written back to it when a row's creation is answered,
 // whatever an earlier Add ID window chose on the channel.
