@@ -462,6 +462,51 @@ TEST(DigitizeEndToEnd, AGivenUpRowsLateCueIsNotTheNextRowsAnswer) {
     EXPECT_EQ(row2_attributes, 0);
 }
 
+// The operator answers Yes to replacing row 1's clip a moment before the row's limit, and the
+// server answers the status query that follows only after it: by then the row is given up. The
+// late answer deletes no clip (row 1's stays, as does row 2's) and cues nothing.
+TEST(DigitizeEndToEnd, AReplacementAnsweredAfterTheRowsLimitDeletesNothing) {
+    DigitizeRig t("SV_Domain=1\r\n", "", "", 8);
+    auto& options = t.sim->options();
+    qvx::SimClip old;
+    old.duration_frames = 250;
+    const std::string old1("OLD1\0\0\0\0", 8), next("NEXT\0\0\0\0", 8);
+    options.Catalogue(1).AddClip(old1, old);
+    options.Catalogue(1).AddClip(next, old);
+    t.sim->Channel(1)->IgnoreRequests(qvx::server_command::kClipInformation + next, -1);
+    qvx::frmVTRDIG* w = t.ViewWith({{{"OLD1", "00:01:00;00", "00:01:02;00"}},
+                                    {{"NEXT", "00:02:00;00", "00:02:05;00"}}});
+    ASSERT_NE(w, nullptr);
+    w->chkTC(0).SetValue(0);
+    w->chkTC(1).SetValue(0);
+    bool asked = false;
+    V texts;
+    t.services.SetOnBox([&](const platform::MessageBoxRequest& b) -> MsgAnswer {
+        texts.push_back(b.text);
+        if (b.text.find("Digitizing is ready") != std::string::npos) return MsgAnswer::Yes;
+        if (b.text.find("Do you want to replace ID?") != std::string::npos && !asked) {
+            asked = true;
+            // Yes a moment before the row's limit (the question came a few milliseconds after the
+            // row was asked, on the run's 500 ms tick); the server answers the status query that
+            // follows 150 ms later, within the link's resends, and after the limit.
+            t.Step(29990, 10);
+            t.sim->Channel(1)->SetAnswerDelay(150);
+            return MsgAnswer::Yes;
+        }
+        return MsgAnswer::OK;
+    });
+    w->lblVTRPill(1).Click();
+    for (int waited = 0; waited < 60000 && !asked; waited += 100) t.Step(100, 5);
+    ASSERT_TRUE(asked) << testing::PrintToString(texts);
+    for (int waited = 0; waited < 180000 && w->run().Running(); waited += 100) t.Step(100, 5);
+    t.Step(10000, 5);
+    ASSERT_FALSE(w->run().Running());
+    EXPECT_EQ(w->list.Grid.TextMatrix(1, 2), qvx::dig_text::kIdCreateTimeOut);
+    EXPECT_EQ(w->list.Grid.TextMatrix(2, 2), qvx::dig_text::kIdCreateTimeOut);
+    EXPECT_EQ(options.Catalogue(1).clips.count(next), 1u) << "row 2's clip was deleted";
+    EXPECT_EQ(options.Catalogue(1).clips.count(old1), 1u) << "row 1's clip was deleted after its row was given up";
+}
+
 // The view's 16:9 box decides the aspect of the clips the run records: on a domain of long IDs
 // the server's record settings are written back to it when a row's creation is answered,
 // whatever an earlier Add ID window chose on the channel.
