@@ -246,7 +246,11 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
     if (r.tag == tag::kManualRecord || r.tag == tag::kSubClip || r.tag == tag::kCrashRecord)
         operation_waits_.End(r.channel, r.tag);
     switch (r.tag) {
-        case tag::kManualRecord: c->AddIDCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
+        case tag::kManualRecord:
+            c->AddIDCreatedRef = ref;
+            operation_creation_[static_cast<size_t>(r.channel)] = conv_.AskedCreation(r.channel);
+            Send(r.channel, status + ref, r.tag);
+            return;
         case tag::kSubClip: SubClipCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
         case tag::kCrashRecord: c->CrashRecordCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
         default: return;
@@ -283,10 +287,22 @@ bool ReplyFollowUp::RepeatOperationStatus(int channel, int tag, const std::strin
     return asking;
 }
 
+bool ReplyFollowUp::OperationCreationLeft(int channel) const {
+    const std::optional<IdConversations::CreationAsked>& made = operation_creation_[static_cast<size_t>(channel)];
+    return made && !conv_.StillAsked(channel, *made);
+}
+
 void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
     FollowUpChannel* c = Channel(r.channel);
     // The status word is data bytes 3 and 4; a reply without them says nothing.
     if (!c || r.payload.size() < 6) return;
+    // A recording's creation given up while the server made its clip (a digitizing row's limit):
+    // the operation is left there, asked no more, and its new ID never reaches the channel's
+    // present creation.
+    if (r.tag == tag::kManualRecord && OperationCreationLeft(r.channel)) {
+        operation_waits_.End(r.channel, r.tag);
+        return;
+    }
     const int status = ByteAt(r.payload, 4) << 8 | ByteAt(r.payload, 5);
     const ServerCommand& next = server_command::kNextNewId;
     ChannelConversation* cv = conv_.WritableChannel(r.channel);
@@ -378,6 +394,7 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
     const std::string id(r.payload.substr(2));
     ChannelConversation* cv = conv_.WritableChannel(r.channel);
     if (r.tag == tag::kManualRecord && cv) {
+        if (OperationCreationLeft(r.channel)) return;
         cv->AddIDNewID = id;
         // The progress display of the window waiting for this recording starts from its first step.
         if (cv->AddIDByAddIDWindow) {

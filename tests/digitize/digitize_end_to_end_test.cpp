@@ -507,6 +507,53 @@ TEST(DigitizeEndToEnd, AReplacementAnsweredAfterTheRowsLimitDeletesNothing) {
     EXPECT_EQ(options.Catalogue(1).clips.count(old1), 1u) << "row 1's clip was deleted after its row was given up";
 }
 
+// On a domain of long IDs the replaced clip is made again by an operation the server reports
+// "not done yet" for a while: the operator's Yes came a few seconds before row 1's limit and the
+// operation ends after it, when the list has gone on to row 2 (whose server never answers). The
+// given-up row's operation does not run on into a recording of row 2's values.
+TEST(DigitizeEndToEnd, AGivenUpRowsLongIdOperationDoesNotRunIntoTheNextRow) {
+    DigitizeRig t("SV_Domain=1\r\n", "", "", 32);
+    auto& options = t.sim->options();
+    options.operation_references = true;
+    options.operation_ms = 7000;
+    qvx::SimClip old;
+    old.duration_frames = 250;
+    // The channel has taken the Unicode mode block, so its server reads the lookup's four bytes
+    // as two UTF-16 characters: the clip is named as the server reads the name.
+    old.long_id = "\xE4\xB1\x8F\xE3\x85\x84";
+    options.Catalogue(1).max_id_length = 32;
+    options.Catalogue(1).AddClip(std::string("S0000001", 8), old);
+    t.sim->Channel(1)->IgnoreRequests(std::string("\xCF\xC4\x04NEXT"), -1);
+    qvx::frmVTRDIG* w = t.ViewWith({{{"OLD1", "00:01:00;00", "00:01:02;00"}},
+                                    {{"NEXT", "00:02:00;00", "00:02:05;00"}}});
+    ASSERT_NE(w, nullptr);
+    w->chkTC(0).SetValue(0);
+    w->chkTC(1).SetValue(0);
+    bool asked = false;
+    V texts;
+    t.services.SetOnBox([&](const platform::MessageBoxRequest& b) -> MsgAnswer {
+        texts.push_back(b.text);
+        if (b.text.find("Digitizing is ready") != std::string::npos) return MsgAnswer::Yes;
+        if (b.text.find("Do you want to replace ID?") != std::string::npos && !asked) {
+            asked = true;
+            t.Step(26000, 20);
+            return MsgAnswer::Yes;
+        }
+        return MsgAnswer::OK;
+    });
+    w->lblVTRPill(1).Click();
+    for (int waited = 0; waited < 60000 && !asked; waited += 100) t.Step(100, 5);
+    ASSERT_TRUE(asked) << testing::PrintToString(texts);
+    for (int waited = 0; waited < 180000 && w->run().Running(); waited += 100) t.Step(100, 5);
+    t.Step(10000, 5);
+    ASSERT_FALSE(w->run().Running());
+    // No out point of row 2's five seconds went to the server.
+    for (const auto& r : t.sim->Channel(1)->ReceivedDatagrams())
+        EXPECT_NE(Hex(r.datagram.substr(5)).rfind("44 15 00 05 00 00", 0), 0u);
+    EXPECT_EQ(w->list.Grid.TextMatrix(2, 9), "99") << w->list.Grid.TextMatrix(2, 2);
+    EXPECT_EQ(w->list.Grid.TextMatrix(2, 2), qvx::dig_text::kIdCreateTimeOut);
+}
+
 // The view's 16:9 box decides the aspect of the clips the run records: on a domain of long IDs
 // the server's record settings are written back to it when a row's creation is answered,
 // whatever an earlier Add ID window chose on the channel.
