@@ -299,6 +299,12 @@ void frmAddID::cmdOK_Click() {
     std::string protect_id;
     if (protect_records) {
         const ServerDomain* pd = link.Domain(pc->domain);
+        // The partner's own creation (a gang member's, a digitizing row's, this window's on the
+        // partner) still reads the partner's tables the set-up would write.
+        if (const ChannelConversation* pcv = conv.Channel(p); pcv && conv.CreationUnderWay(p)) {
+            Warn(CreationUnderWayText(pc->label, pd && pd->LongIDs ? pcv->AddIDNewID32 : CleanIDText(pcv->AddIDNewID)));
+            return;
+        }
         const bool ext = pd && pd->LongIDs;
         protect_id = link.ProtectChannelID(d_number, pc->domain, ext ? WithoutTrailingBlanks(txtID.Text()) : txtID.Text());
         protect_id = ext ? CutToChars(WithoutTrailingBlanks(protect_id), 32) : PadID8(protect_id);

@@ -199,6 +199,8 @@ void IdConversations::SendRecordCueUp(int channel, int timecode_mode, std::strin
 void IdConversations::SendRecordCueUp(int channel, int timecode_mode, const Timecode& preset, std::string_view id,
                                       int tag) {
     EndStatusWait(channel, tag);
+    if (tag == request_tag::kManualRecord && ValidChannel(channel))
+        cued_creation_[static_cast<size_t>(channel)] = AskedCreation(channel);
     if (timecode_mode >= 1) Send(channel, TimecodeModeBlock(timecode_mode), 0);
     if (timecode_mode != 1) {
         Send(channel, server_command::kRecordCueUp + id, tag);
@@ -461,6 +463,14 @@ bool IdConversations::StillAsked(int channel, const CreationAsked& asked) const 
 
 void IdConversations::RefuseAskedCreation(int channel, const CreationAsked& asked) {
     if (StillAsked(channel, asked)) EndIdWait(channel);
+}
+
+bool IdConversations::CuedCreationCurrent(int channel) const {
+    if (!ValidChannel(channel)) return false;
+    const std::optional<CreationAsked>& cued = cued_creation_[static_cast<size_t>(channel)];
+    // A status under the recording's tags that no cue-up of this station asked for is read as the
+    // flow has always read it.
+    return !cued || SameCreation(channel, *cued);
 }
 
 void IdConversations::AwaitPrepare(int channel) {

@@ -238,6 +238,11 @@ public:
     // The creation `asked` describes is over without an acceptance, as EndIdWait, unless the
     // channel has gone on since: a later creation's wait is never ended by another's answer.
     void RefuseAskedCreation(int channel, const CreationAsked& asked);
+    // The recording's status answers under tags 3 and 4 (cued, out point set) belong to the
+    // creation whose record cue-up was sent last on the channel: false once the channel has gone
+    // on to another creation (a digitizing row given up at its limit, the next row asked) or that
+    // creation has ended, so a late "cued" never carries the next one's values to the server.
+    bool CuedCreationCurrent(int channel) const;
     // A preparation goes out on the channel: its acknowledgement (ChannelPrepareAcknowledged) is
     // awaited afresh.
     void AwaitPrepare(int channel);
@@ -456,6 +461,7 @@ private:
     SubClipRoad sub_clip_road_{loop_.clock(), SubclipReplyReceived};
     std::string remembered_kill_date_;
     std::array<std::optional<int64_t>, kChannelCount> creation_started_ms_{};
+    std::array<std::optional<CreationAsked>, kChannelCount> cued_creation_{};
     std::array<std::optional<int64_t>, kChannelCount> crash_record_started_ms_{};
     SpotInfoRenameRequest rename_;
     bool rename_running_ = false;

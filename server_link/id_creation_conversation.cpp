@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"
@@ -137,10 +138,12 @@ void IdCreationConversation::ClipInfoReplace(const ServerReplyContext& r, std::s
         refuse();
         return;
     }
-    if (sub_clip)
+    if (sub_clip) {
         Send(conv_.SubClipChannel, kIdStatus + s.ClipInfoRequestedID, request_tag::kSubClip);
-    else
+    } else {
+        replace_asked_[static_cast<size_t>(r.channel)] = answered;
         Send(r.channel, kIdStatus + c.AddIDNewID, request_tag::kManualRecord);
+    }
 }
 
 void IdCreationConversation::ClipInfoTag9(const ServerReplyContext& r) {
@@ -332,6 +335,16 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
     switch (r.tag) {
         case request_tag::kManualRecord: {
             if (!has_flags) return;
+            // The replacement agreed to is of a creation given up since (a digitizing row's
+            // limit): its clip is neither deleted nor cued for a recording that will not come.
+            const std::optional<IdConversations::CreationAsked> agreed =
+                std::exchange(replace_asked_[static_cast<size_t>(r.channel)], std::nullopt);
+            if (agreed && !conv_.StillAsked(r.channel, *agreed)) {
+                link_.services().Log((d.LongIDs ? agreed->id32 : CleanIDText(agreed->id)) +
+                                     ": the server's answer to its replacement came after its creation was given up; "
+                                     "nothing was deleted.");
+                return;
+            }
             if (is_protected) {
                 const IdConversations::CreationAsked answered = conv_.AskedCreation(r.channel);
                 ShowBox((d.LongIDs ? c.AddIDNewID32 : CleanIDText(c.AddIDNewID)) + " " + Text(kTextIsProtected));

@@ -5,6 +5,7 @@
 // is free), D2 84 (protection), 81 18 (existence) and D8 C4 (the ClipID8 of a long ID).
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,9 @@ private:
     void NextCrashRecordName(int channel, bool pad);
 
     std::optional<IdConversations::PendingDeletion> deletion_;
+    // Per channel, the creation whose replacement the operator agreed to: the status query's
+    // answer deletes and re-creates its clip only while the channel still waits on it.
+    std::array<std::optional<IdConversations::CreationAsked>, kChannelCount> replace_asked_{};
 };
 
 }  // namespace qvx

@@ -246,7 +246,11 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
     if (r.tag == tag::kManualRecord || r.tag == tag::kSubClip || r.tag == tag::kCrashRecord)
         operation_waits_.End(r.channel, r.tag);
     switch (r.tag) {
-        case tag::kManualRecord: c->AddIDCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
+        case tag::kManualRecord:
+            c->AddIDCreatedRef = ref;
+            operation_creation_[static_cast<size_t>(r.channel)] = conv_.AskedCreation(r.channel);
+            Send(r.channel, status + ref, r.tag);
+            return;
         case tag::kSubClip: SubClipCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
         case tag::kCrashRecord: c->CrashRecordCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
         default: return;
@@ -283,10 +287,22 @@ bool ReplyFollowUp::RepeatOperationStatus(int channel, int tag, const std::strin
     return asking;
 }
 
+bool ReplyFollowUp::OperationCreationLeft(int channel) const {
+    const std::optional<IdConversations::CreationAsked>& made = operation_creation_[static_cast<size_t>(channel)];
+    return made && !conv_.StillAsked(channel, *made);
+}
+
 void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
     FollowUpChannel* c = Channel(r.channel);
     // The status word is data bytes 3 and 4; a reply without them says nothing.
     if (!c || r.payload.size() < 6) return;
+    // A recording's creation given up while the server made its clip (a digitizing row's limit):
+    // the operation is left there, asked no more, and its new ID never reaches the channel's
+    // present creation.
+    if (r.tag == tag::kManualRecord && OperationCreationLeft(r.channel)) {
+        operation_waits_.End(r.channel, r.tag);
+        return;
+    }
     const int status = ByteAt(r.payload, 4) << 8 | ByteAt(r.payload, 5);
     const ServerCommand& next = server_command::kNextNewId;
     ChannelConversation* cv = conv_.WritableChannel(r.channel);
@@ -378,6 +394,7 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
     const std::string id(r.payload.substr(2));
     ChannelConversation* cv = conv_.WritableChannel(r.channel);
     if (r.tag == tag::kManualRecord && cv) {
+        if (OperationCreationLeft(r.channel)) return;
         cv->AddIDNewID = id;
         // The progress display of the window waiting for this recording starts from its first step.
         if (cv->AddIDByAddIDWindow) {
@@ -528,6 +545,12 @@ void ReplyFollowUp::ManualCueUp(int channel, bool complete) {
     const ChannelState* st = link_.ChannelStates(channel);
     ChannelConversation* cv = conv_.WritableChannel(channel);
     if (!st || !cv) return;
+    // The cue-up this status answers belongs to a creation the channel has left: its answer is
+    // not the present creation's, whose own cue-up starts its own wait.
+    if (!conv_.CuedCreationCurrent(channel)) {
+        conv_.EndStatusWait(channel, 3);
+        return;
+    }
     if (!complete || !st->Cued) {
         conv_.RepeatStatusRequest(channel, 3, "cue-up of ID " + ManualRecordId(channel),
                                   [this, channel, asked = conv_.AskedCreation(channel)] { EndAddIdNotice(channel, asked); });
@@ -556,6 +579,10 @@ void ReplyFollowUp::ManualOutPoint(int channel, bool complete) {
     const ChannelState* st = link_.ChannelStates(channel);
     ChannelConversation* cv = conv_.WritableChannel(channel);
     if (!st || !cv) return;
+    if (!conv_.CuedCreationCurrent(channel)) {
+        conv_.EndStatusWait(channel, 4);
+        return;
+    }
     if (!cv->AddIDLoopRecord) {
         WriteManualAttributes(channel);
         cv->ChannelIdReplyReceived = true;

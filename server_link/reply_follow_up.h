@@ -27,6 +27,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <string>
 #include <string_view>
@@ -143,6 +144,11 @@ private:
     ReplyDecoders& decoders_;
     IdConversations& conv_;
     std::array<FollowUpChannel, kChannelCount> channels_;
+    // Per channel, the recording's creation a server operation (CF C2 under tag 3) is making, as
+    // it stood when the server gave the operation's reference: its status and its new ID go on
+    // only while the channel still waits on that creation.
+    std::array<std::optional<IdConversations::CreationAsked>, kChannelCount> operation_creation_{};
+    bool OperationCreationLeft(int channel) const;
     OperationStatusWaits operation_waits_{loop_, kStatusWaitLimitMs};
     LoopPlayback loop_playback_{link_, decoders_, loop_};
     ClipInfoFollowUp clip_info_;

@@ -415,6 +415,145 @@ TEST(DigitizeEndToEnd, ARefusalReadAfterTheRowsLimitLeavesTheNextRowsWaitAlone) 
 
 namespace {
 
+// Row 1's clip exists and the operator answers the replace question with Yes shortly before the
+// row's answer limit; the server then takes a while to cue the channel for it. The row has been
+// given up meanwhile and row 2 asked (its server never answers): the late "cued" of row 1's
+// recording is not taken as row 2's answer, nor does it write row 2's attributes or out point.
+TEST(DigitizeEndToEnd, AGivenUpRowsLateCueIsNotTheNextRowsAnswer) {
+    DigitizeRig t("SV_Domain=1\r\n", "", "", 8);
+    auto& options = t.sim->options();
+    qvx::SimClip old;
+    old.duration_frames = 250;
+    options.Catalogue(1).AddClip(std::string("OLD1\0\0\0\0", 8), old);
+    t.sim->Channel(1)->SetSettleDelays(4000, 0);
+    t.sim->Channel(1)->IgnoreRequests(qvx::server_command::kClipInformation + std::string("NEXT\0\0\0\0", 8), -1);
+    qvx::frmVTRDIG* w = t.ViewWith({{{"OLD1", "00:01:00;00", "00:01:02;00"}},
+                                    {{"NEXT", "00:02:00;00", "00:02:05;00"}}});
+    ASSERT_NE(w, nullptr);
+    w->chkTC(0).SetValue(0);
+    w->chkTC(1).SetValue(0);
+    bool asked = false;
+    V texts;
+    t.services.SetOnBox([&](const platform::MessageBoxRequest& b) -> MsgAnswer {
+        texts.push_back(b.text);
+        if (b.text.find("Digitizing is ready") != std::string::npos) return MsgAnswer::Yes;
+        if (b.text.find("Do you want to replace ID?") != std::string::npos && !asked) {
+            asked = true;
+            t.Step(28000, 20);   // read for 28 of the row's 30 seconds
+            return MsgAnswer::Yes;
+        }
+        return MsgAnswer::OK;
+    });
+    w->lblVTRPill(1).Click();
+    for (int waited = 0; waited < 60000 && !asked; waited += 100) t.Step(100, 5);
+    ASSERT_TRUE(asked) << testing::PrintToString(texts);
+    for (int waited = 0; waited < 180000 && w->run().Running(); waited += 100) t.Step(100, 5);
+    t.Step(5000, 5);
+    ASSERT_FALSE(w->run().Running());
+    EXPECT_EQ(w->list.Grid.TextMatrix(1, 2), qvx::dig_text::kIdCreateTimeOut);
+    EXPECT_EQ(w->list.Grid.TextMatrix(2, 9), "99") << w->list.Grid.TextMatrix(2, 2);
+    EXPECT_EQ(w->list.Grid.TextMatrix(2, 2), qvx::dig_text::kIdCreateTimeOut);
+    // Nothing of row 2 went to the server but its own question: no attributes, no out point.
+    int row2_attributes = 0;
+    for (const auto& r : t.sim->Channel(1)->ReceivedDatagrams()) {
+        const std::string b = r.datagram.size() > 5 ? r.datagram.substr(5) : std::string();
+        if (b.rfind("\xCF\x44NEXT", 0) == 0 || b.rfind("\xCF\xCC", 0) == 0) ++row2_attributes;
+    }
+    EXPECT_EQ(row2_attributes, 0);
+}
+
+// The operator answers Yes to replacing row 1's clip a moment before the row's limit, and the
+// server answers the status query that follows only after it: by then the row is given up. The
+// late answer deletes no clip (row 1's stays, as does row 2's) and cues nothing.
+TEST(DigitizeEndToEnd, AReplacementAnsweredAfterTheRowsLimitDeletesNothing) {
+    DigitizeRig t("SV_Domain=1\r\n", "", "", 8);
+    auto& options = t.sim->options();
+    qvx::SimClip old;
+    old.duration_frames = 250;
+    const std::string old1("OLD1\0\0\0\0", 8), next("NEXT\0\0\0\0", 8);
+    options.Catalogue(1).AddClip(old1, old);
+    options.Catalogue(1).AddClip(next, old);
+    t.sim->Channel(1)->IgnoreRequests(qvx::server_command::kClipInformation + next, -1);
+    qvx::frmVTRDIG* w = t.ViewWith({{{"OLD1", "00:01:00;00", "00:01:02;00"}},
+                                    {{"NEXT", "00:02:00;00", "00:02:05;00"}}});
+    ASSERT_NE(w, nullptr);
+    w->chkTC(0).SetValue(0);
+    w->chkTC(1).SetValue(0);
+    bool asked = false;
+    V texts;
+    t.services.SetOnBox([&](const platform::MessageBoxRequest& b) -> MsgAnswer {
+        texts.push_back(b.text);
+        if (b.text.find("Digitizing is ready") != std::string::npos) return MsgAnswer::Yes;
+        if (b.text.find("Do you want to replace ID?") != std::string::npos && !asked) {
+            asked = true;
+            // Yes a moment before the row's limit (the question came a few milliseconds after the
+            // row was asked, on the run's 500 ms tick); the server answers the status query that
+            // follows 150 ms later, within the link's resends, and after the limit.
+            t.Step(29990, 10);
+            t.sim->Channel(1)->SetAnswerDelay(150);
+            return MsgAnswer::Yes;
+        }
+        return MsgAnswer::OK;
+    });
+    w->lblVTRPill(1).Click();
+    for (int waited = 0; waited < 60000 && !asked; waited += 100) t.Step(100, 5);
+    ASSERT_TRUE(asked) << testing::PrintToString(texts);
+    for (int waited = 0; waited < 180000 && w->run().Running(); waited += 100) t.Step(100, 5);
+    t.Step(10000, 5);
+    ASSERT_FALSE(w->run().Running());
+    EXPECT_EQ(w->list.Grid.TextMatrix(1, 2), qvx::dig_text::kIdCreateTimeOut);
+    EXPECT_EQ(w->list.Grid.TextMatrix(2, 2), qvx::dig_text::kIdCreateTimeOut);
+    EXPECT_EQ(options.Catalogue(1).clips.count(next), 1u) << "row 2's clip was deleted";
+    EXPECT_EQ(options.Catalogue(1).clips.count(old1), 1u) << "row 1's clip was deleted after its row was given up";
+}
+
+// On a domain of long IDs the replaced clip is made again by an operation the server reports
+// "not done yet" for a while: the operator's Yes came a few seconds before row 1's limit and the
+// operation ends after it, when the list has gone on to row 2 (whose server never answers). The
+// given-up row's operation does not run on into a recording of row 2's values.
+TEST(DigitizeEndToEnd, AGivenUpRowsLongIdOperationDoesNotRunIntoTheNextRow) {
+    DigitizeRig t("SV_Domain=1\r\n", "", "", 32);
+    auto& options = t.sim->options();
+    options.operation_references = true;
+    options.operation_ms = 7000;
+    qvx::SimClip old;
+    old.duration_frames = 250;
+    // The channel has taken the Unicode mode block, so its server reads the lookup's four bytes
+    // as two UTF-16 characters: the clip is named as the server reads the name.
+    old.long_id = "\xE4\xB1\x8F\xE3\x85\x84";
+    options.Catalogue(1).max_id_length = 32;
+    options.Catalogue(1).AddClip(std::string("S0000001", 8), old);
+    t.sim->Channel(1)->IgnoreRequests(std::string("\xCF\xC4\x04NEXT"), -1);
+    qvx::frmVTRDIG* w = t.ViewWith({{{"OLD1", "00:01:00;00", "00:01:02;00"}},
+                                    {{"NEXT", "00:02:00;00", "00:02:05;00"}}});
+    ASSERT_NE(w, nullptr);
+    w->chkTC(0).SetValue(0);
+    w->chkTC(1).SetValue(0);
+    bool asked = false;
+    V texts;
+    t.services.SetOnBox([&](const platform::MessageBoxRequest& b) -> MsgAnswer {
+        texts.push_back(b.text);
+        if (b.text.find("Digitizing is ready") != std::string::npos) return MsgAnswer::Yes;
+        if (b.text.find("Do you want to replace ID?") != std::string::npos && !asked) {
+            asked = true;
+            t.Step(26000, 20);
+            return MsgAnswer::Yes;
+        }
+        return MsgAnswer::OK;
+    });
+    w->lblVTRPill(1).Click();
+    for (int waited = 0; waited < 60000 && !asked; waited += 100) t.Step(100, 5);
+    ASSERT_TRUE(asked) << testing::PrintToString(texts);
+    for (int waited = 0; waited < 180000 && w->run().Running(); waited += 100) t.Step(100, 5);
+    t.Step(10000, 5);
+    ASSERT_FALSE(w->run().Running());
+    // No out point of row 2's five seconds went to the server.
+    for (const auto& r : t.sim->Channel(1)->ReceivedDatagrams())
+        EXPECT_NE(Hex(r.datagram.substr(5)).rfind("44 15 00 05 00 00", 0), 0u);
+    EXPECT_EQ(w->list.Grid.TextMatrix(2, 9), "99") << w->list.Grid.TextMatrix(2, 2);
+    EXPECT_EQ(w->list.Grid.TextMatrix(2, 2), qvx::dig_text::kIdCreateTimeOut);
+}
+
 // The view's 16:9 box decides the aspect of the clips the run records: on a domain of long IDs
 // the server's record settings are written back to it when a row's creation is answered,
 // whatever an earlier Add ID window chose on the channel.

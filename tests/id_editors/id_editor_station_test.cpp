@@ -365,6 +365,53 @@ TEST(AddIdOnStation, ThePartnersIdKeepsTheSuffixsLettersWhole) {
     }
 }
 
+// The protect partner's own creation is still under way (the window's earlier one on it, whose
+// server has not answered): OK on the main channel is refused before anything is sent, and the
+// partner's tables keep what that creation's answers will read.
+TEST(AddIdOnStation, OkWaitsForACreationStillUnderWayOnTheProtectPartner) {
+    struct Row {
+        const char* name;
+        int channel, partner;
+        const char* first;    // the ID the partner is creating
+        const char* shown;    // how the refusal names it
+    };
+    const Row rows[] = {
+        {"8-byte domain", 1, 3, "NEWS77", "(NEWS77) has not ended yet"},
+        {"long-ID Unicode domain", 2, 4, "Spring spot", "(Spring spot) has not ended yet"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Rig rig;
+        rig.sim->Channel(r.partner)->GoSilent();
+        rig.editors.ShowAddId(r.partner);
+        frmAddID& w = *rig.editors.add_id();
+        ASSERT_TRUE(w.Loaded());
+        w.txtID.UserTyped(r.first);
+        w.cmdOK.Click();
+        rig.t.Advance(20);
+        ASSERT_EQ(rig.Boxes(), "");
+        const IdConversations::AddIdVariables running = rig.conv().AddId(r.partner);
+        ASSERT_TRUE(rig.conv().CreationUnderWay(r.partner));
+
+        w.Close();
+        rig.editors.ShowAddId(r.channel);
+        ASSERT_TRUE(w.Loaded());
+        w.txtID.UserTyped("AB");
+        for (int ch = 1; ch <= 4; ++ch) rig.sim->Channel(ch)->ClearReceived();
+        w.cmdOK.Click();
+        rig.t.Advance(20);
+        ASSERT_EQ(rig.t.BoxTexts().size(), 1u);
+        EXPECT_NE(rig.t.BoxTexts()[0].find(r.shown), std::string::npos) << rig.Boxes();
+        EXPECT_TRUE(rig.SentTo(r.channel).empty());
+        EXPECT_TRUE(rig.SentTo(r.partner).empty());
+        const IdConversations::AddIdVariables after = rig.conv().AddId(r.partner);
+        EXPECT_EQ(after.new_id, running.new_id);
+        EXPECT_EQ(after.new_id32, running.new_id32);
+        EXPECT_EQ(after.duration, running.duration);
+        EXPECT_TRUE(after.by_add_id_window);
+    }
+}
+
 TEST(AddIdOnStation, AnExistingIdIsReplacedOnlyWhenItIsNeitherParentNorProtected) {
     struct Row {
         const char* id;
