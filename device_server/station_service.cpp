@@ -82,6 +82,10 @@ std::string StationService::Answer(std::string_view datagram) {
             return header + qvx::BuildRefusal(qvx::RefusalReason::NotResponding);
         }
         ds_.QueueVTRCommand(id, payload);
+        if (!ds_.VtrServed(id)) {
+            // Writing it found the deck's line gone (and said so): the command went nowhere.
+            return header + qvx::BuildRefusal(qvx::RefusalReason::NoPort);
+        }
         if (!hold_off) cache.PollHoldOff = 0;
         return header + std::string(qvx::kDeviceServerAck);
     }

@@ -163,3 +163,22 @@ TEST(PortLoss, AFailedWriteEndsThePassAndTakesThePortOutOfService) {
     EXPECT_FALSE(t.ds->VTRCaches(2).StatusReply.empty());
     EXPECT_FALSE(t.ds->VTRCaches(2).NotResponding);
 }
+
+TEST(PortLoss, AStationCommandWhoseWriteFindsTheDeckGoneIsRefusedNotAcknowledged) {
+    TestDeviceServer t;
+    t.AddDeck(3, 1);
+    t.Start();
+    t.Step(100ms);
+    // A hold-off request keeps the polls away, so the deck's port falls idle.
+    t.Ask(t.station.Datagram(kEquipmentVtr, 1, kStatusSense, qvx::kRequestTagHoldOff));
+    t.Step(40ms);
+    ASSERT_FALSE(t.ds->pump().Busy(3));
+    // The deck goes before the loop can notice: the play command is what finds it gone.
+    t.EndDeck(3);
+    const std::string play_req = t.station.Datagram(kEquipmentVtr, 1, kPlay);
+    EXPECT_EQ(Hex(t.Ask(play_req)), Hex(play_req.substr(0, 6) + kRefusedNoPort))
+        << "the command never reached the deck";
+    EXPECT_FALSE(t.ds->pump().comPORT(3).PortOpen());
+    EXPECT_TRUE(t.ds->pump().DeviceLost(3));
+    EXPECT_TRUE(Logged(t, "VTR 1 on Com port 3 is not responding (Write failed")) << t.Log();
+}
