@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,36 @@ public:
         return !w->run().Running();
     }
 
+    // The view's list digitized from its first row (the pill clicked), the operator answering Yes
+    // to "Digitizing is ready", Yes to the first "Do you want to replace ID?" once `while_read` has
+    // run (the time the question is read), and OK to every other box (from then on); followed until
+    // the run is over and `settle_ms` more. False where the question never came or the run did not
+    // end.
+    bool DigitizeAnsweringReplace(qvx::frmVTRDIG* w, std::function<void()> while_read, int settle_ms) {
+        replace_asked_ = false;
+        box_texts_.clear();
+        services.SetOnBox([this, while_read = std::move(while_read)](const platform::MessageBoxRequest& b) -> MsgAnswer {
+            box_texts_.push_back(b.text);
+            if (b.text.find("Digitizing is ready") != std::string::npos) return MsgAnswer::Yes;
+            if (b.text.find("Do you want to replace ID?") != std::string::npos && !replace_asked_) {
+                replace_asked_ = true;
+                while_read();
+                return MsgAnswer::Yes;
+            }
+            return MsgAnswer::OK;
+        });
+        w->lblVTRPill(1).Click();
+        for (int waited = 0; waited < 60000 && !replace_asked_; waited += 100) Step(100, 5);
+        if (!replace_asked_) {
+            ADD_FAILURE() << "no replace question: " << testing::PrintToString(box_texts_);
+            return false;
+        }
+        for (int waited = 0; waited < 180000 && w->run().Running(); waited += 100) Step(100, 5);
+        Step(settle_ms, 5);
+        if (w->run().Running()) ADD_FAILURE() << "the run did not end; status: " << w->lblSTATUS.Caption();
+        return !w->run().Running();
+    }
+
     // The channel's received blocks with their tags ("A8 18 ... /8"), polls and periodic requests
     // left out, since the last call.
     V ChannelBlocks(int channel = 1) {
@@ -163,6 +194,8 @@ public:
     qvx::DeviceLinkSubsystem* dl = nullptr;
     qvx::Digitizing* dig = nullptr;
     size_t seen_ = 0;
+    bool replace_asked_ = false;
+    V box_texts_;
 };
 
 TEST(DigitizeEndToEnd, ThreeRowsFromTheDeckOntoTheServer) {
@@ -432,24 +465,8 @@ TEST(DigitizeEndToEnd, AGivenUpRowsLateCueIsNotTheNextRowsAnswer) {
     ASSERT_NE(w, nullptr);
     w->chkTC(0).SetValue(0);
     w->chkTC(1).SetValue(0);
-    bool asked = false;
-    V texts;
-    t.services.SetOnBox([&](const platform::MessageBoxRequest& b) -> MsgAnswer {
-        texts.push_back(b.text);
-        if (b.text.find("Digitizing is ready") != std::string::npos) return MsgAnswer::Yes;
-        if (b.text.find("Do you want to replace ID?") != std::string::npos && !asked) {
-            asked = true;
-            t.Step(28000, 20);   // read for 28 of the row's 30 seconds
-            return MsgAnswer::Yes;
-        }
-        return MsgAnswer::OK;
-    });
-    w->lblVTRPill(1).Click();
-    for (int waited = 0; waited < 60000 && !asked; waited += 100) t.Step(100, 5);
-    ASSERT_TRUE(asked) << testing::PrintToString(texts);
-    for (int waited = 0; waited < 180000 && w->run().Running(); waited += 100) t.Step(100, 5);
-    t.Step(5000, 5);
-    ASSERT_FALSE(w->run().Running());
+    // Read for 28 of the row's 30 seconds.
+    ASSERT_TRUE(t.DigitizeAnsweringReplace(w, [&] { t.Step(28000, 20); }, 5000));
     EXPECT_EQ(w->list.Grid.TextMatrix(1, 2), qvx::dig_text::kIdCreateTimeOut);
     EXPECT_EQ(w->list.Grid.TextMatrix(2, 9), "99") << w->list.Grid.TextMatrix(2, 2);
     EXPECT_EQ(w->list.Grid.TextMatrix(2, 2), qvx::dig_text::kIdCreateTimeOut);
@@ -479,28 +496,16 @@ TEST(DigitizeEndToEnd, AReplacementAnsweredAfterTheRowsLimitDeletesNothing) {
     ASSERT_NE(w, nullptr);
     w->chkTC(0).SetValue(0);
     w->chkTC(1).SetValue(0);
-    bool asked = false;
-    V texts;
-    t.services.SetOnBox([&](const platform::MessageBoxRequest& b) -> MsgAnswer {
-        texts.push_back(b.text);
-        if (b.text.find("Digitizing is ready") != std::string::npos) return MsgAnswer::Yes;
-        if (b.text.find("Do you want to replace ID?") != std::string::npos && !asked) {
-            asked = true;
-            // Yes a moment before the row's limit (the question came a few milliseconds after the
-            // row was asked, on the run's 500 ms tick); the server answers the status query that
-            // follows 150 ms later, within the link's resends, and after the limit.
+    // Yes a moment before the row's limit (the question came a few milliseconds after the row was
+    // asked, on the run's 500 ms tick); the server answers the status query that follows 150 ms
+    // later, within the link's resends, and after the limit.
+    ASSERT_TRUE(t.DigitizeAnsweringReplace(
+        w,
+        [&] {
             t.Step(29990, 10);
             t.sim->Channel(1)->SetAnswerDelay(150);
-            return MsgAnswer::Yes;
-        }
-        return MsgAnswer::OK;
-    });
-    w->lblVTRPill(1).Click();
-    for (int waited = 0; waited < 60000 && !asked; waited += 100) t.Step(100, 5);
-    ASSERT_TRUE(asked) << testing::PrintToString(texts);
-    for (int waited = 0; waited < 180000 && w->run().Running(); waited += 100) t.Step(100, 5);
-    t.Step(10000, 5);
-    ASSERT_FALSE(w->run().Running());
+        },
+        10000));
     EXPECT_EQ(w->list.Grid.TextMatrix(1, 2), qvx::dig_text::kIdCreateTimeOut);
     EXPECT_EQ(w->list.Grid.TextMatrix(2, 2), qvx::dig_text::kIdCreateTimeOut);
     EXPECT_EQ(options.Catalogue(1).clips.count(next), 1u) << "row 2's clip was deleted";
@@ -529,24 +534,7 @@ TEST(DigitizeEndToEnd, AGivenUpRowsLongIdOperationDoesNotRunIntoTheNextRow) {
     ASSERT_NE(w, nullptr);
     w->chkTC(0).SetValue(0);
     w->chkTC(1).SetValue(0);
-    bool asked = false;
-    V texts;
-    t.services.SetOnBox([&](const platform::MessageBoxRequest& b) -> MsgAnswer {
-        texts.push_back(b.text);
-        if (b.text.find("Digitizing is ready") != std::string::npos) return MsgAnswer::Yes;
-        if (b.text.find("Do you want to replace ID?") != std::string::npos && !asked) {
-            asked = true;
-            t.Step(26000, 20);
-            return MsgAnswer::Yes;
-        }
-        return MsgAnswer::OK;
-    });
-    w->lblVTRPill(1).Click();
-    for (int waited = 0; waited < 60000 && !asked; waited += 100) t.Step(100, 5);
-    ASSERT_TRUE(asked) << testing::PrintToString(texts);
-    for (int waited = 0; waited < 180000 && w->run().Running(); waited += 100) t.Step(100, 5);
-    t.Step(10000, 5);
-    ASSERT_FALSE(w->run().Running());
+    ASSERT_TRUE(t.DigitizeAnsweringReplace(w, [&] { t.Step(26000, 20); }, 10000));
     // No out point of row 2's five seconds went to the server.
     for (const auto& r : t.sim->Channel(1)->ReceivedDatagrams())
         EXPECT_NE(Hex(r.datagram.substr(5)).rfind("44 15 00 05 00 00", 0), 0u);
