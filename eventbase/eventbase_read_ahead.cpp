@@ -4,16 +4,13 @@
 #include <utility>
 
 #include "core/dates.h"
-#include "core/number_reading.h"
 #include "core/settings_store.h"
-#include "core/text_utils.h"
 
 namespace qvx {
 
 std::optional<std::string> AutoLoadFile(const std::string& main_ini) {
-    // Read as the settings load reads the flag (a value of 1) and as the auto-load reads the name.
-    if (Val(ReadIni(main_ini, "General_Settings", "EventBase_Auto_Load", "1")) != 1) return std::nullopt;
-    std::string last(Trim(ReadIni(main_ini, "EventBase", "Last_File", "")));
+    if (!EventBaseAutoLoadOn(main_ini)) return std::nullopt;
+    std::string last = LastEventBaseFile(main_ini);
     if (last.empty()) return std::nullopt;
     return last;
 }

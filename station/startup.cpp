@@ -55,7 +55,7 @@ void BindNetworkCards(Station& st) {
 }
 
 void AutoLoadEventBase(Station& st) {
-    const std::string last(Trim(ReadIni(st.settings().paths.MainIniPath, "EventBase", "Last_File", "")));
+    const std::string last = LastEventBaseFile(st.settings().paths.MainIniPath);
     if (last.empty() || !st.settings().general.EventBaseAutoLoad) return;
     EventBaseStartup* eb = st.roles().Find<EventBaseStartup>();
     if (!eb) return;
