@@ -2,6 +2,7 @@
 // row (LOAD_CSV), a processing-amplifier slot's settings as texts (PROC_PRINT), and the settings
 // read from the unit itself (Download Current Settings) with the panel to adjust it (Make
 // Adjustments).
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -89,8 +90,15 @@ void frmAddEvent::LOAD_DATA() {
     title.lblFORM.SetCaption(st_.Text(294));
     cmdOK(1).SetCaption(st_.Text(294));
     cmdOK(0).SetVisible(true);
-    dateFROM.SetValue(DayOf(o.FromDate));
-    dateTO.SetValue(DayOf(o.ToDate));
+    // A stored date further ahead than the pickers' ten years (an EventBase file or the other
+    // station's copy may hold one) moves their limit to it: a picker that refused it would show
+    // today, and Update would store today as the event's date.
+    const platform::Date from = DayOf(o.FromDate), to = DayOf(o.ToDate);
+    const platform::Date latest = std::max({dateTO.MaxDate(), from, to});
+    dateFROM.SetMaxDate(latest);
+    dateTO.SetMaxDate(latest);
+    dateFROM.SetValue(from);
+    dateTO.SetValue(to);
     platform::CheckBox* days[] = {&chkSUN, &chkMON, &chkTUE, &chkWED, &chkTHU, &chkFRI, &chkSAT};
     for (platform::CheckBox* d : days) d->SetValue(0);
     for (size_t d = 0; d < 7; ++d)

@@ -198,6 +198,52 @@ TEST(EditorAndList, AnEventThatGoesWhileTheQuestionIsUpIsNotOpened) {
     }
 }
 
+// An EventBase file (or the other station's copy) may hold dates further ahead than the ten years
+// the editor's date pickers offer (a standing event "until 2060"): opened from the list and
+// updated, the event keeps its own dates; they are shown as they stand, not as today.
+TEST(EditorAndList, DatesBeyondThePickersTenYearsShowAndStoreAsTheyStand) {
+    struct Row {
+        const char* what;
+        platform::Date from, to;
+    };
+    const Row rows[] = {
+        {"To beyond the limit", platform::Date::FromCivil(2026, 1, 7), platform::Date::FromCivil(2060, 12, 31)},
+        {"both beyond it", platform::Date::FromCivil(2040, 3, 1), platform::Date::FromCivil(2041, 3, 1)},
+        {"To on the limit's last day", platform::Date::FromCivil(2026, 1, 7), platform::Date::FromCivil(2036, 1, 7)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ListFixture f;
+        f.Commit(f.AlarmEvent("10", "Standing"), 1);
+        // The dates as a file holds them; every day of the week, so that any range passes.
+        qvx::EventRecord e = *f.table().Event(1);
+        e.overall.FromDate = qvx::DateValueOf(r.from);
+        e.overall.ToDate = qvx::DateValueOf(r.to);
+        e.overall.Days.fill(true);
+        f.table().Store(e, 1);
+        f.store->FillEventGrid();
+        f.t.Advance(200);
+
+        f.DoubleClickEvent(1);
+        frmAddEvent& w = f.w();
+        ASSERT_EQ(w.BoundIndex(), 1);
+        EXPECT_EQ(w.dateFROM.Value(), r.from);
+        EXPECT_EQ(w.dateTO.Value(), r.to);
+        w.txtDESC.SetText("Standing, edited");
+        f.t.services.ClearBoxes();
+        f.Commit(w, 1);
+        EXPECT_TRUE(f.t.services.Boxes().empty()) << f.LastBoxText();
+        const qvx::OverallPart& o = f.table().Event(1)->overall;
+        EXPECT_EQ(o.Description, "Standing, edited");
+        EXPECT_EQ(qvx::DayOf(o.FromDate), r.from);
+        EXPECT_EQ(qvx::DayOf(o.ToDate), r.to);
+        // The next new event is offered the ten years again.
+        f.t.Advance(200);
+        frmAddEvent& fresh = f.Open();
+        EXPECT_EQ(fresh.dateTO.MaxDate(), platform::Date::FromCivil(2036, 1, 7));
+    }
+}
+
 TEST(EditorAndList, ADoubleClickOnTheEmptyRowOfAnEmptyListOpensTheEditorForANewEvent) {
     ListFixture f;
     platform::Grid& g = f.ToTheList().gridEvent;
