@@ -71,6 +71,9 @@ void VtrPanels::Send(int vtr, std::string_view block) {
 }
 
 void VtrPanels::CueFromHere(int vtr, const std::string& offset, TimecodeOp op) {
+    // A deck that stopped answering had its time code emptied: where it stands is not known, and
+    // a step from the empty time would wind the tape back to 00:00:00;00.
+    if (NotResponding(vtr)) return;
     const qvx::Timecode here = Timecode(vtr);
     // Without a time code the arithmetic gives 00:00:00;00: the deck is cued to the tape's start.
     const VideoStandard vs = StandardOf(StationVideoPal());

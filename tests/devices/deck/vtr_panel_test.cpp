@@ -630,6 +630,38 @@ TEST(VtrPanel, WarningsBlinkForNoTapeLocalNoTimeCodeAndADeckThatStoppedAnswering
     }
 }
 
+TEST(VtrPanel, ADeckThatStoppedAnsweringIsNeitherSteppedNorPreRolledFromTheTimeItLost) {
+    struct Row { const char* name; platform::Image frmVTR::*button; int button_number, picture; const char* block; };
+    const Row rows[] = {
+        {"frame forward", &frmVTR::btFrFw, frmVTR::kBtFrFw, vp::kFrFwPressed, "VTR 3: 24 31 01 00 00 10 66"},
+        {"frame back", &frmVTR::btFrRev, frmVTR::kBtFrRev, vp::kFrRevPressed, "VTR 3: 24 31 24 59 59 09 34"},
+        {"pre-roll", &frmVTR::btPRE, frmVTR::kBtPRE, vp::kPrePressed, "VTR 3: 24 31 00 55 59 09 0C"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        VtrStation s;
+        frmVTR* p = s.Open();
+        ASSERT_NE(p, nullptr);
+        // Its device server goes quiet: the deck is not responding and its time code is gone.
+        s.server.silent = true;
+        s.t.Advance(1000);
+        ASSERT_TRUE(s.panels().NotResponding(3));
+        ASSERT_TRUE(s.panels().Timecode(3).Text().empty());
+        (p->*r.button).Click();
+        EXPECT_EQ(p->ButtonPicture(r.button_number), r.picture) << "the press still shows";
+        s.t.Advance(20);
+        EXPECT_EQ(s.server.Blocks(), Rows{}) << "no cue to 00:00:00;00, which would wind the tape back";
+        // It answers again: the step goes from where it stands.
+        s.server.silent = false;
+        s.t.Advance(1000);
+        ASSERT_EQ(p->TimecodeShown(), "10:00:00;00");
+        (void)s.server.Blocks();
+        (p->*r.button).Click();
+        s.t.Advance(20);
+        EXPECT_EQ(s.server.Blocks(), Rows{r.block});
+    }
+}
+
 TEST(VtrPanel, StatusRepliesPaintTheButtonsAndLamps) {
     VtrStation s;
     frmVTR* p = s.Open();
