@@ -244,6 +244,11 @@ void SendQueue::Transmit(int channel, const std::string& datagram) {
         (void)s->Send(datagram);
     }
     t_.Trace(services_, channel, true, datagram, false);
+    // The sequence digit has ten values: when a server left the datagrams since its last answer
+    // unanswered, the digit comes round to that answer's header again. From now on the header
+    // names this datagram, and the answer it brings is this datagram's, not a late copy.
+    if (c.ChannelLastReplyHeader.size() == 4 && datagram.compare(0, 4, c.ChannelLastReplyHeader) == 0)
+        c.ChannelLastReplyHeader.clear();
     c.ChannelLastSent = datagram;
     c.ChannelClearToSend = kChannelResends;
     c.ChannelLastTransmitMs = SteadyNowMs();

@@ -103,6 +103,45 @@ TEST(ReplyReception, AnAnswerIsAcceptedOnceAndStaleAnswersAreDropped) {
     EXPECT_EQ(decoded, 1);
 }
 
+// The sequence digit has ten values: a server that leaves ten datagrams of one tag unanswered
+// (a stall of a few seconds, too short for the silence watchdog) brings the digit of its last
+// answer round again. The answer to the datagram then in flight is that datagram's, not a late
+// copy of the old one: it is taken and decoded, and the datagram is not resent.
+TEST(ReplyReception, AnAnswerIsTakenWhenTheHeaderOfTheLastAnswerComesRoundAgain) {
+    TestStation t;
+    t.Serve(2).domain = 0;   // no list election in the way
+    t.Start();
+    t.link.SendChannelCommand(2, kPlay, 0, false);   // brings the channel online; the server plays
+    t.Advance(300);
+    ASSERT_TRUE(t.link.Online(2));
+    t.link.SendChannelCommand(2, kPlay, 0, false);   // answered after the format class (tag 1)
+    t.Advance(300);
+    const std::string last_answer = t.Ch(2).ChannelLastReplyHeader;
+    ASSERT_EQ(last_answer.size(), 4u);
+    ASSERT_EQ(last_answer[1], 0);   // tag 0, as the requests below
+    EXPECT_FALSE(t.link.ChannelStates(2)->Playing);   // no status asked yet
+
+    // The server stalls while the station sends tag-0 commands, each resent and given up, until
+    // the next header built is the last answer's.
+    t.Sim(2).GoSilent();
+    int unanswered = 0;
+    while ('0' + (t.Ch(2).ChannelSequence + 1) % 10 != last_answer[3]) {
+        t.link.SendChannelCommand(2, kPlay, 0, false);
+        t.Advance(300);
+        ++unanswered;
+    }
+    ASSERT_EQ(unanswered, 9);
+    t.Sim(2).GoSilent(false);
+    t.Sim(2).ClearReceived();
+    t.link.SendChannelCommand(2, kStatusRequest, 0, false);
+    ASSERT_EQ(t.Ch(2).ChannelLastSent.substr(0, 4), last_answer);
+    t.Advance(300);
+
+    EXPECT_TRUE(t.link.ChannelStates(2)->Playing);   // the status answer was decoded
+    EXPECT_EQ(t.Ch(2).ChannelClearToSend, 0);
+    EXPECT_EQ(t.Sim(2).ReceivedCount(), 1u);         // and the request went out once
+}
+
 TEST(ReplyReception, ForeignSendersAreToldApartByAddressAndPortAsNumbers) {
     TestStation t;
     t.Serve(2).domain = 0;
