@@ -2,6 +2,11 @@
 // the start-up (log line, texts, sockets, automation role, controller, EventBase auto-load), the
 // splash and the login window three seconds later, the splash's link work, the network problem.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
 
 #include "platform/serial_port.h"
 #include "server_link/reply_decoders.h"
@@ -32,6 +37,54 @@ TEST(Startup, ASecondStationOnTheFolderIsRefusedWithItsMessage) {
     EXPECT_EQ(box.title, "Program already running");
     EXPECT_EQ(box.buttons, platform::MsgButtons::OK);
     EXPECT_EQ(box.icon, platform::MsgIcon::None);
+}
+
+// The check for a running copy is made in a program folder this user may read but not write
+// too (a lock file another user left there, a folder installed read-only): only a copy that holds
+// the lock is told as running; the station starts otherwise.
+TEST(Startup, OnlyARunningCopyIsToldWhereTheFolderCannotBeWritten) {
+    struct Row {
+        const char* what;
+        bool lock_file;   // another user's lock file lies in the folder
+        bool held;        // and a running copy holds it
+    };
+    const Row rows[] = {
+        {"a folder this user may not write", false, false},
+        {"another user's lock file, free", true, false},
+        {"another user's lock file, held by a running copy", true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempFolder home;
+        const std::string folder = home.path().string();
+        platform::TestServices owner(folder, folder);
+        std::unique_ptr<platform::SingleInstanceLock> running;
+        if (r.lock_file) {
+            running = qvx::TakeSingleInstance(owner);
+            ASSERT_NE(running, nullptr);
+            if (!r.held) running.reset();
+        }
+        // Root writes anywhere: the copy under test runs as nobody, in a folder only root may
+        // write; anyone else is kept from writing by the folder's mode.
+        const bool root = ::geteuid() == 0;
+        ASSERT_EQ(::chmod(folder.c_str(), root ? 0755 : 0555), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+            platform::TestServices copy(folder, folder);
+            copy.QueueAnswer(MsgAnswer::OK);
+            const bool started = qvx::TakeSingleInstance(copy) != nullptr;
+            const bool told = copy.Boxes().size() == 1 &&
+                              copy.Boxes()[0].box.text ==
+                                  "This program is already running.  Please check if it has been minimized.";
+            ::_exit(started == !r.held && told == r.held ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+        ::chmod(folder.c_str(), 0755);
+    }
 }
 
 TEST(Startup, AFreshStationLogsItsStartAndOpensSplashAndLoginAfterThreeSeconds) {
