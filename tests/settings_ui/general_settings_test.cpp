@@ -230,6 +230,20 @@ TEST(GeneralSettings, KillDayBoxesTakeDigitsAndAnEmptyOrTooLargeBoxKeepsItsSetti
     again.txtAddKillDays.SetText("40000");
     again.cmdOK.Click();
     EXPECT_EQ(t.st->settings().general.AddIDKillDays, 7);
+
+    // A paste goes past the key filter: a text that is no whole number keeps the setting too.
+    struct Row { const char* pasted; int16_t stored; };
+    const Row rows[] = {{"abc", 7}, {"12abc", 7}, {"1 2", 7}, {" 12 ", 12}, {"-3", -3}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pasted);
+        t.st->settings().general.AddIDKillDays = 7;
+        frmSetGen& pasted = OpenGen(t);
+        pasted.SSTab1.UserSelectTab(3);
+        pasted.txtAddKillDays.UserSetText(r.pasted);
+        EXPECT_EQ(pasted.txtAddKillDays.Text(), r.pasted);
+        pasted.cmdOK.Click();
+        EXPECT_EQ(t.st->settings().general.AddIDKillDays, r.stored);
+    }
 }
 
 TEST(GeneralSettings, AStoredValueWithoutAListEntryIsKept) {
