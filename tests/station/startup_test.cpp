@@ -243,31 +243,44 @@ TEST(Startup, ALoginPutsTheSplashAsideButItStillClosesAfterTheLists) {
 }
 
 TEST(Startup, AnAddressThatIsNotOnThisComputerIsANetworkProblem) {
-    // 192.0.2.1 belongs to no computer (documentation range): the station only binds to it.
-    TestStation t("192.0.2.1");
-    t.services.QueueAnswer(MsgAnswer::OK);
-    t.Start();
-    EXPECT_EQ(t.st->run.NetworkProblem, true);
-    // The network card settings come up first, then the message.
-    EXPECT_TRUE(t.st->dialogs().IsOpen(qvx::DialogId::SetNic));
-    ASSERT_EQ(t.services.Boxes().size(), 1u);
-    const auto& box = t.services.Boxes()[0].box;
-    EXPECT_EQ(box.text,
-              "Problem communicating to the network.  Please check \"Network Card Settings\" and "
-              "\"Server Settings\" under the \"Settings\" menu then restart the application.");
-    EXPECT_EQ(box.title, "Warning!");
-    EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
-    bool ds_failed = false;
-    for (const auto& b : t.st->sockets().Binds()) {
-        if (b.socket == "wsDS(1)") ds_failed = b.status.code == platform::SocketError::AddressNotAvailable;
+    struct Row {
+        const char* card;
+        platform::SocketError bind;   // what the device link's bind met
+    };
+    const Row rows[] = {
+        // 192.0.2.1 belongs to no computer (documentation range): the station only binds to it.
+        {"192.0.2.1", platform::SocketError::AddressNotAvailable},
+        // A hand-edited address that names no address at all is on no computer either.
+        {"192.168.90.1310", platform::SocketError::InvalidAddress},
+        {"card-one", platform::SocketError::InvalidAddress},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.card);
+        TestStation t(r.card);
+        t.services.QueueAnswer(MsgAnswer::OK);
+        t.Start();
+        EXPECT_EQ(t.st->run.NetworkProblem, true);
+        // The network card settings come up first, then the message.
+        EXPECT_TRUE(t.st->dialogs().IsOpen(qvx::DialogId::SetNic));
+        ASSERT_EQ(t.services.Boxes().size(), 1u);
+        const auto& box = t.services.Boxes()[0].box;
+        EXPECT_EQ(box.text,
+                  "Problem communicating to the network.  Please check \"Network Card Settings\" and "
+                  "\"Server Settings\" under the \"Settings\" menu then restart the application.");
+        EXPECT_EQ(box.title, "Warning!");
+        EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
+        bool ds_failed = false;
+        for (const auto& b : t.st->sockets().Binds()) {
+            if (b.socket == "wsDS(1)") ds_failed = b.status.code == r.bind;
+        }
+        EXPECT_TRUE(ds_failed);
+        // Three seconds later nothing opens and the periodic requests never start.
+        t.Advance(10000);
+        EXPECT_EQ(t.st->splash(), nullptr);
+        EXPECT_FALSE(t.st->login().Loaded());
+        EXPECT_FALSE(t.st->link().timeRequest().Enabled());
+        EXPECT_NE(t.Log().find("Program Started"), std::string::npos);
     }
-    EXPECT_TRUE(ds_failed);
-    // Three seconds later nothing opens and the periodic requests never start.
-    t.Advance(10000);
-    EXPECT_EQ(t.st->splash(), nullptr);
-    EXPECT_FALSE(t.st->login().Loaded());
-    EXPECT_FALSE(t.st->link().timeRequest().Enabled());
-    EXPECT_NE(t.Log().find("Program Started"), std::string::npos);
 }
 
 TEST(Startup, BindsTheCardsSocketsAndListensForClipFilesOnTheCardOnly) {
