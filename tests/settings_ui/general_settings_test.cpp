@@ -488,3 +488,29 @@ TEST(GeneralSettings, EveryBoxAndButtonReachesItsOwnHandler) {
     click(d.cmdCancel);
     EXPECT_FALSE(t.IsOpen(DialogId::SetGen));
 }
+
+// The port's message box runs the station's timers: an alarm window the automation opens meanwhile
+// is another station window becoming active, which closes the dialog unsaved. The Apply under
+// the box then ends on a closed dialog, never on a destroyed one.
+TEST(GeneralSettingsController, AnAlarmWhileThePortMessageIsUpClosesTheDialogUnsaved) {
+    SettingsStation t(nullptr, [](int) { return std::string(); });
+    const std::string before = t.Ini();
+    frmSetGen& d = OpenGen(t);
+    d.SSTab1.UserSelectTab(3);
+    d.chkSEARCH.Click();
+    bool told = false;
+    t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+        if (box.text.find("Search knob will be disabled") == std::string::npos) return MsgAnswer::None;
+        told = true;
+        t.st->ShowAlarm("Record failed on channel 3", false);
+        t.Advance(10);   // the loop's next turns, while the box is up
+        return MsgAnswer::OK;
+    });
+    d.cmdOK.Click();
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(t.IsOpen(DialogId::SetGen));
+    EXPECT_FALSE(t.st->settings().general.SearchKnobEnabled);
+    EXPECT_EQ(t.Ini(), before);
+    t.Advance(10);
+    EXPECT_EQ(t.st->dialogs().Window(DialogId::SetGen), nullptr);
+}
