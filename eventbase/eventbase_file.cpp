@@ -1006,6 +1006,22 @@ void SetSlotDates(SubEventHead& h, const LoadMoment& m) {
     if (now > static_cast<float>(h.EndSeconds)) h.LastEndDate = m.today;
 }
 
+}  // namespace
+
+void StampLoadMoment(EventTable& table, const LoadMoment& moment) {
+    for (int i = 1; i <= table.UBound(); ++i) {
+        EventRecord& e = *table.Event(i);
+        for (ServerPart& s : e.server) SetSlotDates(s.head, moment);
+        for (VtrPart& v : e.vtr) SetSlotDates(v.head, moment);
+        for (RouterPart& rt : e.router) SetSlotDates(rt.head, moment);
+        SetSlotDates(e.alarm.head, moment);
+        SetSlotDates(e.gpi.head, moment);
+        for (ProcPart& p : e.proc) SetSlotDates(p.head, moment);
+    }
+}
+
+namespace {
+
 void ReadServer(ItemReader& r, ServerPart& s, ServerLayout layout, bool decode, const LoadMoment& m) {
     ReadHead(r, s.head);
     auto id = [&](std::string& into) {

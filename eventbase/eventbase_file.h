@@ -51,6 +51,10 @@ struct LoadMoment {
     double now_seconds = 0;   // seconds since local midnight
 };
 
+// Sets the once-a-day guards of every slot of a table read earlier as a load at `moment` sets
+// them: a table read ahead of its load is then as if read at the load.
+void StampLoadMoment(EventTable& table, const LoadMoment& moment);
+
 // The bytes of a file holding every stored event of the table (free slots left out).
 std::string WriteEventBaseBytes(const EventTable& table);
 

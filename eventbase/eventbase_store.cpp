@@ -257,7 +257,11 @@ std::optional<std::string> EventBaseStore::LoadForStartup(const std::string& pat
     // The program may have begun reading the file before the station was built.
     std::optional<EventBaseParse> ahead;
     if (auto* read = st_->roles().Find<EventBaseReadAheadRole>()) ahead = read->TakeRead(path);
-    EventBaseParse loaded = ahead ? std::move(*ahead) : LoadEventBase(path, LoadMoment{Today(), NowSeconds()});
+    const LoadMoment now{Today(), NowSeconds()};
+    EventBaseParse loaded = ahead ? std::move(*ahead) : LoadEventBase(path, now);
+    // A read begun before the station was built counts the slots run by its own earlier moment:
+    // they count by this load's, as a read made now would.
+    if (ahead && loaded.table) StampLoadMoment(*loaded.table, now);
     if (!loaded.table) {
         std::string why = loaded.error.description + " (" + std::to_string(loaded.error.number) + ")";
         if (loaded.line > 1 || loaded.events > 0) why += " in line " + std::to_string(loaded.line);

@@ -255,6 +255,15 @@ public:
     int EventDepth() const { return event_depth_; }
     // Destroys a control once no handler runs.
     void DestroyLater(std::unique_ptr<Control> control);
+    // The same for windows closed earlier, emptying `closed`: a window closed while a handler of
+    // its own still waits on a message box (its nested loop runs the station's timers) lives on
+    // until that handler has returned.
+    template <class W>
+    void DestroyAllLater(std::vector<std::unique_ptr<W>>& closed) {
+        auto dead = std::move(closed);
+        closed.clear();
+        for (auto& w : dead) DestroyLater(std::move(w));
+    }
 
 private:
     friend class Form;

@@ -120,7 +120,16 @@ std::unique_ptr<SingleInstanceLock> SingleInstanceLock::Acquire(const std::strin
     std::string path = folder;
     if (!path.empty() && path.back() != '/') path += '/';
     path += file_name;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        // A folder this user may read but not write (a lock file another user left, a folder
+        // installed read-only): a lock taken on a read-only opening holds all the same, on the
+        // lock file when it is there, else on the folder itself. Only a copy holding the lock is
+        // a running copy.
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT)
+            fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
     if (fd < 0) {
         if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
         return nullptr;

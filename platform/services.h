@@ -73,8 +73,9 @@ const char* ClockSetResultName(ClockSetResult r);
 // lock object in this one) is refused. Released when the object goes (or the process ends).
 class SingleInstanceLock {
 public:
-    // Takes folder/file_name (created when missing). Returns nullptr when it is held already or
-    // cannot be made; *error then says why.
+    // Takes folder/file_name (created when missing). In a folder this user may not write, the
+    // lock is taken on the file opened for reading when it is there, else on the folder. Returns
+    // nullptr when it is held already or cannot be taken; *error then says why.
     static std::unique_ptr<SingleInstanceLock> Acquire(const std::string& folder,
                                                        const std::string& file_name,
                                                        std::string* error = nullptr);

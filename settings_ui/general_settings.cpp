@@ -1,7 +1,9 @@
 #include "settings_ui/general_settings.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/number_reading.h"
@@ -28,6 +30,20 @@ std::string HourEntry(int h) {
 // The position a list shows for a stored value, or no entry when it has none for it.
 int PositionIn(const platform::ComboBox& list, int position) {
     return position >= 0 && position < list.ListCount() ? position : -1;
+}
+
+// The whole number a kill-day box holds: its trimmed text a number through and through (a sign,
+// digits, a decimal part) that fits 16 bits; nothing for an empty box or a pasted text that is no
+// number ("abc", "12abc", "1 2"), which then leaves its setting as it was.
+std::optional<int16_t> KillDaysOf(std::string_view text) {
+    const std::string_view t = Trim(text);
+    std::size_t i = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    std::size_t digits = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) ++digits;
+    if (i < t.size() && t[i] == '.')
+        for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) ++digits;
+    if (digits == 0 || i != t.size()) return std::nullopt;
+    return ValInt16(t);
 }
 
 platform::Color ToColor(double stored) { return static_cast<platform::Color>(static_cast<int64_t>(stored)); }
@@ -522,8 +538,7 @@ void frmSetGen::cmdOK_Click() {
     if (cmbUDP.ListIndex() >= 0) g.SVUDPAddress = std::to_string(cmbUDP.ListIndex() + 1);
     // 8. A kill-day box that does not hold a 16-bit number keeps its setting.
     for (auto [box, field] : {std::pair{&txtKillDays, &g.EventBaseKillDays}, std::pair{&txtAddKillDays, &g.AddIDKillDays}}) {
-        if (Trim(box->Text()).empty()) continue;
-        if (const std::optional<int16_t> v = ValInt16(box->Text())) *field = *v;
+        if (const std::optional<int16_t> v = KillDaysOf(box->Text())) *field = *v;
     }
     // 9. Crash recording.
     g.SVCrashRecordDuration = std::string(Trim(txtCrashDur.Text()));

@@ -141,7 +141,7 @@ platform::Form* DialogWindows::Show(DialogId id) {
             // The server settings pause the channel watchdogs while they are open.
             if (id == DialogId::SetServers) st_.link().ServerSettingsOpen = false;
             graveyard_.push_back(std::move(s));
-            st_.loop().Post([this] { graveyard_.clear(); });
+            st_.loop().Post([this] { st_.desktop().DestroyAllLater(graveyard_); });
             if (OnClosed) OnClosed(id);
         };
         // The server settings pause the channel watchdogs from the menu choice until their load

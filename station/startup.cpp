@@ -24,7 +24,10 @@ void Bind(Station& st, platform::UdpSocket* socket, const std::string& name, con
           int port, bool flags_problem) {
     if (!socket) return;
     BindResult r{name, address, port, socket->Bind(address, port)};
-    if (flags_problem && r.status.code == platform::SocketError::AddressNotAvailable) {
+    // A card address that is no address at all ("192.168.90.1310", hand-edited) is on no
+    // computer either: the operator must correct it as one that is missing here.
+    if (flags_problem && (r.status.code == platform::SocketError::AddressNotAvailable ||
+                          r.status.code == platform::SocketError::InvalidAddress)) {
         st.run.NetworkProblem = true;
     }
     st.sockets().Binds().push_back(r);

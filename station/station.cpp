@@ -329,7 +329,7 @@ frmALARM& Station::ShowAlarm(const std::string& text, bool audible) {
         if (it == alarms_.end()) return;
         graveyard_.push_back(std::move(*it));
         alarms_.erase(it);
-        loop_.Post([this] { graveyard_.clear(); });
+        loop_.Post([this] { desktop_.DestroyAllLater(graveyard_); });
     };
     raw->Show();
     return *raw;
@@ -355,7 +355,7 @@ void Station::ShowSplash() {
 void Station::SplashClosed() {
     if (!splash_) return;
     graveyard_.push_back(std::move(splash_));
-    loop_.Post([this] { graveyard_.clear(); });
+    loop_.Post([this] { desktop_.DestroyAllLater(graveyard_); });
 }
 
 void Station::SplashProgress(int domain, int max, int value) {

@@ -254,9 +254,10 @@ void ViewWindows::Unloaded(ViewKindId kind, int slot, ViewForm* window) {
     // of the panels back to 0).
     if (slot > 0 || kind == ViewKindId::ProcPanel || kind == ViewKindId::Kv2Panel) s->selection = 0;
     if (kind == ViewKindId::EventView) st_.eventbase.EventViewOpen = false;
-    // Not destroyed from inside its own events: kept until the loop's next turn.
+    // Not destroyed from inside its own events: kept until the loop's next turn, and past it
+    // while a handler of the window still runs (its message box up).
     graveyard_.push_back(std::move(s->window));
-    st_.loop().Post([this] { graveyard_.clear(); });
+    st_.loop().Post([this] { st_.desktop().DestroyAllLater(graveyard_); });
     SyncLink();
 }
 

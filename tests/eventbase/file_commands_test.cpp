@@ -428,6 +428,53 @@ TEST(FileCommands, TheStartUpTakesTheFileReadAhead) {
     }
 }
 
+// A start or end whose time has passed when the start-up loads the table counts as run today, by
+// the moment of that load: a read begun earlier (while the program connected to the screen and
+// built the station) is stamped again when the start-up takes it.
+TEST(FileCommands, TheReadAheadsSlotsCountAsRunByTheMomentOfTheStartUpsLoad) {
+    struct Row {
+        const char* what;
+        int read_at;      // seconds since midnight when the read ahead began
+        int loaded_at;    // and when the start-up took it
+        bool start_run;   // the first server slot (18:00:00) counts as run today
+        bool end_run;     // its end (01:30:00.5) counts as run today
+    };
+    const Row rows[] = {
+        {"a start passed while the station was built", 64799, 64801, true, true},
+        {"nothing passed in between", 64790, 64795, false, true},
+        {"read before midnight, loaded after", 86399, 10, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        StoreStation t;
+        const auto at = [](int seconds) {
+            return platform::LocalDateTime{2026, 1, 1, seconds / 3600, seconds / 60 % 60, seconds % 60, 0, 4};
+        };
+        t.clock.SetLocal(at(r.read_at));
+        const std::string path = (t.home / "last.ebf").string();
+        EventTable table;
+        table.Store(FullEvent(0), 0);
+        station_test::WriteFile(path, WriteEventBaseBytes(table));
+        t.extra_ini = "[General_Settings]\r\nEventBase_Auto_Load=1\r\n[EventBase]\r\nLast_File=" + path + "\r\n";
+        t.Build();
+        EventBaseReadAhead ahead(t.home.path().string(), t.clock);
+        ASSERT_EQ(ahead.File(), path);
+        t.st->roles().Register<EventBaseReadAheadRole>(ahead);
+        ahead.Wait();
+        platform::LocalDateTime loaded = at(r.loaded_at);
+        if (r.loaded_at < r.read_at) loaded = loaded.Plus(24 * 3600 * 1000);
+        t.clock.SetLocal(loaded);
+        t.st->Start();
+        ASSERT_EQ(t.store->table().UBound(), 1);
+        const SubEventHead& h = t.store->table().Event(1)->server[0].head;
+        const DateValue today = t.Today();
+        EXPECT_EQ(h.LastStartDate, r.start_run ? today : NeverDate());
+        EXPECT_EQ(h.LastEndDate, r.end_run ? today : NeverDate());
+        EXPECT_FALSE(ahead.TakeRead(path));
+        t.st->roles().Unregister<EventBaseReadAheadRole>(ahead);
+    }
+}
+
 TEST(FileCommands, TheFileReadAheadIsTheAutoLoadsFile) {
     struct Row {
         const char* ini;

@@ -230,6 +230,20 @@ TEST(GeneralSettings, KillDayBoxesTakeDigitsAndAnEmptyOrTooLargeBoxKeepsItsSetti
     again.txtAddKillDays.SetText("40000");
     again.cmdOK.Click();
     EXPECT_EQ(t.st->settings().general.AddIDKillDays, 7);
+
+    // A paste goes past the key filter: a text that is no whole number keeps the setting too.
+    struct Row { const char* pasted; int16_t stored; };
+    const Row rows[] = {{"abc", 7}, {"12abc", 7}, {"1 2", 7}, {" 12 ", 12}, {"-3", -3}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pasted);
+        t.st->settings().general.AddIDKillDays = 7;
+        frmSetGen& pasted = OpenGen(t);
+        pasted.SSTab1.UserSelectTab(3);
+        pasted.txtAddKillDays.UserSetText(r.pasted);
+        EXPECT_EQ(pasted.txtAddKillDays.Text(), r.pasted);
+        pasted.cmdOK.Click();
+        EXPECT_EQ(t.st->settings().general.AddIDKillDays, r.stored);
+    }
 }
 
 TEST(GeneralSettings, AStoredValueWithoutAListEntryIsKept) {
@@ -473,4 +487,30 @@ TEST(GeneralSettings, EveryBoxAndButtonReachesItsOwnHandler) {
     }
     click(d.cmdCancel);
     EXPECT_FALSE(t.IsOpen(DialogId::SetGen));
+}
+
+// The port's message box runs the station's timers: an alarm window the automation opens meanwhile
+// is another station window becoming active, which closes the dialog unsaved. The Apply under
+// the box then ends on a closed dialog, never on a destroyed one.
+TEST(GeneralSettingsController, AnAlarmWhileThePortMessageIsUpClosesTheDialogUnsaved) {
+    SettingsStation t(nullptr, [](int) { return std::string(); });
+    const std::string before = t.Ini();
+    frmSetGen& d = OpenGen(t);
+    d.SSTab1.UserSelectTab(3);
+    d.chkSEARCH.Click();
+    bool told = false;
+    t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+        if (box.text.find("Search knob will be disabled") == std::string::npos) return MsgAnswer::None;
+        told = true;
+        t.st->ShowAlarm("Record failed on channel 3", false);
+        t.Advance(10);   // the loop's next turns, while the box is up
+        return MsgAnswer::OK;
+    });
+    d.cmdOK.Click();
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(t.IsOpen(DialogId::SetGen));
+    EXPECT_FALSE(t.st->settings().general.SearchKnobEnabled);
+    EXPECT_EQ(t.Ini(), before);
+    t.Advance(10);
+    EXPECT_EQ(t.st->dialogs().Window(DialogId::SetGen), nullptr);
 }

@@ -2,6 +2,11 @@
 // the start-up (log line, texts, sockets, automation role, controller, EventBase auto-load), the
 // splash and the login window three seconds later, the splash's link work, the network problem.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
 
 #include "platform/serial_port.h"
 #include "server_link/reply_decoders.h"
@@ -32,6 +37,54 @@ TEST(Startup, ASecondStationOnTheFolderIsRefusedWithItsMessage) {
     EXPECT_EQ(box.title, "Program already running");
     EXPECT_EQ(box.buttons, platform::MsgButtons::OK);
     EXPECT_EQ(box.icon, platform::MsgIcon::None);
+}
+
+// The check for a running copy is made in a program folder this user may read but not write
+// too (a lock file another user left there, a folder installed read-only): only a copy that holds
+// the lock is told as running; the station starts otherwise.
+TEST(Startup, OnlyARunningCopyIsToldWhereTheFolderCannotBeWritten) {
+    struct Row {
+        const char* what;
+        bool lock_file;   // another user's lock file lies in the folder
+        bool held;        // and a running copy holds it
+    };
+    const Row rows[] = {
+        {"a folder this user may not write", false, false},
+        {"another user's lock file, free", true, false},
+        {"another user's lock file, held by a running copy", true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempFolder home;
+        const std::string folder = home.path().string();
+        platform::TestServices owner(folder, folder);
+        std::unique_ptr<platform::SingleInstanceLock> running;
+        if (r.lock_file) {
+            running = qvx::TakeSingleInstance(owner);
+            ASSERT_NE(running, nullptr);
+            if (!r.held) running.reset();
+        }
+        // Root writes anywhere: the copy under test runs as nobody, in a folder only root may
+        // write; anyone else is kept from writing by the folder's mode.
+        const bool root = ::geteuid() == 0;
+        ASSERT_EQ(::chmod(folder.c_str(), root ? 0755 : 0555), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+            platform::TestServices copy(folder, folder);
+            copy.QueueAnswer(MsgAnswer::OK);
+            const bool started = qvx::TakeSingleInstance(copy) != nullptr;
+            const bool told = copy.Boxes().size() == 1 &&
+                              copy.Boxes()[0].box.text ==
+                                  "This program is already running.  Please check if it has been minimized.";
+            ::_exit(started == !r.held && told == r.held ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+        ::chmod(folder.c_str(), 0755);
+    }
 }
 
 TEST(Startup, AFreshStationLogsItsStartAndOpensSplashAndLoginAfterThreeSeconds) {
@@ -190,31 +243,44 @@ TEST(Startup, ALoginPutsTheSplashAsideButItStillClosesAfterTheLists) {
 }
 
 TEST(Startup, AnAddressThatIsNotOnThisComputerIsANetworkProblem) {
-    // 192.0.2.1 belongs to no computer (documentation range): the station only binds to it.
-    TestStation t("192.0.2.1");
-    t.services.QueueAnswer(MsgAnswer::OK);
-    t.Start();
-    EXPECT_EQ(t.st->run.NetworkProblem, true);
-    // The network card settings come up first, then the message.
-    EXPECT_TRUE(t.st->dialogs().IsOpen(qvx::DialogId::SetNic));
-    ASSERT_EQ(t.services.Boxes().size(), 1u);
-    const auto& box = t.services.Boxes()[0].box;
-    EXPECT_EQ(box.text,
-              "Problem communicating to the network.  Please check \"Network Card Settings\" and "
-              "\"Server Settings\" under the \"Settings\" menu then restart the application.");
-    EXPECT_EQ(box.title, "Warning!");
-    EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
-    bool ds_failed = false;
-    for (const auto& b : t.st->sockets().Binds()) {
-        if (b.socket == "wsDS(1)") ds_failed = b.status.code == platform::SocketError::AddressNotAvailable;
+    struct Row {
+        const char* card;
+        platform::SocketError bind;   // what the device link's bind met
+    };
+    const Row rows[] = {
+        // 192.0.2.1 belongs to no computer (documentation range): the station only binds to it.
+        {"192.0.2.1", platform::SocketError::AddressNotAvailable},
+        // A hand-edited address that names no address at all is on no computer either.
+        {"192.168.90.1310", platform::SocketError::InvalidAddress},
+        {"card-one", platform::SocketError::InvalidAddress},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.card);
+        TestStation t(r.card);
+        t.services.QueueAnswer(MsgAnswer::OK);
+        t.Start();
+        EXPECT_EQ(t.st->run.NetworkProblem, true);
+        // The network card settings come up first, then the message.
+        EXPECT_TRUE(t.st->dialogs().IsOpen(qvx::DialogId::SetNic));
+        ASSERT_EQ(t.services.Boxes().size(), 1u);
+        const auto& box = t.services.Boxes()[0].box;
+        EXPECT_EQ(box.text,
+                  "Problem communicating to the network.  Please check \"Network Card Settings\" and "
+                  "\"Server Settings\" under the \"Settings\" menu then restart the application.");
+        EXPECT_EQ(box.title, "Warning!");
+        EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
+        bool ds_failed = false;
+        for (const auto& b : t.st->sockets().Binds()) {
+            if (b.socket == "wsDS(1)") ds_failed = b.status.code == r.bind;
+        }
+        EXPECT_TRUE(ds_failed);
+        // Three seconds later nothing opens and the periodic requests never start.
+        t.Advance(10000);
+        EXPECT_EQ(t.st->splash(), nullptr);
+        EXPECT_FALSE(t.st->login().Loaded());
+        EXPECT_FALSE(t.st->link().timeRequest().Enabled());
+        EXPECT_NE(t.Log().find("Program Started"), std::string::npos);
     }
-    EXPECT_TRUE(ds_failed);
-    // Three seconds later nothing opens and the periodic requests never start.
-    t.Advance(10000);
-    EXPECT_EQ(t.st->splash(), nullptr);
-    EXPECT_FALSE(t.st->login().Loaded());
-    EXPECT_FALSE(t.st->link().timeRequest().Enabled());
-    EXPECT_NE(t.Log().find("Program Started"), std::string::npos);
 }
 
 TEST(Startup, BindsTheCardsSocketsAndListensForClipFilesOnTheCardOnly) {
