@@ -1009,15 +1009,22 @@ void SetSlotDates(SubEventHead& h, const LoadMoment& m) {
 }  // namespace
 
 void StampLoadMoment(EventTable& table, const LoadMoment& moment) {
-    for (int i = 1; i <= table.UBound(); ++i) {
-        EventRecord& e = *table.Event(i);
-        for (ServerPart& s : e.server) SetSlotDates(s.head, moment);
-        for (VtrPart& v : e.vtr) SetSlotDates(v.head, moment);
-        for (RouterPart& rt : e.router) SetSlotDates(rt.head, moment);
-        SetSlotDates(e.alarm.head, moment);
-        SetSlotDates(e.gpi.head, moment);
-        for (ProcPart& p : e.proc) SetSlotDates(p.head, moment);
-    }
+    // Tens of thousands of records, each slot on a cache line of its own: shared out among the
+    // threads, a stretch of records each (every stored element may change).
+    EventRecords& records = table.Records();
+    constexpr size_t kStretch = 512;
+    const size_t count = records.size();
+    RunSideBySide((count + kStretch - 1) / kStretch, SideBySideThreads(8), [&](size_t k) {
+        for (size_t i = std::max<size_t>(1, k * kStretch), end = std::min(count, (k + 1) * kStretch); i < end; ++i) {
+            EventRecord& e = records[i];
+            for (ServerPart& s : e.server) SetSlotDates(s.head, moment);
+            for (VtrPart& v : e.vtr) SetSlotDates(v.head, moment);
+            for (RouterPart& rt : e.router) SetSlotDates(rt.head, moment);
+            SetSlotDates(e.alarm.head, moment);
+            SetSlotDates(e.gpi.head, moment);
+            for (ProcPart& p : e.proc) SetSlotDates(p.head, moment);
+        }
+    });
 }
 
 namespace {
