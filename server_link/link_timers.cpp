@@ -120,6 +120,7 @@ void LinkTimers::LoseListChannel(int channel) {
     if (dom.ListChannel != channel || dom.ListInProgress) return;
     dom.ListChannel = 0;
     dom.ListElectionCount = 0;
+    if (ClipListLoading* lists = roles_.Find<ClipListLoading>()) lists->ListChannelLost(d);
     if (dom.ReloadOnComError) {
         if (ClipStoreClearing* store = roles_.Find<ClipStoreClearing>()) store->ClearVozavIvavDomain(d);
         if (SpotBaseGridRefresh* grid = roles_.Find<SpotBaseGridRefresh>()) grid->RefreshDomainGrid(d);

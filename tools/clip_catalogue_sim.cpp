@@ -162,7 +162,7 @@ std::string ClipCatalogueSim::ListAnswer(bool first) {
 }
 
 std::string ClipCatalogueSim::Answer(const std::string& d) {
-    if (d.size() < 5) return "";
+    if (silent_ || d.size() < 5) return "";
     const std::string header = d.substr(0, 4);
     const std::string codec = d.substr(4, 1);
     const std::string block = d.substr(5);

@@ -92,6 +92,8 @@ public:
     void SetBulkFileOverride(std::string bytes) { bulk_override_ = std::move(bytes); }
     // The bulk download command is acknowledged but no connection is made.
     void SetBulkSilent(bool silent) { bulk_silent_ = silent; }
+    // The server stops answering (what arrives is dropped unread) until it is set to answer again.
+    void SetSilent(bool silent) { silent_ = silent; }
 
     // Counters.
     int ListRequests(int mode) const;          // C1 4C with that mode byte
@@ -117,6 +119,7 @@ private:
     std::string lost_header_;
     std::string bulk_override_;
     bool bulk_silent_ = false;
+    bool silent_ = false;
     std::map<int, int> list_requests_;
     int bulk_connections_ = 0;
     std::vector<std::string> received_blocks_;

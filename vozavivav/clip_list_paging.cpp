@@ -327,6 +327,13 @@ void VozavIvavPaging::OnListEnd(int d, int tag) {
     }
 }
 
+void VozavIvavPaging::OnListChannelLost(int d) {
+    Domain* x = At(d);
+    // Nothing more of the list will come: it is not a stalled list to resume or to load again on
+    // the next list channel, which never was asked for it. A full list keeps its channel.
+    if (x && (x->open == ListKind::Added || x->open == ListKind::Removed)) CloseList(d);
+}
+
 void VozavIvavPaging::OnServerInformation(int d, int channel, std::string_view version) {
     if (!At(d)) return;
     if (bulk_ && bulk_->OnServerInformation(d, channel, version)) return;
