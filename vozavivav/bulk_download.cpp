@@ -150,7 +150,7 @@ void VozavIvavBulkDownload::OnConnectionRequest(int d, platform::ConnectionReque
     x->connection = std::make_unique<platform::TcpSocket>(loop_);
     x->connection->OnDataArrival = [this, d](const std::string& bytes) { OnData(d, bytes); };
     x->connection->OnClose = [this, d] { OnClosed(d); };
-    x->connection->OnError = [this, d](const platform::SocketStatus&) { OnClosed(d); };
+    x->connection->OnError = [this, d](const platform::SocketStatus& st) { OnBrokenOff(d, st); };
     if (!request.Accept(*x->connection)) {
         Log("Bulk VozavIvav connection from " + from + " could not be taken");
         return;
@@ -200,6 +200,15 @@ void VozavIvavBulkDownload::OnClosed(int d) {
     x->counted = x->shown = 0;
     x->phase = Phase::Names;
     x->slice->SetEnabled(true);
+}
+
+void VozavIvavBulkDownload::OnBrokenOff(int d, const platform::SocketStatus& status) {
+    Domain* x = At(d);
+    if (x->phase != Phase::Receiving) return;
+    // A connection that broke off (a reset) leaves a file that may end anywhere, between two
+    // records as well: it is not the domain's catalogue, whose missing clips no paging would bring.
+    GiveUp(d, "the connection broke off (" + status.Description() + ") after " + std::to_string(x->received) +
+                  " bytes");
 }
 
 void VozavIvavBulkDownload::OnSlice(int d) {

@@ -95,6 +95,8 @@ private:
 
     void OnData(int d, const std::string& bytes);
     void OnClosed(int d);
+    // The connection failed with an error before the server closed it: the file is refused.
+    void OnBrokenOff(int d, const platform::SocketStatus& status);
     void OnSlice(int d);
     void OnWaitOver(int d);
     void GiveUp(int d, const std::string& why);
