@@ -8,6 +8,8 @@
 namespace qvx {
 
 namespace {
+// The end chunk of a clip file: its length (8, little-endian) and "LMBE".
+const std::string kEndChunk{"\x08\x00\x00\x00LMBE", 8};
 std::string NormalAddress(const std::string& a) { return a == "localhost" ? "127.0.0.1" : a; }
 }  // namespace
 
@@ -160,6 +162,7 @@ void VozavIvavBulkDownload::OnConnectionRequest(int d, platform::ConnectionReque
     errno = 0;
     x->out.open(path, std::ios::binary | std::ios::trunc);
     x->received = 0;
+    x->tail.clear();
     x->phase = Phase::Receiving;
     x->wait->Restart();
     if (!x->out) GiveUp(d, CannotWrite(path, errno));
@@ -179,6 +182,8 @@ void VozavIvavBulkDownload::OnData(int d, const std::string& bytes) {
         GiveUp(d, CannotWrite(FilePath(d), errno));
         return;
     }
+    x->tail += bytes.size() < kEndChunk.size() ? bytes : bytes.substr(bytes.size() - kEndChunk.size());
+    if (x->tail.size() > kEndChunk.size()) x->tail.erase(0, x->tail.size() - kEndChunk.size());
     x->wait->Restart();
     site_.KeepSplash();
 }
@@ -205,8 +210,13 @@ void VozavIvavBulkDownload::OnClosed(int d) {
 void VozavIvavBulkDownload::OnBrokenOff(int d, const platform::SocketStatus& status) {
     Domain* x = At(d);
     if (x->phase != Phase::Receiving) return;
-    // A connection that broke off (a reset) leaves a file that may end anywhere, between two
-    // records as well: it is not the domain's catalogue, whose missing clips no paging would bring.
+    // A server that resets the connection once its file has left (the end chunk came last) sent
+    // the whole file. Any other broken-off connection leaves a file that may end anywhere, between
+    // two records as well: it is not the domain's catalogue, whose missing clips no paging brings.
+    if (x->tail == kEndChunk) {
+        OnClosed(d);
+        return;
+    }
     GiveUp(d, "the connection broke off (" + status.Description() + ") after " + std::to_string(x->received) +
                   " bytes");
 }

@@ -333,39 +333,52 @@ TEST(BulkDownload, AFileThatCannotBeWrittenIsRefusedAndTheFullListLoadsTheDomain
 
 // A server whose connection breaks off (a reset) after part of the file, the cut falling between
 // two records: what came is not the domain's catalogue. The file is refused and the full list
-// loads the domain, every clip of it.
-TEST(BulkDownload, AFileWhoseConnectionBreaksOffIsRefusedAndTheFullListLoadsTheDomain) {
-    PagingStation s;
-    s.sim.Fill(50);
-    s.sim.SetBulkSilent(true);   // the test sends the file itself
-    s.Start(true);
-    for (int i = 0; i < 200 && !s.bulk->Waiting(1); ++i) s.Advance(5);
-    ASSERT_TRUE(s.bulk->Waiting(1));
-    // The header chunk and the first 20 records.
-    const std::string file = s.sim.BulkFile();
-    size_t cut = 0;
-    for (int chunk = 0; chunk < 21; ++chunk) {
-        uint32_t length = 0;
-        for (int i = 3; i >= 0; --i) length = length << 8 | static_cast<uint8_t>(file[cut + static_cast<size_t>(i)]);
-        cut += length;
+// loads the domain, every clip of it. A reset after the whole file (its end chunk last) is a
+// server closing its connection so: the file loads the domain.
+TEST(BulkDownload, AFileWhoseConnectionBreaksOffIsReadOnlyWhenItCameWhole) {
+    struct Row {
+        const char* sent;
+        int records;        // records sent before the reset; -1: the whole file
+        bool refused;
+    };
+    const Row rows[] = {{"20 of 50 records", 20, true}, {"the whole file", -1, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.sent);
+        PagingStation s;
+        s.sim.Fill(50);
+        s.sim.SetBulkSilent(true);   // the test sends the file itself
+        s.Start(true);
+        for (int i = 0; i < 200 && !s.bulk->Waiting(1); ++i) s.Advance(5);
+        ASSERT_TRUE(s.bulk->Waiting(1));
+        // The header chunk and the records asked for.
+        const std::string file = s.sim.BulkFile();
+        size_t cut = file.size();
+        if (r.records >= 0) {
+            cut = 0;
+            for (int chunk = 0; chunk <= r.records; ++chunk) {
+                uint32_t length = 0;
+                for (int i = 3; i >= 0; --i) length = length << 8 | static_cast<uint8_t>(file[cut + static_cast<size_t>(i)]);
+                cut += length;
+            }
+        }
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(s.bulk->ListenPort(1)));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+        s.Advance(20);
+        ASSERT_EQ(::send(fd, file.data(), cut, 0), static_cast<ssize_t>(cut));
+        s.Advance(50);
+        const linger reset{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(fd);
+        s.RunUntilLoaded(60000);
+        EXPECT_EQ(s.Logged("Bulk VozavIvav file of domain 1 refused: the connection broke off"), r.refused);
+        EXPECT_EQ(s.sim.ListRequests(0x01), r.refused ? 1 : 0);
+        EXPECT_EQ(s.T().RowCount, 50);
     }
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(s.bulk->ListenPort(1)));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
-    s.Advance(20);
-    ASSERT_EQ(::send(fd, file.data(), cut, 0), static_cast<ssize_t>(cut));
-    s.Advance(50);
-    const linger reset{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    ::close(fd);
-    s.RunUntilLoaded(60000);
-    EXPECT_TRUE(s.Logged("Bulk VozavIvav file of domain 1 refused"));
-    EXPECT_EQ(s.sim.ListRequests(0x01), 1);
-    EXPECT_EQ(s.T().RowCount, 50);
 }
 
 TEST(BulkDownload, AServerThatNeverConnectsIsReplacedByTheFullList) {
