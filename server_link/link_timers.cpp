@@ -124,7 +124,9 @@ void LinkTimers::LoseListChannel(int channel) {
     if (dom.ReloadOnComError) {
         if (ClipStoreClearing* store = roles_.Find<ClipStoreClearing>()) store->ClearVozavIvavDomain(d);
         if (SpotBaseGridRefresh* grid = roles_.Find<SpotBaseGridRefresh>()) grid->RefreshDomainGrid(d);
-    } else {
+    } else if (dom.ListLoaded) {
+        // Only a clip store that was loaded is kept: a domain that lost its list channel before
+        // (its list start-up unanswered, its full list not yet asked) is listed by the next one.
         dom.ListKept = true;
     }
 }

@@ -278,6 +278,7 @@ void VozavIvavBulkDownload::Finish(int d) {
     site_.SplashFull(d);
     if (ServerDomain* sd = store_.DomainRecord(d)) {
         sd->ListInProgress = false;
+        sd->ListLoaded = true;
         if (sd->VozavIvavLogging) {
             const VozavIvavTable* t = store_.Table(d);
             Log("Bulk VozavIvav loaded on domain " + std::to_string(d) + " = " +

@@ -300,6 +300,7 @@ void VozavIvavPaging::OnListEmpty(int d, int tag) {
         OnListEnd(d, tag);
         wire_.RefreshGrid(d);
         sd->ListInProgress = false;
+        sd->ListLoaded = true;
     } else if ((IsAddedTag(tag) && x->open == ListKind::Added) ||
                (IsRemovedTag(tag) && x->open == ListKind::Removed)) {
         CloseList(d);

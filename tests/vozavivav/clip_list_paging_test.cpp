@@ -127,6 +127,36 @@ TEST(ClipListPaging, AListChannelLostInAChangeListResumesPollingWithoutAReload) 
     }
 }
 
+// A list channel lost before the domain's clip store was ever loaded (the server fell silent at the
+// list start-up's ID-size request), on a domain that keeps its clip store over a lost connection:
+// there is nothing to keep, and the next list channel lists the domain from the start.
+TEST(ClipListPaging, AListChannelLostBeforeTheFirstLoadListsTheDomainAtTheNextOne) {
+    PagingStation s;
+    s.sim.Fill(30);
+    s.sim.GoSilentAt(0xC0C3);
+    s.Start(false, 60000, false, /*reload_on_com_error=*/false);
+    s.Advance(8000);   // the silence loses the list channel
+    ASSERT_EQ(s.link.Domain(1)->ListChannel, 0);
+    ASSERT_EQ(s.sim.ListRequests(0x01), 0);
+    s.sim.SetSilent(false);
+    s.link.SendChannelCommand(1, Raw({0xC0, 0xC2}), 1, false);   // its answer elects it again
+    s.Advance(100);
+    s.RunUntilLoaded(60000);
+    EXPECT_EQ(s.link.Domain(1)->ListChannel, 1);
+    EXPECT_EQ(s.sim.ListRequests(0x01), 1);
+    EXPECT_EQ(s.T().RowCount, 30);
+    // Loaded now: a later loss keeps it, and the channel is not asked for a new list start-up.
+    s.sim.SetSilent(true);
+    s.Advance(8000);
+    ASSERT_EQ(s.link.Domain(1)->ListChannel, 0);
+    s.sim.SetSilent(false);
+    s.link.SendChannelCommand(1, Raw({0xC0, 0xC2}), 1, false);
+    s.Advance(5000);
+    EXPECT_EQ(s.link.Domain(1)->ListChannel, 1);
+    EXPECT_EQ(s.sim.ListRequests(0x01), 1);
+    EXPECT_EQ(s.T().RowCount, 30);
+}
+
 // --- The paging rules without a server ----------------------------------------------------------
 
 struct Rules {
