@@ -8,8 +8,6 @@
 namespace qvx {
 
 namespace {
-// The end chunk of a clip file: its length (8, little-endian) and "LMBE".
-const std::string kEndChunk{"\x08\x00\x00\x00LMBE", 8};
 std::string NormalAddress(const std::string& a) { return a == "localhost" ? "127.0.0.1" : a; }
 }  // namespace
 
@@ -162,7 +160,7 @@ void VozavIvavBulkDownload::OnConnectionRequest(int d, platform::ConnectionReque
     errno = 0;
     x->out.open(path, std::ios::binary | std::ios::trunc);
     x->received = 0;
-    x->tail.clear();
+    x->broke_off.clear();
     x->phase = Phase::Receiving;
     x->wait->Restart();
     if (!x->out) GiveUp(d, CannotWrite(path, errno));
@@ -182,8 +180,6 @@ void VozavIvavBulkDownload::OnData(int d, const std::string& bytes) {
         GiveUp(d, CannotWrite(FilePath(d), errno));
         return;
     }
-    x->tail += bytes.size() < kEndChunk.size() ? bytes : bytes.substr(bytes.size() - kEndChunk.size());
-    if (x->tail.size() > kEndChunk.size()) x->tail.erase(0, x->tail.size() - kEndChunk.size());
     x->wait->Restart();
     site_.KeepSplash();
 }
@@ -210,15 +206,10 @@ void VozavIvavBulkDownload::OnClosed(int d) {
 void VozavIvavBulkDownload::OnBrokenOff(int d, const platform::SocketStatus& status) {
     Domain* x = At(d);
     if (x->phase != Phase::Receiving) return;
-    // A server that resets the connection once its file has left (the end chunk came last) sent
-    // the whole file. Any other broken-off connection leaves a file that may end anywhere, between
-    // two records as well: it is not the domain's catalogue, whose missing clips no paging brings.
-    if (x->tail == kEndChunk) {
-        OnClosed(d);
-        return;
-    }
-    GiveUp(d, "the connection broke off (" + status.Description() + ") after " + std::to_string(x->received) +
-                  " bytes");
+    // A server may reset the connection once its whole file has left: what came is read as after a
+    // close, and the end chunk decides whether it is the whole file.
+    x->broke_off = "the connection broke off (" + status.Description() + ")";
+    OnClosed(d);
 }
 
 void VozavIvavBulkDownload::OnSlice(int d) {
@@ -235,6 +226,14 @@ void VozavIvavBulkDownload::OnSlice(int d) {
             return;
         }
         if (step == BulkFileReader::Step::End) {
+            if (x->phase == Phase::Names && !x->reader->EndChunkSeen()) {
+                // A file cut short (its connection broken off, or closed early) may end anywhere,
+                // between two records as well: it is not the domain's catalogue, and the clips it
+                // does not carry would never be listed by the paging that follows.
+                GiveUp(d, (x->broke_off.empty() ? std::string("the file ended without its end chunk") : x->broke_off) +
+                              " after " + std::to_string(x->received) + " bytes");
+                return;
+            }
             if (x->phase == Phase::Names) {
                 // Second pass from the start of the file.
                 x->in = std::make_unique<std::ifstream>(FilePath(d), std::ios::binary);

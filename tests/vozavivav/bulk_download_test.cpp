@@ -331,17 +331,22 @@ TEST(BulkDownload, AFileThatCannotBeWrittenIsRefusedAndTheFullListLoadsTheDomain
     EXPECT_TRUE(std::filesystem::is_directory(s.home / "Domain_1_VozavIvav.bin" / "inside"));
 }
 
-// A server whose connection breaks off (a reset) after part of the file, the cut falling between
-// two records: what came is not the domain's catalogue. The file is refused and the full list
-// loads the domain, every clip of it. A reset after the whole file (its end chunk last) is a
-// server closing its connection so: the file loads the domain.
-TEST(BulkDownload, AFileWhoseConnectionBreaksOffIsReadOnlyWhenItCameWhole) {
+// A clip file cut short, the cut falling between two records, whether the server's connection
+// breaks off (a reset) or closes: what came is not the domain's catalogue. The file is refused and
+// the full list loads the domain, every clip of it. A reset after the whole file (its end chunk
+// came) is a server closing its connection so: the file loads the domain.
+TEST(BulkDownload, AClipFileCutShortIsRefusedAndTheFullListLoadsTheDomain) {
     struct Row {
         const char* sent;
-        int records;        // records sent before the reset; -1: the whole file
-        bool refused;
+        int records;        // records sent before the connection ends; -1: the whole file
+        bool reset;         // the connection is reset (else closed)
+        const char* refusal;   // nullptr: the file loads the domain
     };
-    const Row rows[] = {{"20 of 50 records", 20, true}, {"the whole file", -1, false}};
+    const Row rows[] = {
+        {"20 of 50 records, then a reset", 20, true, "refused: the connection broke off"},
+        {"20 of 50 records, then a close", 20, false, "refused: the file ended without its end chunk"},
+        {"the whole file, then a reset", -1, true, nullptr},
+    };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.sent);
         PagingStation s;
@@ -371,12 +376,18 @@ TEST(BulkDownload, AFileWhoseConnectionBreaksOffIsReadOnlyWhenItCameWhole) {
         s.Advance(20);
         ASSERT_EQ(::send(fd, file.data(), cut, 0), static_cast<ssize_t>(cut));
         s.Advance(50);
-        const linger reset{1, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        if (r.reset) {
+            const linger reset{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        }
         ::close(fd);
         s.RunUntilLoaded(60000);
-        EXPECT_EQ(s.Logged("Bulk VozavIvav file of domain 1 refused: the connection broke off"), r.refused);
-        EXPECT_EQ(s.sim.ListRequests(0x01), r.refused ? 1 : 0);
+        if (r.refusal) {
+            EXPECT_TRUE(s.Logged(std::string("Bulk VozavIvav file of domain 1 ") + r.refusal));
+        } else {
+            EXPECT_FALSE(s.Logged("Bulk VozavIvav file of domain 1 refused"));
+        }
+        EXPECT_EQ(s.sim.ListRequests(0x01), r.refusal ? 1 : 0);
         EXPECT_EQ(s.T().RowCount, 50);
     }
 }
