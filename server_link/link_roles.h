@@ -37,6 +37,8 @@ public:
     virtual void SendVozavIvavListCommand(int domain, int channel, int mode) = 0;
     // The domain's paging timer timeMB(domain) stops when a new list channel is elected.
     virtual void StopListPaging(int domain) = 0;
+    // The domain's list channel went silent: a list asked of it will not come.
+    virtual void ListChannelLost(int domain) { (void)domain; }
 };
 
 // The clip store of a domain whose list channel went silent, where the domain is reloaded on a

@@ -120,10 +120,13 @@ void LinkTimers::LoseListChannel(int channel) {
     if (dom.ListChannel != channel || dom.ListInProgress) return;
     dom.ListChannel = 0;
     dom.ListElectionCount = 0;
+    if (ClipListLoading* lists = roles_.Find<ClipListLoading>()) lists->ListChannelLost(d);
     if (dom.ReloadOnComError) {
         if (ClipStoreClearing* store = roles_.Find<ClipStoreClearing>()) store->ClearVozavIvavDomain(d);
         if (SpotBaseGridRefresh* grid = roles_.Find<SpotBaseGridRefresh>()) grid->RefreshDomainGrid(d);
-    } else {
+    } else if (dom.ListLoaded) {
+        // Only a clip store that was loaded is kept: a domain that lost its list channel before
+        // (its list start-up unanswered, its full list not yet asked) is listed by the next one.
         dom.ListKept = true;
     }
 }

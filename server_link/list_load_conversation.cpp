@@ -150,6 +150,7 @@ void ListLoadConversation::ListEndReply(const ServerReplyContext& r) {
             if (ListLoadProgress* splash = link_.roles().Find<ListLoadProgress>())
                 splash->ShowListProgress(r.domain, bar.Maximum, bar.Value);
             d.ListInProgress = false;
+            d.ListLoaded = true;
             return;
         }
         case request_tag::kAddedList:

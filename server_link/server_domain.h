@@ -25,6 +25,7 @@ struct ServerDomain {
     int MaxDescriptionLength = 25;
     int MaxAgencyLength = 15;
     bool ReloadOnComError = true;
+    bool ListLoaded = false;     // a full list or bulk clip file has loaded the clip store
     bool ListKept = false;       // the list channel was lost and the clip store kept
     bool VozavIvavLogging = false;
 };

@@ -162,7 +162,11 @@ std::string ClipCatalogueSim::ListAnswer(bool first) {
 }
 
 std::string ClipCatalogueSim::Answer(const std::string& d) {
-    if (d.size() < 5) return "";
+    if (d.size() >= 7 && silent_at_ != 0 && (static_cast<uint8_t>(d[5]) << 8 | static_cast<uint8_t>(d[6])) == silent_at_) {
+        silent_ = true;
+        silent_at_ = 0;
+    }
+    if (silent_ || d.size() < 5) return "";
     const std::string header = d.substr(0, 4);
     const std::string codec = d.substr(4, 1);
     const std::string block = d.substr(5);

@@ -92,6 +92,10 @@ public:
     void SetBulkFileOverride(std::string bytes) { bulk_override_ = std::move(bytes); }
     // The bulk download command is acknowledged but no connection is made.
     void SetBulkSilent(bool silent) { bulk_silent_ = silent; }
+    // The server stops answering (what arrives is dropped unread) until it is set to answer again;
+    // or it stops so when a command with the code `code` (CMD1 CMD2) arrives, before answering it.
+    void SetSilent(bool silent) { silent_ = silent; }
+    void GoSilentAt(int code) { silent_at_ = code; }
 
     // Counters.
     int ListRequests(int mode) const;          // C1 4C with that mode byte
@@ -117,6 +121,8 @@ private:
     std::string lost_header_;
     std::string bulk_override_;
     bool bulk_silent_ = false;
+    bool silent_ = false;
+    int silent_at_ = 0;
     std::map<int, int> list_requests_;
     int bulk_connections_ = 0;
     std::vector<std::string> received_blocks_;

@@ -150,7 +150,7 @@ void VozavIvavBulkDownload::OnConnectionRequest(int d, platform::ConnectionReque
     x->connection = std::make_unique<platform::TcpSocket>(loop_);
     x->connection->OnDataArrival = [this, d](const std::string& bytes) { OnData(d, bytes); };
     x->connection->OnClose = [this, d] { OnClosed(d); };
-    x->connection->OnError = [this, d](const platform::SocketStatus&) { OnClosed(d); };
+    x->connection->OnError = [this, d](const platform::SocketStatus& st) { OnBrokenOff(d, st); };
     if (!request.Accept(*x->connection)) {
         Log("Bulk VozavIvav connection from " + from + " could not be taken");
         return;
@@ -160,6 +160,7 @@ void VozavIvavBulkDownload::OnConnectionRequest(int d, platform::ConnectionReque
     errno = 0;
     x->out.open(path, std::ios::binary | std::ios::trunc);
     x->received = 0;
+    x->broke_off.clear();
     x->phase = Phase::Receiving;
     x->wait->Restart();
     if (!x->out) GiveUp(d, CannotWrite(path, errno));
@@ -202,6 +203,15 @@ void VozavIvavBulkDownload::OnClosed(int d) {
     x->slice->SetEnabled(true);
 }
 
+void VozavIvavBulkDownload::OnBrokenOff(int d, const platform::SocketStatus& status) {
+    Domain* x = At(d);
+    if (x->phase != Phase::Receiving) return;
+    // A server may reset the connection once its whole file has left: what came is read as after a
+    // close, and the end chunk decides whether it is the whole file.
+    x->broke_off = "the connection broke off (" + status.Description() + ")";
+    OnClosed(d);
+}
+
 void VozavIvavBulkDownload::OnSlice(int d) {
     Domain* x = At(d);
     const ServerDomain* sd = store_.DomainRecord(d);
@@ -216,6 +226,14 @@ void VozavIvavBulkDownload::OnSlice(int d) {
             return;
         }
         if (step == BulkFileReader::Step::End) {
+            if (x->phase == Phase::Names && !x->reader->EndChunkSeen()) {
+                // A file cut short (its connection broken off, or closed early) may end anywhere,
+                // between two records as well: it is not the domain's catalogue, and the clips it
+                // does not carry would never be listed by the paging that follows.
+                GiveUp(d, (x->broke_off.empty() ? std::string("the file ended without its end chunk") : x->broke_off) +
+                              " after " + std::to_string(x->received) + " bytes");
+                return;
+            }
             if (x->phase == Phase::Names) {
                 // Second pass from the start of the file.
                 x->in = std::make_unique<std::ifstream>(FilePath(d), std::ios::binary);
@@ -259,6 +277,7 @@ void VozavIvavBulkDownload::Finish(int d) {
     site_.SplashFull(d);
     if (ServerDomain* sd = store_.DomainRecord(d)) {
         sd->ListInProgress = false;
+        sd->ListLoaded = true;
         if (sd->VozavIvavLogging) {
             const VozavIvavTable* t = store_.Table(d);
             Log("Bulk VozavIvav loaded on domain " + std::to_string(d) + " = " +

@@ -86,6 +86,7 @@ private:
         std::string peer;
         std::ofstream out;
         uint64_t received = 0;
+        std::string broke_off;   // why the connection ended with an error, if it did
         std::unique_ptr<std::ifstream> in;
         std::unique_ptr<BulkFileReader> reader;
         BulkNameMap names;
@@ -95,6 +96,9 @@ private:
 
     void OnData(int d, const std::string& bytes);
     void OnClosed(int d);
+    // The connection failed with an error before the server closed it: the file is read as after a
+    // close, and refused unless its end chunk came.
+    void OnBrokenOff(int d, const platform::SocketStatus& status);
     void OnSlice(int d);
     void OnWaitOver(int d);
     void GiveUp(int d, const std::string& why);

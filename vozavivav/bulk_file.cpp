@@ -125,7 +125,10 @@ BulkFileReader::Step BulkFileReader::Next(BulkRecordChunk& out) {
             header_done_ = true;
             continue;
         }
-        if (body == "LMBE") return Step::End;
+        if (body == "LMBE") {
+            end_chunk_seen_ = true;
+            return Step::End;
+        }
         if (length < kBulkFixedLength) {
             error_ = "clip record of " + std::to_string(length) + " bytes at byte " + std::to_string(at);
             return Step::Malformed;

@@ -69,6 +69,8 @@ public:
     // Malformed (with Error()) for a length out of bounds or a file cut inside a chunk.
     Step Next(BulkRecordChunk& out);
     const std::string& Error() const { return error_; }
+    // The end chunk ended the file (not the end of the file between two chunks).
+    bool EndChunkSeen() const { return end_chunk_seen_; }
     uint64_t Offset() const { return offset_; }
 
 private:
@@ -76,6 +78,7 @@ private:
 
     std::istream& in_;
     bool header_done_ = false;
+    bool end_chunk_seen_ = false;
     uint64_t offset_ = 0;
     std::string error_;
 };

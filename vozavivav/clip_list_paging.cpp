@@ -300,6 +300,7 @@ void VozavIvavPaging::OnListEmpty(int d, int tag) {
         OnListEnd(d, tag);
         wire_.RefreshGrid(d);
         sd->ListInProgress = false;
+        sd->ListLoaded = true;
     } else if ((IsAddedTag(tag) && x->open == ListKind::Added) ||
                (IsRemovedTag(tag) && x->open == ListKind::Removed)) {
         CloseList(d);
@@ -325,6 +326,13 @@ void VozavIvavPaging::OnListEnd(int d, int tag) {
         if (x->open == ListKind::Removed) CloseList(d);
         DrainRemovedIds(d, true);
     }
+}
+
+void VozavIvavPaging::OnListChannelLost(int d) {
+    Domain* x = At(d);
+    // Nothing more of the list will come: it is not a stalled list to resume or to load again on
+    // the next list channel, which never was asked for it. A full list keeps its channel.
+    if (x && (x->open == ListKind::Added || x->open == ListKind::Removed)) CloseList(d);
 }
 
 void VozavIvavPaging::OnServerInformation(int d, int channel, std::string_view version) {

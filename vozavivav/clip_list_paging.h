@@ -80,6 +80,9 @@ public:
     void OnListEnd(int domain, int tag);
     // DF B1 under tag 2 with the server's version text: bulk file or full list.
     void OnServerInformation(int domain, int channel, std::string_view version);
+    // The domain's list channel went silent: an added- or removed-ID list asked of it has ended
+    // with it, and the next list channel goes on polling.
+    void OnListChannelLost(int domain);
 
     // Timers and their events.
     platform::Timer* timeMB(int domain);

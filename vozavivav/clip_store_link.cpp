@@ -62,6 +62,8 @@ void ClipStoreLink::StopListPaging(int d) {
     if (platform::Timer* t = paging_.timeMB(d)) t->SetEnabled(false);
 }
 
+void ClipStoreLink::ListChannelLost(int d) { paging_.OnListChannelLost(d); }
+
 void ClipStoreLink::ClearVozavIvavDomain(int d) { store_.ClearVozavIvavDomain(d); }
 
 void ClipStoreLink::AddDomainAgency(int d, std::string_view agency) { store_.AddDomainAgency(d, agency); }

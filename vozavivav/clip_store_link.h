@@ -91,6 +91,7 @@ public:
     // --- The link's roles ----------------------------------------------------------------------
     void SendVozavIvavListCommand(int domain, int channel, int mode) override;
     void StopListPaging(int domain) override;
+    void ListChannelLost(int domain) override;
     void ClearVozavIvavDomain(int domain) override;
     void AddDomainAgency(int domain, std::string_view agency) override;
     void AddDomainType(int domain, std::string_view type) override;

@@ -189,6 +189,9 @@ TEST(ServerLinkSockets, AChannelWithoutAUsableCardListensOnTheLoopbackWhenKeptTo
     if (before) ::setenv("QVX_LOOPBACK_ONLY", saved.c_str(), 1); else ::unsetenv("QVX_LOOPBACK_ONLY");
 }
 
+// A domain whose clip store its lists have loaded: the loss of its list channel clears the store
+// for a reload, or keeps it (a domain never loaded has nothing to keep: its next list channel
+// lists it from the start).
 TEST(ServerLinkWatchdog, ListChannelLossClearsOrKeepsTheClipStore) {
     for (bool reload : {true, false}) {
         SCOPED_TRACE(reload);
@@ -202,6 +205,7 @@ TEST(ServerLinkWatchdog, ListChannelLossClearsOrKeepsTheClipStore) {
         t.link.SendChannelCommand(3, kPlay, 0, false);
         t.Advance(100);
         ASSERT_EQ(t.link.Domain(2)->ListChannel, 3);
+        LinkRecords::Domain(t.link, 2)->ListLoaded = true;
         t.Sim(3).GoSilent();
         t.link.SendChannelCommand(3, kPlay, 0, false);   // asked, and left unanswered
         t.Advance(6000);

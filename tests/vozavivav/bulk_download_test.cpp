@@ -2,6 +2,11 @@
 // parsing, and whole downloads against the clip-catalogue simulator over TCP on loopback.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <sstream>
 
@@ -324,6 +329,67 @@ TEST(BulkDownload, AFileThatCannotBeWrittenIsRefusedAndTheFullListLoadsTheDomain
     EXPECT_EQ(s.sim.ListRequests(0x01), 1);
     EXPECT_EQ(s.T().RowCount, 50);
     EXPECT_TRUE(std::filesystem::is_directory(s.home / "Domain_1_VozavIvav.bin" / "inside"));
+}
+
+// A clip file cut short, the cut falling between two records, whether the server's connection
+// breaks off (a reset) or closes: what came is not the domain's catalogue. The file is refused and
+// the full list loads the domain, every clip of it. A reset after the whole file (its end chunk
+// came) is a server closing its connection so: the file loads the domain.
+TEST(BulkDownload, AClipFileCutShortIsRefusedAndTheFullListLoadsTheDomain) {
+    struct Row {
+        const char* sent;
+        int records;        // records sent before the connection ends; -1: the whole file
+        bool reset;         // the connection is reset (else closed)
+        const char* refusal;   // nullptr: the file loads the domain
+    };
+    const Row rows[] = {
+        {"20 of 50 records, then a reset", 20, true, "refused: the connection broke off"},
+        {"20 of 50 records, then a close", 20, false, "refused: the file ended without its end chunk"},
+        {"the whole file, then a reset", -1, true, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.sent);
+        PagingStation s;
+        s.sim.Fill(50);
+        s.sim.SetBulkSilent(true);   // the test sends the file itself
+        s.Start(true);
+        for (int i = 0; i < 200 && !s.bulk->Waiting(1); ++i) s.Advance(5);
+        ASSERT_TRUE(s.bulk->Waiting(1));
+        // The header chunk and the records asked for.
+        const std::string file = s.sim.BulkFile();
+        size_t cut = file.size();
+        if (r.records >= 0) {
+            cut = 0;
+            for (int chunk = 0; chunk <= r.records; ++chunk) {
+                uint32_t length = 0;
+                for (int i = 3; i >= 0; --i) length = length << 8 | static_cast<uint8_t>(file[cut + static_cast<size_t>(i)]);
+                cut += length;
+            }
+        }
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(s.bulk->ListenPort(1)));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+        s.Advance(20);
+        ASSERT_EQ(::send(fd, file.data(), cut, 0), static_cast<ssize_t>(cut));
+        s.Advance(50);
+        if (r.reset) {
+            const linger reset{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        }
+        ::close(fd);
+        s.RunUntilLoaded(60000);
+        if (r.refusal) {
+            EXPECT_TRUE(s.Logged(std::string("Bulk VozavIvav file of domain 1 ") + r.refusal));
+        } else {
+            EXPECT_FALSE(s.Logged("Bulk VozavIvav file of domain 1 refused"));
+        }
+        EXPECT_EQ(s.sim.ListRequests(0x01), r.refusal ? 1 : 0);
+        EXPECT_EQ(s.T().RowCount, 50);
+    }
 }
 
 TEST(BulkDownload, AServerThatNeverConnectsIsReplacedByTheFullList) {

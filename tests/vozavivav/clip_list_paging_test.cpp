@@ -87,6 +87,76 @@ TEST(ClipListPaging, AnEmptyServerEndsTheFullLoadAndPollingStarts) {
     EXPECT_EQ(s.T().RowCount, 1);
 }
 
+// A list channel that falls silent while one of its change lists is open, on a domain that keeps
+// its clip store over a lost connection (Reload_On_Com_Error 0): that list ended with its channel.
+// Once the channel answers again, polling goes on with the next change list; the catalogue is not
+// loaded again, and a clip added meanwhile is found by the polling.
+TEST(ClipListPaging, AListChannelLostInAChangeListResumesPollingWithoutAReload) {
+    struct Row {
+        const char* open_at_loss;
+        int open_mode;   // C1 4C mode of the list left open by the silence
+    };
+    const Row rows[] = {{"added-ID list", 0x02}, {"removed-ID list", 0x03}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.open_at_loss);
+        PagingStation s;
+        s.sim.Fill(20);
+        s.Start(false, 60000, false, /*reload_on_com_error=*/false);
+        s.RunUntilLoaded(20000);
+        ASSERT_EQ(s.T().RowCount, 20);
+        s.paging.timeMB(1)->SetEnabled(true);
+        // The list asked before the one to be left open has just ended.
+        const int before = r.open_mode == 0x02 ? 3 : 2;
+        for (int i = 0; i < 1000 && !(s.link.Domain(1)->ListMode == before && !s.paging.ListOpen(1)); ++i) s.Advance(5);
+        s.sim.SetSilent(true);
+        for (int i = 0; i < 400 && !s.paging.ListOpen(1); ++i) s.Advance(5);
+        ASSERT_TRUE(s.paging.ListOpen(1));
+        ASSERT_EQ(s.link.Domain(1)->ListMode, r.open_mode);
+        s.Advance(8000);   // the silence loses the list channel
+        ASSERT_EQ(s.link.Domain(1)->ListChannel, 0);
+        s.Advance(20000);
+        s.sim.SetSilent(false);
+        s.sim.AddClip(ClipCatalogueSim::MakeClip(99));
+        s.link.SendChannelCommand(1, Raw({0xC0, 0xC2}), 1, false);   // its answer elects it again
+        s.Advance(40000);
+        EXPECT_EQ(s.link.Domain(1)->ListChannel, 1);
+        EXPECT_EQ(s.sim.ListRequests(0x01), 1);   // the full list of the start only
+        EXPECT_EQ(s.T().RowCount, 21);
+        EXPECT_EQ(DescriptionOf(s, 99), "Clip 99");
+        EXPECT_FALSE(s.Logged("stalled"));
+    }
+}
+
+// A list channel lost before the domain's clip store was ever loaded (the server fell silent at the
+// list start-up's ID-size request), on a domain that keeps its clip store over a lost connection:
+// there is nothing to keep, and the next list channel lists the domain from the start.
+TEST(ClipListPaging, AListChannelLostBeforeTheFirstLoadListsTheDomainAtTheNextOne) {
+    PagingStation s;
+    s.sim.Fill(30);
+    s.sim.GoSilentAt(0xC0C3);
+    s.Start(false, 60000, false, /*reload_on_com_error=*/false);
+    s.Advance(8000);   // the silence loses the list channel
+    ASSERT_EQ(s.link.Domain(1)->ListChannel, 0);
+    ASSERT_EQ(s.sim.ListRequests(0x01), 0);
+    s.sim.SetSilent(false);
+    s.link.SendChannelCommand(1, Raw({0xC0, 0xC2}), 1, false);   // its answer elects it again
+    s.Advance(100);
+    s.RunUntilLoaded(60000);
+    EXPECT_EQ(s.link.Domain(1)->ListChannel, 1);
+    EXPECT_EQ(s.sim.ListRequests(0x01), 1);
+    EXPECT_EQ(s.T().RowCount, 30);
+    // Loaded now: a later loss keeps it, and the channel is not asked for a new list start-up.
+    s.sim.SetSilent(true);
+    s.Advance(8000);
+    ASSERT_EQ(s.link.Domain(1)->ListChannel, 0);
+    s.sim.SetSilent(false);
+    s.link.SendChannelCommand(1, Raw({0xC0, 0xC2}), 1, false);
+    s.Advance(5000);
+    EXPECT_EQ(s.link.Domain(1)->ListChannel, 1);
+    EXPECT_EQ(s.sim.ListRequests(0x01), 1);
+    EXPECT_EQ(s.T().RowCount, 30);
+}
+
 // --- The paging rules without a server ----------------------------------------------------------
 
 struct Rules {

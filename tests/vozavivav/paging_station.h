@@ -85,7 +85,8 @@ struct PagingStation : SpotBaseGridRefresh, ChannelServerAddress {
     }
 
     // Channel 1 of domain 1 served by the simulator; the bulk listeners on free loopback ports.
-    void Start(bool bulk_download = false, int bulk_wait_ms = 60000, bool logging = false) {
+    void Start(bool bulk_download = false, int bulk_wait_ms = 60000, bool logging = false,
+               bool reload_on_com_error = true) {
         LinkConfig config;
         LinkChannelConfig& c = config.channels[1];
         c.enabled = true;
@@ -94,6 +95,7 @@ struct PagingStation : SpotBaseGridRefresh, ChannelServerAddress {
         c.domain = 1;
         config.domains[1].bulk_download = bulk_download;
         config.domains[1].logging = logging;
+        config.domains[1].reload_on_com_error = reload_on_com_error;
         decoders.Attach();
         conv.Attach();
         clip_store.config().bulk_wait_ms = bulk_wait_ms;
