@@ -565,3 +565,58 @@ TEST(DigitizeEndToEnd, TheSixteenByNineBoxSetsTheServersRecordAspect) {
 }
 
 }  // namespace
+
+namespace {
+
+// The server is slow to take row 1's record cue (it says "not yet", and the link asks again) and
+// the operator ends the run meanwhile: Stop All, or Done, after which another view opens in the
+// slot. The server's "ready" that comes afterwards rolls no deck and records nothing: the run is
+// over, and its late answer belongs to nobody (the view now in the slot has run nothing).
+TEST(DigitizeEndToEnd, ARecordCueAnsweredAfterTheRunEndedRollsAndRecordsNothing) {
+    struct Case { const char* name; bool done; };
+    const Case cases[] = {{"Stop All", false}, {"Done, and a new view in the slot", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DigitizeRig t;
+        qvx::frmVTRDIG* w = t.ViewWith({{{"SLOW1", "00:01:00;00", "00:01:02;00"}}});
+        ASSERT_NE(w, nullptr);
+        w->chkTC(0).SetValue(0);
+        w->chkTC(1).SetValue(0);
+        t.sim->Channel(1)->SetRecordCueStatus(0);
+        t.services.QueueAnswer(MsgAnswer::Yes);
+        w->lblVTRPill(1).Click();
+        for (int waited = 0; waited < 60000 && w->list.Grid.TextMatrix(1, 9) != "14"; waited += 100) t.Step(100, 5);
+        ASSERT_EQ(w->list.Grid.TextMatrix(1, 9), "14") << w->list.Grid.TextMatrix(1, 2);
+        t.Step(1000, 5);
+        const int qc_mode = t.st->conversations().Channel(0)->AddIDTimecodeMode;
+        if (c.done) {
+            w->lblVTRPill(2).Click();
+            t.Step(300, 5);
+            ASSERT_EQ(t.dig->View(1), nullptr);
+            w = t.ViewWith({{{"NEXT1", "00:02:00;00", "00:02:02;00"}}});
+            ASSERT_NE(w, nullptr);
+        } else {
+            t.services.QueueAnswer(MsgAnswer::Yes);   // "Are you sure you want to stop ...?"
+            w->lblVTRPill(1).Click();
+            t.Step(300, 5);
+        }
+        ASSERT_FALSE(w->run().Running());
+        (void)t.DeckBlocks();
+        const size_t seen = t.sim->Channel(1)->ReceivedDatagrams().size();
+        // The server takes the cue now; the link's question still runs.
+        t.sim->Channel(1)->SetRecordCueStatus(1);
+        t.Step(8000, 5);
+        const V deck = t.DeckBlocks();
+        EXPECT_EQ(std::count(deck.begin(), deck.end(), std::string("20 01 21")), 0) << "the deck rolled";
+        const auto& rx = t.sim->Channel(1)->ReceivedDatagrams();
+        for (size_t i = seen; i < rx.size(); ++i)
+            EXPECT_NE(Hex(rx[i].datagram.substr(5)).rfind("20 02", 0), 0u) << "the channel was told to record";
+        EXPECT_FALSE(w->run().Running());
+        EXPECT_EQ(w->lblSTATUS.Caption(), "");
+        EXPECT_EQ(w->lblVTRPill(1).Caption(), "Digitize");
+        EXPECT_EQ(w->list.Grid.TextMatrix(1, 9), c.done ? "0" : "14");
+        EXPECT_EQ(t.st->conversations().Channel(0)->AddIDTimecodeMode, qc_mode);
+    }
+}
+
+}  // namespace
