@@ -59,6 +59,16 @@ TEST(DigitizingView, TheVtrPanelsDigitizeEntryStartsWithARowFromItsMarks) {
     ASSERT_TRUE(role->OpenDigitizingView(3, tc("10:00:10;00"), tc("10:00:10;00")));
     s.t.Advance(5);
     EXPECT_EQ(s.Row(*s.dig->View(2), 1)[3], "");
+    // A mark in the deck could not give (it reported no time code) makes no row either: a row
+    // without a start would be out of the list.
+    ASSERT_TRUE(role->OpenDigitizingView(3, qvx::Timecode::Blank(qvx::VideoStandard::Pal), tc("10:00:40;00")));
+    s.t.Advance(5);
+    qvx::frmVTRDIG* third = s.dig->View(3);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(s.Row(*third, 1)[1], "");
+    EXPECT_EQ(s.Row(*third, 1)[4], "");
+    EXPECT_FALSE(third->ListModified());
+    EXPECT_EQ(third->lblMarkIn.Caption(), "00:00:00;00");
 }
 
 // A layout restore that puts an open digitizing view on another deck switches the view: its label
