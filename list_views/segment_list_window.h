@@ -161,7 +161,7 @@ protected:
     void PaintSourceWindow();
     // The source becomes the station's active device.
     void MakeSourceActive(int source);
-    // Both marks points a row may take and Mark Out not before Mark In, else the refusal shown.
+    // Both marks points a row may take, and Mark Out not before Mark In; else the refusal shown.
     bool MarkCheck();
     // Mark Out less Mark In, as the list's Duration shows it ("00:00:00;00" when either is no
     // whole time code or the difference is negative).
