@@ -89,6 +89,11 @@ void Digitizing::RunDigitizingStep(int view) {
     if (frmVTRDIG* w = View(view)) w->timeDIG_Timer();
 }
 
+bool Digitizing::AwaitsRecordCue(int view, int channel) const {
+    frmVTRDIG* w = View(view);
+    return w && w->run().Running() && w->Channel() == channel;
+}
+
 void Digitizing::WirePopup() {
     MDIMain& m = st_->main_window();
     const auto on = [this](platform::Menu& item, void (frmVTRDIG::*fn)()) {

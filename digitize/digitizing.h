@@ -91,6 +91,7 @@ public:
     bool OpenDigitizingView(int vtr, const Timecode& mark_in, const Timecode& mark_out) override;
     // DigitizingPrerollStep.
     void RunDigitizingStep(int view) override;
+    bool AwaitsRecordCue(int view, int channel) const override;
 
     // The open view of a slot, nullptr when none.
     frmVTRDIG* View(int slot) const;

@@ -164,7 +164,10 @@ void frmVTRDIG::timeStart_Timer() {
     dig_.DigitizeViewChannel[static_cast<size_t>(n)] = 1;
     ViewHandOver& h = st_.views().handover();
     const VideoStandard std = Standard();
-    if (h.DigitizeMarkOut.FramesAt(std) > h.DigitizeMarkIn.FramesAt(std)) {
+    // A mark the deck could not give (it reported no time code) makes no row: a row without a
+    // start would be out of the list.
+    if (MarksTake(h.DigitizeMarkIn) && MarksTake(h.DigitizeMarkOut) &&
+        h.DigitizeMarkOut.FramesAt(std) > h.DigitizeMarkIn.FramesAt(std)) {
         lblMarkIn.Show(h.DigitizeMarkIn);
         lblMarkOut.Show(h.DigitizeMarkOut);
         const DigitizeChannelFacts cf = dig_.Channel(Channel());

@@ -258,7 +258,10 @@ void SegmentListWindow::RunMarkMenuButton(int button) {
 
 bool SegmentListWindow::MarkCheck() {
     const VideoStandard std = Standard();
-    if (lblMarkOut.Value().FramesAt(std) < lblMarkIn.Value().FramesAt(std)) {
+    // A mark the source could not give (a deck that reported no time code leaves it empty) is no
+    // start or end of a row: a row without a start is out of the list.
+    if (!MarksTake(lblMarkIn.Value()) || !MarksTake(lblMarkOut.Value()) ||
+        lblMarkOut.Value().FramesAt(std) < lblMarkIn.Value().FramesAt(std)) {
         Warn(kListBadMarks);
         return false;
     }

@@ -137,7 +137,8 @@ protected:
     // A left press on a row; false when the view refuses the press, which then ends there (the
     // next key does not replace the cell).
     virtual bool GridLeftPress() { return true; }
-    // Whether the pop-up's marks may take this time code of the source.
+    // Whether a row may take this time code of the source as a point (the pop-up's marks, and the
+    // marks that Add, Update and the space bar make rows from).
     virtual bool MarksTake(const Timecode&) const { return true; }
     // The view's own controls: placed after the shared ones at every resize; set at loading.
     virtual void LayoutOwnControls(int width) = 0;
@@ -160,7 +161,7 @@ protected:
     void PaintSourceWindow();
     // The source becomes the station's active device.
     void MakeSourceActive(int source);
-    // Mark Out not before Mark In, else the refusal shown.
+    // Both marks points a row may take, and Mark Out not before Mark In; else the refusal shown.
     bool MarkCheck();
     // Mark Out less Mark In, as the list's Duration shows it ("00:00:00;00" when either is no
     // whole time code or the difference is negative).

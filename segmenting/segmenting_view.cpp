@@ -166,6 +166,10 @@ void frmPgmSeg::timeStart_Timer() {
         // server's bytes, shown as the ID label shows it.
         const std::string parent = cf.long_ids ? cf.loaded_id32 : ShownID8(cf.loaded_id);
         if (!CleanIDText(parent).empty()) {
+            // The parent counted from is shown at once: the server's report of the same clip,
+            // which the forgotten cache brings a moment later, is then no change of the ID label
+            // and leaves the next ID counting on from this first row.
+            SetCaption(ViewControl::lblID, 0, parent);
             modified_ = true;
             std::string& next = seg_.SegmentNextID[static_cast<size_t>(n)];
             next = IncrementID(parent, cf.max_id_length);

@@ -89,6 +89,10 @@ public:
 class DigitizingPrerollStep : public SubsystemRole {
 public:
     virtual void RunDigitizingStep(int view) = 0;
+    // Whether the view's run waits for `channel`'s answer to its record cue: the run is under way
+    // and records on that channel. An answer it does not wait for (the run ended, or it records on
+    // another channel now) takes no step.
+    virtual bool AwaitsRecordCue(int /*view*/, int /*channel*/) const { return true; }
 };
 
 // FillAfdCombo(cmbARC, four_three, value) of the ID information window: the combo offers the AFD

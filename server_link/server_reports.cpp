@@ -105,8 +105,12 @@ void ServerReports::DigitizingStatusReply(const ServerReplyContext& r) {
     if (status >= 1 && status <= 5) {
         cue_waits_.erase(key);
         if (r.tag < 1 || r.tag > kDigitizingViews) return;
+        DigitizingPrerollStep* dig = link_.roles().Find<DigitizingPrerollStep>();
+        // An answer the view no longer waits for (its run ended, or it records on another
+        // channel now) would roll the deck of whatever the view does by then.
+        if (dig && !dig->AwaitsRecordCue(r.tag, r.channel)) return;
         preroll_step_[static_cast<size_t>(r.tag)] = 2;
-        if (DigitizingPrerollStep* dig = link_.roles().Find<DigitizingPrerollStep>()) dig->RunDigitizingStep(r.tag);
+        if (dig) dig->RunDigitizingStep(r.tag);
         return;
     }
     // The server has not answered the cue yet. Asking again the moment it says so would keep the

@@ -722,7 +722,15 @@ void frmSpotBase::DeleteCurrentClip() {
     if (st_.privileges().CheckPrivilege(2) == kPrivilegeStop) return;
     const ServerDomain* d = st_.link().Domain(domain);
     const int channel = d ? d->ListChannel : 0;
-    if (channel < 1) return;
+    if (channel < 1) {
+        // The domain's list channel fell silent (its clips kept): no channel of the domain is
+        // there to take the deletion, and channel 0 may belong to another domain's server.
+        services.MsgBox("ID " + CleanIDText(shown_id.empty() ? key_id : shown_id) +
+                            " cannot be deleted now: no server channel of the domain " + (d ? d->Name : std::string()) +
+                            " answers.  Please try again when its server answers.",
+                        platform::MsgButtons::OK, platform::MsgIcon::Exclamation, st_.Text(kListTextWarning));
+        return;
+    }
     const std::string id8 = PadID8(key_id);
     // The deletion carries its clip to its end; one runs at a time, so that the server's answers
     // about one clip never decide the fate of another.

@@ -565,3 +565,112 @@ TEST(DigitizeEndToEnd, TheSixteenByNineBoxSetsTheServersRecordAspect) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stop All while channel 1 has not yet taken row 1's record cue (the link goes on asking it), the
+// view turned to channel 2 and the run started again there: channel 1's "ready" that comes while
+// the new run waits for channel 2's is no answer to it. The deck rolls and channel 2 records only
+// once channel 2 itself has taken the cue.
+TEST(DigitizeEndToEnd, AnotherChannelsLateRecordCueAnswerIsNotTheRunsOwn) {
+    DigitizeRig t("SV_Domain=1\r\n", "", "SV_Domain=1\r\n");
+    t.deck.SetLongestCueMs(200);
+    qvx::frmVTRDIG* w = t.ViewWith({{{"SLOW1", "00:01:00;00", "00:01:02;00"}}});
+    ASSERT_NE(w, nullptr);
+    w->chkTC(0).SetValue(0);
+    w->chkTC(1).SetValue(0);
+    t.sim->Channel(1)->SetRecordCueStatus(0);
+    t.sim->Channel(2)->SetRecordCueStatus(0);
+    const auto run_until_handshake = [&] {
+        for (int waited = 0; waited < 20000 && w->list.Grid.TextMatrix(1, 9) != "14"; waited += 50) t.Step(50, 5);
+    };
+    t.services.QueueAnswer(MsgAnswer::Yes);
+    w->lblVTRPill(1).Click();
+    run_until_handshake();
+    ASSERT_EQ(w->list.Grid.TextMatrix(1, 9), "14") << w->list.Grid.TextMatrix(1, 2);
+    t.Step(600, 5);   // channel 1 is asked, and says "not yet"
+    t.services.QueueAnswer(MsgAnswer::Yes);   // "Are you sure you want to stop ...?"
+    w->lblVTRPill(1).Click();
+    t.Step(300, 5);
+    ASSERT_FALSE(w->run().Running());
+    w->cmbSV.SetFocus();
+    w->cmbSV.UserSelect(1);
+    ASSERT_EQ(w->Channel(), 2);
+    t.services.QueueAnswer(MsgAnswer::Yes);
+    w->lblVTRPill(1).Click();
+    // The row's state starts afresh (its ID answered) before the new run reaches the handshake.
+    for (int waited = 0; waited < 5000 && w->list.Grid.TextMatrix(1, 9) == "14"; waited += 50) t.Step(50, 5);
+    ASSERT_NE(w->list.Grid.TextMatrix(1, 9), "14");
+    run_until_handshake();
+    ASSERT_EQ(w->list.Grid.TextMatrix(1, 9), "14") << w->list.Grid.TextMatrix(1, 2);
+    (void)t.DeckBlocks();
+    const size_t seen2 = t.sim->Channel(2)->ReceivedDatagrams().size();
+    // Channel 1 takes its old cue now; channel 2 has not taken the new one.
+    t.sim->Channel(1)->SetRecordCueStatus(1);
+    t.Step(6000, 5);
+    V deck = t.DeckBlocks();
+    EXPECT_EQ(std::count(deck.begin(), deck.end(), std::string("20 01 21")), 0) << "the deck rolled on channel 1's answer";
+    const auto& rx2 = t.sim->Channel(2)->ReceivedDatagrams();
+    for (size_t i = seen2; i < rx2.size(); ++i)
+        EXPECT_NE(Hex(rx2[i].datagram.substr(5)).rfind("20 02", 0), 0u) << "channel 2 recorded on channel 1's answer";
+    EXPECT_EQ(w->list.Grid.TextMatrix(1, 9), "14");
+    // Channel 2's own answer rolls the deck, and channel 2 records.
+    t.sim->Channel(2)->SetRecordCueStatus(1);
+    for (int waited = 0; waited < 60000 && w->run().Running(); waited += 100) t.Step(100, 5);
+    ASSERT_FALSE(w->run().Running());
+    EXPECT_EQ(w->list.Grid.TextMatrix(1, 9), "25") << w->list.Grid.TextMatrix(1, 2);
+    EXPECT_EQ(t.sim->options().Catalogue(1).clips.count(std::string("SLOW1\0\0\0", 8)), 1u);
+}
+
+// The server is slow to take row 1's record cue (it says "not yet", and the link asks again) and
+// the operator ends the run meanwhile: Stop All, or Done, after which another view opens in the
+// slot. The server's "ready" that comes afterwards rolls no deck and records nothing: the run is
+// over, and its late answer belongs to nobody (the view now in the slot has run nothing).
+TEST(DigitizeEndToEnd, ARecordCueAnsweredAfterTheRunEndedRollsAndRecordsNothing) {
+    struct Case { const char* name; bool done; };
+    const Case cases[] = {{"Stop All", false}, {"Done, and a new view in the slot", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DigitizeRig t;
+        qvx::frmVTRDIG* w = t.ViewWith({{{"SLOW1", "00:01:00;00", "00:01:02;00"}}});
+        ASSERT_NE(w, nullptr);
+        w->chkTC(0).SetValue(0);
+        w->chkTC(1).SetValue(0);
+        t.sim->Channel(1)->SetRecordCueStatus(0);
+        t.services.QueueAnswer(MsgAnswer::Yes);
+        w->lblVTRPill(1).Click();
+        for (int waited = 0; waited < 60000 && w->list.Grid.TextMatrix(1, 9) != "14"; waited += 100) t.Step(100, 5);
+        ASSERT_EQ(w->list.Grid.TextMatrix(1, 9), "14") << w->list.Grid.TextMatrix(1, 2);
+        t.Step(1000, 5);
+        const int qc_mode = t.st->conversations().Channel(0)->AddIDTimecodeMode;
+        if (c.done) {
+            w->lblVTRPill(2).Click();
+            t.Step(300, 5);
+            ASSERT_EQ(t.dig->View(1), nullptr);
+            w = t.ViewWith({{{"NEXT1", "00:02:00;00", "00:02:02;00"}}});
+            ASSERT_NE(w, nullptr);
+        } else {
+            t.services.QueueAnswer(MsgAnswer::Yes);   // "Are you sure you want to stop ...?"
+            w->lblVTRPill(1).Click();
+            t.Step(300, 5);
+        }
+        ASSERT_FALSE(w->run().Running());
+        (void)t.DeckBlocks();
+        const size_t seen = t.sim->Channel(1)->ReceivedDatagrams().size();
+        // The server takes the cue now; the link's question still runs.
+        t.sim->Channel(1)->SetRecordCueStatus(1);
+        t.Step(8000, 5);
+        const V deck = t.DeckBlocks();
+        EXPECT_EQ(std::count(deck.begin(), deck.end(), std::string("20 01 21")), 0) << "the deck rolled";
+        const auto& rx = t.sim->Channel(1)->ReceivedDatagrams();
+        for (size_t i = seen; i < rx.size(); ++i)
+            EXPECT_NE(Hex(rx[i].datagram.substr(5)).rfind("20 02", 0), 0u) << "the channel was told to record";
+        EXPECT_FALSE(w->run().Running());
+        EXPECT_EQ(w->lblSTATUS.Caption(), "");
+        EXPECT_EQ(w->lblVTRPill(1).Caption(), "Digitize");
+        EXPECT_EQ(w->list.Grid.TextMatrix(1, 9), c.done ? "0" : "14");
+        EXPECT_EQ(t.st->conversations().Channel(0)->AddIDTimecodeMode, qc_mode);
+    }
+}
+
+}  // namespace

@@ -288,7 +288,7 @@ TEST(DigitizeRow, AChannelWithoutAConversationRecordHasAcknowledgedNothing) {
         }
         r.rows.Add("1", "AB", "10:00:10;00", "10:00:20;00", "00:00:10;00", "1");
         r.site.no_conversation.insert(c.missing);
-        r.run.timeDIG.SetEnabled(true);
+        StartAndAccept(r);
         r.Advance(500);
         ASSERT_EQ(r.rows.Status(1), "2") << "the preparation went out";
         for (auto& cv : r.site.conv) cv.ChannelPrepareAcknowledged = true;   // every record held says yes

@@ -59,6 +59,16 @@ TEST(DigitizingView, TheVtrPanelsDigitizeEntryStartsWithARowFromItsMarks) {
     ASSERT_TRUE(role->OpenDigitizingView(3, tc("10:00:10;00"), tc("10:00:10;00")));
     s.t.Advance(5);
     EXPECT_EQ(s.Row(*s.dig->View(2), 1)[3], "");
+    // A mark in the deck could not give (it reported no time code) makes no row either: a row
+    // without a start would be out of the list.
+    ASSERT_TRUE(role->OpenDigitizingView(3, qvx::Timecode::Blank(qvx::VideoStandard::Pal), tc("10:00:40;00")));
+    s.t.Advance(5);
+    qvx::frmVTRDIG* third = s.dig->View(3);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(s.Row(*third, 1)[1], "");
+    EXPECT_EQ(s.Row(*third, 1)[4], "");
+    EXPECT_FALSE(third->ListModified());
+    EXPECT_EQ(third->lblMarkIn.Caption(), "00:00:00;00");
 }
 
 // A layout restore that puts an open digitizing view on another deck switches the view: its label
@@ -516,6 +526,59 @@ TEST(DigitizingPills, StopAllAnsweredAfterTheRunEndedSendsNothing) {
     EXPECT_TRUE(s.server.Blocks().empty());
     EXPECT_EQ(w->lblSTATUS.Caption(), "Digitizing Complete");
     EXPECT_FALSE(w->run().Running());
+}
+
+}  // namespace
+}  // namespace digitize_test
+
+namespace digitize_test {
+namespace {
+
+// The deck stops reporting its time code and the operator takes the marks from it (the key box's
+// m and <): both marks are empty. Update, Add and the Space key refuse them as bad marks: the
+// row in use keeps its start (a row without one is out of the list, and a view whose rows have
+// none closes without asking to save), and no row without a start is added.
+TEST(DigitizingRows, MarksTakenFromADeckWithoutTimeMakeNoRowAndChangeNone) {
+    struct Case { const char* name; int menu_button; };   // Mark page button, 0 for the Space key
+    const Case cases[] = {{"Update", 5}, {"Add", 4}, {"Space", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DigitizeStation s;
+        qvx::frmVTRDIG* w = s.OpenOn(3);
+        ASSERT_NE(w, nullptr);
+        w->lblMarkIn.Show(qvx_test::TcValue("10:00:10;00"));
+        w->lblMarkOut.Show(qvx_test::TcValue("10:00:20;00"));
+        w->list.txtHIDE.SetFocus();
+        w->list.txtHIDE.UserKey(' ', 0, ' ');
+        ASSERT_EQ(s.Row(*w, 1)[3], "10:00:10;00");
+        s.server.no_time = true;   // the deck stops reporting its time
+        s.t.Advance(2000);
+        w->list.txtHIDE.SetFocus();
+        w->list.txtHIDE.UserKey('M', 0, 'm');
+        w->list.txtHIDE.UserKey('<', 0, '<');
+        ASSERT_EQ(w->lblMarkIn.Caption(), "");
+        ASSERT_EQ(w->lblMarkOut.Caption(), "");
+        w->list.Grid.UserSelectCell(1, 1);
+        s.t.services.ClearBoxes();
+        s.t.services.QueueAnswer(MsgAnswer::OK);
+        if (c.menu_button > 0) {
+            w->list.btMenu(1).Click();   // the Main page
+            s.t.Advance(150);
+            w->list.btMenu(3).Click();   // Mark
+            s.t.Advance(150);
+            w->list.btMenu(c.menu_button).Click();
+            s.t.Advance(150);
+        } else {
+            w->list.txtHIDE.SetFocus();
+            w->list.txtHIDE.UserKey(' ', 0, ' ');
+        }
+        ASSERT_NE(s.t.services.LastBox(), nullptr);
+        EXPECT_EQ(s.t.services.LastBox()->text, "Bad timecode.  Please check your Mark In and Out points.");
+        EXPECT_EQ(w->list.DataRows(), 1);
+        EXPECT_EQ(s.Row(*w, 1)[3], "10:00:10;00");
+        EXPECT_EQ(s.Row(*w, 1)[4], "10:00:20;00");
+        EXPECT_TRUE(w->list.AnyRowInUse());
+    }
 }
 
 }  // namespace

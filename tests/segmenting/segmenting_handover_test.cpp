@@ -32,5 +32,31 @@ TEST(SegmentingHandOver, ThePanelsChannelAndMarksReachTheViewItOpens) {
     EXPECT_EQ(f.t.st->views().handover().SegmentingStartChannel, 0) << "the start is used once";
 }
 
+// The view a panel opened with its marks has made NEWS02 from the loaded NEWS01; the clip's ID
+// then reaches the view's ID label from the server. The next row the operator adds (the Space
+// key) counts on from NEWS02: no second NEWS02, which the batch would offer to replace with the
+// first.
+TEST(SegmentingHandOver, TheRowAfterThePanelsRowCountsOnFromIt) {
+    SegFixture f;
+    frmPgmSeg* first = f.Open(1);   // NEWS01 on channel 1, known to the station
+    ASSERT_NE(first, nullptr);
+    first->lblSVPill(2).Click();
+    f.t.Advance(300);
+    ASSERT_EQ(f.seg->View(1), nullptr);
+    frmPgmSeg* v = f.OpenFromPanelMarks(1);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->Row(1)[1], "NEWS02");
+    for (int i = 0; i < 50 && v->lblDes.Caption().empty(); ++i) f.t.Advance(100);
+    EXPECT_EQ(v->lblID.Caption(), "NEWS01");
+    EXPECT_EQ(v->lblDes.Caption(), "Evening news");
+    v->lblMarkIn.Show(Timecode::FromText(VideoStandard::Ntsc, "10:00:30;00"));
+    v->lblMarkOut.Show(Timecode::FromText(VideoStandard::Ntsc, "10:00:40;00"));
+    v->list.txtHIDE.SetFocus();
+    v->list.txtHIDE.UserKey(' ', 0, ' ');
+    ASSERT_EQ(v->list.DataRows(), 2);
+    EXPECT_EQ(v->Row(1)[1], "NEWS02");
+    EXPECT_EQ(v->Row(2)[1], "NEWS03");
+}
+
 }  // namespace
 }  // namespace qvx

@@ -796,7 +796,8 @@ struct DeleteFixture {
     std::unique_ptr<VideoServerSim> sim;
     SpotBase* sb = nullptr;
 
-    DeleteFixture() {
+    // domain_keys: further keys of the domain's section.
+    explicit DeleteFixture(const std::string& domain_keys = "") {
         sim = std::make_unique<VideoServerSim>(t.loop);
         sim->AddChannel({1, "127.0.0.1", 0, 1, 1});
         SimCatalogue& cat = sim->options().Catalogue(1);
@@ -809,7 +810,7 @@ struct DeleteFixture {
         SimClip child;
         child.family = Id8("PARENT");
         cat.AddClip(Id8("CHILD1"), child);
-        t.extra_ini = ServerSections(sim->Port(1)) + "[VozavIvav_Domain_1]\r\nName=News\r\nMax_Records=2\r\n";
+        t.extra_ini = ServerSections(sim->Port(1)) + "[VozavIvav_Domain_1]\r\nName=News\r\nMax_Records=2\r\n" + domain_keys;
         t.Create();
         WriteUsers(t);
         sb = &t.st->AddSubsystem(std::make_unique<SpotBase>());
@@ -945,6 +946,34 @@ TEST(SpotBaseDelete, ASecondDeleteWaitsForTheFirstClipsAnswers) {
     ASSERT_NE(f.t.services.LastBox(), nullptr);
     EXPECT_EQ(f.t.services.LastBox()->text, "The ID cannot be deleted because it has children (subclips).");
     EXPECT_EQ(cat.clips.count(Id8("PARENT")), 1u);
+}
+
+// The domain's list channel fell silent and the domain keeps its clips (Reload_On_Com_Error off):
+// the grid still shows them, but no server channel of the domain is there to take a deletion. A
+// confirmed Delete tells the operator so and sends nothing, to no channel.
+TEST(SpotBaseDelete, ADomainWithoutAListChannelSaysWhyNothingIsDeleted) {
+    DeleteFixture f("Reload_On_Com_Error=0\r\n");
+    ASSERT_EQ(f.t.st->link().Domain(1)->ListChannel, 1);
+    f.sim->Channel(1)->GoSilent();
+    for (int waited = 0; waited < 60000 && f.t.st->link().Domain(1)->ListChannel != 0; waited += 100) f.t.Advance(100);
+    ASSERT_EQ(f.t.st->link().Domain(1)->ListChannel, 0);
+    f.t.Advance(1000);
+    ASSERT_NE(f.RowOf("CLP002"), 0) << "the kept clips are still shown";
+    f.t.Login("master", "pw");
+    f.sim->Channel(1)->ClearReceived();
+    f.t.services.ClearBoxes();
+    f.t.services.QueueAnswer(MsgAnswer::Yes);
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    f.PressDelete("CLP002");
+    f.t.Advance(1000);
+    ASSERT_EQ(f.t.services.Boxes().size(), 2u);
+    EXPECT_EQ(f.t.services.Boxes()[1].box.text,
+              "ID CLP002 cannot be deleted now: no server channel of the domain News answers.  Please try again when "
+              "its server answers.");
+    EXPECT_TRUE(f.Tag7Blocks().empty());
+    EXPECT_EQ(f.sim->options().Catalogue(1).clips.count(Id8("CLP002")), 1u);
+    EXPECT_FALSE(f.t.st->conversations().Deletion().channel != 0 && f.t.st->conversations().Deletion().id8 == Id8("CLP002"))
+        << "no deletion is under way for the clip";
 }
 
 // --- The filter settings dialog -----------------------------------------------------------------
