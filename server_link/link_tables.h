@@ -70,7 +70,8 @@ struct ChannelLinkRecord {
     std::vector<std::pair<std::string, int>> ChannelDelayedCommands;
     // What the server last reported, its fields as they came (see Timecode).
     Timecode ChannelRecordTimeLeft = Timecode::FromFields(VideoStandard::Ntsc, {23, 59, 59, 29});
-    Timecode ChannelTimecode;
+    // Blank ("") until the server has reported a time code; "00:00:00;00" once it fell silent.
+    Timecode ChannelTimecode = Timecode::Blank(VideoStandard::Ntsc);
     std::string ChannelLoadedID;
     std::string ChannelCachedID;
     std::string ChannelLoadedID32;

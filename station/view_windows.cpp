@@ -449,8 +449,12 @@ void ViewWindows::RestoreOwnSize(const ViewKind& kind, const ScreenLayoutEntry& 
     }
     ViewForm* w = s.window.get();
     if (!s.open || !w) w = &Create(kind.id, 0);
-    Place(*w, e.Left, e.Top, w->Width(), w->Height());
     s.open = true;
+    // The view is loaded first and then moved: its own load may place it (the QC view goes back
+    // where it was last closed), and the layout's place is the one it opens at, in the size its
+    // load chose.
+    if (!w->Loaded()) w->Load();
+    Place(*w, e.Left, e.Top, w->Width(), w->Height());
     w->Show();
     SyncLink();
 }

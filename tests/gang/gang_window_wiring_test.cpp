@@ -108,6 +108,7 @@ TEST(GangWindowWiring, EachControlEventReachesItsAction) {
         // The row's time code into the cue box; a clip dropped on the row's ID.
         {"time code click",
          [](GangWiringFixture& f) {
+             f.Settle(2500);   // the poll's round has asked channel 1 for its time code
              ASSERT_EQ(f.w->lblTC(1).Caption().size(), 11u);
              FrontClick(f.w->lblTC(1));
          },

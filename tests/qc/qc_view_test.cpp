@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "panels/channel_panels.h"
+#include "qc/qc_layout.h"
 #include "qc/qc_view.h"
 #include "qc/qc_views.h"
 #include "server_link/id_conversations.h"
@@ -1344,6 +1345,38 @@ TEST(QcView, TheTitleBarFollowsTheWindowsWidth) {
     EXPECT_EQ(v->imgFORM.Width(), w - 1835);
     EXPECT_EQ(v->lblFORM.Width(), w - 1835);
     EXPECT_EQ(v->imgEXIT.Left(), w - 410);
+}
+
+// The view opens again where it was last closed; a screen layout that opens it places it where
+// the layout says, also after it was closed once in the run.
+TEST(QcView, ReopensWhereItWasClosedAndALayoutPlacesItWhereTheLayoutSays) {
+    QcFixture f;
+    f.t.w().cmdTB(0).Click();
+    f.t.Advance(100);
+    frmQC* v = f.qc->View();
+    ASSERT_NE(v, nullptr);
+    v->Move(1000, 2000, v->Width(), v->Height());
+    v->imgEXIT.Click();
+    f.t.Advance(10);
+    ASSERT_EQ(f.qc->View(), nullptr);
+
+    f.t.w().cmdTB(0).Click();
+    f.t.Advance(100);
+    v = f.qc->View();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Left(), 1000);
+    EXPECT_EQ(v->Top(), 2000);
+    v->imgEXIT.Click();
+    f.t.Advance(10);
+
+    station_test::WriteFile(f.t.home / "SCREEN.INI", "[Special_2_QC_View]\r\nOpen=1\r\nLeft=300\r\nTop=450\r\n");
+    f.t.w().menuUserLoadSpecial(2).Click();
+    f.t.Advance(200);
+    v = f.qc->View();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Left(), 300);
+    EXPECT_EQ(v->Top(), 450);
+    EXPECT_EQ(v->Width(), QcArrangePicons(true, 8).width);   // the size its load chose
 }
 
 TEST(QcDrop, TheWindowAndItsPanelTakeDropsButNotThePiconsTabsOrLamps) {

@@ -29,7 +29,7 @@ struct RecordingRoutines : ServerKnobRoutines {
 struct KnobStation {
     KnobStation() : sim(t.loop, 1) {
         t.com_ports = [this](int port) { return port == 1 ? sim.DevicePath() : std::string(); };
-        t.extra_ini = kControllerOn + "[VTR 3]\r\nVTR_Label=Deck 3\r\nVTR_IP_Address=\r\n";
+        t.extra_ini = kControllerOn + "[VTR 3]\r\nVTR_Label=Deck 3\r\nVTR_IP_Address=\r\n" + "[SV 7]\r\nSV_Label=SV7\r\n";
         t.Create();
         dl = &t.st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
         knob = &t.st->AddSubsystem(std::make_unique<ExternalController>());
@@ -85,6 +85,32 @@ TEST(SearchKnobStation, StartUpShowsTheIdleTextAndSelectionShowsTheDevice) {
     s.sim.PressKey(12);
     s.Settle(100);
     EXPECT_EQ(s.routines.keys.size(), 1u);
+}
+
+// A channel whose server has not reported a time code yet (channel 7 has no server): the label
+// form shows the label alone, and the time-code form is not sent, so the selection's label stays.
+TEST(SearchKnobStation, AChannelWithoutATimeCodeYetShowsItsLabelOnly) {
+    struct Row {
+        const char* name;
+        bool timecode_mode;
+        std::vector<std::string> writes;
+    };
+    const Row rows[] = {
+        {"label mode", false, {"SV7             ", "SV7             "}},
+        {"time-code mode", true, {"SV7             "}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        KnobStation s;
+        s.SettleUntil([&] { return !s.sim.DisplayWrites().empty(); });
+        s.sim.ClearDisplayWrites();
+        s.knob->Controller().ServerTimecodeMode = r.timecode_mode;
+        s.dl->SelectActiveDevice(kActiveDeviceChannel, 7);
+        s.SettleUntil([&] { return s.sim.DisplayWrites().size() >= r.writes.size(); });
+        s.Settle(300);
+        EXPECT_EQ(s.sim.DisplayWrites(), r.writes);
+        EXPECT_EQ(s.sim.Display(), "SV7             ");
+    }
 }
 
 TEST(SearchKnobStation, LocalIniNamesTheDeviceOfTheControllersComPort) {
