@@ -130,6 +130,10 @@ TEST_F(RouterTakes, DecimalText) {
         {"PESA 4 levels 5..8 not sent", 9, Take({5, 6, 7, 8}, 5, 12), "H012000000000000" + std::string("1;") + crlf},
         {"PESA ten hundreds", 9, Take({1}, 1005, 1099), "HA99A05000000000" + std::string("51") + crlf},
         {"PESA 1234 would be taken for 1034", 9, Take({1}, 1005, 1234), ""},
+        // A negative number would go out with its minus sign ("00-5"): refused.
+        {"Utah zero based negative source", 18, "C 10000000  -50012SRC     DST     ", ""},
+        {"BTS negative destination", 8, "C 100000000005  -3SRC     DST     ", ""},
+        {"PESA negative source", 9, "C 10000000  -50012SRC     DST     ", ""},
     });
 }
 
@@ -144,6 +148,7 @@ TEST_F(RouterTakes, TextWithHexLettersOrLabels) {
         {"Evertz", 15, Take({1, 2}, 5, 12), ".SVA12,5\r"},
         {"Evertz 16", 20, Take({1, 2}, 5, 12), ".SVAHIJKLMNOPQ12,5\r"},
         {"Evertz all", 15, Take(kAll, 0, 9999), ".SVABCDEFG9999,0\r"},
+        {"Evertz negative source", 15, "C 10000000  -50012SRC     DST     ", ""},
         {"GVG native", 17, Take({}, 5, 12), "\x01N0TI\t000B\t00043D\x04"},
         {"GVG native source 0 goes as FFFF", 17, Take({}, 0, 12), "\x01N0TI\t000B\tFFFFE9\x04"},
         {"GVG native negative destination", 17, "C 000000000005  -3SRC     DST     ", ""},
