@@ -498,7 +498,9 @@ void frmGang::lblID_DragDrop(int channel) {
     // The load is the panel drop's: its guard, privilege and domain checks (another application's
     // lock through the station's lock table), the channel's own load request (whose answer the
     // reply follow-up carries on for this channel) and its partner.
-    DropClipOnChannel(st_, server_, channel, CurrentDraggedClip(st_), [this](int c) { return TableLocked(c); });
+    // Its "Wrong Domain" box is a refusal of the gang window: the warning icon, as all of them.
+    DropClipOnChannel(st_, server_, channel, CurrentDraggedClip(st_), [this](int c) { return TableLocked(c); }, nullptr,
+                      platform::MsgIcon::Exclamation);
     Activate();
 }
 

@@ -59,7 +59,8 @@ DraggedClip CurrentDraggedClip(Station& st) {
 }
 
 ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int channel, const DraggedClip& clip,
-                                 const ChannelLockedFn& channel_locked, std::vector<QueuedClipLoad>* queued) {
+                                 const ChannelLockedFn& channel_locked, std::vector<QueuedClipLoad>* queued,
+                                 platform::MsgIcon wrong_domain_icon) {
     if (!ValidDropChannel(channel)) return ClipDropResult::NoChannel;
     ServerLink& link = server.link;
     const StringTable& texts = StringTable::Station();
@@ -73,7 +74,7 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
     if (domain != st.spotbase.SpotBaseDomain) {
         st.services().MsgBox(platform::MessageBoxRequest{std::string(texts.Text(kTextWrongDomain)),
                                                          std::string(texts.Text(kTextWrongDomainTitle)),
-                                                         platform::MsgButtons::OK, platform::MsgIcon::None, 1});
+                                                         platform::MsgButtons::OK, wrong_domain_icon, 1});
         return ClipDropResult::WrongDomain;
     }
 

@@ -18,6 +18,7 @@
 
 #include "panels/panel_link.h"
 #include "panels/play_after_load.h"
+#include "platform/services.h"
 #include "server_link/link_tables.h"
 
 namespace qvx {
@@ -52,10 +53,13 @@ using ChannelLockedFn = std::function<bool(int channel)>;
 // Loads clip on channel 1..96 as a drop on its panel does, with the guard, the lock table, the
 // privilege check, the domain check, the channel's load blocks and its protect partner's (a
 // partner that is key-locked or locked by another application is left out silently). The loads
-// queued, the channel's first, are added to `queued` when given.
+// queued, the channel's first, are added to `queued` when given. The "Wrong Domain" box shows
+// `wrong_domain_icon`: none on a channel panel, the warning icon of every refusal on the gang
+// window's rows.
 ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int channel, const DraggedClip& clip,
                                  const ChannelLockedFn& channel_locked = {},
-                                 std::vector<QueuedClipLoad>* queued = nullptr);
+                                 std::vector<QueuedClipLoad>* queued = nullptr,
+                                 platform::MsgIcon wrong_domain_icon = platform::MsgIcon::None);
 
 // How long a clip dropped on play waits for the answers to its loads before play is pressed all
 // the same. A load asks its channel at most three questions in turn (the code-page block, the

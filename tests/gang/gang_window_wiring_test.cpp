@@ -126,6 +126,23 @@ TEST(GangWindowWiring, EachControlEventReachesItsAction) {
              EXPECT_EQ(loads[0], (GangFixture::Block{S(sc::kClipInformation) + Id8("NEWS01"), 5}));
          }},
 
+        {"a clip of another domain dropped on a row's ID is refused with the warning icon",
+         [](GangWiringFixture& f) {
+             f.spotbase->DragClipID = Id8("NEWS01");
+             f.spotbase->DragClipID32 = "NEWS01";
+             f.t.st->spotbase.SpotBaseDomain = 2;
+             FrontDrop(f.w->lblID(3), f.w->lblID(3));
+         },
+         [](GangWiringFixture& f) {
+             EXPECT_TRUE(f.BlocksStarting(3, S(sc::kClipInformation)).empty());
+             const platform::MessageBoxRequest* box = f.t.services.LastBox();
+             ASSERT_NE(box, nullptr);
+             EXPECT_EQ(box->text, "Clip cannot be loaded!  This server channel is not on the same domain.");
+             EXPECT_EQ(box->title, "Wrong Domain");
+             EXPECT_EQ(box->buttons, platform::MsgButtons::OK);
+             EXPECT_EQ(box->icon, platform::MsgIcon::Exclamation);
+         }},
+
         // The player gang's buttons.
         {"btEject click", [](GangWiringFixture& f) { FrontClick(f.w->btEject); },
          players_get({S(sc::kInPointReset), S(sc::kAutoModeOff), S(sc::kUnload)})},
