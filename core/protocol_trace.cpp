@@ -1,7 +1,5 @@
 #include "core/protocol_trace.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -111,12 +109,10 @@ void ProtocolTrace::WriteTraceLine(int channel, int16_t direction,
 }
 
 void ProtocolTrace::WriteTraceNote(int channel, std::string_view line) {
+    // Into the file the trace holds open, like its datagram lines: a trace that runs past
+    // midnight keeps its notes in the file of the day it was opened.
     if (!IsOpen(channel)) return;
-    const int fd = ::open(FilePath(channel, clock_.LocalNow()).c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) (void)AppendBytes(fd, Utf8ToWindows1252(line) + "\r\n");
-    ::close(fd);
+    (void)AppendBytes(fds_[static_cast<std::size_t>(channel)], Utf8ToWindows1252(line) + "\r\n");
 }
 
 void ProtocolTrace::CloseTraceFile(int channel) {

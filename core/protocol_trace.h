@@ -72,9 +72,9 @@ public:
     void WriteTraceLine(int channel, int16_t direction, std::string_view datagram, int16_t resend);
     void WriteTraceLine(int channel, int16_t direction, std::span<const uint8_t> datagram,
                         int16_t resend);
-    // A note (UTF-8 text, one line) into the channel's trace file of today, after the opening
-    // block: only while the channel is traced, and never into a file the trace did not make.
-    // Appended through a descriptor of its own, whole or not at all.
+    // A note (UTF-8 text, one line) into the channel's open trace file, after the opening block:
+    // only while the channel is traced, into the file its opening made (also past midnight),
+    // whole or not at all.
     void WriteTraceNote(int channel, std::string_view line);
     // Clears the mark and closes the file (nothing when it is not open).
     void CloseTraceFile(int channel);

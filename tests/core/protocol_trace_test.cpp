@@ -110,9 +110,10 @@ TEST_F(TraceFiles, ATraceRunningPastMidnightStaysInItsFirstFile) {
     trace.OpenTraceFile(7);
     clock.Advance(200ms);
     trace.WriteTraceLine(7, -1, std::string("\x20\x01", 2), 0);
+    trace.WriteTraceNote(7, "00:00:00_0.1_EVENT_START_= SV7");   // a note goes with the lines
     trace.CloseTraceFile(7);
     EXPECT_EQ(ReadBytes(home / "Trace_SV_7_20260504.txt"),
-              header + "00:00:00_0.1_TX_= 20 1\r\n");
+              header + "00:00:00_0.1_TX_= 20 1\r\n00:00:00_0.1_EVENT_START_= SV7\r\n");
     EXPECT_FALSE(std::filesystem::exists(home / "Trace_SV_7_20260505.txt"));
 
     trace.OpenTraceFile(7);   // the next action opens the new day's file
