@@ -399,6 +399,9 @@ void ViewWindows::RestoreSlot(const ViewKind& kind, int slot, const ScreenLayout
     }
     s->open = true;
     ViewForm& w = Create(kind.id, slot);
+    // Loaded first and then placed: a panel's own load gives it its compact height, and the
+    // layout's size is the one it opens at.
+    w.Load();
     Place(w, e.Left, e.Top, width, height);
     w.Show();
     SyncLink();
