@@ -399,6 +399,9 @@ void ViewWindows::RestoreSlot(const ViewKind& kind, int slot, const ScreenLayout
     }
     s->open = true;
     ViewForm& w = Create(kind.id, slot);
+    // Loaded first and then placed: a panel's own load gives it its compact height, and the
+    // layout's size is the one it opens at.
+    w.Load();
     Place(w, e.Left, e.Top, width, height);
     w.Show();
     SyncLink();
@@ -415,6 +418,9 @@ void ViewWindows::RestoreUnit(const ViewKind& kind, const ScreenLayoutEntry& e) 
     if (e.Channel > 0) s.selection = e.Channel > SelectionLimit(kind) ? int16_t{1} : e.Channel;
     ViewForm* w = s.window.get();
     if (!s.open || !w) w = &Create(kind.id, 0);
+    // Loaded first and then placed: the panel's own load opens it short, and the layout's size is
+    // the one it opens at.
+    if (!w->Loaded()) w->Load();
     Place(*w, e.Left, e.Top, e.Width, e.Height);
     s.open = true;
     w->Show();

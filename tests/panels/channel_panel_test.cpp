@@ -328,3 +328,33 @@ TEST(ChannelPanel, PanelsOpenedApartRefreshInTheSameWakeUp) {
 
 }  // namespace
 }  // namespace qvx
+
+// A screen layout that opens a channel panel gives it the size it saved (an older saved size as
+// today's), not the compact height the panel's own opening picks.
+namespace qvx {
+
+TEST(ChannelPanelLayout, ARestoreOpensThePanelAtTheSavedSize) {
+    struct Row { int saved_height, saved_width, height, width; };
+    const Row rows[] = {{kPanelPills, kPanelWidth, kPanelPills, kPanelWidth},
+                        {5340, 7410, kPanelPills, kPanelWidth},
+                        {kPanelFull, kPanelWidth, kPanelFull, kPanelWidth}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.saved_height);
+        PanelFixture f;
+        station_test::WriteFile(f.t.home / "SCREEN.INI",
+                                "[User_1_SV_View_2]\r\nOpen=1\r\nLeft=300\r\nTop=450\r\nHeight=" +
+                                    std::to_string(r.saved_height) + "\r\nWidth=" + std::to_string(r.saved_width) +
+                                    "\r\nChannel=2\r\n");
+        f.t.w().menuUserLoad.Click();
+        f.t.Advance(60);
+        ASSERT_TRUE(f.views().IsOpen(ViewKindId::ServerView, 2));
+        const frmSRV* p = f.panels->Panel(2);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(f.views().Selection(ViewKindId::ServerView, 2), 2);
+        EXPECT_EQ(p->Left(), 300);
+        EXPECT_EQ(p->Height(), r.height);
+        EXPECT_EQ(p->Width(), r.width);
+    }
+}
+
+}  // namespace qvx
