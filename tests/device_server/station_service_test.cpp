@@ -183,6 +183,38 @@ TEST(StationService, ASilentDeckIsNotRespondingAfterThreeSecondsUntilItAnswersAg
     EXPECT_NE(t.Log().find("VTR 1 on Com port 3 is answering again."), std::string::npos) << t.Log();
 }
 
+TEST(StationService, AnAnsweringDecksTimeOutlastsMidnightAndStepsOfTheClock) {
+    // Only a deck that stops answering loses its time: midnight passing, or the computer's clock
+    // set on or back (as brindle's own timecode reader sets it), is no silence of the deck.
+    struct Case {
+        const char* what;
+        platform::LocalDateTime set;   // the wall clock just before
+        int64_t step_ms;               // then stepped by this, 50 ms on (0: none)
+    };
+    const Case cases[] = {
+        {"midnight passes", {2026, 3, 14, 23, 59, 59, 900, 6}, 0},
+        {"set on an hour", {2026, 3, 14, 10, 0, 1, 0, 6}, 3'600'000},
+        {"set back an hour", {2026, 3, 14, 10, 0, 1, 0, 6}, -3'600'000},
+        {"set back over midnight", {2026, 3, 15, 0, 0, 0, 20, 0}, -60'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDeviceServer t;
+        t.AddDeck(3, 1);
+        t.Start();
+        t.Step(500ms);
+        ASSERT_FALSE(t.ds->VTRCaches(1).TimeReply.empty());
+        t.clock.SetLocal(c.set);
+        if (c.step_ms != 0) t.clock.StepLocalAt(t.loop.NowMs() + 50, c.step_ms);
+        for (int ms = 0; ms < 300; ++ms) {
+            t.Step(1ms);
+            ASSERT_FALSE(t.ds->VTRCaches(1).TimeReply.empty()) << "the time was dropped " << ms << " ms on";
+        }
+        const std::string req = t.station.Datagram(kEquipmentVtr, 1, kTimeSense);
+        EXPECT_EQ(static_cast<uint8_t>(t.Ask(req).at(7)), 0x04) << "the deck's time is given";
+    }
+}
+
 TEST(StationService, ADeckWithTenStatusBytesIsCachedWithAnEleventhZero) {
     TestDeviceServer t;
     qvx::TapeDeckSim& deck = t.AddDeck(3, 1);
