@@ -404,6 +404,8 @@ void frmGangAdd::Form_Unload() {
     g.GangAddOpen = false;
     st_.conversations().GangAddWindowShown(false);
     timeFirm.SetEnabled(false);
+    // A month panel left open goes with the dialog: the next opening shows the fields.
+    date.Close();
     if (!completed_) {
         // Closed before its IDs were created: what was typed comes back at the next opening.
         for (int n = 1; n <= kMaxChannel; ++n) g.GangDraftIDs[static_cast<size_t>(n)] = txtID(n).Text();

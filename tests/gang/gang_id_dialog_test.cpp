@@ -132,8 +132,8 @@ TEST(GangIdDialog, ProposesTheNextIdsAfterACreationTheSameAfterAnAbortAndKeepsWh
 
 // Closed and opened again (through the gang window's Add ID(s)), the dialog keeps nothing of the
 // earlier opening but what it remembers on purpose (the rows typed): the fast-naming row, the
-// department and the title start empty, and a Gang_Channels changed meanwhile lays the pages out
-// anew.
+// department and the title start empty, the kill date's month panel is closed, and a
+// Gang_Channels changed meanwhile lays the pages out anew.
 TEST(GangIdDialog, OpensAgainWithoutWhatTheEarlierOpeningLeft) {
     struct Row { const char* name; int first_rows; int second_rows; int pages_shown; const char* page_caption; };
     const Row rows[] = {
@@ -156,6 +156,8 @@ TEST(GangIdDialog, OpensAgainWithoutWhatTheEarlierOpeningLeft) {
         ASSERT_EQ(d->txtID(3).Text(), "ABC-3");
         d->long_fields.txtDepartment.UserTyped("Sport");
         d->long_fields.txtTitle.UserTyped("Final");
+        d->lblED.Click();   // the month panel, left open
+        ASSERT_TRUE(d->date.IsOpen());
         d->cmdCancel.Click();
         f.t.Advance(10);
         ASSERT_EQ(f.gang->GangIdDialog(), nullptr);
@@ -168,6 +170,8 @@ TEST(GangIdDialog, OpensAgainWithoutWhatTheEarlierOpeningLeft) {
         EXPECT_EQ(d->txtID(3).Text(), "ABC-3") << "the rows typed come back";
         EXPECT_EQ(d->long_fields.txtDepartment.Text(), "");
         EXPECT_EQ(d->long_fields.txtTitle.Text(), "");
+        EXPECT_FALSE(d->date.IsOpen());
+        EXPECT_FALSE(d->date.picDATE.Visible());
         int shown = 0;
         for (int t = 0; t <= 2; ++t) shown += d->SSTab1.TabVisible(t) && d->SSTab1.TabEnabled(t) ? 1 : 0;
         EXPECT_EQ(shown, r.pages_shown);
