@@ -217,6 +217,9 @@ void frmAddID::Form_Load() {
     cmdOK.SetEnabled(!Trim(txtID.Text()).empty());
     memory_.FirmwareWaitTicks = 0;
     notice.picREC.SetVisible(false);
+    // A notice that ran when the window last closed leaves no busy pointer on the new opening.
+    SetMouseIcon(platform::kPicNone);
+    SetMousePointer(platform::kPointerDefault);
     for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &description.txtDESC}) ApplyEntryFont(settings, *f, false);
     ApplyEntryFonts(settings, description, long_fields);
     Layout(!(d && d->ExtendedIDs));
