@@ -355,6 +355,9 @@ void frmSetNetDevices::Form_Load() {
         txtPort(n).SetText(TrimmedText(d.Port));
         // Values a hand-edited file may hold beyond a list leave the list without selection.
         cmbTCPType(n).SetListIndex(d.PortType >= 0 && d.PortType <= 1 ? d.PortType : -1);
+        // The dialog is opened again on the same controls: a type outside its list leaves no
+        // protocol list, not the one (and the choice) of an earlier, cancelled opening.
+        cmbPro(n).Clear();
         cmbType(n).SetListIndex(d.DeviceType >= 1 && d.DeviceType <= 2 ? d.DeviceType - 1 : -1);
         cmbID(n).SetListIndex(d.DeviceId >= 1 && d.DeviceId <= kDeviceIds ? d.DeviceId - 1 : -1);
         cmbPro(n).SetListIndex(d.Protocol - 1);

@@ -322,6 +322,9 @@ void frmGangAdd::Form_Load() {
     else if (!Trim(LastKillDate()).empty()) lblED.SetCaption(LastKillDate());
     else lblED.SetCaption(KillDateText(OneMonthOn(today)));
 
+    // The fast-naming row starts empty at every opening, as a freshly loaded dialog's; emptied
+    // before the rows are filled, since its change writes into every recorder row.
+    txtID(0).SetText("");
     // The rows: what was typed when the dialog last closed without creating, else the proposals.
     const auto proposals = ProposeGangIds(g, [this](int c) { return MaxIdLength(c); });
     for (int n = 1; n <= kMaxChannel; ++n) {
@@ -341,6 +344,8 @@ void frmGangAdd::Form_Load() {
         long_fields.txtFIELD(i).SetVisible(extended);
         long_fields.txtFIELD(i).SetText(extended ? std::string() : g.GangLastUserFields[static_cast<size_t>(i)]);
     }
+    long_fields.txtDepartment.SetText("");
+    long_fields.txtTitle.SetText("");
     progress_ = 0;
     icon_frame_ = 0;
     notice.picREC.SetVisible(false);
@@ -356,13 +361,14 @@ void frmGangAdd::Layout() {
     const int page_height = one_page ? 8385 : 11025;
     const int rec_top = one_page ? 8850 : 11520;
     const int button_top = one_page ? 8910 : 11580;
-    if (one_page) {
-        for (int t = 0; t <= 1; ++t) {
-            SSTab1.SetTabCaption(t, "");
-            SSTab1.SetTabEnabled(t, false);
-            SSTab1.SetTabVisible(t, false);
-        }
-        SSTab1.SetTabCaption(2, rows_shown_ == 16 ? "1-16" : "1-24");
+    // Every opening lays the pages out afresh from the designed three: an earlier opening under
+    // 16 or 24 rows hid two of them, and the setting may have changed since.
+    const char* const pages[3] = {"65-96", "33-64", "1-32"};
+    for (int t = 0; t <= 2; ++t) {
+        const bool shown = !one_page || t == 2;
+        SSTab1.SetTabCaption(t, !shown ? "" : t < 2 ? pages[t] : rows_shown_ == 16 ? "1-16" : rows_shown_ == 24 ? "1-24" : pages[t]);
+        SSTab1.SetTabEnabled(t, shown);
+        SSTab1.SetTabVisible(t, shown);
     }
     for (int n = 1; n <= kMaxChannel; ++n) {
         lblServer(n).SetVisible(n <= rows_shown_);
@@ -398,6 +404,8 @@ void frmGangAdd::Form_Unload() {
     g.GangAddOpen = false;
     st_.conversations().GangAddWindowShown(false);
     timeFirm.SetEnabled(false);
+    // A month panel left open goes with the dialog: the next opening shows the fields.
+    date.Close();
     if (!completed_) {
         // Closed before its IDs were created: what was typed comes back at the next opening.
         for (int n = 1; n <= kMaxChannel; ++n) g.GangDraftIDs[static_cast<size_t>(n)] = txtID(n).Text();

@@ -178,6 +178,12 @@ void frmAddID::Form_Load() {
     txtID.SetMaxLength(d && d->LongIDs ? d->MaxIDLength : 8);
     description.txtDESC.SetMaxLength(d ? d->MaxDescriptionLength : 25);
     FillDomainLists(st_, d ? cc->domain : 0, description.cmbAG, description.cmbTYPE);
+    // The window is opened again on the same controls: the entry boxes start empty, as a freshly
+    // loaded window's, not with what was typed at an earlier opening (perhaps for another channel).
+    description.txtDESC.SetText("");
+    for (int n = 1; n <= 4; ++n) long_fields.txtFIELD(n).SetText("");
+    long_fields.txtDepartment.SetText("");
+    long_fields.txtTitle.SetText("");
     const bool wide = st_.conversations().FollowUp().Channel(channel) &&
                       st_.conversations().FollowUp().Channel(channel)->ChannelRecordWide;
     chk169.SetValue(wide ? 1 : 0);
@@ -211,6 +217,9 @@ void frmAddID::Form_Load() {
     cmdOK.SetEnabled(!Trim(txtID.Text()).empty());
     memory_.FirmwareWaitTicks = 0;
     notice.picREC.SetVisible(false);
+    // A notice that ran when the window last closed leaves no busy pointer on the new opening.
+    SetMouseIcon(platform::kPicNone);
+    SetMousePointer(platform::kPointerDefault);
     for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &description.txtDESC}) ApplyEntryFont(settings, *f, false);
     ApplyEntryFonts(settings, description, long_fields);
     Layout(!(d && d->ExtendedIDs));

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "device_server/main_window.h"
 #include "device_server/settings_dialogs.h"
 #include "platform/ini_file.h"
 #include "tests/device_server/test_device_server.h"
@@ -251,6 +252,36 @@ TEST(NetworkDevicesDialog, HandEditedValuesBeyondTheListsDoNotStopIt) {
     EXPECT_EQ(d.cmbTCPType(2).ListIndex(), -1);
     EXPECT_EQ(d.cmbType(2).ListIndex(), -1);
     EXPECT_EQ(d.cmbID(2).ListIndex(), -1);
+}
+
+// A slot whose stored type is outside the list: a router protocol picked at an opening that was
+// cancelled neither shows nor is saved at the next opening (from the main window's menu), which
+// saves the slot as the first opening would, with no protocol.
+TEST(NetworkDevicesDialog, ACancelledPickDoesNotComeBackForATypeOutsideTheList) {
+    DialogFixture f;
+    auto& s = f.t.ds->settings().NetworkDevices[2];
+    s.DeviceType = 9;
+    s.Protocol = 99;
+    brindle::frmMain& main = f.t.ds->main_window();
+    brindle::frmSetNetDevices& d = f.t.ds->network_device_settings();
+    main.menuSetNetDevices.Click();
+    ASSERT_TRUE(d.Loaded());
+    EXPECT_EQ(d.cmbPro(2).ListCount(), 0);
+    d.SSTab1.UserSelectTab(1);
+    d.cmbType(2).UserSelect(1);   // Router: the protocol list fills
+    ASSERT_EQ(d.cmbPro(2).ListCount(), 20);
+    d.cmbPro(2).UserSelect(4);
+    d.cmdCANCEL.Click();
+    ASSERT_FALSE(d.Loaded());
+    main.menuSetNetDevices.Click();
+    ASSERT_TRUE(d.Loaded());
+    EXPECT_EQ(d.cmbType(2).ListIndex(), -1);
+    EXPECT_EQ(d.cmbPro(2).ListCount(), 0);
+    EXPECT_EQ(d.cmbPro(2).ListIndex(), -1);
+    d.cmdOK.Click();
+    EXPECT_FALSE(d.Loaded()) << "saved";
+    EXPECT_EQ(f.t.ds->settings().NetworkDevices[2].Protocol, 0);
+    EXPECT_EQ(f.t.ds->settings().NetworkDevices[2].DeviceType, 0);
 }
 
 // Every settings dialog whose file cannot be written (its place taken by a folder, which root

@@ -130,6 +130,60 @@ TEST(GangIdDialog, ProposesTheNextIdsAfterACreationTheSameAfterAnAbortAndKeepsWh
     EXPECT_EQ(d->txtID(2).Text(), "MINE");
 }
 
+// Closed and opened again (through the gang window's Add ID(s)), the dialog keeps nothing of the
+// earlier opening but what it remembers on purpose (the rows typed): the fast-naming row, the
+// department and the title start empty, the kill date's month panel is closed, and a
+// Gang_Channels changed meanwhile lays the pages out anew.
+TEST(GangIdDialog, OpensAgainWithoutWhatTheEarlierOpeningLeft) {
+    struct Row { const char* name; int first_rows; int second_rows; int pages_shown; const char* page_caption; };
+    const Row rows[] = {
+        {"16 rows, then 32+", 16, 32, 3, "1-32"},
+        {"24 rows, then 16", 24, 16, 1, "1-16"},
+        {"32+ both times", 32, 32, 3, "1-32"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DialogFixture f(3, "Gang_Channels=" + std::to_string(r.first_rows) + "\r\n");
+        ServerDomain* dom = LinkRecords::Domain(f.link(), 1);
+        dom->ExtendedIDs = dom->LongIDs = true;
+        dom->MaxIDLength = 32;
+        f.Member(3, kGangRecorder);
+        f.w->lblAdd.Click();
+        f.t.Advance(10);
+        frmGangAdd* d = f.gang->GangIdDialog();
+        ASSERT_NE(d, nullptr);
+        d->txtID(0).UserTyped("ABC");
+        ASSERT_EQ(d->txtID(3).Text(), "ABC-3");
+        d->long_fields.txtDepartment.UserTyped("Sport");
+        d->long_fields.txtTitle.UserTyped("Final");
+        d->lblED.Click();   // the month panel, left open
+        ASSERT_TRUE(d->date.IsOpen());
+        d->cmdCancel.Click();
+        f.t.Advance(10);
+        ASSERT_EQ(f.gang->GangIdDialog(), nullptr);
+        f.t.st->settings().general.GangChannels = static_cast<uint8_t>(r.second_rows);
+        f.w->lblAdd.Click();
+        f.t.Advance(10);
+        d = f.gang->GangIdDialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->txtID(0).Text(), "");
+        EXPECT_EQ(d->txtID(3).Text(), "ABC-3") << "the rows typed come back";
+        EXPECT_EQ(d->long_fields.txtDepartment.Text(), "");
+        EXPECT_EQ(d->long_fields.txtTitle.Text(), "");
+        EXPECT_FALSE(d->date.IsOpen());
+        EXPECT_FALSE(d->date.picDATE.Visible());
+        int shown = 0;
+        for (int t = 0; t <= 2; ++t) shown += d->SSTab1.TabVisible(t) && d->SSTab1.TabEnabled(t) ? 1 : 0;
+        EXPECT_EQ(shown, r.pages_shown);
+        EXPECT_EQ(d->SSTab1.TabCaption(2), r.page_caption);
+        if (r.pages_shown == 3) {
+            EXPECT_EQ(d->SSTab1.TabCaption(1), "33-64");
+            EXPECT_EQ(d->SSTab1.TabCaption(0), "65-96");
+            EXPECT_TRUE(d->txtID(40).Visible());
+        }
+    }
+}
+
 // The Add ID window's creation on a member still waits for the server: the gang's OK is refused
 // before anything is stored or sent, so that the answers of that creation go on reading its own
 // ID, kill date and description. (The gang's set-up once replaced them under it, and the Add ID

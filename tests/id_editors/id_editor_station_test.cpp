@@ -286,6 +286,29 @@ TEST(AddIdOnStation, ARefusedCreationStopsTheFirmwareNotice) {
     EXPECT_FALSE(rig.conv().Channel(2)->ChannelIdAccepted);
 }
 
+// The window closed (Cancel) while its firmware notice runs, the creation going on without it:
+// opened again on another channel, it shows no notice and no busy pointer of the earlier opening.
+TEST(AddIdOnStation, OpenedAgainDuringAnotherChannelsNoticeShowsNoBusyPointer) {
+    Rig rig(false);
+    rig.editors.ShowAddId(2);
+    frmAddID& w = *rig.editors.add_id();
+    ASSERT_TRUE(w.Loaded());
+    w.txtID.UserTyped("Summer promo 2026");
+    rig.t.services.QueueAnswer(platform::MsgAnswer::Yes);   // the name exists: replace it
+    w.cmdOK.Click();
+    for (int ms = 0; ms < 4000 && !(w.Loaded() && w.notice.picREC.Visible()); ms += 10) rig.t.Advance(10);
+    ASSERT_TRUE(w.notice.picREC.Visible());
+    rig.t.Advance(200);
+    ASSERT_EQ(w.MousePointer(), platform::kPointerArrowHourglass);
+    w.cmdCancel.Click();
+    ASSERT_FALSE(w.Loaded());
+    rig.editors.ShowAddId(1);
+    ASSERT_TRUE(w.Loaded());
+    EXPECT_FALSE(w.notice.picREC.Visible());
+    EXPECT_EQ(w.MousePointer(), platform::kPointerDefault);
+    EXPECT_EQ(w.MouseIcon(), platform::kPicNone);
+}
+
 // A channel that never reports the new ID's cue-up ends the window's notice (the window stays for
 // another ID), and the box names the ID on either domain kind.
 TEST(AddIdOnStation, ANeverCuedRecordEndsTheNoticeAndTheBoxNamesTheId) {

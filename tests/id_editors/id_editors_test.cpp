@@ -277,6 +277,37 @@ TEST(AddIdWindow, OnADomainOfNineToThirtyTwoCharacterIdsItAsksByTheLongIdInTheCo
     EXPECT_EQ(e.f.conv().Channel(1)->AddIDNewID32, "NEWS0001LONG");
 }
 
+// Add ID closed (Cancel) and opened again, on its channel or another: the description, the user
+// fields, the department and the title start empty, not with what was typed the time before.
+TEST(AddIdWindow, OpensAgainWithEmptyEntryBoxes) {
+    struct Row { const char* name; int first; int second; };
+    const Row rows[] = {
+        {"same long-ID channel", 2, 2},
+        {"another channel", 2, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Editors e;
+        e.editors.ShowAddId(r.first);
+        frmAddID& w = *e.editors.add_id();
+        ASSERT_TRUE(w.Loaded());
+        ASSERT_FALSE(w.Compact());
+        w.description.txtDESC.UserTyped("Evening news");
+        for (int n = 1; n <= 4; ++n) w.long_fields.txtFIELD(n).UserTyped("F" + std::to_string(n));
+        w.long_fields.txtDepartment.UserTyped("Sport");
+        w.long_fields.txtTitle.UserTyped("Cup final");
+        ASSERT_EQ(w.description.txtDESC.Text(), "Evening news");
+        w.cmdCancel.Click();
+        ASSERT_FALSE(w.Loaded());
+        e.editors.ShowAddId(r.second);
+        ASSERT_TRUE(w.Loaded());
+        EXPECT_EQ(w.description.txtDESC.Text(), "");
+        for (int n = 1; n <= 4; ++n) EXPECT_EQ(w.long_fields.txtFIELD(n).Text(), "") << n;
+        EXPECT_EQ(w.long_fields.txtDepartment.Text(), "");
+        EXPECT_EQ(w.long_fields.txtTitle.Text(), "");
+    }
+}
+
 // The sub-clip window opened on that hand-over.
 frmSubClip& OpenHandedOver(Editors& e) {
     HandOverSubClip(e.f.conv());
