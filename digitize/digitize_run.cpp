@@ -275,6 +275,13 @@ void DigitizeRun::timeID_Timer() {
 
 // --- The state machine -------------------------------------------------------------------------------
 
+bool DigitizeRun::AwaitsRecordCue(int channel) const {
+    if (!running_ || !timeDIG.Enabled() || view_.Channel() != channel) return false;
+    if (row_ < 1 || row_ >= rows_.RowCount()) return false;
+    const DigitizeRow row = rows_.RowValues(row_);
+    return row.selected && row.state == dig_state::kHandshake;
+}
+
 void DigitizeRun::timeDIG_Timer() {
     // The server's answer to a record cue runs a tick at once, also one that comes after Stop All
     // or the end of the run: that run is over, and its rows are neither rolled nor recorded.

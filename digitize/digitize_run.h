@@ -178,6 +178,10 @@ public:
     void StopAll(bool send_stops, End end = End::Stopped);
 
     bool Running() const { return running_; }
+    // Whether the run waits for `channel`'s answer to a record cue: its rows are being digitized
+    // (not still having their IDs created), it records on that channel, and the row it is on is
+    // at the record cue. Another run's late "ready" on the same channel finds none.
+    bool AwaitsRecordCue(int channel) const;
     int Row() const { return row_; }
     int CueTimeoutCount() const { return cue_timeout_count_; }
     int64_t LastLatenessMs() const { return last_lateness_ms_; }

@@ -91,7 +91,7 @@ void Digitizing::RunDigitizingStep(int view) {
 
 bool Digitizing::AwaitsRecordCue(int view, int channel) const {
     frmVTRDIG* w = View(view);
-    return w && w->run().Running() && w->Channel() == channel;
+    return w && w->run().AwaitsRecordCue(channel);
 }
 
 void Digitizing::WirePopup() {

@@ -89,9 +89,10 @@ public:
 class DigitizingPrerollStep : public SubsystemRole {
 public:
     virtual void RunDigitizingStep(int view) = 0;
-    // Whether the view's run waits for `channel`'s answer to its record cue: the run is under way
-    // and records on that channel. An answer it does not wait for (the run ended, or it records on
-    // another channel now) takes no step.
+    // Whether the view's run waits for `channel`'s answer to its record cue: the run is under way,
+    // records on that channel and is at the record cue of its row. An answer it does not wait for
+    // (the run ended, it records on another channel now, or a new run is not at its cue yet)
+    // takes no step.
     virtual bool AwaitsRecordCue(int /*view*/, int /*channel*/) const { return true; }
 };
 

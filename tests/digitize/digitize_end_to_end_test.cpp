@@ -624,11 +624,16 @@ TEST(DigitizeEndToEnd, AnotherChannelsLateRecordCueAnswerIsNotTheRunsOwn) {
 
 // The server is slow to take row 1's record cue (it says "not yet", and the link asks again) and
 // the operator ends the run meanwhile: Stop All, or Done, after which another view opens in the
-// slot. The server's "ready" that comes afterwards rolls no deck and records nothing: the run is
-// over, and its late answer belongs to nobody (the view now in the slot has run nothing).
+// slot, or Stop All and Digitize again on the same channel, whose new run is still having its IDs
+// created. The server's "ready" that comes afterwards rolls no deck and records nothing: the run
+// is over, and its late answer belongs to nobody (the view now in the slot has run nothing, and
+// the new run waits for no record cue yet).
 TEST(DigitizeEndToEnd, ARecordCueAnsweredAfterTheRunEndedRollsAndRecordsNothing) {
-    struct Case { const char* name; bool done; };
-    const Case cases[] = {{"Stop All", false}, {"Done, and a new view in the slot", true}};
+    enum class End { StopAll, Done, StartedAgain };
+    struct Case { const char* name; End end; };
+    const Case cases[] = {{"Stop All", End::StopAll},
+                          {"Done, and a new view in the slot", End::Done},
+                          {"Stop All, and Digitize again while row 1's ID is being created", End::StartedAgain}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DigitizeRig t;
@@ -643,7 +648,8 @@ TEST(DigitizeEndToEnd, ARecordCueAnsweredAfterTheRunEndedRollsAndRecordsNothing)
         ASSERT_EQ(w->list.Grid.TextMatrix(1, 9), "14") << w->list.Grid.TextMatrix(1, 2);
         t.Step(1000, 5);
         const int qc_mode = t.st->conversations().Channel(0)->AddIDTimecodeMode;
-        if (c.done) {
+        const bool done = c.end == End::Done, again = c.end == End::StartedAgain;
+        if (done) {
             w->lblVTRPill(2).Click();
             t.Step(300, 5);
             ASSERT_EQ(t.dig->View(1), nullptr);
@@ -655,6 +661,14 @@ TEST(DigitizeEndToEnd, ARecordCueAnsweredAfterTheRunEndedRollsAndRecordsNothing)
             t.Step(300, 5);
         }
         ASSERT_FALSE(w->run().Running());
+        if (again) {
+            // The server is slow with the new run's ID too: the run stays with row 1's creation.
+            t.sim->Channel(1)->IgnoreRequests(qvx::server_command::kClipInformation + std::string("SLOW1\0\0\0", 8), -1);
+            t.services.QueueAnswer(MsgAnswer::Yes);   // "Digitizing is ready to start. ..."
+            w->lblVTRPill(1).Click();
+            t.Step(300, 5);
+            ASSERT_TRUE(w->run().Running());
+        }
         (void)t.DeckBlocks();
         const size_t seen = t.sim->Channel(1)->ReceivedDatagrams().size();
         // The server takes the cue now; the link's question still runs.
@@ -665,10 +679,10 @@ TEST(DigitizeEndToEnd, ARecordCueAnsweredAfterTheRunEndedRollsAndRecordsNothing)
         const auto& rx = t.sim->Channel(1)->ReceivedDatagrams();
         for (size_t i = seen; i < rx.size(); ++i)
             EXPECT_NE(Hex(rx[i].datagram.substr(5)).rfind("20 02", 0), 0u) << "the channel was told to record";
-        EXPECT_FALSE(w->run().Running());
-        EXPECT_EQ(w->lblSTATUS.Caption(), "");
-        EXPECT_EQ(w->lblVTRPill(1).Caption(), "Digitize");
-        EXPECT_EQ(w->list.Grid.TextMatrix(1, 9), c.done ? "0" : "14");
+        EXPECT_EQ(w->run().Running(), again);
+        EXPECT_EQ(w->lblSTATUS.Caption(), again ? "Adding ID to VozavIvav. SLOW1" : "");
+        EXPECT_EQ(w->lblVTRPill(1).Caption(), again ? "Stop All" : "Digitize");
+        EXPECT_EQ(w->list.Grid.TextMatrix(1, 9), done ? "0" : "14");
         EXPECT_EQ(t.st->conversations().Channel(0)->AddIDTimecodeMode, qc_mode);
     }
 }
