@@ -254,5 +254,35 @@ TEST(SegmentingViewEvents, EachControlEventReachesItsHandler) {
     }
 }
 
+// Two views pressed at once: each view runs the soft-menu button and the pill pressed on it, not
+// the one pressed last on another view, nor a press of the other kind.
+TEST(SegmentingViewEvents, EachViewRunsItsOwnPresses) {
+    SegFixture f;
+    frmPgmSeg* a = f.Open();
+    frmPgmSeg* b = f.Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(f.seg->View(1), a);
+    ASSERT_EQ(f.seg->View(2), b);
+
+    // Mark on view 1, then File on view 2 before view 1's 150 ms are up.
+    a->list.btMenu(3).Click();
+    f.t.Advance(50);
+    b->list.btMenu(5).Click();
+    f.t.Advance(200);
+    EXPECT_EQ(f.seg->SegmentMenuPage[1], 3);
+    EXPECT_EQ(f.seg->SegmentMenuPage[2], 5);
+
+    // Done on view 2, then Main on view 1 before the pill's 250 ms are up: view 2 closes, view 1
+    // goes back to its main page and stays open.
+    b->imgSVPill(2).Click();
+    f.t.Advance(50);
+    a->list.btMenu(1).Click();
+    f.t.Advance(300);
+    EXPECT_EQ(f.seg->View(2), nullptr);
+    ASSERT_EQ(f.seg->View(1), a);
+    EXPECT_EQ(f.seg->SegmentMenuPage[1], 1);
+}
+
 }  // namespace
 }  // namespace qvx
