@@ -30,6 +30,7 @@ std::string SignPlace(int v) { return v < 0 ? std::to_string(v) : " " + std::to_
 }  // namespace
 
 std::string RouterTakeOf(const RouterPart& slot) {
+    if (!FitsRouterTakeNumber(slot.Source) || !FitsRouterTakeNumber(slot.Destination)) return "";
     return "C " + LevelFlags(slot) + PadNumber(slot.Source, 4) + PadNumber(slot.Destination, 4) +
            WireLabel(slot.SourceName) + WireLabel(slot.DestinationName);
 }
@@ -64,7 +65,10 @@ void RouterTakeExecutor::timeRTR_Timer(int n) {
     const RouterPart& slot = e->router[static_cast<size_t>(s->Slot - 1)];
     TakeWatch& watch = WatchOf(n);
     if (s->Ticks == 1) watch = TakeWatch{};
-    watch.tickets[static_cast<size_t>(s->Ticks - 1)] = c_.SendWatchedRouterTake(slot.Router, RouterTakeOf(slot));
+    // A take whose numbers do not fit it is not sent: the router does not switch, and the run is
+    // reported as one whose takes were refused.
+    const std::string take = RouterTakeOf(slot);
+    watch.tickets[static_cast<size_t>(s->Ticks - 1)] = take.empty() ? kNoTakeSent : c_.SendWatchedRouterTake(slot.Router, take);
     watch.sent = s->Ticks;
     if (s->Ticks != 1) {
         JudgeTakes(n, *e, false);
@@ -91,6 +95,7 @@ void RouterTakeExecutor::JudgeTakes(int n, const EventRecord& e, bool last) {
     TakeWatch& watch = WatchOf(n);
     if (watch.judged || watch.line.empty()) return;
     for (int k = 0; k < watch.sent; ++k) {
+        if (watch.tickets[static_cast<size_t>(k)] == kNoTakeSent) continue;
         const DeviceCommandFate fate = c_.DeviceCommandFateOf(watch.tickets[static_cast<size_t>(k)]);
         // A device link that keeps no fates (Unknown) leaves the take logged as it always was.
         if (fate == DeviceCommandFate::Taken || fate == DeviceCommandFate::Unknown) {

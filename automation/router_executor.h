@@ -31,8 +31,9 @@ class StationContacts;
 class Executors;
 
 // The take of a router slot as the device server reads it, one character a byte: "C ", the
-// eight level flags ("1" take the level), the source and the destination number as 4 digits
-// (a longer number whole), and the source and destination labels over 8 places. Labels are
+// eight level flags ("1" take the level), the source and the destination number as 4 digits,
+// and the source and destination labels over 8 places; empty when a number does not fit its four
+// places (FitsRouterTakeNumber). Labels are
 // written in the station's single-byte code page, so that each character is one byte.
 std::string RouterTakeOf(const RouterPart& slot);
 
@@ -52,6 +53,8 @@ public:
     void timeRTR_Timer(int n);
 
 private:
+    // The ticket of a take not sent because its numbers do not fit it (device-link tickets are not negative).
+    static constexpr int kNoTakeSent = -1;
     // The takes of element n: their tickets, the router and the line that waits for a take taken.
     struct TakeWatch {
         std::array<int, 2> tickets{};

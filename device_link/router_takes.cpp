@@ -30,8 +30,11 @@ std::string ExtractRouterLabel(std::string_view text) {
     return Over8(t);
 }
 
+bool FitsRouterTakeNumber(long long number) { return PadNumber(number, 4).size() == 4; }
+
 std::string BuildRouterTakeText(std::string_view level_flags, int source_number, int destination_number,
                                 std::string_view source_label, std::string_view destination_label) {
+    if (!FitsRouterTakeNumber(source_number) || !FitsRouterTakeNumber(destination_number)) return "";
     std::string flags(level_flags.substr(0, 8));
     flags.resize(8, '0');
     return "C " + flags + PadNumber(source_number, 4) + PadNumber(destination_number, 4) +

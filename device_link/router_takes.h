@@ -14,8 +14,14 @@ class RouterLabelTables;
 // " ( LABEL )  description", written over 8 blanks (cut after 8 characters).
 std::string ExtractRouterLabel(std::string_view text);
 
+// Whether a router input or output number fills the take's four places exactly (-999..9999): a
+// wider one would move every later field of the take, so that the device server read other
+// numbers (input 12345 to output 7 read as input 1234 to output 5000).
+bool FitsRouterTakeNumber(long long number);
+
 // The 34-character take: "C ", the 8 level flags as given ("1" take the level), the source and
-// the destination number as 4 digits, and the two labels through ExtractRouterLabel.
+// the destination number as 4 digits, and the two labels through ExtractRouterLabel. Empty when a
+// number does not fit its four places: no take is better than a take of other numbers.
 std::string BuildRouterTakeText(std::string_view level_flags, int source_number, int destination_number,
                                 std::string_view source_label, std::string_view destination_label);
 

@@ -30,7 +30,7 @@ DigitizeRow DigitizeRowFromCells(VideoStandard standard, const std::vector<std::
                                                     : std::string_view();
     };
     DigitizeRow row;
-    row.selected = CellNumber(cell(seg_col::kSelected)) == 1;
+    row.selected = CellSelects(cell(seg_col::kSelected));
     row.id = cell(seg_col::kId);
     row.description = cell(seg_col::kDescription);
     row.som = CellOperand(standard, cell(seg_col::kSom));

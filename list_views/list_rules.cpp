@@ -1,9 +1,12 @@
 #include "list_views/list_rules.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
+#include "core/number_reading.h"
 #include "server_link/id_utilities.h"
 
 namespace qvx {
@@ -23,8 +26,15 @@ std::string DigTrimRight(std::string_view s) {
 
 int CellNumber(std::string_view text) {
     const std::string t = DigTrim(text);
-    return t.empty() ? 0 : static_cast<int>(std::strtol(t.c_str(), nullptr, 10));
+    if (t.empty()) return 0;
+    // A list file may hold any digits: a value that does not fit is no number, not the low bits of one.
+    errno = 0;
+    const long long v = std::strtoll(t.c_str(), nullptr, 10);
+    if (errno == ERANGE || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return 0;
+    return static_cast<int>(v);
 }
+
+bool CellSelects(std::string_view text) { return Val(text) == 1.0; }
 
 Timecode CellTimecode(VideoStandard standard, std::string_view cell) {
     const std::string t = DigTrim(cell);

@@ -21,10 +21,15 @@ inline constexpr int kSegmentColumns = 10;
 }  // namespace seg_col
 
 // A cell's text without its surrounding blanks, without its trailing blanks, and read as the
-// station reads a number (leading digits; blank or anything else 0).
+// station reads a number (leading digits; blank or anything else 0). A number beyond the range of
+// an int reads 0, never another number.
 std::string DigTrim(std::string_view s);
 std::string DigTrimRight(std::string_view s);
 int CellNumber(std::string_view text);
+// Whether a check cell selects its row: its value read as a number is exactly 1 ("1", " 1 ",
+// "01"; not "1.5", "2" or a number too large for any counter). The row's check box shows a tick
+// for exactly these cells, so the rows a run takes are the rows the operator sees ticked.
+bool CellSelects(std::string_view text);
 
 // A time-code cell (Start TC, End TC, Duration) as the value it shows: its text without the
 // surrounding blanks, its fields kept as they stand; a blank cell counts 0 and shows "".

@@ -86,7 +86,7 @@ void SegmentListView::SyncChecks() {
         const int row = t - 1 + i;
         if (row < Grid.Rows()) {
             chkGRID(i).SetVisible(true);
-            chkGRID(i).SetValue(DigTrim(Grid.TextMatrix(row, seg_col::kSelected)) == "1" ? 1 : 0);
+            chkGRID(i).SetValue(CellSelects(Grid.TextMatrix(row, seg_col::kSelected)) ? 1 : 0);
         } else {
             chkGRID(i).SetVisible(false);
         }

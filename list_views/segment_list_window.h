@@ -174,7 +174,7 @@ protected:
     std::string Cell(int row, int col) const { return list.Grid.TextMatrix(row, col); }
     void SetCell(int row, int col, const std::string& text) { list.Grid.SetTextMatrix(row, col, text); }
     // A row is checked when its check cell holds exactly 1, as its tick box shows it.
-    bool RowChecked(int row) const { return CellNumber(Cell(row, seg_col::kSelected)) == 1; }
+    bool RowChecked(int row) const { return CellSelects(Cell(row, seg_col::kSelected)); }
 
     bool started_ = false;
     bool modified_ = false;        // the view's list modified

@@ -218,7 +218,9 @@ TEST(RouterTake, IsBuiltFromTheSlotOneCharacterAByte) {
         {"all levels", all, 5, 12, "CAM 1", "VTR 1", "C 1111111100050012CAM 1   VTR 1   "},
         {"no level", {}, 5, 12, "CAM 1", "VTR 1", "C 0000000000050012CAM 1   VTR 1   "},
         {"levels 1 and 3", {true, false, true}, 42, 7, "A", "B", "C 1010000000420007A       B       "},
-        {"five-digit source goes whole", all, 12345, 1, "A", "B", "C 1111111112345" "0001A       B       "},
+        {"the widest numbers that fit", all, 9999, -999, "A", "B", "C 111111119999-999A       B       "},
+        {"a five-digit source makes no take", all, 12345, 1, "A", "B", ""},
+        {"a five-place destination makes no take", all, 1, -1000, "A", "B", ""},
         {"empty and long names", all, 1, 2, "", "DESTINATION9", "C 11111111" "00010002        DESTINAT"},
         {"panel item text", all, 1, 2, " ( CAM 2 )  Studio camera", "OUT", "C 1111111100010002CAM 2   OUT     "},
         {"a letter beyond ASCII is one byte", all, 1, 2, "Cam\xC3\xA9ra", "X",
@@ -342,6 +344,23 @@ TEST(RouterTakeExecutor, ATakeNotTakenIsReportedAndNeverLoggedAsDone) {
                   std::string(qvx::kRouterProblemText) + "\r(Master) Evening feed");
         EXPECT_TRUE(r.t.store->RunFailed(index));
     }
+}
+
+// A router number an EventBase file holds may be any 16-bit number; one wider than the take's
+// four places is not sent (the device server would read other numbers): the router does not
+// switch, and the run is reported as one whose takes were not taken.
+TEST(RouterTakeExecutor, ANumberWiderThanTheTakeSendsNothingAndIsReported) {
+    FakeRig r;
+    EventRecord e = r.t.Event(Seconds(8, 0, 0), 30);
+    DeviceStation::Router(e, 1, Seconds(8, 0, 0), 30).Source = 12345;
+    const int index = r.t.Add(e);
+    r.t.AdvanceTo(Seconds(8, 0, 4) + 0.5);
+    EXPECT_TRUE(r.ds.Takes().empty());
+    EXPECT_EQ(r.t.executors().Running(ExecutorKind::Router), 0);
+    EXPECT_TRUE(r.t.LogLines("Router Take.").empty());
+    EXPECT_EQ(r.t.LogLines("EVENT ERROR").size(), 1u);
+    EXPECT_EQ(r.t.automation->ProblemWindows().size(), 1u);
+    EXPECT_TRUE(r.t.store->RunFailed(index));
 }
 
 TEST(RouterTakeExecutor, SecondTakeCarriesAnEditOfTheSlot) {

@@ -73,6 +73,10 @@ TEST(DigitizeRowValues, TheCellsBecomeTheValuesTheRunReckonsWith) {
          true, "AB", "", "", "", 99},
         {"a number read with blanks around", {" 1 ", "AB", "", "", "", "", "", "", "", " 16 "}, true, "AB", "", "", "", 16},
         {"not selected", {"2", "AB", "", "", "", "", "", "", "", "1"}, false, "AB", "", "", "", 1},
+        {"a fraction is not 1", {"1.5", "AB", "", "", "", "", "", "", "", "1"}, false, "AB", "", "", "", 1},
+        {"the number 1 written with a zero", {"01", "AB", "", "", "", "", "", "", "", "1"}, true, "AB", "", "", "", 1},
+        {"numbers too large for a counter are not their low bits",
+         {"4294967297", "AB", "", "", "", "", "", "", "", "4294967297"}, false, "AB", "", "", "", 0},
         {"columns missing", {"1"}, true, "", "", "", "", 0},
     };
     for (const Case& c : cases) {

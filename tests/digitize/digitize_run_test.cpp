@@ -31,7 +31,9 @@ void TickUntil(RunRig& r, int row, int state, int ticks = 40) {
 TEST(DigitizeIdPreparation, PreparesEverySelectedRowAndReadiesThoseAccepted) {
     RunRig r;
     r.rows.Add("1", "AB", "00:00:10;00", "00:00:20;00", "00:00:10;00");
-    r.rows.Add("2", "NOTME", "00:00:30;00", "00:00:40;00", "00:00:10;00");   // only "1" is prepared
+    r.rows.Add("2", "NOTME", "00:00:30;00", "00:00:40;00", "00:00:10;00");   // only 1 is prepared
+    r.rows.Add("4294967297", "NOTME", "00:00:30;00", "00:00:40;00", "00:00:10;00");   // not its low bits
+    r.rows.Add("1.5", "NOTME", "00:00:30;00", "00:00:40;00", "00:00:10;00");
     r.rows.Add("1", "CD", "00:00:50;00", "00:01:00;00", "00:00:10;00");
     r.rows.Add("1", "EF", "00:01:10;00", "00:01:20;00", "00:00:10;00");
     r.run.Start();
@@ -51,8 +53,8 @@ TEST(DigitizeIdPreparation, PreparesEverySelectedRowAndReadiesThoseAccepted) {
     r.Advance(500);
     EXPECT_EQ(r.rows.Status(1), "1");
     EXPECT_EQ(r.rows.Status(2), "0");
-    EXPECT_EQ(r.rows.Status(3), "0");
-    EXPECT_EQ(r.rows.Status(4), "1");
+    EXPECT_EQ(r.rows.Status(5), "0");
+    EXPECT_EQ(r.rows.Status(6), "1");
     EXPECT_FALSE(r.run.timeID.Enabled());
     EXPECT_TRUE(r.run.timeDIG.Enabled());
     EXPECT_EQ(r.run.Row(), 1);

@@ -453,16 +453,20 @@ TEST(SegmentingBatch, RefusalsBeforeAnyRequest) {
     EXPECT_TRUE(f.Blocks().empty());
 }
 
-// A list file's check cell may hold any number: only a row whose box shows the tick (exactly 1) is
-// checked by the Subclip pill, and only such a row is asked of the server; a row holding "2" with
-// its start after its end never reaches it.
+// A list file's check cell may hold any number: only a row whose box shows the tick (its value
+// exactly 1) is checked by the Subclip pill, and only such a row is asked of the server; a row
+// holding "2" with its start after its end never reaches it, nor does a fraction or a number too
+// large for any counter (whose low bits are 1), while "01" is the number 1 and shows its tick.
 TEST(SegmentingBatch, AsksOnlyTheRowsThePillChecked) {
     SegFixture f;
     frmPgmSeg* w = f.Open();
     ASSERT_NE(w, nullptr);
     f.Rows(*w, {{{"1", "SUB1", "10:00:01;00", "10:00:02;00"}}, {{"2", "SUB2", "10:00:09;00", "10:00:03;00"}},
-                {{"-1", "SUB3", "10:00:09;00", "10:00:03;00"}}});
-    EXPECT_EQ(w->list.chkGRID(2).Value(), 0) << "the row holding 2 shows no tick";
+                {{"-1", "SUB3", "10:00:09;00", "10:00:03;00"}}, {{"1.5", "SUB4", "10:00:04;00", "10:00:05;00"}},
+                {{"4294967297", "SUB5", "10:00:05;00", "10:00:06;00"}}, {{"01", "SUB6", "10:00:06;00", "10:00:07;00"}}});
+    struct Tick { int row; int want; };
+    for (const Tick& t : {Tick{1, 1}, Tick{2, 0}, Tick{3, 0}, Tick{4, 0}, Tick{5, 0}, Tick{6, 1}})
+        EXPECT_EQ(w->list.chkGRID(t.row).Value(), t.want) << "the tick of row " << t.row;
     f.t.services.QueueAnswer(MsgAnswer::Yes);
     w->lblSVPill(1).UserMouseDown(1, 0, 30, 30);
     w->lblSVPill(1).UserMouseClickRelease(1, 0, 30, 30);
@@ -473,9 +477,12 @@ TEST(SegmentingBatch, AsksOnlyTheRowsThePillChecked) {
     V asked;
     for (const std::string& b : f.Blocks())
         if (b.rfind("C8 4A", 0) == 0 && b.compare(b.size() - 3, 3, " /6") == 0) asked.push_back(b);
-    EXPECT_EQ(asked, V({"C8 4A " + Hex(Id8("SUB1")) + " /6"}));
+    EXPECT_EQ(asked, V({"C8 4A " + Hex(Id8("SUB1")) + " /6", "C8 4A " + Hex(Id8("SUB6")) + " /6"}));
     EXPECT_EQ(f.sim->options().clips.count(Id8("SUB1")), 1u);
     EXPECT_EQ(f.sim->options().clips.count(Id8("SUB2")), 0u);
+    EXPECT_EQ(f.sim->options().clips.count(Id8("SUB4")), 0u);
+    EXPECT_EQ(f.sim->options().clips.count(Id8("SUB5")), 0u);
+    EXPECT_EQ(f.sim->options().clips.count(Id8("SUB6")), 1u);
 }
 
 // A long-ID server that makes a sub clip by reference answers every status poll of the first

@@ -268,6 +268,43 @@ TEST(RouterTakePanel, LabelsGoOutOneByteACharacter) {
     EXPECT_NE(r.LogLines("Router Take.")[0].find("Source:0005(CAM\xC9RA 2)"), std::string::npos);
 }
 
+// A label list holds 16-bit numbers, but the take has four places for each: a number that does
+// not fit them would move the later fields, so that the device server read other numbers (input
+// 12345 to output 5 as input 1234 to output 5000). Such a take is not sent.
+TEST(RouterTakePanel, ANumberWiderThanItsFourPlacesSendsNoTake) {
+    struct Row { const char* name; int16_t source; int16_t destination; const char* numbers; };
+    const Row rows[] = {
+        {"a number that fits", 255, 5, "02550005"},
+        {"a five-digit source", 12345, 5, nullptr},
+        {"a five-digit destination", 7, 10000, nullptr},
+        {"a negative number of five places", -1000, 5, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        qvx::RouterLabelTables lists = StandardLists();
+        lists.Input(2, 1)->Number = row.source;
+        for (int d = 1; d <= qvx::kRouterRecords; ++d)
+            if (qvx::RouterOutputRecord* out = lists.Output(2, d); out && out->Number != 0) out->Number = row.destination;
+        RouterDeckRig r;
+        r.Start(lists);
+        r.LogOn();
+        frmRTR* p = OpenPanel(r);
+        ASSERT_NE(p, nullptr);
+        p->cmbRTR.UserSelect(1);
+        p->cmdTAKE(1).Click();
+        r.t.Advance(5);
+        const std::string sent = r.dl->link().LastSent(1);
+        if (row.numbers) {
+            ASSERT_EQ(sent.size(), 6u + 34u);
+            EXPECT_EQ(sent.substr(6 + 10, 8), row.numbers);
+            EXPECT_EQ(r.LogLines("Router Take.").size(), 1u);
+        } else {
+            EXPECT_EQ(sent, "");
+            EXPECT_TRUE(r.LogLines("Router Take.").empty());
+        }
+    }
+}
+
 // A take the device server cannot carry out is not a take done: with the router's port closed (or
 // a protocol that cannot express the take) the device server refuses it; the station logs the
 // lost command, writes no "Router Take." line and tells the operator, whose panel may be closed by
