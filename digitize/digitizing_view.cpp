@@ -507,8 +507,19 @@ bool frmVTRDIG::DeckGuard() {
 void frmVTRDIG::PopupAddBlank() {
     const std::string z(kEmptyTimecode);
     const std::string line = "1\t\t\t" + z + "\t" + z + "\t" + z + "\t" + dig_.LastKillDate + "\t\t\t0\t\t\t";
-    list.Grid.AddItem(line, std::max(1, list.Grid.Row()));
+    list.InsertRow(line, std::max(1, list.Grid.Row()));
     list.SyncChecks();
+}
+
+int frmVTRDIG::HeldRow() const { return run_->Running() ? run_->Row() : 0; }
+
+void frmVTRDIG::MoveHeldRow(int row) { run_->MoveRow(row); }
+
+bool frmVTRDIG::MayDeleteRow(int row) {
+    // The channel and the deck work on the row the run is on: it stays until the run has left it.
+    if (!run_->Running() || row != run_->Row()) return true;
+    Warn("The row being digitized cannot be deleted.  Please wait until it is done or press Stop All.");
+    return false;
 }
 
 void frmVTRDIG::PopupPlayPause() {

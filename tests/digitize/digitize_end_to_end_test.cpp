@@ -247,6 +247,66 @@ TEST(DigitizeEndToEnd, ThreeRowsFromTheDeckOntoTheServer) {
         EXPECT_NE(e.path().filename().string().rfind("Trace_SV_", 0), 0u) << e.path();
 }
 
+// The pop-up's Delete and Add Blank while the run records the second of three rows: the run stays
+// on the row it records (rows above it deleted or inserted), its own row is not deleted, and
+// every row is recorded into its own clip.
+TEST(DigitizeEndToEnd, TheRunKeepsItsRowWhenThePopUpChangesTheListAboveIt) {
+    struct Case {
+        const char* what;
+        int row;                 // the row right-clicked
+        platform::Menu& (*item)(qvx::MDIMain&);
+        bool refused;            // the warning instead of the change
+    };
+    const Case cases[] = {
+        {"the row above deleted", 1, [](qvx::MDIMain& m) -> platform::Menu& { return m.menuVTRPopDelete; }, false},
+        {"the row being digitized deleted", 2, [](qvx::MDIMain& m) -> platform::Menu& { return m.menuVTRPopDelete; }, true},
+        {"a blank row added above", 1, [](qvx::MDIMain& m) -> platform::Menu& { return m.menuVTRPopBlank; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DigitizeRig t;
+        qvx::frmVTRDIG* w = t.ViewWith({{{"TAPE1", "00:01:00;00", "00:01:02;00"}},
+                                        {{"TAPE2", "00:02:00;00", "00:02:03;00"}},
+                                        {{"TAPE3", "00:03:00;00", "00:03:02;00"}}});
+        ASSERT_NE(w, nullptr);
+        w->chkTC(0).SetValue(0);
+        w->chkTC(1).SetValue(0);
+        t.services.QueueAnswer(MsgAnswer::Yes);
+        w->lblVTRPill(1).Click();
+        platform::Grid& g = w->list.Grid;
+        const auto state = [&](int r) { return std::atoi(g.TextMatrix(r, 9).c_str()); };
+        for (int waited = 0; waited < 60000 && !(w->run().Row() == 2 && state(2) >= 10); waited += 100) t.Step(100, 5);
+        ASSERT_EQ(w->run().Row(), 2);
+        ASSERT_GE(state(2), 10) << "the second row is being digitized";
+        g.UserSelectCell(c.row, 1);
+        g.UserMouseDown(platform::kRightButton, 0, 100, 500);
+        if (c.refused) t.services.QueueAnswer(MsgAnswer::OK);
+        c.item(t.w()).Click();
+        if (c.refused) {
+            ASSERT_NE(t.services.LastBox(), nullptr);
+            EXPECT_EQ(t.services.LastBox()->text,
+                      "The row being digitized cannot be deleted.  Please wait until it is done or press Stop All.");
+        }
+        for (int waited = 0; waited < 120000 && w->run().Running(); waited += 100) t.Step(100, 5);
+        ASSERT_FALSE(w->run().Running());
+        EXPECT_EQ(w->lblSTATUS.Caption(), "Digitizing Complete");
+        // Every row left in the list with a clip was recorded to its end, and each clip is there.
+        std::vector<std::string> ids;
+        for (int r = 1; r < g.Rows(); ++r) {
+            if (qvx::DigTrim(g.TextMatrix(r, 1)).empty()) continue;
+            ids.push_back(g.TextMatrix(r, 1));
+            EXPECT_EQ(g.TextMatrix(r, 9), "25") << g.TextMatrix(r, 1) << ": " << g.TextMatrix(r, 2);
+        }
+        const V want_ids = c.refused ? V{"TAPE1", "TAPE2", "TAPE3"}
+                                     : (c.item(t.w()).Name() == "menuVTRPopDelete" ? V{"TAPE2", "TAPE3"}
+                                                                                   : V{"TAPE1", "TAPE2", "TAPE3"});
+        EXPECT_EQ(ids, want_ids);
+        auto& clips = t.sim->options().Catalogue(1).clips;
+        EXPECT_EQ(clips[std::string("TAPE2\0\0\0", 8)].duration_frames, 75);
+        EXPECT_EQ(clips.count(std::string("TAPE3\0\0\0", 8)), 1u);
+    }
+}
+
 TEST(DigitizeEndToEnd, StripedRowAndAnUnansweredRecordCue) {
     DigitizeRig t;
     qvx::frmVTRDIG* w = t.ViewWith({{{"NDF1", "00:01:00;00", "00:01:02;00"}}, {{"LOST", "00:02:00;00", "00:02:02;00"}},
