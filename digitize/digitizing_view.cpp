@@ -426,7 +426,12 @@ void frmVTRDIG::RunDigitizeMenuCommand(int button) {
     // Main, the VTR page's deck window and the Mark page.
     if (RunSharedMenuPage(page, button)) return;
     if (page != 5) return;   // the Split and Caption pages do nothing here
-    // The File page.
+    // The File page. The list a run digitizes stays under it: a list cleared or replaced would
+    // leave the row being recorded unstopped and end the run as complete.
+    if ((button == 2 || button == 4 || button == 5 || button == 6) && run_->Running()) {
+        Warn("The list cannot be cleared or replaced while it is being digitized.  Please press Stop All first.");
+        return;
+    }
     if (button == 4) {
         modified_ = false;
         ClearLabels();

@@ -247,20 +247,41 @@ TEST(DigitizeEndToEnd, ThreeRowsFromTheDeckOntoTheServer) {
         EXPECT_NE(e.path().filename().string().rfind("Trace_SV_", 0), 0u) << e.path();
 }
 
-// The pop-up's Delete and Add Blank while the run records the second of three rows: the run stays
-// on the row it records (rows above it deleted or inserted), its own row is not deleted, and
-// every row is recorded into its own clip.
-TEST(DigitizeEndToEnd, TheRunKeepsItsRowWhenThePopUpChangesTheListAboveIt) {
+// The list changed while the run records the second of three rows: the run stays on the row it
+// records when the pop-up deletes or inserts rows above it; its own row is not deleted and the
+// list is not cleared under it (the operator is told); every row is recorded into its own clip.
+TEST(DigitizeEndToEnd, TheRunKeepsItsRowWhenTheListChangesUnderIt) {
+    using Act = std::function<void(DigitizeRig&, qvx::frmVTRDIG&)>;
+    const auto popup = [](int row, platform::Menu& (*item)(qvx::MDIMain&)) -> Act {
+        return [row, item](DigitizeRig& t, qvx::frmVTRDIG& w) {
+            w.list.Grid.UserSelectCell(row, 1);
+            w.list.Grid.UserMouseDown(platform::kRightButton, 0, 100, 500);
+            item(t.w()).Click();
+        };
+    };
+    const auto del = [](qvx::MDIMain& m) -> platform::Menu& { return m.menuVTRPopDelete; };
+    const auto blank = [](qvx::MDIMain& m) -> platform::Menu& { return m.menuVTRPopBlank; };
     struct Case {
         const char* what;
-        int row;                 // the row right-clicked
-        platform::Menu& (*item)(qvx::MDIMain&);
-        bool refused;            // the warning instead of the change
+        Act act;
+        const char* told;   // the warning instead of the change, or ""
+        V ids;              // the rows left, each recorded
     };
     const Case cases[] = {
-        {"the row above deleted", 1, [](qvx::MDIMain& m) -> platform::Menu& { return m.menuVTRPopDelete; }, false},
-        {"the row being digitized deleted", 2, [](qvx::MDIMain& m) -> platform::Menu& { return m.menuVTRPopDelete; }, true},
-        {"a blank row added above", 1, [](qvx::MDIMain& m) -> platform::Menu& { return m.menuVTRPopBlank; }, false},
+        {"the row above deleted", popup(1, del), "", {"TAPE2", "TAPE3"}},
+        {"the row being digitized deleted", popup(2, del),
+         "The row being digitized cannot be deleted.  Please wait until it is done or press Stop All.",
+         {"TAPE1", "TAPE2", "TAPE3"}},
+        {"a blank row added above", popup(1, blank), "", {"TAPE1", "TAPE2", "TAPE3"}},
+        {"the File page's Clear",
+         [](DigitizeRig& t, qvx::frmVTRDIG& w) {
+             for (int button : {1, 5, 4}) {   // Main, File, Clear
+                 w.list.btMenu(button).Click();
+                 t.Step(150, 5);
+             }
+         },
+         "The list cannot be cleared or replaced while it is being digitized.  Please press Stop All first.",
+         {"TAPE1", "TAPE2", "TAPE3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,29 +299,23 @@ TEST(DigitizeEndToEnd, TheRunKeepsItsRowWhenThePopUpChangesTheListAboveIt) {
         for (int waited = 0; waited < 60000 && !(w->run().Row() == 2 && state(2) >= 10); waited += 100) t.Step(100, 5);
         ASSERT_EQ(w->run().Row(), 2);
         ASSERT_GE(state(2), 10) << "the second row is being digitized";
-        g.UserSelectCell(c.row, 1);
-        g.UserMouseDown(platform::kRightButton, 0, 100, 500);
-        if (c.refused) t.services.QueueAnswer(MsgAnswer::OK);
-        c.item(t.w()).Click();
-        if (c.refused) {
+        const bool told = *c.told != 0;
+        if (told) t.services.QueueAnswer(MsgAnswer::OK);
+        c.act(t, *w);
+        if (told) {
             ASSERT_NE(t.services.LastBox(), nullptr);
-            EXPECT_EQ(t.services.LastBox()->text,
-                      "The row being digitized cannot be deleted.  Please wait until it is done or press Stop All.");
+            EXPECT_EQ(t.services.LastBox()->text, c.told);
         }
         for (int waited = 0; waited < 120000 && w->run().Running(); waited += 100) t.Step(100, 5);
         ASSERT_FALSE(w->run().Running());
         EXPECT_EQ(w->lblSTATUS.Caption(), "Digitizing Complete");
-        // Every row left in the list with a clip was recorded to its end, and each clip is there.
-        std::vector<std::string> ids;
+        V ids;
         for (int r = 1; r < g.Rows(); ++r) {
             if (qvx::DigTrim(g.TextMatrix(r, 1)).empty()) continue;
             ids.push_back(g.TextMatrix(r, 1));
             EXPECT_EQ(g.TextMatrix(r, 9), "25") << g.TextMatrix(r, 1) << ": " << g.TextMatrix(r, 2);
         }
-        const V want_ids = c.refused ? V{"TAPE1", "TAPE2", "TAPE3"}
-                                     : (c.item(t.w()).Name() == "menuVTRPopDelete" ? V{"TAPE2", "TAPE3"}
-                                                                                   : V{"TAPE1", "TAPE2", "TAPE3"});
-        EXPECT_EQ(ids, want_ids);
+        EXPECT_EQ(ids, c.ids);
         auto& clips = t.sim->options().Catalogue(1).clips;
         EXPECT_EQ(clips[std::string("TAPE2\0\0\0", 8)].duration_frames, 75);
         EXPECT_EQ(clips.count(std::string("TAPE3\0\0\0", 8)), 1u);
