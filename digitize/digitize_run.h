@@ -183,6 +183,10 @@ public:
     // at the record cue. Another run's late "ready" on the same channel finds none.
     bool AwaitsRecordCue(int channel) const;
     int Row() const { return row_; }
+    // The run's row took another number (the list changed under the run).
+    void MoveRow(int row) {
+        if (running_) row_ = row;
+    }
     int CueTimeoutCount() const { return cue_timeout_count_; }
     int64_t LastLatenessMs() const { return last_lateness_ms_; }
     bool RecordPending() const { return record_pending_; }

@@ -426,7 +426,12 @@ void frmVTRDIG::RunDigitizeMenuCommand(int button) {
     // Main, the VTR page's deck window and the Mark page.
     if (RunSharedMenuPage(page, button)) return;
     if (page != 5) return;   // the Split and Caption pages do nothing here
-    // The File page.
+    // The File page. The list a run digitizes stays under it: a list cleared or replaced would
+    // leave the row being recorded unstopped and end the run as complete.
+    if ((button == 2 || button == 4 || button == 5 || button == 6) && run_->Running()) {
+        Warn("The list cannot be cleared or replaced while it is being digitized.  Please press Stop All first.");
+        return;
+    }
     if (button == 4) {
         modified_ = false;
         ClearLabels();
@@ -507,8 +512,19 @@ bool frmVTRDIG::DeckGuard() {
 void frmVTRDIG::PopupAddBlank() {
     const std::string z(kEmptyTimecode);
     const std::string line = "1\t\t\t" + z + "\t" + z + "\t" + z + "\t" + dig_.LastKillDate + "\t\t\t0\t\t\t";
-    list.Grid.AddItem(line, std::max(1, list.Grid.Row()));
+    list.InsertRow(line, std::max(1, list.Grid.Row()));
     list.SyncChecks();
+}
+
+int frmVTRDIG::HeldRow() const { return run_->Running() ? run_->Row() : 0; }
+
+void frmVTRDIG::MoveHeldRow(int row) { run_->MoveRow(row); }
+
+bool frmVTRDIG::MayDeleteRow(int row) {
+    // The channel and the deck work on the row the run is on: it stays until the run has left it.
+    if (!run_->Running() || row != run_->Row()) return true;
+    Warn("The row being digitized cannot be deleted.  Please wait until it is done or press Stop All.");
+    return false;
 }
 
 void frmVTRDIG::PopupPlayPause() {

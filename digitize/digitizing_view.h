@@ -119,6 +119,11 @@ private:
     bool TakeUnusedRow(int row) override;
     void IdTyped(int row, const std::string& id) override;
     bool MarksTake(const Timecode& deck_tc) const override;
+    // The run's row follows its row when the list changes under the run; the row it is on is not
+    // deleted.
+    int HeldRow() const override;
+    void MoveHeldRow(int row) override;
+    bool MayDeleteRow(int row) override;
     std::array<std::string, 7> MenuCaptions(int page) const override;
 
     // DigitizeRows: the grid's cells read as a row's values, a row the run changed drawn.

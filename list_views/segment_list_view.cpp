@@ -122,7 +122,25 @@ void SegmentListView::AddRowSorted(const std::vector<std::string>& fields, const
         }
         Grid.AddItem(line);
     }
+    // The held row is found again after the sort by its cells (of rows alike, the same one of them
+    // in order: the sort is stable).
+    const int held = owner_.HeldRow();
+    std::vector<std::string> held_cells;
+    int alike_before = 0;
+    if (held >= 1 && held < Grid.Rows()) {
+        held_cells = RowCells(held);
+        for (int r = 1; r < held; ++r) alike_before += RowCells(r) == held_cells ? 1 : 0;
+    }
     SortRows();
+    if (!held_cells.empty()) {
+        for (int r = 1; r < Grid.Rows(); ++r) {
+            if (RowCells(r) != held_cells) continue;
+            if (alike_before-- == 0) {
+                if (r != held) owner_.MoveHeldRow(r);
+                break;
+            }
+        }
+    }
     Grid.SetCol(c0);
     Grid.SetColSel(c0);
     int found = 0;
@@ -138,6 +156,24 @@ void SegmentListView::AddRowSorted(const std::vector<std::string>& fields, const
     ShowRowAtBottom(std::max(1, Grid.RowSel()));
     txtHIDE.SetFocus();
     SyncChecks();
+}
+
+std::vector<std::string> SegmentListView::RowCells(int row) const {
+    std::vector<std::string> cells;
+    for (int c = 0; c < columns_; ++c) cells.push_back(Grid.TextMatrix(row, c));
+    return cells;
+}
+
+void SegmentListView::InsertRow(const std::string& tab_separated, int index) {
+    const int held = owner_.HeldRow();
+    Grid.AddItem(tab_separated, index);
+    if (held >= 1 && held >= index) owner_.MoveHeldRow(held + 1);
+}
+
+void SegmentListView::RemoveRow(int row) {
+    const int held = owner_.HeldRow();
+    Grid.RemoveItem(row);
+    if (held >= 1 && held >= row) owner_.MoveHeldRow(held - 1);
 }
 
 void SegmentListView::ShowRowAtBottom(int row) {

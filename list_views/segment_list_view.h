@@ -36,6 +36,11 @@ public:
     virtual void HiddenKeyPress(int& key_ascii) = 0;
     // Where the view keeps its pending presses (a view kind keeps them under its own name).
     virtual PressedButton& Pressed() = 0;
+    // The row a run or a batch of the view is on while it goes (0 none). The list's own inserts,
+    // removals and sorts hand back the number that row has afterwards; a row removed hands back
+    // the number of the row before it, so that the run goes on with the row that followed it.
+    virtual int HeldRow() const { return 0; }
+    virtual void MoveHeldRow(int) {}
 
 protected:
     ~SegmentListOwner() = default;
@@ -89,6 +94,10 @@ public:
     // whose ID is `id`, shown at the bottom of the list with the rows above it; the keyboard goes
     // to the key box.
     void AddRowSorted(const std::vector<std::string>& fields, const std::string& id);
+    // Add Blank and Delete of the pop-up: a row inserted at `index` (the rows from there move down),
+    // a row removed; the held row keeps its row.
+    void InsertRow(const std::string& tab_separated, int index);
+    void RemoveRow(int row);
     // Scrolls so that `row` is the lowest row shown, with as many rows above it as fit.
     void ShowRowAtBottom(int row);
     // Sorts the data rows by Start TC.
@@ -118,6 +127,7 @@ public:
 private:
     platform::Form& form_;
     SegmentListOwner& owner_;
+    std::vector<std::string> RowCells(int row) const;
     int columns_;
     ListOrder order_;
 };

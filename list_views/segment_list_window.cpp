@@ -413,8 +413,9 @@ void SegmentListWindow::PopupMark(bool out) {
 void SegmentListWindow::PopupDelete() {
     const int r = list.Grid.Row();
     if (DigTrim(Cell(r, seg_col::kSom)).empty()) return;
+    if (!MayDeleteRow(r)) return;
     if (list.Grid.Rows() > 2) {
-        list.Grid.RemoveItem(r);
+        list.RemoveRow(r);
         modified_ = true;
     } else {
         for (int c = 0; c < list.Columns(); ++c) SetCell(1, c, "");

@@ -140,6 +140,8 @@ protected:
     // Whether a row may take this time code of the source as a point (the pop-up's marks, and the
     // marks that Add, Update and the space bar make rows from).
     virtual bool MarksTake(const Timecode&) const { return true; }
+    // Whether the pop-up's Delete may take this row out (false: the view has said why).
+    virtual bool MayDeleteRow(int) { return true; }
     // The view's own controls: placed after the shared ones at every resize; set at loading.
     virtual void LayoutOwnControls(int width) = 0;
     virtual void LoadOwnControls() = 0;

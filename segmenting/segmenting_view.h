@@ -108,6 +108,9 @@ private:
     void OpenSegmentInfo() override;
     void OpenGridPopup() override;
     bool GridLeftPress() override { return CueRow(); }
+    // The batch's row follows its row when the list changes under the batch.
+    int HeldRow() const override { return BatchRunning() ? SubclipBatchRow : 0; }
+    void MoveHeldRow(int row) override { SubclipBatchRow = row; }
     std::array<std::string, 7> MenuCaptions(int page) const override;
     std::string MenuTip(int page) const override;
 

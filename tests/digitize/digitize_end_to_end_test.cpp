@@ -247,6 +247,81 @@ TEST(DigitizeEndToEnd, ThreeRowsFromTheDeckOntoTheServer) {
         EXPECT_NE(e.path().filename().string().rfind("Trace_SV_", 0), 0u) << e.path();
 }
 
+// The list changed while the run records the second of three rows: the run stays on the row it
+// records when the pop-up deletes or inserts rows above it; its own row is not deleted and the
+// list is not cleared under it (the operator is told); every row is recorded into its own clip.
+TEST(DigitizeEndToEnd, TheRunKeepsItsRowWhenTheListChangesUnderIt) {
+    using Act = std::function<void(DigitizeRig&, qvx::frmVTRDIG&)>;
+    const auto popup = [](int row, platform::Menu& (*item)(qvx::MDIMain&)) -> Act {
+        return [row, item](DigitizeRig& t, qvx::frmVTRDIG& w) {
+            w.list.Grid.UserSelectCell(row, 1);
+            w.list.Grid.UserMouseDown(platform::kRightButton, 0, 100, 500);
+            item(t.w()).Click();
+        };
+    };
+    const auto del = [](qvx::MDIMain& m) -> platform::Menu& { return m.menuVTRPopDelete; };
+    const auto blank = [](qvx::MDIMain& m) -> platform::Menu& { return m.menuVTRPopBlank; };
+    struct Case {
+        const char* what;
+        Act act;
+        const char* told;   // the warning instead of the change, or ""
+        V ids;              // the rows left, each recorded
+    };
+    const Case cases[] = {
+        {"the row above deleted", popup(1, del), "", {"TAPE2", "TAPE3"}},
+        {"the row being digitized deleted", popup(2, del),
+         "The row being digitized cannot be deleted.  Please wait until it is done or press Stop All.",
+         {"TAPE1", "TAPE2", "TAPE3"}},
+        {"a blank row added above", popup(1, blank), "", {"TAPE1", "TAPE2", "TAPE3"}},
+        {"the File page's Clear",
+         [](DigitizeRig& t, qvx::frmVTRDIG& w) {
+             for (int button : {1, 5, 4}) {   // Main, File, Clear
+                 w.list.btMenu(button).Click();
+                 t.Step(150, 5);
+             }
+         },
+         "The list cannot be cleared or replaced while it is being digitized.  Please press Stop All first.",
+         {"TAPE1", "TAPE2", "TAPE3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DigitizeRig t;
+        qvx::frmVTRDIG* w = t.ViewWith({{{"TAPE1", "00:01:00;00", "00:01:02;00"}},
+                                        {{"TAPE2", "00:02:00;00", "00:02:03;00"}},
+                                        {{"TAPE3", "00:03:00;00", "00:03:02;00"}}});
+        ASSERT_NE(w, nullptr);
+        w->chkTC(0).SetValue(0);
+        w->chkTC(1).SetValue(0);
+        t.services.QueueAnswer(MsgAnswer::Yes);
+        w->lblVTRPill(1).Click();
+        platform::Grid& g = w->list.Grid;
+        const auto state = [&](int r) { return std::atoi(g.TextMatrix(r, 9).c_str()); };
+        for (int waited = 0; waited < 60000 && !(w->run().Row() == 2 && state(2) >= 10); waited += 100) t.Step(100, 5);
+        ASSERT_EQ(w->run().Row(), 2);
+        ASSERT_GE(state(2), 10) << "the second row is being digitized";
+        const bool told = *c.told != 0;
+        if (told) t.services.QueueAnswer(MsgAnswer::OK);
+        c.act(t, *w);
+        if (told) {
+            ASSERT_NE(t.services.LastBox(), nullptr);
+            EXPECT_EQ(t.services.LastBox()->text, c.told);
+        }
+        for (int waited = 0; waited < 120000 && w->run().Running(); waited += 100) t.Step(100, 5);
+        ASSERT_FALSE(w->run().Running());
+        EXPECT_EQ(w->lblSTATUS.Caption(), "Digitizing Complete");
+        V ids;
+        for (int r = 1; r < g.Rows(); ++r) {
+            if (qvx::DigTrim(g.TextMatrix(r, 1)).empty()) continue;
+            ids.push_back(g.TextMatrix(r, 1));
+            EXPECT_EQ(g.TextMatrix(r, 9), "25") << g.TextMatrix(r, 1) << ": " << g.TextMatrix(r, 2);
+        }
+        EXPECT_EQ(ids, c.ids);
+        auto& clips = t.sim->options().Catalogue(1).clips;
+        EXPECT_EQ(clips[std::string("TAPE2\0\0\0", 8)].duration_frames, 75);
+        EXPECT_EQ(clips.count(std::string("TAPE3\0\0\0", 8)), 1u);
+    }
+}
+
 TEST(DigitizeEndToEnd, StripedRowAndAnUnansweredRecordCue) {
     DigitizeRig t;
     qvx::frmVTRDIG* w = t.ViewWith({{{"NDF1", "00:01:00;00", "00:01:02;00"}}, {{"LOST", "00:02:00;00", "00:02:02;00"}},

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -483,6 +485,69 @@ TEST(SegmentingBatch, AsksOnlyTheRowsThePillChecked) {
     EXPECT_EQ(f.sim->options().clips.count(Id8("SUB4")), 0u);
     EXPECT_EQ(f.sim->options().clips.count(Id8("SUB5")), 0u);
     EXPECT_EQ(f.sim->options().clips.count(Id8("SUB6")), 1u);
+}
+
+// The list changes under a running batch (the pop-up's Delete, the add key's row sorted in above):
+// the batch goes on with the row after the one it asked last, so every selected row is made once,
+// none passed over and none asked twice.
+TEST(SegmentingBatch, FollowsItsRowWhenTheListChangesUnderIt) {
+    struct Case {
+        const char* what;
+        int asked_before;   // the batch's row when the list changes
+        std::function<void(SegFixture&, frmPgmSeg&)> change;
+        V made;             // the sub clips the server holds afterwards
+    };
+    const auto delete_row = [](int row) {
+        return [row](SegFixture& f, frmPgmSeg& w) {
+            w.list.Grid.UserSelectCell(row, 1);
+            w.list.Grid.UserMouseDown(platform::kRightButton, 0, 100, 300);
+            f.t.w().menuSVPopDelete.Click();
+        };
+    };
+    const Case cases[] = {
+        {"the row asked last deleted", 1, delete_row(1), {"B1", "B2", "B3", "B4"}},
+        {"a row above the one asked last deleted", 2, delete_row(1), {"B1", "B2", "B3", "B4"}},
+        {"a row added above by the add key", 2,
+         [](SegFixture& f, frmPgmSeg& w) {
+             f.seg->SegmentNextID[static_cast<size_t>(w.Slot())] = "A0";   // the new row is A1, sorted first
+             w.lblMarkIn.Show(qvx_test::TcValue("10:00:30;00"));
+             w.lblMarkOut.Show(qvx_test::TcValue("10:00:40;00"));
+             w.list.txtHIDE.SetFocus();
+             w.list.txtHIDE.UserKey(' ', 0, ' ');
+             ASSERT_EQ(w.Row(1)[seg_col::kId], "A1");
+         },
+         {"B1", "B2", "B3", "B4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SegFixture f;
+        frmPgmSeg* w = f.Open();
+        ASSERT_NE(w, nullptr);
+        f.Rows(*w, {{{"1", "B1", "10:00:01;00", "10:00:02;00"}}, {{"1", "B2", "10:00:02;00", "10:00:03;00"}},
+                    {{"1", "B3", "10:00:03;00", "10:00:04;00"}}, {{"1", "B4", "10:00:04;00", "10:00:05;00"}}});
+        f.t.services.QueueAnswer(MsgAnswer::Yes);
+        w->lblSVPill(1).UserMouseDown(1, 0, 30, 30);
+        w->lblSVPill(1).UserMouseClickRelease(1, 0, 30, 30);
+        f.t.Advance(250);
+        ASSERT_TRUE(w->BatchRunning());
+        // The batch has asked its row and had the answer: the next tick would ask the next row.
+        for (int ms = 0; ms < 20000 && w->BatchRow() < c.asked_before; ms += 10) f.t.Advance(10);
+        ASSERT_EQ(w->BatchRow(), c.asked_before);
+        for (int ms = 0; ms < 5000 && f.t.st->conversations().SubClipBusy().Busy(); ms += 10) f.t.Advance(10);
+        c.change(f, *w);
+        for (int ms = 0; ms < 30000 && w->BatchRunning(); ms += 100) f.t.Advance(100);
+        EXPECT_FALSE(w->BatchRunning());
+        V made;
+        std::map<std::string, int> asked;
+        for (const std::string& b : f.Blocks())
+            if (b.rfind("C8 4A", 0) == 0 && b.compare(b.size() - 3, 3, " /6") == 0) ++asked[b];
+        for (const char* id : {"A1", "B1", "B2", "B3", "B4"}) {
+            if (f.sim->options().clips.count(Id8(id)) == 1) made.push_back(id);
+            const auto it = asked.find("C8 4A " + Hex(Id8(id)) + " /6");
+            EXPECT_LE(it == asked.end() ? 0 : it->second, 1) << id << " asked once at most";
+        }
+        EXPECT_EQ(made, c.made);
+    }
 }
 
 // A long-ID server that makes a sub clip by reference answers every status poll of the first
