@@ -304,9 +304,16 @@ bool ControlAdapter::FilterEvent(QObject* o, QEvent* e) {
             if (code != 0 && !ke->isAutoRepeat()) c.UserKeyUp(code, VbShift(ke->modifiers()));
             return Gone();
         }
+        // Only the station's own drags are dropped: text dragged in from another program would
+        // go into a text box past its key filter (a time code field that does not hold the
+        // keyboard kept it, and cued to it), and no control of the windows takes such a drop.
         case QEvent::DragEnter: {
             auto* de = static_cast<QDragEnterEvent*>(e);
-            if (fw_.renderer().DragSource() && c.OnDragDrop) {
+            if (!fw_.renderer().DragSource()) {
+                de->ignore();
+                return true;
+            }
+            if (c.OnDragDrop) {
                 de->acceptProposedAction();
                 return true;
             }
@@ -314,7 +321,11 @@ bool ControlAdapter::FilterEvent(QObject* o, QEvent* e) {
         }
         case QEvent::DragMove: {
             auto* de = static_cast<QDragMoveEvent*>(e);
-            if (fw_.renderer().DragSource() && c.OnDragDrop) {
+            if (!fw_.renderer().DragSource()) {
+                de->ignore();
+                return true;
+            }
+            if (c.OnDragDrop) {
                 de->acceptProposedAction();
                 return true;
             }
@@ -323,7 +334,10 @@ bool ControlAdapter::FilterEvent(QObject* o, QEvent* e) {
         case QEvent::Drop: {
             auto* de = static_cast<QDropEvent*>(e);
             Control* source = fw_.renderer().DragSource();
-            if (!source) return false;
+            if (!source) {
+                de->ignore();
+                return true;
+            }
             const QPoint p = EventPos(o, widget_, de->position());
             de->acceptProposedAction();
             c.UserDragDrop(*source, Tw(p.x()), Tw(p.y()));

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QTest>
 #include <QImage>
 #include <QKeyEvent>
@@ -184,6 +186,84 @@ TEST(ChannelDialogsGui, ALongIdShowsWholeInTheIdRow) {
     Shoot(session, *out, "preset_out_dialog_long_id.png");
     out->cmdDone.Click();
     f.t.Advance(100);
+}
+
+}  // namespace
+}  // namespace qvx
+
+namespace qvx {
+namespace {
+
+// Text dropped from another program on a time code field that does not hold the keyboard: the
+// field keeps its time code (only the key filter changes it), and nothing typed goes to the unit.
+TEST(ChannelDialogsGui, TextDroppedFromOutsideOnATimecodeFieldIsRefused) {
+    qvx_test::UseOffscreenUnlessSet();
+    DialogFixture f;
+    qvx_test::GuiArgs args("channel_dialogs_drop_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    SimClip clip;
+    clip.som_frames = 10LL * 3600 * 30;
+    clip.rate_code = 1;
+    f.LoadClip("NEWS0412", clip);
+    f.t.Advance(1000);
+    struct Row {
+        const char* name;
+        std::function<platform::TextBox*(DialogFixture&)> open;
+        std::function<platform::CommandButton*(DialogFixture&)> button;
+    };
+    const Row rows[] = {
+        {"Fast Cue",
+         [](DialogFixture& d) {
+             d.Menu(3, 6);
+             return d.panels->FastCue() ? &d.panels->FastCue()->txtCUE : nullptr;
+         },
+         [](DialogFixture& d) { return &d.panels->FastCue()->cmdCLEAR; }},
+        {"Re-Stripe",
+         [](DialogFixture& d) {
+             d.Menu(3, 5);
+             return d.panels->ReStripe() ? &d.panels->ReStripe()->txtSOM : nullptr;
+         },
+         [](DialogFixture& d) { return &d.panels->ReStripe()->cmdDone; }},
+        {"the panel's cue box", [](DialogFixture& d) { return &d.p->txtCUE; }, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform::TextBox* box = row.open(f);
+        ASSERT_NE(box, nullptr);
+        Settle();
+        gui::Renderer& r = session.renderer();
+        auto* edit = qobject_cast<QLineEdit*>(r.WidgetOf(*box));
+        ASSERT_NE(edit, nullptr);
+        if (row.button) {
+            r.WidgetOf(*row.button(f))->setFocus(Qt::OtherFocusReason);
+        } else {
+            f.p->txtFocus.SetFocus();
+        }
+        Settle();
+        const std::string before = box->Text();
+        QMimeData mime;
+        mime.setText("NEWS");
+        const QPoint at(edit->width() / 2, edit->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+        Settle();
+        EXPECT_EQ(box->Text(), before);
+        EXPECT_EQ(edit->text().toStdString(), before);
+        // The next key typed in the field edits the time code, not the dropped text.
+        edit->setFocus(Qt::OtherFocusReason);
+        Settle();
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClick(edit, Qt::Key_1);
+        Settle();
+        EXPECT_EQ(box->Text().size(), 11u);
+        EXPECT_EQ(box->Text().find("NEWS"), std::string::npos) << box->Text();
+        if (row.button) row.button(f)->Click();
+        f.t.Advance(600);
+    }
 }
 
 }  // namespace
