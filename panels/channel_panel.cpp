@@ -502,8 +502,11 @@ void frmSRV::SV_CHANGE() {
     filling_combo_ = true;
     cmbCH.SetListIndex(c >= 1 && c <= 96 ? c - 1 : -1);
     filling_combo_ = false;
-    // The reverse-play poll belongs to the channel it was started for.
+    // The reverse-play poll, the play after End's double click and the knob's pending block
+    // belong to the channel they were started for.
     timePLREV.SetEnabled(false);
+    timeChase.SetEnabled(false);
+    if (knob_) knob_->Stop();
     presenter_->Show(c);
     faders_->Show(c);
     presenter_->ShowNothingLoaded();
@@ -547,6 +550,8 @@ void frmSRV::cmbCH_Click() {
     TakeSearchKnob();
     UPPILL();
     timePLREV.SetEnabled(false);
+    timeChase.SetEnabled(false);
+    if (knob_) knob_->Stop();
     presenter_->Show(c);
     faders_->Show(c);
     presenter_->ShowNothingLoaded();

@@ -429,6 +429,7 @@ void frmVTR::VTR_CHANGE() {
     filling_combo_ = true;
     cmbCH.SetListIndex(vtr >= 1 && vtr <= kVtrCount ? vtr - 1 : -1);
     filling_combo_ = false;
+    StopKnob();
     // The panel shows the new deck as the link last heard it, until its next replies.
     PaintVTRPanel(vtr);
     ShowTimecode(panels_.Timecode(vtr).Text());
@@ -441,12 +442,20 @@ void frmVTR::cmbCH_Click() {
     const int index = cmbCH.ListIndex();
     if (index < 0 || index >= kVtrCount) return;
     panels_.SetSelection(Slot(), index + 1);
+    StopKnob();
     ShowKeyLock();
     st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
     SelectActiveDevice();
     UPPILL();
     PaintVTRPanel(Deck());
     ShowTimecode(panels_.Timecode(Deck()).Text());
+}
+
+// The knob's pending block and its counted jog steps belong to the deck the knob was turned for.
+void frmVTR::StopKnob() {
+    timeJOG.SetEnabled(false);
+    timeSearch.SetEnabled(false);
+    panels_.VTRJogSpeed = 0;
 }
 
 void frmVTR::Pill_Click(int pill) {

@@ -238,6 +238,7 @@ public:
     void SetButtonPicture(int button, int picture);
 
 private:
+    void StopKnob();
     PanelTitleBar TitleBar() override;
     void Form_Load() override;
     void Form_Unload() override;

@@ -13,6 +13,7 @@
 #include "server_link/loop_playback.h"
 #include "server_link/reply_follow_up.h"
 #include "tests/panels/panel_fixture.h"
+#include "tests/support/front_end_events.h"
 
 namespace qvx {
 namespace {
@@ -343,6 +344,43 @@ TEST(ChannelPanelTransport, EndDoubleClickCuesTheChannelAloneNearTheEndAndPlaysA
         EXPECT_FALSE(f.p->timeChase.Enabled());
         EXPECT_TRUE(TransportBlocks(*f.sim, 2).empty()) << "the protect partner takes no part";
         EXPECT_EQ(f.p->MomentaryPicture(f.p->btEnd), 11);
+    }
+}
+
+// The play that follows End's double click belongs to the channel it cued: a panel that shows
+// another channel before the quarter second is up plays neither.
+TEST(ChannelPanelTransport, EndDoubleClicksPlayEndsWhenThePanelChangesChannel) {
+    struct Case {
+        const char* name;
+        std::function<void(frmSRV&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"channel list", [](frmSRV& p) { p.cmbCH.UserSelect(1); }},
+        {"pill", [](frmSRV& p) { qvx_test::FrontClick(p.lblSVPill(2)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransportFixture f;
+        f.LoadAndShow(f.p, 1, "NEWS01");
+        for (int i = 0; i < 100 && f.p->lblDur.Caption() == "00:00:00;00"; ++i) f.t.Advance(100);
+        f.t.Advance(500);
+        qvx_test::FrontClick(f.p->imgSIZE(2));   // the pills' size: the pills show
+        f.Clear();
+        qvx_test::FrontDblClick(f.p->btEnd);
+        f.t.Advance(100);
+        const auto cued = TransportBlocks(*f.sim, 1);   // the click's cue, then the double click's
+        ASSERT_FALSE(cued.empty());
+        ASSERT_EQ(cued.back(), B({0x24, 0x31, 0x00, 0x50, 0x00, 0x00}));
+        c.change(*f.p);
+        ASSERT_EQ(f.p->Channel(), 2);
+        f.t.Advance(600);
+        for (int ch : {1, 2}) {
+            for (const auto& b : TransportBlocks(*f.sim, ch)) {
+                EXPECT_NE(b, B({0x20, 0x60})) << "channel " << ch;
+                EXPECT_NE(b, B({0x20, 0x01})) << "channel " << ch;
+            }
+        }
+        EXPECT_FALSE(f.p->timeChase.Enabled());
     }
 }
 

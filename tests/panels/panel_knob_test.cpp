@@ -100,6 +100,30 @@ TEST(PanelKnob, ShuttleAndVariableSpeedSendTheLastPosition50msAfterTheMovement) 
     }
 }
 
+// A block built from the knob belongs to the channel it was turned for: a panel that shows another
+// channel before the block goes sends it to neither.
+TEST(PanelKnob, TheKnobsPendingBlockEndsWhenThePanelChangesChannel) {
+    struct Case {
+        const char* name;
+        int mode, step;
+    };
+    for (const Case& c : {Case{"shuttle", kSearchModeShuttle, 7}, Case{"jog", kSearchModeJog, 3}}) {
+        SCOPED_TRACE(c.name);
+        KnobFixture f("");   // channel 2 no protect partner of channel 1
+        f.p->btMode_Click(c.mode);
+        f.t.Advance(300);
+        f.Clear();
+        f.Turn(AngleOfStep(c.step));
+        f.t.Advance(20);
+        f.p->cmbCH.UserSelect(1);   // channel 2
+        ASSERT_EQ(f.p->Channel(), 2);
+        f.t.Advance(600);
+        EXPECT_TRUE(f.Sent(2).empty());
+        EXPECT_FALSE(f.p->knob().timeSearch.Enabled());
+        EXPECT_FALSE(f.p->knob().timeJOG.Enabled());
+    }
+}
+
 TEST(PanelKnob, AFastShuttleTurnSendsOneBlockAndTheBottomStopsIt) {
     KnobFixture f;
     f.p->btMode_Click(kSearchModeShuttle);

@@ -365,6 +365,30 @@ TEST(VtrPanel, WithoutThePrivilegeTheRefusalIsShownAndNothingIsSent) {
     EXPECT_EQ(p->lblMarkIn.Caption(), "00:00:00;00");
 }
 
+// A block built from the knob belongs to the deck it was turned for: a panel turned to another
+// deck before the block goes sends it to neither.
+TEST(VtrPanel, TheKnobsPendingBlockEndsWhenThePanelChangesDeck) {
+    for (const int mode : {qvx::kVtrKnobShuttle, qvx::kVtrKnobJog}) {
+        SCOPED_TRACE(mode);
+        VtrStation s;
+        frmVTR* p = s.Open(1);
+        ASSERT_NE(p, nullptr);
+        s.panels().VTRViewKnobMode[1] = mode;
+        s.t.Advance(300);
+        s.server.Blocks();
+        p->Knob.UserMouseMove(platform::kLeftButton, 0, 1500, 818);
+        s.t.Advance(20);
+        p->cmbCH.UserSelect(2);   // deck 3
+        ASSERT_EQ(p->Deck(), 3);
+        s.t.Advance(600);
+        for (const std::string& b : s.server.Blocks()) {
+            EXPECT_NE(b.rfind("VTR 3: 21 1", 0), 0u) << b;
+            EXPECT_NE(b.rfind("VTR 3: 22 1", 0), 0u) << b;
+            EXPECT_NE(b.rfind("VTR 3: 22 2", 0), 0u) << b;
+        }
+    }
+}
+
 TEST(VtrPanel, ShuttleKnobSendsAfterEachPauseStopsAtTheBottomAndStillsOnRelease) {
     VtrStation s;
     frmVTR* p = s.Open();
