@@ -43,10 +43,7 @@ TEST(ChannelDialogsGui, FastCueReStripeAndPresetOut) {
     DialogFixture f;
     qvx_test::GuiArgs args("channel_dialogs_gui_test");
     gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
-    SimClip clip;
-    clip.som_frames = 10LL * 3600 * 30;
-    clip.rate_code = 1;
-    f.LoadClip("NEWS0412", clip);
+    f.LoadTenHourClip("NEWS0412");
     f.link().SendChannelCommand(1, std::string("\x24\x31\x05\x10\x00\x10", 6), 0, false);
     f.t.Advance(1000);
 
@@ -102,10 +99,7 @@ TEST(ChannelDialogsGui, ADoubleClickedFieldTakesTheNextDigitAtItsStart) {
     DialogFixture f;
     qvx_test::GuiArgs args("channel_dialogs_gui_test");
     gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
-    SimClip clip;
-    clip.som_frames = 10LL * 3600 * 30;
-    clip.rate_code = 1;
-    f.LoadClip("NEWS0412", clip);
+    f.LoadTenHourClip("NEWS0412");
     f.t.Advance(1000);
     struct Row {
         const char* name;
@@ -201,10 +195,7 @@ TEST(ChannelDialogsGui, TextDroppedFromOutsideOnATimecodeFieldIsRefused) {
     DialogFixture f;
     qvx_test::GuiArgs args("channel_dialogs_drop_gui_test");
     gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
-    SimClip clip;
-    clip.som_frames = 10LL * 3600 * 30;
-    clip.rate_code = 1;
-    f.LoadClip("NEWS0412", clip);
+    f.LoadTenHourClip("NEWS0412");
     f.t.Advance(1000);
     struct Row {
         const char* name;

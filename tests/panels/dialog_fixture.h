@@ -76,6 +76,13 @@ struct DialogFixture : OpenPanelFixture {
         ASSERT_EQ(p->lblDes.Caption(), std::string("Clip ") + name);
         t.Advance(500);
     }
+    // The same for a clip that starts at 10:00:00;00, its rate code 1: the dialogs' usual clip.
+    void LoadTenHourClip(const char* name) {
+        SimClip clip;
+        clip.som_frames = 10LL * 3600 * 30;
+        clip.rate_code = 1;
+        LoadClip(name, clip);
+    }
     const ClipInfoSlot& ClipInfo(int channel = 1) { return *t.st->decoders().ClipInfo(channel); }
 };
 
