@@ -117,11 +117,11 @@ SettingsTable::SettingsTable(Settings& settings, TableOrder order) {
     AddSettingsSections(*this, settings, order);
 }
 
-std::string LastEventBaseFile(const std::string& main_ini) {
+std::string LastEventBaseFile(const platform::IniFile& main_ini) {
     return std::string(Trim(ReadIni(main_ini, "EventBase", "Last_File", "")));
 }
 
-bool EventBaseAutoLoadOn(const std::string& main_ini) {
+bool EventBaseAutoLoadOn(const platform::IniFile& main_ini) {
     return Val(ReadIni(main_ini, "General_Settings", "EventBase_Auto_Load", "1")) == 1;
 }
 

@@ -58,11 +58,11 @@ std::string ReadIni(const platform::IniFile& file, std::string_view section, std
 void WriteIni(platform::IniFile& file, std::string_view section, std::string_view key,
               std::string_view value);
 
-// The EventBase file the start-up loads, read from QVX.INI as the start-up reads it: Last_File of
-// [EventBase], trimmed (empty: none).
-std::string LastEventBaseFile(const std::string& main_ini);
+// The EventBase file the start-up loads, read from QVX.INI (loaded) as the start-up reads it:
+// Last_File of [EventBase], trimmed (empty: none).
+std::string LastEventBaseFile(const platform::IniFile& main_ini);
 // Whether EventBase_Auto_Load of [General_Settings] is on, read as the settings load reads it.
-bool EventBaseAutoLoadOn(const std::string& main_ini);
+bool EventBaseAutoLoadOn(const platform::IniFile& main_ini);
 
 // Section name of a numbered device: the kind, a blank and the number ("SV 7", "VTR 1").
 std::string DeviceSection(std::string_view kind, int number);

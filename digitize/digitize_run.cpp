@@ -283,9 +283,6 @@ bool DigitizeRun::AwaitsRecordCue(int channel) const {
 }
 
 void DigitizeRun::timeDIG_Timer() {
-    // The server's answer to a record cue runs a tick at once, also one that comes after Stop All
-    // or the end of the run: that run is over, and its rows are neither rolled nor recorded.
-    if (!running_) return;
     const int v = view_.View();
     const int ch = view_.Channel();
     const int vtr = view_.Deck();

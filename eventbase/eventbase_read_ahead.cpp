@@ -9,8 +9,10 @@
 namespace qvx {
 
 std::optional<std::string> AutoLoadFile(const std::string& main_ini) {
-    if (!EventBaseAutoLoadOn(main_ini)) return std::nullopt;
-    std::string last = LastEventBaseFile(main_ini);
+    platform::IniFile ini;
+    ini.Load(main_ini);   // an unreadable file reads as missing: the auto-load is on, no file named
+    if (!EventBaseAutoLoadOn(ini)) return std::nullopt;
+    std::string last = LastEventBaseFile(ini);
     if (last.empty()) return std::nullopt;
     return last;
 }

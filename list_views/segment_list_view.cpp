@@ -189,11 +189,7 @@ void SegmentListView::ShowRowAtBottom(int row) {
 
 void SegmentListView::SortByStart() {
     std::vector<std::vector<std::string>> rows;
-    for (int r = 1; r < Grid.Rows(); ++r) {
-        std::vector<std::string> row;
-        for (int c = 0; c < columns_; ++c) row.push_back(Grid.TextMatrix(r, c));
-        rows.push_back(std::move(row));
-    }
+    for (int r = 1; r < Grid.Rows(); ++r) rows.push_back(RowCells(r));
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return Fold(a[seg_col::kSom]) < Fold(b[seg_col::kSom]);
     });

@@ -502,11 +502,7 @@ void frmSRV::SV_CHANGE() {
     filling_combo_ = true;
     cmbCH.SetListIndex(c >= 1 && c <= 96 ? c - 1 : -1);
     filling_combo_ = false;
-    // The reverse-play poll, the play after End's double click and the knob's pending block
-    // belong to the channel they were started for.
-    timePLREV.SetEnabled(false);
-    timeChase.SetEnabled(false);
-    if (knob_) knob_->Stop();
+    StopChannelWork();
     presenter_->Show(c);
     faders_->Show(c);
     presenter_->ShowNothingLoaded();
@@ -515,6 +511,12 @@ void frmSRV::SV_CHANGE() {
     presenter_->PaintChannelButtons();
     link.SendChannelCommand(c, server_command::kAudioCount, 0, false);
     TakeSearchKnob();
+}
+
+void frmSRV::StopChannelWork() {
+    timePLREV.SetEnabled(false);
+    timeChase.SetEnabled(false);
+    if (knob_) knob_->Stop();
 }
 
 void frmSRV::Pill_Click(int pill) {
@@ -549,9 +551,7 @@ void frmSRV::cmbCH_Click() {
     ShowMarks();
     TakeSearchKnob();
     UPPILL();
-    timePLREV.SetEnabled(false);
-    timeChase.SetEnabled(false);
-    if (knob_) knob_->Stop();
+    StopChannelWork();
     presenter_->Show(c);
     faders_->Show(c);
     presenter_->ShowNothingLoaded();

@@ -109,6 +109,9 @@ public:
     bool PlayWaitsForLoad() const { return play_after_load_.Active(); }
     void UPPILL();
     void SV_CHANGE();
+    // A change of channel ends what was started for the channel shown before: the reverse-play
+    // poll, the play after End's double click and the knob's pending block.
+    void StopChannelWork();
     void SelectionChanged() override { SV_CHANGE(); }
 
     // --- What the panel shows, for the tests ---------------------------------------------------------

@@ -58,7 +58,9 @@ void BindNetworkCards(Station& st) {
 }
 
 void AutoLoadEventBase(Station& st) {
-    const std::string last = LastEventBaseFile(st.settings().paths.MainIniPath);
+    platform::IniFile ini;
+    ini.Load(st.settings().paths.MainIniPath);   // an unreadable file names no file
+    const std::string last = LastEventBaseFile(ini);
     if (last.empty() || !st.settings().general.EventBaseAutoLoad) return;
     EventBaseStartup* eb = st.roles().Find<EventBaseStartup>();
     if (!eb) return;
