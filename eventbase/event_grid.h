@@ -42,8 +42,8 @@ struct EventGridRow {
 
 // Header texts of columns 0..10.
 std::array<std::string, kEventGridColumns> EventGridHeaders(const StringTable& strings);
-// The listed events, sorted (a list of thousands of rows in large pages).
-using EventGridRows = std::vector<EventGridRow, platform::LargePageAllocator<EventGridRow>>;
+// The listed events, sorted (a list of thousands of rows in blocks of its own).
+using EventGridRows = std::vector<EventGridRow, platform::LargeBlockAllocator<EventGridRow>>;
 EventGridRows BuildEventGridRows(const EventTable& table, const Settings& settings, const StringTable& strings,
                                 const EventGridChoice& choice);
 // The row of one event as the list shows it (before any mark of the station's own); nothing when

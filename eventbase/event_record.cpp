@@ -68,7 +68,7 @@ std::vector<int> EventTable::ChangedSince(uint64_t revision) const {
 }
 
 void EventTable::Reserve(int elements) {
-    // The table memory is 2 MB blocks offered as large pages (eventbase/table_memory.h).
+    // The table memory is 2 MB blocks of its own (eventbase/table_memory.h).
     const TableRoomChange room(events_, 0);
     events_.reserve(static_cast<size_t>(std::max(0, std::min(elements, kMaxStoredEvents + 1))));
 }

@@ -981,7 +981,7 @@ private:
     size_t read_ = 0;             // bytes read from the file so far
     size_t dropped_ = 0;          // bytes let go of before the first one at hand
     // The file's bytes at hand, when it is read a buffer-full at a time: a buffer of a megabyte is
-    // a block of large pages (first written in one page fault, not 256).
+    // a block of its own, given back whole.
     struct BlockFree {
         size_t bytes = 0;
         void operator()(char* p) const noexcept { platform::FreeLargeBlock(p, bytes); }

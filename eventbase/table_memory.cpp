@@ -16,7 +16,6 @@
 namespace qvx {
 
 void* AllocateTableMemory(size_t bytes) {
-    // Where the kernel keeps small pages (large pages off, or none free) the block works the same.
     void* p = platform::AllocateLargeBlock(bytes);
     const size_t held = platform::LargeBlockBytes(bytes);
     CloseTableRoom(static_cast<char*>(p) + bytes, held - bytes);

@@ -1,7 +1,6 @@
 // The event table's memory: a table of thousands of events is tens of megabytes (3 KB an event),
-// and a load fills all of it at once. Handed out in whole 2 MB blocks, 2 MB-aligned and offered to
-// the kernel as large pages, the load's first touch of it costs a few dozen page faults instead of
-// thousands. Small tables (the tests', a new EventBase's) come from the ordinary heap.
+// and a load fills all of it at once. Handed out in whole 2 MB blocks of its own
+// (platform::AllocateLargeBlock), given back to the system whole when the table goes. Small tables (the tests', a new EventBase's) come from the ordinary heap.
 #pragma once
 
 #include <algorithm>

@@ -825,8 +825,8 @@ private:
         return cells_[static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col)];
     }
     // Row after row, cols_ cells each: one block however many rows (a list of thousands of events
-    // is one allocation, not one a row), in large pages from 2 MB up.
-    using Cells = std::vector<GridCell, platform::LargePageAllocator<GridCell>>;
+    // is one allocation, not one a row), in blocks of its own from 1 MB up.
+    using Cells = std::vector<GridCell, platform::LargeBlockAllocator<GridCell>>;
     Cells cells_;
     int rows_ = 0;
     int cols_;

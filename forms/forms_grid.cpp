@@ -29,8 +29,7 @@ bool Grid::ValidCell(int row, int col) const {
 void Grid::SetRows(int n) {
     if (n < 0 || n == Rows()) return;
     const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(cols_);
-    // Room for exactly the rows asked for (a list of thousands of rows is first written in a few
-    // page faults, its block in large pages).
+    // Room for exactly the rows asked for (a list of thousands of rows in one block of its own).
     if (cells > cells_.capacity()) cells_.reserve(cells);
     cells_.resize(cells);
     rows_ = n;

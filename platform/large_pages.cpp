@@ -38,8 +38,11 @@ void PopulatePages(const void* begin, size_t bytes) noexcept {
     if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 }
 
-void* MapLargePages(size_t size, int flags) {
-    // Mapped with a page of slack, the unaligned ends given back.
+namespace {
+
+// size bytes mapped for themselves, 2 MB-aligned: mapped with a large page of slack, the unaligned
+// ends given back.
+void* MapAligned(size_t size, int flags) {
     void* raw = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     const uintptr_t begin = reinterpret_cast<uintptr_t>(raw);
@@ -47,15 +50,22 @@ void* MapLargePages(size_t size, int flags) {
     if (aligned > begin) munmap(raw, aligned - begin);
     const uintptr_t end = begin + size + kLargePage;
     if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
-    AdviseLargePages(reinterpret_cast<void*>(aligned), size);
     return reinterpret_cast<void*>(aligned);
+}
+
+}  // namespace
+
+void* MapLargePages(size_t size, int flags) {
+    void* p = MapAligned(size, flags);
+    if (p != nullptr) AdviseLargePages(p, size);
+    return p;
 }
 
 size_t LargeBlockBytes(size_t bytes) { return bytes < kLeastBlock ? bytes : WholeBlocks(bytes); }
 
 void* AllocateLargeBlock(size_t bytes) {
     if (bytes < kLeastBlock) return ::operator new(bytes);
-    void* p = MapLargePages(WholeBlocks(bytes));
+    void* p = MapAligned(WholeBlocks(bytes), 0);
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }

@@ -25,29 +25,32 @@ void* MapLargePages(size_t size, int flags = 0);
 void PopulatePages(const void* begin, size_t bytes) noexcept;
 
 // bytes of memory for a container that may hold megabytes: from 1 MB up in whole 2 MB blocks of
-// its own (MapLargePages), below that from the ordinary heap. Throws std::bad_alloc when the
-// system has no room. Given back with FreeLargeBlock and the same size.
+// its own, below that from the ordinary heap; given back to the system whole when freed. The
+// blocks are left in small pages: they are the start-up's (a load's table and its list, written
+// once), and on a machine that hands free memory back to its host a large page's first write
+// costs about three times the small pages' (the host backs it again; 32 MB took 30-55 ms against
+// 14-25 ms where memory had lain free a few seconds, 3 ms against 12 ms straight after a free).
+// Throws std::bad_alloc when the system has no room. Given back with FreeLargeBlock and the same size.
 void* AllocateLargeBlock(size_t bytes);
 void FreeLargeBlock(void* p, size_t bytes) noexcept;
 // The bytes the memory given for `bytes` holds: whole 2 MB blocks, or `bytes` from the heap.
 size_t LargeBlockBytes(size_t bytes);
 
-// A std::vector's allocator through AllocateLargeBlock: a vector of a list's thousands of rows is
-// first written in a page fault every 2 MB, not one every 4 KB (the fault, not the clearing of
-// the page, is most of a first write's cost).
+// A std::vector's allocator through AllocateLargeBlock: a vector of a list's thousands of rows
+// has blocks of its own, given back whole when it goes.
 template <class T>
-struct LargePageAllocator {
+struct LargeBlockAllocator {
     using value_type = T;
-    LargePageAllocator() = default;
+    LargeBlockAllocator() = default;
     template <class U>
-    LargePageAllocator(const LargePageAllocator<U>&) noexcept {}
+    LargeBlockAllocator(const LargeBlockAllocator<U>&) noexcept {}
     T* allocate(size_t n) {
         if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
         return static_cast<T*>(AllocateLargeBlock(n * sizeof(T)));
     }
     void deallocate(T* p, size_t n) noexcept { FreeLargeBlock(p, n * sizeof(T)); }
     template <class U>
-    friend bool operator==(const LargePageAllocator&, const LargePageAllocator<U>&) noexcept {
+    friend bool operator==(const LargeBlockAllocator&, const LargeBlockAllocator<U>&) noexcept {
         return true;
     }
 };

@@ -75,9 +75,9 @@ public:
     friend bool operator==(const RouterLabelTables&, const RouterLabelTables&) = default;
 
 private:
-    // kRouterCount * kRouterRecords each side, a megabyte or more: in large pages.
-    std::vector<RouterInputRecord, platform::LargePageAllocator<RouterInputRecord>> inputs_;
-    std::vector<RouterOutputRecord, platform::LargePageAllocator<RouterOutputRecord>> outputs_;
+    // kRouterCount * kRouterRecords each side, a megabyte or more: in blocks of their own.
+    std::vector<RouterInputRecord, platform::LargeBlockAllocator<RouterInputRecord>> inputs_;
+    std::vector<RouterOutputRecord, platform::LargeBlockAllocator<RouterOutputRecord>> outputs_;
 };
 
 // "RT-IN3.LST", "RT-OUT3.LST": the router number in decimal, no blank, no leading zero.

@@ -1,6 +1,5 @@
-// Containers in large-page blocks: from 1 MB up their memory is whole 2 MB blocks, 2 MB-aligned
-// (the kernel backs only an aligned 2 MB with a large page), and they hold and move their
-// elements like any vector.
+// Containers in blocks of their own: from 1 MB up their memory is whole 2 MB blocks, 2 MB-aligned,
+// and they hold and move their elements like any vector.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +11,7 @@
 namespace {
 
 using platform::kLargePage;
-using Rows = std::vector<std::string, platform::LargePageAllocator<std::string>>;
+using Rows = std::vector<std::string, platform::LargeBlockAllocator<std::string>>;
 
 bool Aligned(const void* p) { return reinterpret_cast<uintptr_t>(p) % kLargePage == 0; }
 
