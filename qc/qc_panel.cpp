@@ -394,10 +394,10 @@ void QcPanel::btRec_MouseDown(int button) {
     if (!Admit()) return;
     if (button == platform::kLeftButton) left_button_held_ = true;
     if (!(left_button_held_ && button == platform::kRightButton)) return;
-    // The QC channel records as a channel panel's channel does: a play-only channel refuses,
-    // and a channel that records already is asked about and not started again.
+    // A play-only QC channel refuses, as a channel panel's does. A channel that records already is
+    // left alone without a question: nothing would be started whatever the answer.
     ServerLink& link = server_.link;
-    if (!link.CheckChannelCommand(kQc, CommandCheck::Record | CommandCheck::EndsRecording)) return;
+    if (!link.CheckChannelCommand(kQc, CommandCheck::Record)) return;
     const ChannelState* s = server_.decoders.View(kQc).state;
     if (s && s->Recording) return;
     Send(server_command::kRecord);

@@ -31,6 +31,7 @@ constexpr int kTextParentContains = 229;
 constexpr int kTextCannotReplace = 230;
 constexpr int kTextNotInVozavIvav = 235;
 constexpr int kTextIsProtected = 283;
+constexpr int kTextUnsupportedFormat = 786;
 constexpr int kTextDeleteHasChildren = 528;
 constexpr int kTextDeleteRefusedProtected = 529;
 constexpr const char* kReplaceAnsweredTooLate = " was not replaced: its creation had been given up before the answer.";
@@ -61,11 +62,16 @@ void IdCreationConversation::DecodeClipInformationReply(const ServerReplyContext
         }
         case request_tag::kManualRecord: ClipInfoReplace(r, block, false); return;
         case request_tag::kLoadId:
-            if (decoders_.CheckClipFormat(r.channel, block, false)) {
-                Send(r.channel, server_command::kPrepareLoad, request_tag::kLoadId);
-                Send(r.channel, server_command::kLoadId + c->LoadIDRequestedID, request_tag::kLoadId);
-            }
+            // The Load ID window closes on this answer whatever it says. A clip the channel cannot
+            // play is refused as an unknown ID is: the answer ends every wait for it before its box,
+            // so that no bound running while the operator reads the box reports the server silent.
             if (LoadIdWindowClosing* w = link_.roles().Find<LoadIdWindowClosing>()) w->UnloadLoadId(r.channel);
+            if (!decoders_.CheckClipFormat(r.channel, block, true)) {
+                conv_.TellLoadRefused(r.channel, Text(kTextUnsupportedFormat));
+                return;
+            }
+            Send(r.channel, server_command::kPrepareLoad, request_tag::kLoadId);
+            Send(r.channel, server_command::kLoadId + c->LoadIDRequestedID, request_tag::kLoadId);
             conv_.TellLoadAnswered(r.channel);
             return;
         case request_tag::kSubClip: ClipInfoReplace(r, block, true); return;

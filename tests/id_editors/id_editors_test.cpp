@@ -112,30 +112,41 @@ TEST(LoadIdDialog, LongIdGoesAsTypedAndAnUnansweredLoadIsToldOnce) {
     EXPECT_NE(e.f.t.Log().find("did not answer the load of NEWS01"), std::string::npos);
 }
 
-// An ID the server does not know is answered at once; the operator reads the "does not exist"
-// box while the clock runs on past the dialog's answer bound. The answer ended the wait: no
-// second box about an unanswered load, and no such line in the activity log.
-TEST(LoadIdDialog, AnAnswerOfNoSuchIdEndsTheWaitWhileItsBoxIsOpen) {
+// A load the server refuses is answered at once: an ID it does not know, or a clip whose video
+// format the channel cannot play. The operator reads the refusal's box while the clock runs on
+// past the dialog's answer bound. The answer ended the wait: no second box about an unanswered
+// load, and no such line in the activity log.
+TEST(LoadIdDialog, ARefusedLoadEndsTheWaitWhileItsBoxIsOpen) {
+    constexpr const char* kNotPlayable =
+        "The ID you are trying to load cannot be loaded on this server channel.  This server channel does not "
+        "support the video format.";
     struct Row {
         const char* name;
         int channel;
-        bool unicode;   // the domain's IDs are Unicode text (else single-byte letters only)
+        bool unicode;        // the domain's IDs are Unicode text (else single-byte letters only)
+        int format_class;    // the video formats the channel takes: 0 any, 2 DV (not the clips' MPEG)
         const char* typed;
-        const char* shown;
+        std::string shown;
+        bool stays;          // the dialog stays for another ID (else the answer closes it)
     };
     const Row rows[] = {
-        {"8-byte domain, ASCII", 1, false, "ZZZ", "ZZZ"},
-        {"long-ID domain, ASCII", 2, false, "No such promo", "No such promo"},
-        {"long-ID Unicode domain, non-ASCII", 2, true, "Été promo Жук", "Été promo Жук"},
+        {"8-byte domain, ASCII", 1, false, 0, "ZZZ", "ZZZ does not exist in the VozavIvav.", true},
+        {"long-ID domain, ASCII", 2, false, 0, "No such promo", "No such promo does not exist in the VozavIvav.", true},
+        {"long-ID Unicode domain, non-ASCII", 2, true, 0, "Été promo Жук", "Été promo Жук does not exist in the VozavIvav.",
+         true},
+        {"8-byte domain, a format the channel cannot play", 1, false, 2, "NEWS01", kNotPlayable, false},
+        {"long-ID domain, a format the channel cannot play", 2, false, 2, "Summer promo 2026", kNotPlayable, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Editors e;
         LinkRecords::Domain(e.f.t.st->link(), row.channel)->Unicode = row.unicode;
+        LinkRecords::Channel(e.f.t.st->link(), row.channel)->ChannelFormatClass = row.format_class;
         e.editors.ShowLoadId(row.channel);
         frmLoadID& w = *e.editors.load_id();
         w.txtID.UserTyped(row.typed);
         e.f.t.services.ClearBoxes();
+        e.f.sim->Channel(row.channel)->ClearReceived();
         int boxes_open = 0;
         e.f.t.services.SetOnBox([&](const platform::MessageBoxRequest&) {
             // The operator takes his time over the box.
@@ -147,9 +158,10 @@ TEST(LoadIdDialog, AnAnswerOfNoSuchIdEndsTheWaitWhileItsBoxIsOpen) {
         e.f.t.Advance(frmLoadID::kAnswerLimitMs + 1000);
         e.f.t.services.SetOnBox(nullptr);
         ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
-        EXPECT_EQ(e.f.t.BoxTexts()[0], std::string(row.shown) + " does not exist in the VozavIvav.");
+        EXPECT_EQ(e.f.t.BoxTexts()[0], row.shown);
         EXPECT_EQ(e.f.t.Log().find("did not answer the load"), std::string::npos);
-        EXPECT_TRUE(w.Loaded());   // the dialog stays for another ID
+        EXPECT_EQ(w.Loaded(), row.stays);
+        EXPECT_TRUE(Blocks(*e.f.sim, row.channel, 0x28, 0x31).empty());   // nothing was loaded
     }
 }
 

@@ -687,6 +687,26 @@ TEST(QcTransport, RecordNeedsTheLeftButtonHeldAndFollowsThePanelsRecordRules) {
         EXPECT_TRUE(f.Commands(0).empty());
         EXPECT_EQ(f.t.BoxTexts().size(), 1u);
     }
+    {
+        // A QC channel that records already, Record_Termination on: the gesture sends nothing and
+        // asks nothing (a Yes to "are you sure?" would start nothing either).
+        QcFixture f;
+        frmQC* v = f.Open();
+        ASSERT_TRUE(f.t.st->settings().general.RecordTermination);
+        f.LoadOn(0, "LONG1");
+        f.link().SendChannelCommand(0, B({0x20, 0x02}), 0, false);
+        f.t.Advance(1000);
+        ASSERT_TRUE(f.link().ChannelStates(0)->Recording);
+        f.Clear(0);
+        f.t.services.ClearBoxes();
+        v->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+        v->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+        v->btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+        v->btRec.UserMouseUp(platform::kLeftButton, 0, 30, 30);
+        f.t.Advance(100);
+        EXPECT_TRUE(f.Commands(0).empty());
+        EXPECT_TRUE(f.t.BoxTexts().empty());
+    }
 }
 
 TEST(QcKeys, KeysDriveTheQcChannelButNotWhileItRecords) {
