@@ -504,12 +504,13 @@ TEST(VtrPanel, MarksAndGotoReturnTheTapeAndAnEmptyMarkIsNotGoneTo) {
     p->RunVTRMenuCommand(2);
     s.t.Advance(20);
     EXPECT_EQ(s.server.Blocks(), Rows{});
-    // Frame steps and the pre-roll of a deck without time code.
+    // Nor are frame steps and the pre-roll of a deck without time code
+    // (ADeckWithoutTimeCodeIsNeitherSteppedNorPreRolled).
     for (platform::Control* button : {static_cast<platform::Control*>(&p->btFrFw), static_cast<platform::Control*>(&p->btFrRev),
                                       static_cast<platform::Control*>(&p->btPRE)}) {
         button->Click();
         s.t.Advance(20);
-        EXPECT_EQ(s.server.Blocks(), Rows{"VTR 3: 24 31 00 00 00 00 55"});
+        EXPECT_EQ(s.server.Blocks(), Rows{});
     }
     EXPECT_TRUE(s.t.BoxTexts().empty());
 }
@@ -546,6 +547,9 @@ TEST(VtrPanel, AMarkTakenWithoutTimeCodeIsNeverCuedTo) {
             SCOPED_TRACE(std::string(d.deck) + ", " + g.name);
             VtrStation s("", true);
             ASSERT_TRUE(s.pad && s.pad->Ok());
+            // Past the start-up's splash and login windows, which take the activation from a panel
+            // (and the controller with it).
+            s.t.Advance(3500);
             frmVTR* p = s.Open();
             ASSERT_NE(p, nullptr);
             auto& keys = s.t.st->settings().searchKnob.SearchKnobVTRKeys;
@@ -722,35 +726,77 @@ TEST(VtrPanel, WarningsBlinkForNoTapeLocalNoTimeCodeAndADeckThatStoppedAnswering
     }
 }
 
-TEST(VtrPanel, ADeckThatStoppedAnsweringIsNeitherSteppedNorPreRolledFromTheTimeItLost) {
-    struct Row { const char* name; platform::Image frmVTR::*button; int button_number, picture; const char* block; };
-    const Row rows[] = {
-        {"frame forward", &frmVTR::btFrFw, frmVTR::kBtFrFw, vp::kFrFwPressed, "VTR 3: 24 31 01 00 00 10 66"},
-        {"frame back", &frmVTR::btFrRev, frmVTR::kBtFrRev, vp::kFrRevPressed, "VTR 3: 24 31 24 59 59 09 34"},
-        {"pre-roll", &frmVTR::btPRE, frmVTR::kBtPRE, vp::kPrePressed, "VTR 3: 24 31 00 55 59 09 0C"},
+// A deck without a time code (its device server silent, a deck its device server has no time for,
+// a time reply cut short) is neither stepped nor pre-rolled, from its panel or the controller: where
+// it stands is not known, and a cue to 00:00:00;00 would wind the tape back. Once its time code
+// comes back, the step goes from where it stands.
+TEST(VtrPanel, ADeckWithoutTimeCodeIsNeitherSteppedNorPreRolled) {
+    struct Loss {
+        const char* name;
+        void (*lose)(FakeDeckServer&);
+        void (*back)(FakeDeckServer&);
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        VtrStation s;
-        frmVTR* p = s.Open();
-        ASSERT_NE(p, nullptr);
-        // Its device server goes quiet: the deck is not responding and its time code is gone.
-        s.server.silent = true;
-        s.t.Advance(1000);
-        ASSERT_TRUE(s.panels().NotResponding(3));
-        ASSERT_TRUE(s.panels().Timecode(3).Text().empty());
-        (p->*r.button).Click();
-        EXPECT_EQ(p->ButtonPicture(r.button_number), r.picture) << "the press still shows";
-        s.t.Advance(20);
-        EXPECT_EQ(s.server.Blocks(), Rows{}) << "no cue to 00:00:00;00, which would wind the tape back";
-        // It answers again: the step goes from where it stands.
-        s.server.silent = false;
-        s.t.Advance(1000);
-        ASSERT_EQ(p->TimecodeShown(), "10:00:00;00");
-        (void)s.server.Blocks();
-        (p->*r.button).Click();
-        s.t.Advance(20);
-        EXPECT_EQ(s.server.Blocks(), Rows{r.block});
+    const Loss losses[] = {
+        {"a device server gone quiet", [](FakeDeckServer& d) { d.silent = true; }, [](FakeDeckServer& d) { d.silent = false; }},
+        {"no time code (74 FF)", [](FakeDeckServer& d) { d.no_time = true; }, [](FakeDeckServer& d) { d.no_time = false; }},
+        {"a time reply cut short", [](FakeDeckServer& d) { d.short_time = true; },
+         [](FakeDeckServer& d) { d.short_time = false; }},
+    };
+    struct Row { const char* name; platform::Image frmVTR::*button; int button_number, picture, key_function; const char* block; };
+    const Row rows[] = {
+        {"frame forward", &frmVTR::btFrFw, frmVTR::kBtFrFw, vp::kFrFwPressed, 0, "VTR 3: 24 31 01 00 00 10 66"},
+        {"frame back", &frmVTR::btFrRev, frmVTR::kBtFrRev, vp::kFrRevPressed, 0, "VTR 3: 24 31 24 59 59 09 34"},
+        {"pre-roll", &frmVTR::btPRE, frmVTR::kBtPRE, vp::kPrePressed, 0, "VTR 3: 24 31 00 55 59 09 0C"},
+        {"the controller's Frame +1", nullptr, frmVTR::kBtFrFw, vp::kFrFwPressed, qvx::vtr_knob::kFrameForward,
+         "VTR 3: 24 31 01 00 00 10 66"},
+    };
+    for (const Loss& l : losses) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(l.name) + ", " + r.name);
+            VtrStation s("", true);
+            ASSERT_TRUE(s.pad && s.pad->Ok());
+            // Past the start-up's splash and login windows, which take the activation from a panel
+            // (and the controller with it).
+            s.t.Advance(3500);
+            frmVTR* p = s.Open();
+            ASSERT_NE(p, nullptr);
+            auto& keys = s.t.st->settings().searchKnob.SearchKnobVTRKeys;
+            keys[2] = r.key_function;
+            keys[3] = qvx::vtr_knob::kStop;
+            const auto press = [&] {
+                if (r.button) {
+                    (p->*r.button).Click();
+                    s.t.Advance(20);
+                    return;
+                }
+                s.pad->PressKey(3);
+                EXPECT_TRUE(s.SettleUntil([&] { return p->ButtonPicture(r.button_number) == r.picture; }));
+            };
+            // What the deck was sent up to Stop, pressed on the controller after the gesture.
+            const auto sent_before_stop = [&] {
+                s.pad->PressKey(4);
+                Rows sent;
+                EXPECT_TRUE(s.SettleUntil([&] {
+                    for (const std::string& b : s.server.Blocks()) sent.push_back(b);
+                    return !sent.empty() && sent.back() == "VTR 3: 20 00 20";
+                })) << ::testing::PrintToString(sent);
+                if (!sent.empty()) sent.pop_back();
+                return sent;
+            };
+            l.lose(s.server);
+            s.t.Advance(1000);
+            ASSERT_TRUE(s.panels().Timecode(3).Text().empty());
+            press();
+            EXPECT_EQ(p->ButtonPicture(r.button_number), r.picture) << "the press still shows";
+            EXPECT_EQ(sent_before_stop(), Rows{}) << "no cue to 00:00:00;00, which would wind the tape back";
+            // The time code comes back: the step goes from where it stands.
+            l.back(s.server);
+            s.t.Advance(1000);
+            EXPECT_EQ(p->TimecodeShown(), "10:00:00;00");
+            (void)s.server.Blocks();
+            press();
+            EXPECT_EQ(sent_before_stop(), Rows{r.block});
+        }
     }
 }
 
