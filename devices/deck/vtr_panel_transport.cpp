@@ -125,8 +125,11 @@ void frmVTR::TakeMark(bool mark_in) {
 }
 
 void frmVTR::CueToMark(bool mark_in) {
-    // A mark taken while the deck had no time code is empty: its cue goes to 00:00:00;00.
-    Send(VtrCueBlock((mark_in ? lblMarkIn : lblMarkOut).Value()));
+    // A mark taken while the deck had no time code is empty: it names no place on the tape, and
+    // its cue would wind the deck back to 00:00:00;00. Nothing is sent.
+    const Timecode mark = (mark_in ? lblMarkIn : lblMarkOut).Value();
+    if (mark.IsBlank()) return;
+    Send(VtrCueBlock(mark));
 }
 
 void frmVTR::btENIN_MouseUp(int shift) {

@@ -71,11 +71,12 @@ void VtrPanels::Send(int vtr, std::string_view block) {
 }
 
 void VtrPanels::CueFromHere(int vtr, const std::string& offset, TimecodeOp op) {
-    // A deck that stopped answering had its time code emptied: where it stands is not known, and
-    // a step from the empty time would wind the tape back to 00:00:00;00.
+    // A deck without a time code (it stopped answering, its device server has no time for it, or
+    // its time reply came cut short): where it stands is not known, and a step from the empty
+    // time would wind the tape back to 00:00:00;00.
     if (NotResponding(vtr)) return;
     const qvx::Timecode here = Timecode(vtr);
-    // Without a time code the arithmetic gives 00:00:00;00: the deck is cued to the tape's start.
+    if (here.IsBlank()) return;
     const VideoStandard vs = StandardOf(StationVideoPal());
     Send(vtr, VtrCueBlock(CalcTimecode(vs, here, TimecodeOperand(vs, offset), op)));
 }

@@ -176,7 +176,7 @@ TEST(VtrController, TwoPanelsOnTheDeckBothTakeTheMarksTheFirstOneDecides) {
     EXPECT_EQ(k.s.server.Blocks(), (Rows{"VTR 3: 21 12 00 33", "VTR 3: 21 13 00 34"}));
 }
 
-TEST(VtrController, WithoutAPanelOnTheDeckMarksPauseAndGotosDoNothingAndCuesGoToZeroUnasked) {
+TEST(VtrController, WithoutAPanelOnTheDeckMarksPauseAndGotosDoNothingNorStepsWithoutATimeCode) {
     KnobDeck k;
     frmVTR* p = k.s.Open(1);   // the panel shows deck 1; deck 3 has no panel and no time code
     ASSERT_NE(p, nullptr);
@@ -184,12 +184,13 @@ TEST(VtrController, WithoutAPanelOnTheDeckMarksPauseAndGotosDoNothingAndCuesGoTo
     k.s.t.Advance(100);
     EXPECT_EQ(k.s.server.Blocks(), Rows{});
     EXPECT_EQ(p->lblMarkIn.Caption(), "00:00:00;00");
-    // Without a time code a frame step or the pre-roll cues the tape to its start, unasked.
+    // Without a time code a frame step or the pre-roll sends nothing: a cue to 00:00:00;00 would
+    // wind the tape back to its start.
     k.Run(vk::kFrameBack);
     k.Run(vk::kPreRoll);
     // (The card waits out the unanswered polls of deck 1 before it sends.)
     k.s.t.Advance(600);
-    EXPECT_EQ(k.s.server.Blocks(), (Rows{"VTR 3: 24 31 00 00 00 00 55", "VTR 3: 24 31 00 00 00 00 55"}));
+    EXPECT_EQ(k.s.server.Blocks(), Rows{});
     EXPECT_TRUE(k.s.t.BoxTexts().empty());
     // Play goes out all the same.
     k.Run(vk::kPlay);

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "channel_views/channel_menu_roles.h"
+#include "devices/deck/vtr_knob_routines.h"
 #include "devices/deck/vtr_panel_blocks.h"
 #include "tests/devices/deck/vtr_fixture.h"
+#include "tests/support/front_end_events.h"
 
 namespace vtr_test {
 namespace {
 
 using qvx::frmVTR;
+using qvx_test::FrontClick;
+using qvx_test::FrontKey;
 using Rows = std::vector<std::string>;
 namespace vp = qvx::vtr_picture;
 
@@ -460,7 +464,7 @@ TEST(VtrPanel, JogKnobSumsItsStepsEvery150MsAndStillsOnTheFirstQuietTick) {
     EXPECT_EQ(s.server.Blocks(), Rows{});
 }
 
-TEST(VtrPanel, MarksAndGotoReturnTheTapeAndAnEmptyMarkGoesToZero) {
+TEST(VtrPanel, MarksAndGotoReturnTheTapeAndAnEmptyMarkIsNotGoneTo) {
     VtrStation s;
     frmVTR* p = s.Open();
     ASSERT_NE(p, nullptr);
@@ -491,23 +495,91 @@ TEST(VtrPanel, MarksAndGotoReturnTheTapeAndAnEmptyMarkGoesToZero) {
     ASSERT_TRUE(s.panels().Timecode(3).Text().empty());
     p->RunVTRMenuCommand(4);
     EXPECT_EQ(p->lblMarkOut.Caption(), "");
-    // Going to the empty mark (a shift-click on the mark-out button, then the menu's Goto Out)
-    // cues the tape to 00:00:00;00, without a question.
+    // The empty mark names no place on the tape: going to it (a shift-click on the mark-out
+    // button, then the menu's Goto Out) sends nothing (AMarkTakenWithoutTimeCodeIsNeverCuedTo).
     p->btENOUT.UserMouseDown(platform::kLeftButton, platform::kShiftMask, 0, 0);
     p->btENOUT.UserMouseUp(platform::kLeftButton, platform::kShiftMask, 0, 0);
     s.t.Advance(20);
-    EXPECT_EQ(s.server.Blocks(), Rows{"VTR 3: 24 31 00 00 00 00 55"});
+    EXPECT_EQ(s.server.Blocks(), Rows{});
     p->RunVTRMenuCommand(2);
     s.t.Advance(20);
-    EXPECT_EQ(s.server.Blocks(), Rows{"VTR 3: 24 31 00 00 00 00 55"});
-    // So do frame steps and the pre-roll of a deck without time code.
+    EXPECT_EQ(s.server.Blocks(), Rows{});
+    // Nor are frame steps and the pre-roll of a deck without time code
+    // (ADeckWithoutTimeCodeIsNeitherSteppedNorPreRolled).
     for (platform::Control* button : {static_cast<platform::Control*>(&p->btFrFw), static_cast<platform::Control*>(&p->btFrRev),
                                       static_cast<platform::Control*>(&p->btPRE)}) {
         button->Click();
         s.t.Advance(20);
-        EXPECT_EQ(s.server.Blocks(), Rows{"VTR 3: 24 31 00 00 00 00 55"});
+        EXPECT_EQ(s.server.Blocks(), Rows{});
     }
     EXPECT_TRUE(s.t.BoxTexts().empty());
+}
+
+// A mark taken while the deck reports no time code (74 FF, a time field cut short, a deck that
+// stopped answering) is empty: every way of going to it (Shift on the mark button, the key "N",
+// the menu's Goto Out, the controller's Goto Out) sends nothing, where the cue would wind the tape
+// back to 00:00:00;00. The mark in, taken while the time code came, is still gone to.
+TEST(VtrPanel, AMarkTakenWithoutTimeCodeIsNeverCuedTo) {
+    struct Row {
+        const char* deck;
+        void (*lose)(FakeDeckServer&);
+    };
+    const Row decks[] = {
+        {"no time code (74 FF)", [](FakeDeckServer& d) { d.no_time = true; }},
+        {"a time reply cut short", [](FakeDeckServer& d) { d.short_time = true; }},
+        {"a deck that stopped answering", [](FakeDeckServer& d) { d.silent = true; }},
+    };
+    struct Gesture {
+        const char* name;
+        void (*go)(VtrStation&, frmVTR&);
+    };
+    const Gesture gestures[] = {
+        {"Shift on the mark-out button", [](VtrStation&, frmVTR& p) { FrontClick(p.btENOUT, platform::kShiftMask); }},
+        {"the key N", [](VtrStation&, frmVTR& p) {
+             p.cmbCH.SetFocus();
+             FrontKey(p.cmbCH, 'N', platform::kShiftMask, 'N');
+         }},
+        {"the menu's Goto Out", [](VtrStation&, frmVTR& p) { FrontClick(p.lblMenu(2)); }},
+        {"the controller's Goto Out", [](VtrStation& s, frmVTR&) { s.pad->PressKey(3); }},
+    };
+    for (const Row& d : decks) {
+        for (const Gesture& g : gestures) {
+            SCOPED_TRACE(std::string(d.deck) + ", " + g.name);
+            VtrStation s("", true);
+            ASSERT_TRUE(s.pad && s.pad->Ok());
+            // Past the start-up's splash and login windows, which take the activation from a panel
+            // (and the controller with it).
+            s.t.Advance(3500);
+            frmVTR* p = s.Open();
+            ASSERT_NE(p, nullptr);
+            auto& keys = s.t.st->settings().searchKnob.SearchKnobVTRKeys;
+            keys[2] = qvx::vtr_knob::kGotoOut;
+            keys[3] = qvx::vtr_knob::kStop;
+            FrontClick(p->btENIN);
+            ASSERT_EQ(p->lblMarkIn.Caption(), "10:00:00;00");
+            d.lose(s.server);
+            s.t.Advance(2000);
+            ASSERT_TRUE(s.panels().Timecode(3).Text().empty());
+            FrontClick(p->btENOUT);
+            EXPECT_EQ(p->lblMarkOut.Caption(), "");
+            (void)s.server.Blocks();
+            g.go(s, *p);
+            s.t.Advance(300);
+            // Stop from the controller, after the gesture: the gesture has run when it arrives.
+            s.pad->PressKey(4);
+            Rows sent;
+            EXPECT_TRUE(s.SettleUntil([&] {
+                for (const std::string& b : s.server.Blocks()) sent.push_back(b);
+                return !sent.empty() && sent.back() == "VTR 3: 20 00 20";
+            })) << ::testing::PrintToString(sent);
+            EXPECT_EQ(sent, Rows{"VTR 3: 20 00 20"});
+            // The mark in still takes the tape back to where it was marked.
+            FrontClick(p->btENIN, platform::kShiftMask);
+            s.t.Advance(300);
+            EXPECT_EQ(s.server.Blocks(), Rows{"VTR 3: 24 31 00 00 00 10 65"});
+            EXPECT_TRUE(s.t.BoxTexts().empty());
+        }
+    }
 }
 
 TEST(VtrPanel, TwoMenuPressesWithin250MsRunOnTheirOwnPanels) {
@@ -654,35 +726,77 @@ TEST(VtrPanel, WarningsBlinkForNoTapeLocalNoTimeCodeAndADeckThatStoppedAnswering
     }
 }
 
-TEST(VtrPanel, ADeckThatStoppedAnsweringIsNeitherSteppedNorPreRolledFromTheTimeItLost) {
-    struct Row { const char* name; platform::Image frmVTR::*button; int button_number, picture; const char* block; };
-    const Row rows[] = {
-        {"frame forward", &frmVTR::btFrFw, frmVTR::kBtFrFw, vp::kFrFwPressed, "VTR 3: 24 31 01 00 00 10 66"},
-        {"frame back", &frmVTR::btFrRev, frmVTR::kBtFrRev, vp::kFrRevPressed, "VTR 3: 24 31 24 59 59 09 34"},
-        {"pre-roll", &frmVTR::btPRE, frmVTR::kBtPRE, vp::kPrePressed, "VTR 3: 24 31 00 55 59 09 0C"},
+// A deck without a time code (its device server silent, a deck its device server has no time for,
+// a time reply cut short) is neither stepped nor pre-rolled, from its panel or the controller: where
+// it stands is not known, and a cue to 00:00:00;00 would wind the tape back. Once its time code
+// comes back, the step goes from where it stands.
+TEST(VtrPanel, ADeckWithoutTimeCodeIsNeitherSteppedNorPreRolled) {
+    struct Loss {
+        const char* name;
+        void (*lose)(FakeDeckServer&);
+        void (*back)(FakeDeckServer&);
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        VtrStation s;
-        frmVTR* p = s.Open();
-        ASSERT_NE(p, nullptr);
-        // Its device server goes quiet: the deck is not responding and its time code is gone.
-        s.server.silent = true;
-        s.t.Advance(1000);
-        ASSERT_TRUE(s.panels().NotResponding(3));
-        ASSERT_TRUE(s.panels().Timecode(3).Text().empty());
-        (p->*r.button).Click();
-        EXPECT_EQ(p->ButtonPicture(r.button_number), r.picture) << "the press still shows";
-        s.t.Advance(20);
-        EXPECT_EQ(s.server.Blocks(), Rows{}) << "no cue to 00:00:00;00, which would wind the tape back";
-        // It answers again: the step goes from where it stands.
-        s.server.silent = false;
-        s.t.Advance(1000);
-        ASSERT_EQ(p->TimecodeShown(), "10:00:00;00");
-        (void)s.server.Blocks();
-        (p->*r.button).Click();
-        s.t.Advance(20);
-        EXPECT_EQ(s.server.Blocks(), Rows{r.block});
+    const Loss losses[] = {
+        {"a device server gone quiet", [](FakeDeckServer& d) { d.silent = true; }, [](FakeDeckServer& d) { d.silent = false; }},
+        {"no time code (74 FF)", [](FakeDeckServer& d) { d.no_time = true; }, [](FakeDeckServer& d) { d.no_time = false; }},
+        {"a time reply cut short", [](FakeDeckServer& d) { d.short_time = true; },
+         [](FakeDeckServer& d) { d.short_time = false; }},
+    };
+    struct Row { const char* name; platform::Image frmVTR::*button; int button_number, picture, key_function; const char* block; };
+    const Row rows[] = {
+        {"frame forward", &frmVTR::btFrFw, frmVTR::kBtFrFw, vp::kFrFwPressed, 0, "VTR 3: 24 31 01 00 00 10 66"},
+        {"frame back", &frmVTR::btFrRev, frmVTR::kBtFrRev, vp::kFrRevPressed, 0, "VTR 3: 24 31 24 59 59 09 34"},
+        {"pre-roll", &frmVTR::btPRE, frmVTR::kBtPRE, vp::kPrePressed, 0, "VTR 3: 24 31 00 55 59 09 0C"},
+        {"the controller's Frame +1", nullptr, frmVTR::kBtFrFw, vp::kFrFwPressed, qvx::vtr_knob::kFrameForward,
+         "VTR 3: 24 31 01 00 00 10 66"},
+    };
+    for (const Loss& l : losses) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(l.name) + ", " + r.name);
+            VtrStation s("", true);
+            ASSERT_TRUE(s.pad && s.pad->Ok());
+            // Past the start-up's splash and login windows, which take the activation from a panel
+            // (and the controller with it).
+            s.t.Advance(3500);
+            frmVTR* p = s.Open();
+            ASSERT_NE(p, nullptr);
+            auto& keys = s.t.st->settings().searchKnob.SearchKnobVTRKeys;
+            keys[2] = r.key_function;
+            keys[3] = qvx::vtr_knob::kStop;
+            const auto press = [&] {
+                if (r.button) {
+                    (p->*r.button).Click();
+                    s.t.Advance(20);
+                    return;
+                }
+                s.pad->PressKey(3);
+                EXPECT_TRUE(s.SettleUntil([&] { return p->ButtonPicture(r.button_number) == r.picture; }));
+            };
+            // What the deck was sent up to Stop, pressed on the controller after the gesture.
+            const auto sent_before_stop = [&] {
+                s.pad->PressKey(4);
+                Rows sent;
+                EXPECT_TRUE(s.SettleUntil([&] {
+                    for (const std::string& b : s.server.Blocks()) sent.push_back(b);
+                    return !sent.empty() && sent.back() == "VTR 3: 20 00 20";
+                })) << ::testing::PrintToString(sent);
+                if (!sent.empty()) sent.pop_back();
+                return sent;
+            };
+            l.lose(s.server);
+            s.t.Advance(1000);
+            ASSERT_TRUE(s.panels().Timecode(3).Text().empty());
+            press();
+            EXPECT_EQ(p->ButtonPicture(r.button_number), r.picture) << "the press still shows";
+            EXPECT_EQ(sent_before_stop(), Rows{}) << "no cue to 00:00:00;00, which would wind the tape back";
+            // The time code comes back: the step goes from where it stands.
+            l.back(s.server);
+            s.t.Advance(1000);
+            EXPECT_EQ(p->TimecodeShown(), "10:00:00;00");
+            (void)s.server.Blocks();
+            press();
+            EXPECT_EQ(sent_before_stop(), Rows{r.block});
+        }
     }
 }
 
