@@ -1,6 +1,7 @@
 #include "platform/file_replace.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +91,29 @@ int CopyInPlace(int from, const std::string& target, off_t size) {
     return err;
 }
 
+// Where no new file can be made beside the target (a folder this user may not write, a name at the
+// file system's length limit), the new content is put together in memory and copied over the
+// target's own bytes, the room taken first as for a hard-linked file.
+int ReplaceThroughMemory(const std::string& target, const FileContentWriter& write, int refused) {
+    const int fd = ::memfd_create("replace", MFD_CLOEXEC);
+    if (fd < 0) return refused;
+    int err = write(fd);
+    if (err == 0) {
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        err = size < 0 ? errno : CopyInPlace(fd, target, size);
+    }
+    ::close(fd);
+    return err;
+}
+
+// True while the temporary name still names the file this save wrote: another writer of the same
+// file (a second station saving it in a shared folder) may have taken the name meanwhile, and its
+// half-written file must not take the target's place.
+bool StillOurs(const std::string& temp, const struct stat& mine) {
+    struct stat now{};
+    return ::lstat(temp.c_str(), &now) == 0 && now.st_dev == mine.st_dev && now.st_ino == mine.st_ino;
+}
+
 // The rename reaches the disk with its folder; a failure here leaves a whole file either way.
 void SyncFolder(const std::string& target) {
     const std::filesystem::path folder = std::filesystem::path(target).parent_path();
@@ -143,25 +167,36 @@ int ReplaceFileContent(const std::string& path, const FileContentWriter& write, 
     struct stat old{};
     const bool exists = ::stat(target->c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) return EISDIR;
-    const bool replaces = exists && S_ISREG(old.st_mode);
+    // A pipe, device or socket in the file's place is left to whoever put it there.
+    if (exists && !S_ISREG(old.st_mode)) return EINVAL;
+    const bool replaces = exists;
     if (replaces && ::access(target->c_str(), W_OK) != 0) return errno;
 
     std::string temp;
     const int fd = OpenTemporary(*target, temp);
-    if (fd < 0) return errno;
+    if (fd < 0) return replaces ? ReplaceThroughMemory(*target, write, errno) : errno;
+    struct stat mine{};
+    if (::fstat(fd, &mine) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return err;
+    }
     int err = write(fd);
     if (err == 0 && to_disk && ::fsync(fd) != 0) err = errno;
     if (err == 0 && replaces && (old.st_nlink > 1 || !TakeOwnerAndMode(fd, old))) {
         const off_t size = ::lseek(fd, 0, SEEK_END);
         err = size < 0 ? errno : CopyInPlace(fd, *target, size);
         ::close(fd);
-        ::unlink(temp.c_str());
+        if (StillOurs(temp, mine)) ::unlink(temp.c_str());
         return err;
     }
     if (::close(fd) != 0 && err == 0) err = errno;
+    const bool ours = StillOurs(temp, mine);
+    if (err == 0 && !ours) err = EBUSY;
     if (err == 0 && ::rename(temp.c_str(), target->c_str()) != 0) err = errno;
     if (err != 0) {
-        ::unlink(temp.c_str());
+        if (ours) ::unlink(temp.c_str());
         return err;
     }
     if (to_disk) SyncFolder(*target);

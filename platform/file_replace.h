@@ -9,8 +9,16 @@
 // - The file keeps its owner, group and mode. A file with other names (hard links), or whose
 //   owner this user cannot give a new file, is rewritten in place instead, after the room for
 //   the new content has been taken, so every name sees the new content and the owner stays.
+// - Where no new file can be made beside the file (a folder installed read-only around files made
+//   writable, a name at the file system's length limit), a file this user may write is rewritten
+//   in place the same way, the new content put together in memory first.
 // - A file this user may not write (made read-only) is left as it is and refused, as writing in
 //   place would refuse it; renaming over it would quietly defeat that.
+// - A pipe, device or socket in the file's place is left as it is and refused (EINVAL): a file
+//   renamed over it would take it away from whoever put it there.
+// - Two writers of one file (two stations saving it in a shared folder): the one whose temporary
+//   file the other took meanwhile fails (EBUSY) rather than put the other's half-written file in
+//   the file's place.
 // - A new file gets mode 0666 less the process's umask, as any file the program creates.
 // - Nothing is left behind on a failure: the temporary file is removed and the old file is whole.
 #pragma once
@@ -29,7 +37,8 @@ using FileContentWriter = std::function<int(int fd)>;
 
 // Replaces the file at `path` with what `write` puts on the descriptor; 0 on success, else the
 // errno value of the step that failed (ELOOP for links that name each other, EISDIR for a folder
-// in the file's place, ENOENT or ENOTDIR for a missing folder).
+// in the file's place, EINVAL for anything else that is no regular file, ENOENT or ENOTDIR for a
+// missing folder).
 // `to_disk` false leaves the flush to the system: for a status file rewritten every few seconds
 // on the event loop, whose reader wants the latest content and never the one before a power cut.
 int ReplaceFileContent(const std::string& path, const FileContentWriter& write, bool to_disk = true);

@@ -1,11 +1,13 @@
 // The whole-EventBase commands as an operator meets them: Save As, Open, New and Export As with
 // their dialogs and questions, the remembered file and the start-up load of the last file.
 #include <gtest/gtest.h>
+#include <limits.h>
 
 #include "core/settings_store.h"
 #include "eventbase/eventbase_read_ahead.h"
 #include "platform/ini_file.h"
 #include "tests/eventbase/store_station.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/waiting_fifo.h"
 
 using namespace qvx;
@@ -243,6 +245,28 @@ TEST(FileCommands, AMirrorThatCannotBeSavedLeavesTheEventBaseUnsaved) {
     EXPECT_TRUE(t.store->Modified());
     EXPECT_NE(t.Log().find("EventBase copy could not be saved: " + path), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(t.home / "day.ebf" / "inside"));
+}
+
+// Saving over a file the operator may write, where no new file can be made beside it (its name at
+// the file system's length limit here; a folder installed read-only is the other case): the
+// EventBase is saved into it, not refused.
+TEST(FileCommands, SaveAsWritesAFileWithNoRoomBesideIt) {
+    StoreStation t;
+    t.BuildAndStart();
+    t.LogOn(1);
+    StoreTwo(t);
+    const std::string path = (t.home / (std::string(NAME_MAX - 4, 'e') + ".ebf")).string();
+    qvx_test::WriteBytes(path, "an older schedule");
+    t.services.QueueSaveFile(path);
+    t.services.QueueAnswer(MsgAnswer::OK);   // an error box, should one come
+    t.view().imgTB(3).Click();
+    EXPECT_TRUE(t.services.Boxes().empty());
+    EXPECT_FALSE(t.store->Modified());
+    EXPECT_EQ(t.view().lblFILE.Caption(), path);
+    t.store->table().Reset();
+    t.services.QueueOpenFile(path);
+    t.view().imgTB(2).Click();
+    EXPECT_EQ(t.store->table().UBound(), 2);
 }
 
 // A saved EventBase whose name cannot be remembered in QVX.INI (a folder in its place) is saved,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +115,84 @@ TEST(FileReplace, AWriteThatCannotCompleteLeavesWhatWasThere) {
         EXPECT_EQ(qvx_test::ReadBytes(dir / "plain"), "old");
     }
     EXPECT_EQ(FilesIn(dir.path()), 4);   // taken.txt, plain, loop1, loop2
+}
+
+// A file this user may write is written even where no new file can be made beside it: in place,
+// after the room for the new content has been taken, as a file with other names is.
+TEST(FileReplace, WritesAFileWhereNoTemporaryFileCanBeMade) {
+    qvx_test::TempFolder dir("file_replace");
+    struct Row {
+        const char* name;
+        fs::path folder;
+        std::string file;
+        bool only_for_ordinary_users;   // root creates files in any folder
+    };
+    const Row rows[] = {
+        // A name at the length limit: "<name>.saving" is too long for the file system.
+        {"a name leaving no room for the temporary name", dir / "long", std::string(NAME_MAX - 2, 'q') + ".a", false},
+        // A program folder installed read-only whose settings files were made writable.
+        {"a writable file in a read-only folder", dir / "locked", "QVX.INI", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.only_for_ordinary_users && ::geteuid() == 0) continue;
+        fs::create_directories(r.folder);
+        const fs::path file = r.folder / r.file;
+        qvx_test::WriteBytes(file, "the old content, longer than the new");
+        fs::permissions(file, fs::perms(0640));
+        fs::permissions(r.folder, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(ReplaceFileContent(file.string(), "new content"), 0);
+        EXPECT_EQ(qvx_test::ReadBytes(file), "new content");
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640));
+        // A writer that fails part-way still leaves the old file whole.
+        EXPECT_EQ(ReplaceFileContent(file.string(), [](int fd) {
+                      (void)platform::WriteAllBytes(fd, "half");
+                      return ENOSPC;
+                  }),
+                  ENOSPC);
+        EXPECT_EQ(qvx_test::ReadBytes(file), "new content");
+        fs::permissions(r.folder, fs::perms::owner_all);
+        EXPECT_EQ(FilesIn(r.folder), 1);
+    }
+    // A new file cannot be made there either way: refused, nothing left behind.
+    fs::create_directories(dir / "new");
+    EXPECT_EQ(ReplaceFileContent((dir / "new" / (std::string(NAME_MAX - 2, 'q') + ".a")).string(), "x"), ENAMETOOLONG);
+    EXPECT_EQ(FilesIn(dir / "new"), 0);
+}
+
+// Something in the file's place that is no plain file (a pipe a reader put there, a device) is
+// left as it is and refused, never replaced by a file.
+TEST(FileReplace, LeavesAPipeOrDeviceInTheFilesPlace) {
+    qvx_test::TempFolder dir("file_replace");
+    const fs::path pipe = dir / "Harkel1.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    fs::create_symlink("Harkel1.txt", dir / "link.txt");
+    for (const fs::path& p : {pipe, dir / "link.txt"}) {
+        SCOPED_TRACE(p.filename().string());
+        EXPECT_EQ(ReplaceFileContent(p.string(), "status lines", false), EINVAL);
+        EXPECT_TRUE(fs::is_fifo(pipe));
+        EXPECT_EQ(FilesIn(dir.path()), 2);
+    }
+}
+
+// Two writers of one file (two stations saving an EventBase in a shared folder): the second to
+// start takes the temporary name of the first. The first then fails rather than put the second's
+// half-written file in the file's place, and leaves that file to its writer.
+TEST(FileReplace, NeverPutsAnotherWritersHalfFileInPlace) {
+    qvx_test::TempFolder dir("file_replace");
+    const fs::path file = dir / "schedule.ebf";
+    PutFile(file, "the old schedule");
+    const std::string temp = file.string() + ".saving";
+    const int err = ReplaceFileContent(file.string(), [&](int fd) {
+        const int e = platform::WriteAllBytes(fd, "the first writer's whole schedule");
+        // The other writer, meanwhile: the name taken from this one, half of its schedule written.
+        fs::remove(temp);
+        qvx_test::WriteBytes(temp, "the second wri");
+        return e;
+    });
+    EXPECT_NE(err, 0);
+    EXPECT_EQ(qvx_test::ReadBytes(file), "the old schedule");
+    EXPECT_EQ(qvx_test::ReadBytes(temp), "the second wri");   // still the other writer's
 }
 
 }  // namespace

@@ -301,14 +301,18 @@ TEST_F(IniFileDisk, FailedSaveIsReportedAndTheOldFileStays) {
     }
 }
 
-TEST_F(IniFileDisk, SaveIntoAReadOnlyFolderIsReported) {
+// A folder installed read-only: the settings file that is there and may be written is written; a
+// file that is not there cannot be made, and that is reported.
+TEST_F(IniFileDisk, SaveIntoAReadOnlyFolderWritesTheFileOrIsReported) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     const std::string path = PathOf("QVX.INI");
     WriteBytes(path, "[S]\r\nk=old\r\n");
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(platform::WriteIniValue(path, "S", "k", "new").ok());
+    EXPECT_TRUE(platform::WriteIniValue(path, "S", "k", "new").ok());
+    EXPECT_FALSE(platform::WriteIniValue(PathOf("USER.INI"), "S", "k", "new").ok());
     fs::permissions(dir, fs::perms::owner_all);
-    EXPECT_EQ(ReadBytes(path), "[S]\r\nk=old\r\n");
+    EXPECT_EQ(ReadBytes(path), "[S]\r\nk=new\r\n");
+    EXPECT_FALSE(fs::exists(PathOf("USER.INI")));
 }
 
 TEST_F(IniFileDisk, UnreadableFileIsNeverOverwritten) {

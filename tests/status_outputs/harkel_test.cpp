@@ -3,6 +3,7 @@
 #include "status_outputs/harkel.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -141,6 +142,26 @@ TEST_F(HarkelRig, AFolderThatCannotBeWrittenIsTriedAgainAndLoggedOnce) {
     Cycle();
     EXPECT_EQ(File(2), File(1));
     // No temporary file is left behind.
+    for (const auto& e : std::filesystem::directory_iterator(home / "out"))
+        EXPECT_EQ(e.path().filename(), "Harkel2.txt");
+}
+
+// A pipe an outside reader put where a file goes stays its reader's: that file is not written
+// (the failure logged once), the other file is.
+TEST_F(HarkelRig, APipeInAFilesPlaceIsLeftToItsReader) {
+    const std::filesystem::path pipe = home / "out" / "Harkel2.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    harkel.Start();
+    Cycle();
+    Cycle();
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_FALSE(File(1).empty());
+    std::string logged;
+    for (const auto& e : std::filesystem::directory_iterator(home / "logs")) logged += qvx_test::ReadBytes(e.path());
+    size_t count = 0;
+    for (size_t at = logged.find("Harkel file 2"); at != std::string::npos; at = logged.find("Harkel file 2", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << logged;
     for (const auto& e : std::filesystem::directory_iterator(home / "out"))
         EXPECT_EQ(e.path().filename(), "Harkel2.txt");
 }
