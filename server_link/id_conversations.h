@@ -171,8 +171,9 @@ public:
     // LoadIDRequestedID.
     void TellLoadIdLookedUp(int channel, const std::string& long_id);
     // The server does not know the ID of that load, or the channel cannot play the clip's video
-    // format: the answer ends every wait for it before the operator is warned, so that nothing goes on waiting (and warns again) while the box is open;
-    // the listener hears of the answer once the box is closed.
+    // format: the answer ends every wait for it before the operator is warned, so that nothing
+    // goes on waiting (and warns again) while the box is open; the listener hears of the answer
+    // once the box is closed.
     void TellLoadRefused(int channel, const std::string& warning);
     // The status follow-ups and the second dispatcher that carry these conversations on; the
     // station attaches them (FollowUp().Attach()) once the conversations are attached.
