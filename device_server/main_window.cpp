@@ -76,10 +76,10 @@ void frmMain::Form_Load() {
         SetWindowState(platform::WindowState::Normal);
         timeERROR.SetEnabled(true);
     } else {
-        // Nothing for an operator to do here: the window goes to the task bar once it is shown.
-        ds_.loop().Post([this] {
-            if (Loaded()) SetWindowState(platform::WindowState::Minimized);
-        });
+        // Nothing for an operator to do here: the window is shown minimized, in the task bar
+        // from the start (minimized after it was shown, the window manager could still be
+        // mapping it and leave it on the screen).
+        SetWindowState(platform::WindowState::Minimized);
     }
     ShowState();
 }

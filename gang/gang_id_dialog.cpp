@@ -35,8 +35,17 @@ constexpr int kGA_TextRegen = 805;
 constexpr int kGA_TextRegenFrom = 806;
 constexpr int kGA_TagSetUp = 3;
 constexpr int kGA_Width = 9840;
-constexpr int kGA_RowTop = 450;
+// The page tabs, and under them the "New ID(s)" heading and then the rows: the controls of a page
+// are placed from the top of the whole page control, tab row included, and the tab row the front
+// end draws for its captions (28 pixels) is taller than the design's, so the heading stands below
+// a tab row of 30 pixels, and the last of 24 or 32 rows still ends on its page.
+constexpr int kGA_TabRowHeight = 450;
+constexpr int kGA_HeadTop = kGA_TabRowHeight + 30;
+constexpr int kGA_HeadHeight = 255;
+constexpr int kGA_RowTop = kGA_HeadTop + kGA_HeadHeight + 30;
 constexpr int kGA_RowPitch = 315;
+constexpr int kGA_DescriptionHigh = 630;   // the description box while domain 1 has extended IDs
+constexpr int kGA_DescriptionLow = 315;
 constexpr int kGA_Right = 4560;   // the metadata column
 constexpr platform::Color kGA_Grey = Rgb(128, 128, 128);
 constexpr int kGA_PictureOpenOn = 71;
@@ -94,13 +103,14 @@ frmGangAdd::frmGangAdd(Station& station, GangControl& gang)
     SetBackColor(panel_colour::kPanelBack);
 
     SSTab1.SetBackColor(panel_colour::kPanelBack);
+    SSTab1.SetTabHeight(kGA_TabRowHeight);
     const char* const pages[3] = {"65-96", "33-64", "1-32"};
     for (int t = 0; t < 3; ++t) {
         SSTab1.SetTabCaption(t, pages[t]);
         Label1(t).SetContainer(SSTab1, t);
         StylePanelText(Label1(t), 8, panel_colour::kCaptionGrey, true, platform::Alignment::Left);
         Label1(t).SetCaption("New ID(s)");
-        Label1(t).Move(1500, 150, 2400, 255);
+        Label1(t).Move(1500, kGA_HeadTop, 2400, kGA_HeadHeight);
     }
     for (int n = 0; n <= kMaxChannel; ++n) {
         rows_.push_back(std::make_unique<RowFields>(*this, n));
@@ -140,7 +150,7 @@ frmGangAdd::frmGangAdd(Station& station, GangControl& gang)
         field.Move(fx, y, fw, height);
         y += height + 90;
     };
-    row(description.lblLANGDESC, description.txtDESC, 630);
+    row(description.lblLANGDESC, description.txtDESC, kGA_DescriptionHigh);
     description.txtDESC.SetMultiLine(true);
     row(description.lblLANGAG, description.cmbAG);
     row(description.lblLANGTYPE, description.cmbTYPE);
@@ -337,6 +347,10 @@ void frmGangAdd::Form_Load() {
     ApplyEntryFonts(settings, description, long_fields);
     const ServerDomain* d1 = st_.link().Domain(1);
     const bool extended = d1 && d1->ExtendedIDs;
+    // Without extended IDs the description takes one line (a box of one line, without the
+    // scroll arrows of two); every opening sizes it afresh, as domain 1 may have changed since.
+    description.txtDESC.SetMultiLine(extended);
+    description.txtDESC.SetHeight(extended ? kGA_DescriptionHigh : kGA_DescriptionLow);
     for (platform::Control* c : std::initializer_list<platform::Control*>{&long_fields.lblLANGDEPARTMENT, &long_fields.txtDepartment, &long_fields.lblLANGTITLE, &long_fields.txtTitle})
         c->SetVisible(extended);
     for (int i = 1; i <= 4; ++i) {
@@ -376,8 +390,7 @@ void frmGangAdd::Layout() {
     }
     PlaceOverMainWindow(kGA_Width, height);
     title.Layout(kGA_Width);
-    (void)page_height;
-    SSTab1.Move(120, 1080, 4320, height - 1080 - 600);
+    SSTab1.Move(120, 1080, 4320, page_height);
     notice.picREC.Move(kGA_Right, rec_top - 600, 4500, 660);
     cmdOK.Move(kGA_Width - 2640, button_top, 1200, 375);
     cmdCancel.Move(kGA_Width - 1320, button_top, 1200, 375);

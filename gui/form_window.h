@@ -176,6 +176,9 @@ private:
     void Build();
     void ApplyFlags();
     void ApplyGeometry();
+    // Shows the window; a top-level window shows in the state the model gives it (a window the
+    // program minimized before showing it is mapped minimized, never shown first and then asked).
+    void ShowOuter();
     void RebuildMenus();
     // The main window's menu bar height (0 when hidden), the same in both directions.
     int MenuBarHeight() const;

@@ -258,7 +258,7 @@ FormWindow::FormWindow(Renderer& renderer, Form& form) : renderer_(renderer), fo
     ApplyGeometry();
     LayoutDocked();
     if (form.Visible()) {
-        outer_->show();
+        ShowOuter();
     } else {
         // Hidden on purpose: a sub-window not hidden explicitly would appear with the main
         // window (a child loaded at start-up and shown only when the operator asks for it).
@@ -267,6 +267,21 @@ FormWindow::FormWindow(Renderer& renderer, Form& form) : renderer_(renderer), fo
 }
 
 FormWindow::~FormWindow() { Teardown(); }
+
+void FormWindow::ShowOuter() {
+    if (!outer_) return;
+    if (outer_->isVisible() || qobject_cast<QMdiSubWindow*>(outer_.data())) {
+        outer_->show();
+        return;
+    }
+    syncing_ = true;
+    switch (form_ ? form_->WindowState() : WindowState::Normal) {
+        case WindowState::Minimized: outer_->showMinimized(); break;
+        case WindowState::Maximized: outer_->showMaximized(); break;
+        default: outer_->show(); break;
+    }
+    syncing_ = false;
+}
 
 void FormWindow::Build() {
     Form& f = *form_;
@@ -449,8 +464,10 @@ void FormWindow::ApplyGeometry() {
     }
     // A maximized or minimized window belongs to the window manager (or the MDI area): the
     // model's numbers then follow what it reports and are not pushed back.
-    const bool state_owned = f.WindowState() != WindowState::Normal || outer_->isMaximized() ||
-                             outer_->isMinimized();
+    // A window not shown yet takes the model's place and size first, whatever state it will
+    // show in, so that it comes back there when it is restored.
+    const bool state_owned = (f.WindowState() != WindowState::Normal && outer_->isVisible()) ||
+                             outer_->isMaximized() || outer_->isMinimized();
     if (want == agreed_ || state_owned) {
         if (!state_owned && fixed && !f.IsMdiParent() && !qobject_cast<QMdiSubWindow*>(outer_.data())) {
             outer_->adjustSize();
@@ -773,13 +790,17 @@ void FormWindow::ControlChanged(Control& c, const Change& ch) {
         case Prop::Visible:
             if (f.Visible()) {
                 ApplyGeometry();
-                outer_->show();
+                ShowOuter();
             } else {
                 outer_->hide();
                 QuitModal();
             }
             break;
         case Prop::WindowState: {
+            // A top-level window the program has not shown yet takes its state when it is shown
+            // (ShowOuter): showing it here would put it on the screen before the program shows
+            // it, and a state asked of a window the window manager is still mapping is lost.
+            if (!outer_->isVisible() && !qobject_cast<QMdiSubWindow*>(outer_.data())) break;
             syncing_ = true;
             switch (f.WindowState()) {
                 case WindowState::Minimized: outer_->showMinimized(); break;

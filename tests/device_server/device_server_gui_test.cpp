@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QWidget>
 
 #include <cstdlib>
+#include <vector>
 
 #include "device_server/about_box.h"
 #include "device_server/vtr_test_window.h"
@@ -24,7 +26,55 @@ namespace {
 using qvx_test::Settle;
 using qvx_test::SaveScreenshot;
 
+// Notes, for every window shown whose title starts with a text, whether it was minimized at
+// the moment it was shown (what the window manager reads when it maps the window).
+class ShowWatcher : public QObject {
+public:
+    explicit ShowWatcher(QString title) : title_(std::move(title)) { qApp->installEventFilter(this); }
+    ~ShowWatcher() override { qApp->removeEventFilter(this); }
+    std::vector<bool> minimized_when_shown;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w->isWindow() && w->windowTitle().startsWith(title_)) minimized_when_shown.push_back(w->isMinimized());
+        }
+        return false;
+    }
+
+private:
+    QString title_;
+};
+
 }  // namespace
+
+// A clean start shows the main window minimized: it is never on the screen in its normal state
+// first (a window minimized just after it was shown stays on the screen under a window manager
+// that is still mapping it), and restored it stands where the program placed it.
+TEST(DeviceServerGui, TheMainWindowIsShownMinimized) {
+    qvx_test::UseOffscreenUnlessSet();
+    TestDeviceServer t;
+    t.Create();
+    qvx_test::GuiArgs args("device_server_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
+    ShowWatcher watcher("Device Server KRT");
+    t.ds->Start();
+    Settle();
+    t.Step(300ms);
+    Settle();
+    brindle::frmMain& w = t.ds->main_window();
+    QWidget* main = session.renderer().WindowOf(w);
+    ASSERT_NE(main, nullptr);
+    ASSERT_FALSE(watcher.minimized_when_shown.empty());
+    EXPECT_TRUE(watcher.minimized_when_shown.front()) << "shown in its normal state before it was minimized";
+    EXPECT_TRUE(main->isMinimized());
+    EXPECT_EQ(w.WindowState(), platform::WindowState::Minimized);
+    main->showNormal();
+    Settle();
+    EXPECT_EQ(w.WindowState(), platform::WindowState::Normal);
+    EXPECT_EQ(main->frameGeometry().topLeft(), QPoint(w.Left() / 15, w.Top() / 15)) << "restored where the program placed it";
+}
 
 TEST(DeviceServerGui, DrawsTheWindowsAndSavesScreenshots) {
     qvx_test::UseOffscreenUnlessSet();

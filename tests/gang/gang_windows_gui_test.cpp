@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QTabBar>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "forms/forms_pictures.h"
 #include "automation/problem_window.h"
 #include "gang/gang_id_dialog.h"
+#include "server_link/link_records.h"
 #include "tests/gang/gang_fixture.h"
 #include "tests/support/gui_test_support.h"
 
@@ -200,6 +202,62 @@ TEST(GangWindowsGui, TheGangIdDialogOpensCentredOnTheMainWindow) {
     const QImage screen = ScreenShot(QSize(1600, 1000));
     EXPECT_TRUE(screen.save(QString::fromStdString((OutputFolder() / "gang_id_dialog_on_the_main_window.png").string())));
     SaveScreenshotImage(dq, "gang_id_dialog_open_ended.png");
+}
+
+// The operator ticks two recorders and clicks Add ID(s): the page shown carries its heading
+// "New ID(s)" below the tab row and above its first row, and holds its last row; the description
+// takes one line without extended IDs on domain 1 and two with them.
+TEST(GangWindowsGui, TheGangIdDialogShowsItsPageHeadingOverItsRows) {
+    struct Case {
+        int gang_channels, last_row;
+        bool extended;
+        int description_px;
+    };
+    for (const Case& c : {Case{16, 16, false, 21}, Case{24, 24, true, 42}, Case{32, 32, false, 21}}) {
+        SCOPED_TRACE("Gang_Channels=" + std::to_string(c.gang_channels));
+        qvx_test::UseOffscreenUnlessSet();
+        GangFixture f(3, "Gang_Channels=" + std::to_string(c.gang_channels) + "\r\n");
+        LinkRecords::Domain(f.link(), 1)->ExtendedIDs = c.extended;
+        qvx_test::GuiArgs args("gang_windows_gui_test");
+        gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+        frmGang* w = f.Open();
+        ASSERT_NE(w, nullptr);
+        Settle();
+        gui::Renderer& r = session.renderer();
+        for (int ch : {1, 2}) {
+            QWidget* pill = r.WidgetOf(w->imgRecPill(ch));
+            ASSERT_NE(pill, nullptr);
+            QTest::mouseClick(pill, Qt::LeftButton, Qt::NoModifier, pill->rect().center());
+            f.t.Advance(50);
+        }
+        ASSERT_TRUE(f.state().IsRecorder(1) && f.state().IsRecorder(2));
+        QWidget* add = r.WidgetOf(w->imgAdd);
+        ASSERT_NE(add, nullptr);
+        QTest::mouseClick(add, Qt::LeftButton, Qt::NoModifier, add->rect().center());
+        f.t.Advance(50);
+        Settle();
+        frmGangAdd* d = f.gang->GangIdDialog();
+        ASSERT_NE(d, nullptr);
+        QWidget* tabs = r.WidgetOf(d->SSTab1);
+        ASSERT_NE(tabs, nullptr);
+        const auto bars = tabs->findChildren<QTabBar*>();
+        ASSERT_FALSE(bars.empty());
+        const int bar_bottom = bars.front()->geometry().bottom();
+        QWidget* heading = r.WidgetOf(d->Label1(2));
+        QWidget* first = r.WidgetOf(d->txtID(1));
+        QWidget* last = r.WidgetOf(d->txtID(c.last_row));
+        ASSERT_TRUE(heading && first && last);
+        EXPECT_EQ(d->Label1(2).Caption(), "New ID(s)");
+        EXPECT_TRUE(heading->isVisibleTo(tabs));
+        const int heading_top = heading->mapTo(tabs, QPoint(0, 0)).y();
+        EXPECT_GT(heading_top, bar_bottom) << "the heading lies under the tab row";
+        EXPECT_GE(first->mapTo(tabs, QPoint(0, 0)).y(), heading_top + heading->height()) << "the first row covers the heading";
+        EXPECT_LE(last->mapTo(tabs, QPoint(0, last->height())).y(), tabs->height()) << "the last row runs off the page";
+        QWidget* description = r.WidgetOf(d->description.txtDESC);
+        ASSERT_NE(description, nullptr);
+        EXPECT_EQ(description->height(), c.description_px);
+        SaveScreenshotImage(r.WindowOf(*d), "gang_id_dialog_heading_" + std::to_string(c.gang_channels) + ".png");
+    }
 }
 
 // The gang's problem window on screen: its title bar reads "Gang Problem", as its heading does,

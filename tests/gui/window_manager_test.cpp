@@ -31,6 +31,7 @@
 #include "station/about_box.h"
 #include "station/main_window.h"
 #include "station/view_windows.h"
+#include "tests/device_server/test_device_server.h"
 #include "tests/station/test_station.h"
 
 using namespace station_test;
@@ -86,6 +87,21 @@ std::optional<QRect> FrameOnScreen(QWidget* w) {
 
 // The window's frame as the window manager drew it (Qt's own idea while the X server has none).
 QRect Frame(QWidget* w) { return FrameOnScreen(w).value_or(w->frameGeometry()); }
+
+// The window's state as the window manager keeps it (WM_STATE): "Normal", "Iconic", or empty
+// while it has none.
+std::string WmState(QWidget* w) {
+    const std::string cmd = "xprop -id " + std::to_string(w->winId()) + " WM_STATE 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return {};
+    std::string text;
+    char line[256];
+    while (std::fgets(line, sizeof line, p)) text += line;
+    pclose(p);
+    for (const char* state : {"Iconic", "Normal"})
+        if (text.find(std::string("window state: ") + state) != std::string::npos) return state;
+    return {};
+}
 
 // A double click on the window manager's title bar of the window (maximize or restore).
 void DoubleClickTitle(QWidget* w) {
@@ -385,4 +401,25 @@ TEST_F(WindowManager, MessageBoxesOpenCentredOnTheMainWindow) {
         EXPECT_LE(std::abs(b.center().x() - want.x()), 2) << b.center().x() << " against " << want.x();
         EXPECT_LE(std::abs(b.center().y() - want.y()), 2) << b.center().y() << " against " << want.y();
     }
+}
+
+// The device server on a clean start is in the task bar under the window manager, not on the
+// screen: minimized after it was shown, the window manager, still mapping it, kept it normal.
+TEST(WindowManagerDeviceServer, TheMainWindowStartsMinimized) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through run_with_window_manager.sh";
+    brindle_test::TestDeviceServer t;
+    t.Create();
+    int argc = 1;
+    char name[32] = "window_manager_test";
+    char* argv[2] = {name, nullptr};
+    gui::GuiSession session(argc, argv, t.loop, t.desktop);
+    t.ds->Start();
+    QWidget* main = session.renderer().WindowOf(t.ds->main_window());
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !WmState(main).empty(); }));
+    Linger();
+    t.Step(std::chrono::milliseconds(300));
+    Linger();
+    EXPECT_EQ(WmState(main), "Iconic");
+    EXPECT_EQ(t.ds->main_window().WindowState(), WindowState::Minimized);
 }
