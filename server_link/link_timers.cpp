@@ -71,15 +71,19 @@ void LinkTimers::timeSVONLINE_Timer(int channel) {
     ChannelLinkRecord& c = t_.channels[channel];
     // Offline means that the server stopped answering, not that the station stopped asking: a
     // channel nobody asked since its server was last heard stays as it is, and a question asked
-    // less than 5 s ago is given its full 5 s.
-    if (c.ChannelUnansweredSinceMs < 0) {
-        if (own.Interval() != kSilenceWatchdogMs) own.SetInterval(kSilenceWatchdogMs);
-        return;
-    }
-    const int64_t waited = SteadyNowMs() - c.ChannelUnansweredSinceMs;
-    if (waited < kSilenceWatchdogMs) {
-        own.SetInterval(static_cast<int>(kSilenceWatchdogMs - waited));
-        return;
+    // less than 5 s ago is given its full 5 s. A channel the settings have switched off is asked
+    // nothing any more: it goes off line at this tick, 5 s after its server was last heard.
+    const bool switched_off = !t_.config.channels[channel].enabled && c.ChannelOnline;
+    if (!switched_off) {
+        if (c.ChannelUnansweredSinceMs < 0) {
+            if (own.Interval() != kSilenceWatchdogMs) own.SetInterval(kSilenceWatchdogMs);
+            return;
+        }
+        const int64_t waited = SteadyNowMs() - c.ChannelUnansweredSinceMs;
+        if (waited < kSilenceWatchdogMs) {
+            own.SetInterval(static_cast<int>(kSilenceWatchdogMs - waited));
+            return;
+        }
     }
     if (own.Interval() != kSilenceWatchdogMs) own.SetInterval(kSilenceWatchdogMs);
     // The next question, to the address taken below, starts a new count.

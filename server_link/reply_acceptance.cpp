@@ -29,7 +29,7 @@ ReplyVerdict JudgeReply(std::string_view header, std::string_view last_reply_hea
 
 bool ReplyFromChannelPeer(const ChannelPeer& peer, uint32_t from_address, uint16_t from_port) {
     if (from_address == 0 || from_port != peer.port || peer.port == 0) return false;
-    return from_address == peer.address || from_address == peer.address2;
+    return from_address == peer.address || from_address == peer.address2 || from_address == peer.in_use;
 }
 
 uint32_t ParseIpv4(std::string_view text) {

@@ -36,12 +36,14 @@ ReplyVerdict JudgeReply(std::string_view header, std::string_view last_reply_hea
                         std::string_view last_sent);
 
 // The sender check that the header alone cannot give (a header is guessable): a reply is taken
-// only from the channel's server port on one of its two configured addresses. Addresses are
-// IPv4 in host byte order; 0 stands for "no such address".
+// only from the channel's server port on one of its two configured addresses, or on the address
+// the channel sends to now (which a changed setting moves only at the next failover or start).
+// Addresses are IPv4 in host byte order; 0 stands for "no such address".
 struct ChannelPeer {
     uint32_t address = 0;    // first server address
     uint32_t address2 = 0;   // second server address (failover), 0 when not configured
     uint16_t port = 0;       // SV_Port
+    uint32_t in_use = 0;     // the address in use (ChannelActiveAddress), 0 when none
 };
 bool ReplyFromChannelPeer(const ChannelPeer& peer, uint32_t from_address, uint16_t from_port);
 

@@ -29,10 +29,12 @@ void ReplyReception::wsSV_DataArrival(int channel, const platform::Datagram& dat
     ChannelLinkRecord& c = t_.channels[channel];
     // The header alone is guessable: only the channel's own server, on its port, may speak for
     // the channel. Anything else is dropped unread and counted.
+    // The server it sends to stays its server when the settings have named another address since:
+    // the channel moves there only at its next failover or start.
     const int port = datagram.port;
-    if (port < 0 || port > 65535 ||
-        !ReplyFromChannelPeer(t_.peers[channel], datagram.host.value,
-                              static_cast<uint16_t>(port))) {
+    ChannelPeer peer = t_.peers[channel];
+    peer.in_use = ParseIpv4(c.ChannelActiveAddress);
+    if (port < 0 || port > 65535 || !ReplyFromChannelPeer(peer, datagram.host.value, static_cast<uint16_t>(port))) {
         NoteForeignDatagram(channel, datagram);
         return;
     }

@@ -73,6 +73,13 @@ TEST(ReplyFromChannelPeer, TakesOnlyTheChannelsServersOnItsPort) {
     }
     const ChannelPeer single{ParseIpv4("127.0.0.1"), 0, 331};
     EXPECT_FALSE(ReplyFromChannelPeer(single, 0, 331));
+    // The settings name 127.0.0.4 now, while the channel still sends to 127.0.0.3 (until its next
+    // failover or start): both are its server, on its port only.
+    const ChannelPeer moved{ParseIpv4("127.0.0.4"), 0, 331, ParseIpv4("127.0.0.3")};
+    EXPECT_TRUE(ReplyFromChannelPeer(moved, ParseIpv4("127.0.0.3"), 331));
+    EXPECT_TRUE(ReplyFromChannelPeer(moved, ParseIpv4("127.0.0.4"), 331));
+    EXPECT_FALSE(ReplyFromChannelPeer(moved, ParseIpv4("127.0.0.3"), 332));
+    EXPECT_FALSE(ReplyFromChannelPeer(moved, ParseIpv4("127.0.0.1"), 331));
 }
 
 TEST(ParseIpv4, RefusesWhatIsNotADottedAddress) {

@@ -561,6 +561,63 @@ TEST(ServerSettingsCommit, EveryEnabledChannelOnTheSimulatorGetsBothRequestsWith
     }
 }
 
+// A server address changed while the station runs: a new address is for the next start (or the
+// channel's next failover), so the channel goes on with the server it sends to, whose answers stay
+// its own; an emptied address disables the channel, which nobody can ask any more, and it goes off
+// line as a silent channel does. The address is typed into the communication page and applied.
+TEST(ServerSettingsCommit, AChangedServerAddressKeepsOrEndsTheChannelAsTheSettingSays) {
+    struct Row { const char* typed; bool online_after; };
+    const Row rows[] = {
+        {"127.0.0.2", true},   // another server named: the one in use still answers
+        {"", false},           // the channel disabled
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string("typed \"") + r.typed + "\"");
+        station_test::TestStation base;
+        qvx::VideoServerSim sim{base.loop};
+        ASSERT_TRUE(sim.AddChannel({1, "127.0.0.1", 0, 1, 1}).ok());
+        std::string sections = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
+        for (int n = 0; n <= 96; ++n) {
+            sections += "[SV " + std::to_string(n) + "]\r\n";
+            sections += n == 1 ? "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(sim.Port(1)) +
+                                     "\r\nSV_Channel=1\r\nSV_Domain=1\r\n"
+                               : std::string("SV_IP_Address=\r\nSV_IP_Address_2=\r\n");
+        }
+        base.Create();
+        station_test::WriteFile(base.home / "QVX.INI", sections);
+        base.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
+        base.st->Start();
+        base.LoginAsAdmin();
+        base.Advance(5000);
+        ASSERT_TRUE(base.st->link().Online(1));
+        base.services.ClearBoxes();
+
+        auto* d = dynamic_cast<frmSetServers*>(base.st->dialogs().Open(DialogId::SetServers));
+        ASSERT_NE(d, nullptr);
+        base.Advance(1100);   // the dialog's first second, while the silence watchdog waits
+        ShowChannel(*d, 1);
+        d->txtIPOne.SetText("");
+        d->txtIPOne.UserFocus();
+        for (char ch : std::string(r.typed)) d->txtIPOne.UserKey(ch == '.' ? 190 : ch, 0, static_cast<unsigned char>(ch));
+        ASSERT_EQ(d->Working()[1].Address, r.typed);
+        base.services.QueueAnswer(MsgAnswer::OK);
+        qvx_test::FrontClick(d->cmdOK);
+        ASSERT_FALSE(base.st->dialogs().IsOpen(DialogId::SetServers));
+        EXPECT_EQ(base.st->settings().channels.ChannelAddress[1], r.typed);
+
+        sim.Channel(1)->ClearReceived();
+        base.Advance(20000);
+        EXPECT_EQ(base.st->link().Online(1), r.online_after);
+        if (r.online_after) {
+            EXPECT_GT(sim.Channel(1)->AnsweredCount(), 0u);
+            EXPECT_EQ(base.st->link().Channel(1)->ChannelActiveAddress, "127.0.0.1");
+        } else {
+            EXPECT_EQ(sim.Channel(1)->ReceivedCount(), 0u);
+            EXPECT_TRUE(base.st->link().Channel(1)->ChannelLoadedID.empty());
+        }
+    }
+}
+
 // Every key, click and change of the channel, router and domain pages, raised as the front end
 // raises it (the focus moved to the control, then KeyDown, KeyPress and KeyUp), reaches the
 // working copy entry of the channel shown, or the pair it belongs to.
