@@ -18,6 +18,20 @@ using qvx_test::FrontKey;
 using Rows = std::vector<std::string>;
 namespace vp = qvx::vtr_picture;
 
+// Deck 3's panel, opened past the start-up's splash and login windows (which take the activation
+// from a panel, and the controller with it), with the controller's third key doing `third_key`
+// and its fourth Stop; nullptr where the controller or the panel is missing.
+frmVTR* OpenForTheController(VtrStation& s, int16_t third_key) {
+    if (!s.pad || !s.pad->Ok()) return nullptr;
+    s.t.Advance(3500);
+    frmVTR* p = s.Open();
+    if (p == nullptr) return nullptr;
+    auto& keys = s.t.st->settings().searchKnob.SearchKnobVTRKeys;
+    keys[2] = third_key;
+    keys[3] = qvx::vtr_knob::kStop;
+    return p;
+}
+
 // --- The blocks and the knob's geometry -----------------------------------------------------------
 
 TEST(VtrKnob, BlocksOfEveryModeAndPositionEndWithTheirChecksum) {
@@ -546,15 +560,8 @@ TEST(VtrPanel, AMarkTakenWithoutTimeCodeIsNeverCuedTo) {
         for (const Gesture& g : gestures) {
             SCOPED_TRACE(std::string(d.deck) + ", " + g.name);
             VtrStation s("", true);
-            ASSERT_TRUE(s.pad && s.pad->Ok());
-            // Past the start-up's splash and login windows, which take the activation from a panel
-            // (and the controller with it).
-            s.t.Advance(3500);
-            frmVTR* p = s.Open();
+            frmVTR* p = OpenForTheController(s, qvx::vtr_knob::kGotoOut);
             ASSERT_NE(p, nullptr);
-            auto& keys = s.t.st->settings().searchKnob.SearchKnobVTRKeys;
-            keys[2] = qvx::vtr_knob::kGotoOut;
-            keys[3] = qvx::vtr_knob::kStop;
             FrontClick(p->btENIN);
             ASSERT_EQ(p->lblMarkIn.Caption(), "10:00:00;00");
             d.lose(s.server);
@@ -742,7 +749,7 @@ TEST(VtrPanel, ADeckWithoutTimeCodeIsNeitherSteppedNorPreRolled) {
         {"a time reply cut short", [](FakeDeckServer& d) { d.short_time = true; },
          [](FakeDeckServer& d) { d.short_time = false; }},
     };
-    struct Row { const char* name; platform::Image frmVTR::*button; int button_number, picture, key_function; const char* block; };
+    struct Row { const char* name; platform::Image frmVTR::*button; int button_number, picture; int16_t key_function; const char* block; };
     const Row rows[] = {
         {"frame forward", &frmVTR::btFrFw, frmVTR::kBtFrFw, vp::kFrFwPressed, 0, "VTR 3: 24 31 01 00 00 10 66"},
         {"frame back", &frmVTR::btFrRev, frmVTR::kBtFrRev, vp::kFrRevPressed, 0, "VTR 3: 24 31 24 59 59 09 34"},
@@ -754,15 +761,8 @@ TEST(VtrPanel, ADeckWithoutTimeCodeIsNeitherSteppedNorPreRolled) {
         for (const Row& r : rows) {
             SCOPED_TRACE(std::string(l.name) + ", " + r.name);
             VtrStation s("", true);
-            ASSERT_TRUE(s.pad && s.pad->Ok());
-            // Past the start-up's splash and login windows, which take the activation from a panel
-            // (and the controller with it).
-            s.t.Advance(3500);
-            frmVTR* p = s.Open();
+            frmVTR* p = OpenForTheController(s, r.key_function);
             ASSERT_NE(p, nullptr);
-            auto& keys = s.t.st->settings().searchKnob.SearchKnobVTRKeys;
-            keys[2] = r.key_function;
-            keys[3] = qvx::vtr_knob::kStop;
             const auto press = [&] {
                 if (r.button) {
                     (p->*r.button).Click();
