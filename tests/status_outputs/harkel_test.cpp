@@ -52,6 +52,18 @@ protected:
         two.clip.ClipInfoDescription = "stale description";   // nothing loaded: not shown
     }
     std::string File(int k) { return qvx_test::ReadBytes(home / (k == 1 ? "Harkel1.txt" : "out/Harkel2.txt")); }
+    // The station's logs, all of them, and how often a text stands in them.
+    std::string Logged() const {
+        std::string logged;
+        for (const auto& e : std::filesystem::directory_iterator(home / "logs")) logged += qvx_test::ReadBytes(e.path());
+        return logged;
+    }
+    size_t TimesLogged(std::string_view text) const {
+        const std::string logged = Logged();
+        size_t count = 0;
+        for (size_t at = logged.find(text); at != std::string::npos; at = logged.find(text, at + 1)) ++count;
+        return count;
+    }
     void Cycle() { Pass(6000, 2000); }
 
     qvx_test::TempFolder home;
@@ -131,12 +143,7 @@ TEST_F(HarkelRig, AFolderThatCannotBeWrittenIsTriedAgainAndLoggedOnce) {
     Cycle();
     Cycle();
     EXPECT_FALSE(File(1).empty());
-    std::string logged;
-    for (const auto& e : std::filesystem::directory_iterator(home / "logs")) logged += qvx_test::ReadBytes(e.path());
-    size_t count = 0;
-    for (size_t at = logged.find("Harkel file 2"); at != std::string::npos; at = logged.find("Harkel file 2", at + 1))
-        ++count;
-    EXPECT_EQ(count, 1u) << logged;
+    EXPECT_EQ(TimesLogged("Harkel file 2"), 1u) << Logged();
     // The folder comes back: the file is written at the next cycle although nothing changed.
     std::filesystem::create_directory(home / "out");
     Cycle();
@@ -156,12 +163,7 @@ TEST_F(HarkelRig, APipeInAFilesPlaceIsLeftToItsReader) {
     Cycle();
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
     EXPECT_FALSE(File(1).empty());
-    std::string logged;
-    for (const auto& e : std::filesystem::directory_iterator(home / "logs")) logged += qvx_test::ReadBytes(e.path());
-    size_t count = 0;
-    for (size_t at = logged.find("Harkel file 2"); at != std::string::npos; at = logged.find("Harkel file 2", at + 1))
-        ++count;
-    EXPECT_EQ(count, 1u) << logged;
+    EXPECT_EQ(TimesLogged("Harkel file 2"), 1u) << Logged();
     for (const auto& e : std::filesystem::directory_iterator(home / "out"))
         EXPECT_EQ(e.path().filename(), "Harkel2.txt");
 }
