@@ -363,9 +363,11 @@ TEST(AddIdOnStation, ThePartnersIdKeepsTheSuffixsLettersWhole) {
         std::vector<Sent> partner_first;
     };
     const Row rows[] = {
-        {"8-byte, full ID", "\xD6", 1, 3, "SPOTNEWS", {{3, Block({0xC8, 0x4A}) + "SPOTNE" + o}}},
-        {"8-byte, seven letters", "\xD6", 1, 3, "SPOTNEW", {{3, Block({0xC8, 0x4A}) + "SPOTNE" + o}}},
-        {"8-byte, room left", "\xD6", 1, 3, "NEWS", {{3, Block({0xC8, 0x4A}) + "NEWS" + o + std::string(2, '\0')}}},
+        // An 8-byte ID goes in the server's code page, one byte a letter: the suffix's Ö is D6,
+        // and eight letters fill the eight bytes.
+        {"8-byte, full ID", "\xD6", 1, 3, "SPOTNEWS", {{3, Block({0xC8, 0x4A}) + "SPOTNEW\xD6"}}},
+        {"8-byte, seven letters", "\xD6", 1, 3, "SPOTNEW", {{3, Block({0xC8, 0x4A}) + "SPOTNEW\xD6"}}},
+        {"8-byte, room left", "\xD6", 1, 3, "NEWS", {{3, Block({0xC8, 0x4A}) + "NEWS\xD6" + std::string(3, '\0')}}},
         {"long-ID Unicode", "\xD6", 2, 4, "Autumn spot",
          {{0, kUnicodeMode}, {3, Block({0xCF, 0xC4, 24}) + qvx::Utf8ToUtf16LeBytes("Autumn spot" + o)}}},
         {"long-ID Unicode, five letters", "\xC4\xD6\xDC\xDF\xE9", 2, 4, "Autumn spot",
