@@ -671,25 +671,30 @@ struct SubClipCase {
 
 TEST(SubClipOnStation, EightByteReplacedOrProtected) {
     struct Row {
-        const char* id;
+        const char* id;     // as typed (or pasted)
+        std::string id8;    // as the server keeps it
         bool made;
         std::string boxes;
     };
     const std::string question = " already exists in the VozavIvav!  Do you want to replace ID?\n";
     const Row rows[] = {
-        {"NEWS01", true, "NEWS01" + question},
-        {"LOCKED", false, "LOCKED" + question + "LOCKED is protected!\n"},
+        {"NEWS01", Id8("NEWS01"), true, "NEWS01" + question},
+        {"LOCKED", Id8("LOCKED"), false, "LOCKED" + question + "LOCKED is protected!\n"},
+        // The server keeps its 8-byte IDs in its code page: a pasted É is the byte C9.
+        {"CAF\xC3\x89", Id8("CAF\xC9"), true, "CAF\xC3\x89" + question},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.id);
         SubClipCase c;
+        SimCatalogue& ids = c.rig.sim->options().Catalogue(1);
+        if (!ids.clips.count(r.id8)) ids.AddClip(r.id8);
         c.Open(1, Id8("PARENT"));
         c.w->txtID.UserSetText(r.id);
         c.rig.t.services.QueueAnswer(platform::MsgAnswer::Yes);
         c.w->cmdOK.Click();
         c.rig.t.Advance(3000);
         EXPECT_EQ(c.rig.Boxes(), r.boxes);
-        const std::string id8 = Id8(r.id);
+        const std::string& id8 = r.id8;
         EXPECT_EQ(c.rig.SentTo(1, 0xC8, 0x4A).front(), (Sent{6, Block({0xC8, 0x4A}) + id8}));
         const std::vector<Sent> made = c.rig.SentTo(1, 0xCF, 0x85);
         if (r.made) {
