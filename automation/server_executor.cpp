@@ -113,7 +113,9 @@ void ServerActionExecutor::SendJobID(Tick& t, int channel, int domain, const std
     const int tag = JobRequestTag(t.n);
     const ServerDomain* dom = c_.Domain(domain);
     if (!dom || !dom->LongIDs) {
-        id_field = PadID8(id);
+        // The event's ID is text (its file keeps any letter); the server's 8-byte IDs are its
+        // Windows-1252 bytes, one a letter, as every ClipID8 it lists.
+        id_field = PadShownID8(id);
         long_field = id_field;
         c_.SendChannelCommand(channel, head + id_field, tag);
         return;

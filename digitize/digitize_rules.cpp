@@ -85,7 +85,7 @@ bool StorageShort(const Timecode& remaining, const Timecode& total, VideoStandar
 std::vector<TaggedBlock> PrepareIdBlocks(std::string_view id, bool long_ids, bool unicode) {
     std::vector<TaggedBlock> out;
     if (!long_ids) {
-        out.push_back({server_command::kIdExistence + PadID8(id), 8});
+        out.push_back({server_command::kIdExistence + PadShownID8(id), 8});
         return out;
     }
     if (unicode) out.push_back({server_command::kUnicodeMode.Block(), 0});
@@ -96,7 +96,7 @@ std::vector<TaggedBlock> PrepareIdBlocks(std::string_view id, bool long_ids, boo
 std::vector<TaggedBlock> CreateIdBlocks(std::string_view id, bool long_ids, bool unicode) {
     std::vector<TaggedBlock> out;
     if (!long_ids) {
-        out.push_back({server_command::kClipInformation + PadID8(id), 3});
+        out.push_back({server_command::kClipInformation + PadShownID8(id), 3});
         return out;
     }
     if (unicode) out.push_back({server_command::kUnicodeMode.Block(), 0});

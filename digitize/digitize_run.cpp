@@ -165,7 +165,7 @@ void DigitizeRun::PrepareDigitizeID(int row, int channel, bool protect) {
     else
         id = main.long_ids ? DigTrimRight(r.id) : r.id;
     if (t.long_ids) v.new_id32 = CutLongId(id);
-    else v.new_id = PadID8(id);
+    else v.new_id = PadShownID8(id);   // the server's code page, one byte a letter
     const bool use_tc = view_.TimecodeDF() || view_.TimecodeNDF();
     v.start_timecode = use_tc ? r.som.Text() : std::string();
     v.description = DigTrim(r.description);
@@ -245,7 +245,7 @@ void DigitizeRun::timeID_Timer() {
                 const std::string pid = site_.ProtectChannelID(main.domain, pf.domain, id);
                 const auto shape = [&](const std::string& s) -> std::string {
                     const std::string t = DigTrimRight(s);
-                    return pf.long_ids ? CutLongId(t) : PadID8(s);
+                    return pf.long_ids ? CutLongId(t) : PadShownID8(s);
                 };
                 if (shape(pid) == shape(main.long_ids ? id : r.id)) {
                     Fail(row_, dig_text::kProtectIdClash);
@@ -324,7 +324,7 @@ void DigitizeRun::timeDIG_Timer() {
     const auto prepare = [&](int target, const std::string& tid) {
         const DigitizeChannelFacts t = site_.Channel(target);
         const bool held = site_.Conversation(target) != nullptr;
-        if (held) site_.AskLoad(target, t.long_ids ? CutLongId(tid) : PadID8(tid));
+        if (held) site_.AskLoad(target, t.long_ids ? CutLongId(tid) : PadShownID8(tid));
         for (const TaggedBlock& b : PrepareIdBlocks(tid, t.long_ids, t.unicode))
             site_.SendChannelCommand(target, b.block, b.tag, false);
         if (held) site_.AwaitPrepare(target);

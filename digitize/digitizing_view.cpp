@@ -373,7 +373,7 @@ void frmVTRDIG::DigitizeOrStop() {
             if (c <= 0 || !st_.conversations().CreationUnderWay(c)) continue;
             const IdConversations::AddIdVariables running = st_.conversations().AddId(c);
             sv.MsgBox(CreationUnderWayText(st_.settings().channels.ChannelLabel[static_cast<size_t>(c)],
-                                           dig_.Channel(c).long_ids ? running.new_id32 : CleanIDText(running.new_id)),
+                                           dig_.Channel(c).long_ids ? running.new_id32 : ShownID8(running.new_id)),
                       platform::MsgButtons::OK, platform::MsgIcon::Exclamation, "Warning!");
             return true;
         }

@@ -77,7 +77,7 @@ std::string GangKeptId(std::string_view text, const ServerDomain* domain) {
         const int longest = std::clamp(domain->MaxIDLength, 9, 32);
         return CutToChars(WithoutTrailingBlanks(std::string(text)), static_cast<size_t>(longest));
     }
-    return CleanIDText(PadID8(text));
+    return ShownID8(PadShownID8(text));
 }
 
 std::vector<GangSourceItem> GangSourceItems(const GangState& gang, const std::array<std::string, kChannelCount>& labels) {
@@ -505,7 +505,7 @@ bool frmGangAdd::CheckMembers() {
         const IdConversations::AddIdVariables running = st_.conversations().AddId(c);
         const ServerDomain* d = DomainOfChannel(c);
         Warn(CreationUnderWayText(st_.settings().channels.ChannelLabel[static_cast<size_t>(c)],
-                                  d && d->LongIDs ? running.new_id32 : CleanIDText(running.new_id)));
+                                  d && d->LongIDs ? running.new_id32 : ShownID8(running.new_id)));
         return true;
     };
     for (int e = 1; e <= kMaxChannel; ++e) {
@@ -536,12 +536,12 @@ bool frmGangAdd::CheckMembers() {
         const ServerDomain* d = DomainOfChannel(e);
         const bool ext = d && d->LongIDs;
         const std::string typed = ext ? WithoutTrailingBlanks(txtID(e).Text()) : txtID(e).Text();
-        const std::string mine = ext ? CutToChars(typed, 32) : PadID8(typed);
+        const std::string mine = ext ? CutToChars(typed, 32) : PadShownID8(typed);
         std::string theirs = link.ProtectChannelID(DomainNumber(e), DomainNumber(p), typed);
-        theirs = ext ? CutToChars(WithoutTrailingBlanks(theirs), 32) : PadID8(theirs);
+        theirs = ext ? CutToChars(WithoutTrailingBlanks(theirs), 32) : PadShownID8(theirs);
         if (theirs == mine) {
             Warn("The protect channel " + st_.settings().channels.ChannelLabel[static_cast<size_t>(p)] +
-                 " would record the same ID " + CleanIDText(mine) + ".  Please enter a shorter ID.");
+                 " would record the same ID " + (ext ? CleanIDText(mine) : ShownID8(mine)) + ".  Please enter a shorter ID.");
             return false;
         }
     }
@@ -668,7 +668,7 @@ void frmGangAdd::SetUp(int channel, const std::string& id_text, int main_domain,
     } else {
         std::string id = id_text;
         if (as_partner) id = link.ProtectChannelID(main_domain, DomainNumber(channel), id);
-        v.new_id = PadID8(id);
+        v.new_id = PadShownID8(id);   // the server's code page, one byte a letter
         conv.SetAddId(channel, v);
         st_.decoders().AwaitClipInfo({kClipInfoCreation, cv->AddIDNewID});
         link.SendChannelCommand(channel, server_command::kClipInformation + cv->AddIDNewID, kGA_TagSetUp, false);

@@ -45,6 +45,42 @@ int EditorToModelPos(const QString& editor, int units) {
     return FromQtPos(editor, units) + lfs;
 }
 
+// What a paste (or an input method, or an undo) leaves in a box of `max_chars` characters: the
+// text the box held around the edit stays, and of what the edit put in, the whole characters that
+// still fit. Qt counts a box's length in UTF-16 units, so a character beyond U+FFFF counts twice
+// there and Qt's own cut can leave half of one, which the model would hold as "?": the length is
+// counted here in characters, as typing counts it, and half a character is never taken. A text
+// set from code that is longer than the box keeps its length as its limit.
+QString WithinLength(const QString& before, const QString& after, int max_chars) {
+    if (max_chars <= 0 || after == before) return after;
+    const auto chars = [](QStringView t) { return static_cast<int>(t.toUcs4().size()); };
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shorter && before.at(head) == after.at(head)) ++head;
+    if (head > 0 && head < after.size() && after.at(head).isLowSurrogate()) --head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail)) ++tail;
+    if (tail > 0 && tail < after.size() - head && after.at(after.size() - tail).isLowSurrogate()) --tail;
+    const QStringView kept_head = QStringView(after).left(head);
+    const QStringView kept_tail = QStringView(after).right(tail);
+    const QStringView put_in = QStringView(after).mid(head, after.size() - head - tail);
+    int room = std::max(max_chars, chars(before)) - chars(kept_head) - chars(kept_tail);
+    QString taken;
+    for (qsizetype i = 0; i < put_in.size() && room > 0; ++i) {
+        const QChar c = put_in.at(i);
+        if (c.isHighSurrogate() && i + 1 < put_in.size() && put_in.at(i + 1).isLowSurrogate()) {
+            taken += c;
+            taken += put_in.at(++i);
+        } else if (c.isSurrogate()) {
+            continue;   // half a character: never taken
+        } else {
+            taken += c;
+        }
+        --room;
+    }
+    return kept_head.toString() + taken + kept_tail.toString();
+}
+
 // --- TextBox ----------------------------------------------------------------------------------
 
 class TextBoxAdapter : public ControlAdapter {
@@ -75,7 +111,8 @@ protected:
         auto* e = new QLineEdit(parent);
         QObject::connect(e, &QLineEdit::textEdited, &guard_, [this](const QString& t) {
             if (syncing_ || !c_) return;
-            box().UserSetText(S(t));   // paste, cut, undo: Change without KeyPress
+            // Paste, cut, undo: Change without KeyPress, cut to the box's length in characters.
+            box().UserSetText(S(WithinLength(Q(box().Text()), t, box().MaxLength())));
             Sync();
         });
         QObject::connect(e, &QLineEdit::cursorPositionChanged, &guard_, [this] { SelectionToModel(); });
@@ -152,9 +189,12 @@ protected:
         if (auto* l = line()) {
             l->setReadOnly(t.Locked());
             // The length limits what the operator types (the model keeps it); a longer text set
-            // from code, a stored value say, shows whole, as the model holds it.
+            // from code, a stored value say, shows whole, as the model holds it. Qt counts UTF-16
+            // units: it is given room for the length's characters at two units each, and a
+            // paste is cut to the characters when it reaches the model (WithinLength).
             const QString want = Q(t.Text());
-            l->setMaxLength(std::max(t.MaxLength() > 0 ? t.MaxLength() : 32767, static_cast<int>(want.size())));
+            const int chars = std::max(t.MaxLength(), static_cast<int>(want.toUcs4().size()));
+            l->setMaxLength(t.MaxLength() > 0 ? std::min(32767, std::max(2 * chars, static_cast<int>(want.size()))) : 32767);
             // The style draws every hidden character as the one the form names.
             l->setProperty(kPasswordCharProperty, Q(t.PasswordChar()));
             l->setEchoMode(t.PasswordChar().empty() ? QLineEdit::Normal : QLineEdit::Password);

@@ -212,7 +212,8 @@ void frmAddID::Form_Load() {
     else
         lblED.SetCaption(KillDateText(OneMonthOn(today)));
 
-    const std::string previous = c ? (d && d->LongIDs ? c->AddIDNewID32 : c->AddIDNewID) : std::string();
+    // The last ClipID8 is the server's code-page bytes; the box proposes from its text.
+    const std::string previous = c ? (d && d->LongIDs ? c->AddIDNewID32 : ShownID8(c->AddIDNewID)) : std::string();
     txtID.SetText(ProposeNextId(previous, d ? d->MaxIDLength : 8));
     cmdOK.SetEnabled(!Trim(txtID.Text()).empty());
     memory_.FirmwareWaitTicks = 0;
@@ -296,7 +297,7 @@ void frmAddID::cmdOK_Click() {
     // A creation is still under way on the channel (this window's, the gang's, a digitizing
     // row's): a second one would overwrite the tables the first still reads.
     if (conv.CreationUnderWay(channel)) {
-        Warn(CreationUnderWayText(cc->label, d && d->LongIDs ? c->AddIDNewID32 : CleanIDText(c->AddIDNewID)));
+        Warn(CreationUnderWayText(cc->label, d && d->LongIDs ? c->AddIDNewID32 : ShownID8(c->AddIDNewID)));
         return;
     }
     // The protect partner's ID, where it gets one: refused before anything goes when it would be
@@ -311,16 +312,17 @@ void frmAddID::cmdOK_Click() {
         // The partner's own creation (a gang member's, a digitizing row's, this window's on the
         // partner) still reads the partner's tables the set-up would write.
         if (const ChannelConversation* pcv = conv.Channel(p); pcv && conv.CreationUnderWay(p)) {
-            Warn(CreationUnderWayText(pc->label, pd && pd->LongIDs ? pcv->AddIDNewID32 : CleanIDText(pcv->AddIDNewID)));
+            Warn(CreationUnderWayText(pc->label, pd && pd->LongIDs ? pcv->AddIDNewID32 : ShownID8(pcv->AddIDNewID)));
             return;
         }
         const bool ext = pd && pd->LongIDs;
         protect_id = link.ProtectChannelID(d_number, pc->domain, ext ? WithoutTrailingBlanks(txtID.Text()) : txtID.Text());
-        protect_id = ext ? CutToChars(WithoutTrailingBlanks(protect_id), 32) : PadID8(protect_id);
-        const std::string main_id = d && d->LongIDs ? CutToChars(WithoutTrailingBlanks(txtID.Text()), 32) : PadID8(txtID.Text());
+        // 8-byte IDs in the server's code page, as StartCreation sends them.
+        protect_id = ext ? CutToChars(WithoutTrailingBlanks(protect_id), 32) : PadShownID8(protect_id);
+        const std::string main_id = d && d->LongIDs ? CutToChars(WithoutTrailingBlanks(txtID.Text()), 32) : PadShownID8(txtID.Text());
         if (pc->domain == d_number && protect_id == main_id) {
-            Warn("The protect channel " + pc->label + " would record the same ID " + CleanIDText(main_id) +
-                 ".  Please enter a shorter ID.");
+            const std::string shown = d && d->LongIDs ? CleanIDText(main_id) : ShownID8(main_id);
+            Warn("The protect channel " + pc->label + " would record the same ID " + shown + ".  Please enter a shorter ID.");
             return;
         }
     }
@@ -384,7 +386,8 @@ bool frmAddID::StartCreation(int ch, const std::string& id, int main_domain) {
         if (d->Unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
         link.SendChannelCommand(ch, LongIdLookupBlock(c->AddIDNewID32), kTagCreation, false);
     } else {
-        v.new_id = PadID8(id);
+        // The ClipID8 in the server's code page, one byte a letter, as its clip list names it.
+        v.new_id = PadShownID8(id);
         conv.SetAddId(ch, v);
         st_.decoders().AwaitClipInfo({kClipInfoCreation, c->AddIDNewID});
         link.SendChannelCommand(ch, server_command::kClipInformation + c->AddIDNewID, kTagCreation, false);

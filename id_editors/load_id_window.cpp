@@ -124,7 +124,8 @@ void frmLoadID::SendLoad(int ch) {
         if (d->Unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
         link.SendChannelCommand(ch, LongIdLookupBlock(c->LoadIDRequestedID), kLoadTag, false);
     } else {
-        st_.conversations().AskLoad(ch, PadID8(txtID.Text()));
+        // The typed ID as the server keeps its 8-byte IDs: its letters in Windows-1252.
+        st_.conversations().AskLoad(ch, PadShownID8(txtID.Text()));
         link.SendChannelCommand(ch, server_command::kIdExistence + c->LoadIDRequestedID, kLoadTag, false);
     }
     asked_.emplace_back(ch, c->LoadAnswerCount);
@@ -149,8 +150,10 @@ void frmLoadID::timeAnswer_Timer() {
     if (st_.loop().clock().NowMs() - asked_ms_ < kAnswerLimitMs) return;
     timeAnswer_.SetEnabled(false);
     const LinkChannelConfig* cc = st_.link().ChannelConfig(channel);
+    const ServerDomain* d = DomainOf(channel);
+    const std::string id = d && d->LongIDs ? CleanIDText(c->LoadIDRequestedID) : ShownID8(c->LoadIDRequestedID);
     const std::string text = "Load ID: the server of " + (cc ? cc->label : std::string()) +
-                             " did not answer the load of " + CleanIDText(c->LoadIDRequestedID) + ".";
+                             " did not answer the load of " + id + ".";
     st_.WriteLog(text);
     EditorBoxScope scope(*this, box_depth_);
     st_.services().MsgBox(platform::MessageBoxRequest{text, st_.Text(kLoadIdWarning), platform::MsgButtons::OK,

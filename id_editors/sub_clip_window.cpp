@@ -188,7 +188,7 @@ void frmSubClip::cmdOK_Click() {
     }
     const ServerDomain* d = Domain();
     const bool long_ids = d && d->LongIDs;
-    const std::string name = long_ids ? CutToChars(WithoutTrailingBlanks(txtID.Text()), 32) : CleanIDText(PadID8(txtID.Text()));
+    const std::string name = long_ids ? CutToChars(WithoutTrailingBlanks(txtID.Text()), 32) : ShownID8(PadShownID8(txtID.Text()));
     // The road's variables belong to one creation at a time.
     SubClipRoad& road = conv.SubClipBusy();
     if (!road.Take(kSubClipWindowRequester, name)) {
@@ -203,7 +203,7 @@ void frmSubClip::cmdOK_Click() {
     v.channel = channel_;
     v.parent_id = parent_id_;
     if (long_ids) v.id32 = name;
-    else v.id = PadID8(txtID.Text());
+    else v.id = PadShownID8(txtID.Text());   // the server's code page, one byte a letter
     const auto trimmed = [](const std::string& s) { return std::string(Trim(s)); };
     v.description = trimmed(description.txtDESC.Text());
     v.agency = trimmed(description.cmbAG.Text());

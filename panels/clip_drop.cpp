@@ -91,7 +91,7 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
     } else if (own && own->LongIDs) {
         QueueExtendedLoad(server, channel, own, CleanIDText(clip.id32));
     } else {
-        QueuePaddedLoad(server, channel, PadID8(clip.id32));
+        QueuePaddedLoad(server, channel, PadShownID8(clip.id32));
     }
     note_queued(channel);
 
@@ -107,7 +107,7 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
         if (theirs && theirs->LongIDs)
             QueueExtendedLoad(server, partner, theirs, CleanIDText(clip.id32));
         else
-            QueuePaddedLoad(server, partner, PadID8(CleanIDText(clip.id32)));
+            QueuePaddedLoad(server, partner, PadShownID8(CleanIDText(clip.id32)));
         note_queued(partner);
     }
     return ClipDropResult::Loaded;

@@ -98,7 +98,7 @@ void SubClipRequests::Submit(SubClipRequest request) {
 
 void SubClipRequests::Start(const SubClipRequest& r) {
     SubClipRoad& road = conv_.SubClipBusy();
-    if (!road.Take(kFastSubClipRequester, r.long_ids ? r.id32 : CleanIDText(r.id8))) {
+    if (!road.Take(kFastSubClipRequester, r.long_ids ? r.id32 : ShownID8(r.id8))) {
         waiting_.push_front(r);
         watch_.SetEnabled(true);
         return;
@@ -117,7 +117,7 @@ void SubClipRequests::Start(const SubClipRequest& r) {
     } else {
         decoders_.AwaitClipInfo({kClipInfoSubClip, r.id8});
         link_.SendChannelCommand(r.channel, server_command::kClipInformation + r.id8, request_tag::kSubClip, false);
-        in_flight_name_ = CleanIDText(r.id8);
+        in_flight_name_ = ShownID8(r.id8);
     }
     in_flight_ = true;
     watch_.SetEnabled(true);
@@ -713,7 +713,7 @@ void PanelMarks::cmdSubClip_Click() {
         while (!long_id.empty() && long_id.back() == ' ') long_id.pop_back();
         r.id32 = CutToChars(long_id, 32);
     } else {
-        r.id8 = PadID8(txtSubID.Text());
+        r.id8 = PadShownID8(txtSubID.Text());   // the server's code page, one byte a letter
     }
     r.description = Trim(txtSubDesc.Text());
     r.agency = Trim(cmbSubAG.Text());

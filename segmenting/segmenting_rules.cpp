@@ -20,7 +20,7 @@ std::string WithoutTrailingBlanks(std::string_view s) {
 
 std::string SentSubclipId(std::string_view id, bool long_ids) {
     if (long_ids) return CutToChars(WithoutTrailingBlanks(id), 32);
-    return CleanIDText(PadID8(id));
+    return CleanIDText(PadShownID8(id));
 }
 
 SegmentCheck CheckSegmentRowCells(const SegmentRowCells& row, const SegmentParentClip& parent, VideoStandard standard) {
@@ -63,7 +63,7 @@ SubclipQuery MakeSubclipQuery(std::string_view id_cell, bool long_ids, bool unic
         if (unicode) q.blocks.push_back({server_command::kUnicodeMode.Block(), request_tag::kOrdinary});
         q.blocks.push_back({LongIdLookupBlock(q.id32), request_tag::kSubClip});
     } else {
-        q.id8 = PadID8(id_cell);
+        q.id8 = PadShownID8(id_cell);   // the server's code page, one byte a letter
         q.blocks.push_back({server_command::kClipInformation + q.id8, request_tag::kSubClip});
     }
     return q;

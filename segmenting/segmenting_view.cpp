@@ -310,7 +310,7 @@ bool frmPgmSeg::MakeSubclip(int row) {
     const SegmentChannelFacts cf = seg_.Channel(ch);
     IdConversations& conv = st_.conversations();
     const SubclipQuery q = MakeSubclipQuery(Cell(row, seg_col::kId), cf.long_ids, cf.unicode);
-    const std::string name = cf.long_ids ? q.id32 : CleanIDText(q.id8);
+    const std::string name = cf.long_ids ? q.id32 : ShownID8(q.id8);
     // The station's sub-clip variables belong to one creation at a time.
     SubClipRoad& road = conv.SubClipBusy();
     if (!road.Take(RoadHolder(), name)) return false;

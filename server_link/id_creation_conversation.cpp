@@ -108,7 +108,7 @@ void IdCreationConversation::ClipInfoReplace(const ServerReplyContext& r, std::s
     decoders_.DecodeClipInfo(r.domain, slot, block);
     const ClipInfoSlot& s = *decoders_.ClipInfo(slot);
     const std::string name = d.LongIDs ? (sub_clip ? conv_.SubClipID32 : c.AddIDNewID32)
-                                       : CleanIDText(sub_clip ? conv_.SubClipID : c.AddIDNewID);
+                                       : ShownID8(sub_clip ? conv_.SubClipID : c.AddIDNewID);
     // The server has answered: the sub clip's creation now waits for the operator alone.
     std::optional<SubClipRoad::Question> asking;
     if (sub_clip) asking.emplace(conv_.SubClipBusy());
@@ -353,7 +353,7 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
             }
             if (is_protected) {
                 const IdConversations::CreationAsked answered = conv_.AskedCreation(r.channel);
-                ShowBox((d.LongIDs ? c.AddIDNewID32 : CleanIDText(c.AddIDNewID)) + " " + Text(kTextIsProtected));
+                ShowBox((d.LongIDs ? c.AddIDNewID32 : ShownID8(c.AddIDNewID)) + " " + Text(kTextIsProtected));
                 conv_.RefuseAskedCreation(r.channel, answered);
                 return;
             }
@@ -381,7 +381,7 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
             if (!has_flags) return;
             if (is_protected) {
                 const SubClipRoad::Question asking(conv_.SubClipBusy());
-                ShowBox((d.LongIDs ? conv_.SubClipID32 : CleanIDText(conv_.SubClipID)) + " " + Text(kTextIsProtected));
+                ShowBox((d.LongIDs ? conv_.SubClipID32 : ShownID8(conv_.SubClipID)) + " " + Text(kTextIsProtected));
                 conv_.SubclipReplyReceived = true;
                 return;
             }

@@ -51,7 +51,8 @@ void ReplyFollowUp::SpotInfoRenameStatus(const ServerReplyContext& r, int status
         const std::string old_id = ShownID8(rename.id8);
         // Where IDs are at most eight characters the rename gave the clip a new ClipID8: what the
         // window changed goes to the clip under its new name, not to the name it no longer has.
-        const std::string id8 = d && d->LongIDs ? rename.id8 : PadID8(rename.new_id);
+        // The rename went out in the server's code page (CF CA), and so is its new ClipID8.
+        const std::string id8 = d && d->LongIDs ? rename.id8 : PadShownID8(rename.new_id);
         std::string pending = rename.pending_fields;
         if (!pending.empty()) {
             if (pending.size() >= 8) pending.replace(0, 8, id8);

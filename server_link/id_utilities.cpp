@@ -56,6 +56,8 @@ std::string CleanIDText(std::string_view text) {
 
 std::string ShownID8(std::string_view id8) { return Windows1252ToUtf8(CleanIDText(id8)); }
 
+std::string PadShownID8(std::string_view shown) { return PadID8(Utf8ToWindows1252KeepingStrayBytes(shown)); }
+
 std::string IncrementID(std::string_view id, int max_length) {
     // Lengths count characters: a domain's longest ID is so many characters, and cutting a
     // character in two would send the server a broken ID. The number is ASCII digits, so the

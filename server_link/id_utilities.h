@@ -10,7 +10,8 @@ namespace qvx {
 
 // A ClipID8: exactly 8 bytes, NUL-padded. Longer text is right-trimmed of blanks first and, when
 // still too long, trimmed on both sides and cut to the whole characters that fit in 8 bytes
-// (CutToBytes: "SPOTNEWÖ" keeps "SPOTNEW"). Only blanks count as blanks.
+// (CutToBytes). Only blanks count as blanks. The bytes go as they stand: text the operator reads
+// (typed, from an event, a grid's shown ID) goes through PadShownID8 below.
 std::string PadID8(std::string_view id);
 
 // The text of an ID: NULs become blanks, then surrounding blanks are removed.
@@ -18,6 +19,12 @@ std::string CleanIDText(std::string_view text);
 // A ClipID8 as the operator reads it: the server keeps its 8-byte IDs in Windows-1252 on every
 // domain kind, so its cleaned text (CleanIDText) shows the letters those bytes stand for.
 std::string ShownID8(std::string_view id8);
+// The reverse: the ClipID8 of an ID as the operator reads it (a grid's shown ID, an extended ID
+// standing in for the 8-byte one): its letters as the server's Windows-1252 bytes, one a
+// character, then padded as PadID8 pads ("CAFÉ" is C A F C9 and four NULs; a letter the code page
+// lacks is "?"). Never the UTF-8 bytes, which would name another clip. A byte that begins no UTF-8
+// character is a code-page byte already and stays, so an ID made this way can pass again.
+std::string PadShownID8(std::string_view shown);
 
 // The next ID of a series, kept within max_length characters: the whole run of digits at its end
 // is counted up in its width (A12 -> A13, A109 -> A110, NEWS09 -> NEWS10, A99 -> A100); without

@@ -530,7 +530,7 @@ std::string ReplyFollowUp::IdOnServer(int channel, const std::string ChannelConv
     if (!cv) return {};
     const LinkChannelConfig* cc = link_.ChannelConfig(channel);
     const ServerDomain* d = cc ? link_.Domain(cc->domain) : nullptr;
-    return d && d->LongIDs ? cv->*long_name : CleanIDText(cv->*id8);
+    return d && d->LongIDs ? cv->*long_name : ShownID8(cv->*id8);
 }
 
 std::string ReplyFollowUp::ManualRecordId(int channel) const {

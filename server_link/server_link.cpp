@@ -259,9 +259,10 @@ std::string ServerLink::ProtectChannelID(int main_domain, int protect_domain,
                                          std::string_view id) const {
     const bool known = main_domain >= 1 && main_domain <= 8;
     const int max_len = known ? tables_.domains[main_domain].MaxIDLength : 8;
-    const IdMeasure measure = known && tables_.domains[main_domain].LongIDs ? IdMeasure::Characters : IdMeasure::Bytes;
+    // Every domain counts letters: a long ID is so many characters, and a ClipID8 goes out one
+    // byte a letter in the server's code page (PadShownID8), so eight letters fill its eight bytes.
     return qvx::ProtectChannelID(main_domain, protect_domain, id, max_len,
-                                 tables_.config.station.protect_append, measure);
+                                 tables_.config.station.protect_append, IdMeasure::Characters);
 }
 
 }  // namespace qvx

@@ -6,10 +6,11 @@
 //
 // What a length counts is the kind of the server domain the text goes to:
 //
-//   8-byte domain (IDs of 8)         The ClipID8 is eight bytes on the wire, and it carries the
-//                                    ID's bytes as they stand: the length is bytes. CutToBytes(id, 8)
-//                                    keeps the whole characters that fit in eight bytes ("SPOTNEWÖ",
-//                                    nine bytes, keeps "SPOTNEW"); PadID8 then pads with NULs.
+//   8-byte domain (IDs of 8)         The ClipID8 is eight bytes on the wire, the server's
+//                                    Windows-1252, one byte a letter (a typed ID is converted first,
+//                                    PadShownID8): the length is bytes of that form, that is letters.
+//                                    CutToBytes(id, 8) keeps the whole characters that fit in eight
+//                                    bytes; PadID8 then pads with NULs.
 //   long-ID domain (IDs of 9 to 32)  The long ID goes as Windows-1252, one byte a character: the
 //                                    length is characters, CutToChars(id, 32).
 //   extended domain (33 and more)    Characters as well, CutToChars(id, 32), whether the domain is

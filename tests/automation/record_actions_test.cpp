@@ -316,5 +316,28 @@ TEST(RecordAction, LongIdsGoOutAsTheirFirstThirtyTwoWholeCharacters) {
     }
 }
 
+
+// An 8-byte ID goes out as the server's own bytes, one a letter in its code page (Windows-1252),
+// as the clip list reports them back: an accented letter is one byte, and an ID of eight letters
+// keeps all eight, never their UTF-8 form.
+TEST(RecordAction, EightByteIdsGoOutInTheServersCodePage) {
+    struct Case { const char* what; std::string id; std::string wire; };
+    const Case cases[] = {
+        {"accented", "CAF\xC3\x89", Id8("CAF\xC9")},
+        {"eight letters, the last accented", "SPOTNEW\xC3\x89", "SPOTNEW\xC9"},
+        {"ascii", "NEWS", Id8("NEWS")},
+    };
+    for (const Case& r : cases) {
+        SCOPED_TRACE(r.what);
+        AutomationStation t;
+        t.Start();
+        t.Add(t.ServerEvent(Seconds(8, 0, 0), 60, 1, 2, r.id));
+        t.AdvanceTo(Seconds(8, 0, 0) + 0.2);
+        const Rows one = t.Received(1);
+        ASSERT_FALSE(one.empty());
+        EXPECT_EQ(one[0], Row(1, Bytes({0xC8, 0x4A}) + r.wire, 11));
+    }
+}
+
 }  // namespace
 }  // namespace automation_test

@@ -494,8 +494,9 @@ TEST(GangIdDialog, ThePartnerGetsTheProtectIdAndOneThatWouldBeTheSameIsRefused) 
         {"NEWS", "P", false, "NEWSP"},
         {"NEWS1234", "P", false, "NEWS123P"},   // the suffix is kept within the 8 characters
         {"NEWS1234", "", true, nullptr},         // no suffix: the partner would record the member's ID
-        // A suffix of a two-byte letter (Ö, Windows-1252 in QVX.INI) takes two of the eight bytes.
-        {"SPOTNEWS", "\xD6", false, "SPOTNE\xC3\x96"},
+        // A suffix letter (Ö, Windows-1252 in QVX.INI) is one of the eight bytes, as the server
+        // keeps its 8-byte IDs in its code page.
+        {"SPOTNEWS", "\xD6", false, "SPOTNEW\xD6"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.id) + "/" + r.suffix);
@@ -533,8 +534,9 @@ TEST(GangIdDialog, RowsThatTheDomainCutsToOneIdAreDuplicates) {
     const Row rows[] = {
         {"8-byte, ASCII, cut", EightByte, "GANGQCREC", "GANGQCRE"},
         {"8-byte, ASCII, fits", EightByte, "NEWS1", ""},
-        {"8-byte, non-ASCII, cut", EightByte, "ÄBCDEFG", "ÄBCDEFG"},
-        {"8-byte, non-ASCII, cut inside a letter", EightByte, "ABCDEFGÄ", "ABCDEFG"},
+        // The server keeps its 8-byte IDs in its code page, one byte a letter: eight letters.
+        {"8-byte, non-ASCII, cut", EightByte, "ÄBCDEFG", "ÄBCDEFG-"},
+        {"8-byte, non-ASCII, the eighth letter whole", EightByte, "ABCDEFGÄ", "ABCDEFGÄ"},
         {"8-byte, non-ASCII, fits", EightByte, "ÄB", ""},
         {"12-character domain, ASCII, cut", Long, "PROMOTIONAL", "PROMOTIONAL-"},
         {"12-character domain, ASCII, fits", Long, "PROMOTION", ""},

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -1136,6 +1137,40 @@ TEST_F(GuiTest, ATextLongerThanTheBoxsLengthSetByTheWindowShowsWhole) {
     Settle();
     EXPECT_EQ(f.txtLabel.Text(), "6553");
     EXPECT_EQ(edit->text().toStdString(), "6553");
+}
+
+// A paste counts the box's length in characters, as typing does: a character beyond U+FFFF (two
+// UTF-16 units in Qt) is one character, and a paste that reaches the length keeps whole
+// characters, never the first half of one (which the model would hold as "?").
+TEST_F(GuiTest, APasteIsCutToTheBoxsLengthInWholeCharacters) {
+    frmAllKinds f(desktop);
+    gui::Renderer r(desktop, pictures);
+    f.Show();
+    Settle();
+    auto* edit = qobject_cast<QLineEdit*>(r.WidgetOf(f.txtLabel));
+    ASSERT_NE(edit, nullptr);
+    f.txtLabel.SetMaxLength(4);
+    const std::string clap = "\xF0\x9F\x8E\xAC";   // U+1F3AC, one character
+    struct Row { std::string before; int caret; std::string pasted; std::string want; };
+    const Row rows[] = {
+        {"", 0, "ABC" + clap + "Z", "ABC" + clap},                  // the fourth character is whole
+        {"", 0, clap + clap + clap + clap + clap, clap + clap + clap + clap},
+        {"AB", 1, clap + clap + clap, "A" + clap + clap + "B"},      // into the middle
+        {"ABCD", 4, "E", "ABCD"},                                    // a full box takes nothing
+        {"", 0, "\xC3\x89TOILES", "\xC3\x89TOI"},                   // Latin letters as before
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.before + " + " + row.pasted);
+        f.txtLabel.SetText(row.before);
+        f.txtLabel.SetFocus();
+        Settle();
+        edit->setCursorPosition(row.caret);
+        QApplication::clipboard()->setText(gui::Q(row.pasted));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        Settle();
+        EXPECT_EQ(f.txtLabel.Text(), row.want);
+        EXPECT_EQ(gui::S(edit->text()), row.want);
+    }
 }
 
 // A view's title picture is narrower than its bar (the bar goes on under the arrows and the

@@ -363,9 +363,11 @@ TEST(AddIdOnStation, ThePartnersIdKeepsTheSuffixsLettersWhole) {
         std::vector<Sent> partner_first;
     };
     const Row rows[] = {
-        {"8-byte, full ID", "\xD6", 1, 3, "SPOTNEWS", {{3, Block({0xC8, 0x4A}) + "SPOTNE" + o}}},
-        {"8-byte, seven letters", "\xD6", 1, 3, "SPOTNEW", {{3, Block({0xC8, 0x4A}) + "SPOTNE" + o}}},
-        {"8-byte, room left", "\xD6", 1, 3, "NEWS", {{3, Block({0xC8, 0x4A}) + "NEWS" + o + std::string(2, '\0')}}},
+        // An 8-byte ID goes in the server's code page, one byte a letter: the suffix's Ö is D6,
+        // and eight letters fill the eight bytes.
+        {"8-byte, full ID", "\xD6", 1, 3, "SPOTNEWS", {{3, Block({0xC8, 0x4A}) + "SPOTNEW\xD6"}}},
+        {"8-byte, seven letters", "\xD6", 1, 3, "SPOTNEW", {{3, Block({0xC8, 0x4A}) + "SPOTNEW\xD6"}}},
+        {"8-byte, room left", "\xD6", 1, 3, "NEWS", {{3, Block({0xC8, 0x4A}) + "NEWS\xD6" + std::string(3, '\0')}}},
         {"long-ID Unicode", "\xD6", 2, 4, "Autumn spot",
          {{0, kUnicodeMode}, {3, Block({0xCF, 0xC4, 24}) + qvx::Utf8ToUtf16LeBytes("Autumn spot" + o)}}},
         {"long-ID Unicode, five letters", "\xC4\xD6\xDC\xDF\xE9", 2, 4, "Autumn spot",
@@ -669,25 +671,30 @@ struct SubClipCase {
 
 TEST(SubClipOnStation, EightByteReplacedOrProtected) {
     struct Row {
-        const char* id;
+        const char* id;     // as typed (or pasted)
+        std::string id8;    // as the server keeps it
         bool made;
         std::string boxes;
     };
     const std::string question = " already exists in the VozavIvav!  Do you want to replace ID?\n";
     const Row rows[] = {
-        {"NEWS01", true, "NEWS01" + question},
-        {"LOCKED", false, "LOCKED" + question + "LOCKED is protected!\n"},
+        {"NEWS01", Id8("NEWS01"), true, "NEWS01" + question},
+        {"LOCKED", Id8("LOCKED"), false, "LOCKED" + question + "LOCKED is protected!\n"},
+        // The server keeps its 8-byte IDs in its code page: a pasted É is the byte C9.
+        {"CAF\xC3\x89", Id8("CAF\xC9"), true, "CAF\xC3\x89" + question},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.id);
         SubClipCase c;
+        SimCatalogue& ids = c.rig.sim->options().Catalogue(1);
+        if (!ids.clips.count(r.id8)) ids.AddClip(r.id8);
         c.Open(1, Id8("PARENT"));
         c.w->txtID.UserSetText(r.id);
         c.rig.t.services.QueueAnswer(platform::MsgAnswer::Yes);
         c.w->cmdOK.Click();
         c.rig.t.Advance(3000);
         EXPECT_EQ(c.rig.Boxes(), r.boxes);
-        const std::string id8 = Id8(r.id);
+        const std::string& id8 = r.id8;
         EXPECT_EQ(c.rig.SentTo(1, 0xC8, 0x4A).front(), (Sent{6, Block({0xC8, 0x4A}) + id8}));
         const std::vector<Sent> made = c.rig.SentTo(1, 0xCF, 0x85);
         if (r.made) {

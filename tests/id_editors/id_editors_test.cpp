@@ -83,6 +83,19 @@ TEST(LoadIdDialog, EightByteIdLoadsOrIsUnknown) {
     EXPECT_TRUE(w.Loaded());   // unknown: the dialog stays for another ID
     ASSERT_FALSE(e.f.t.BoxTexts().empty());
     EXPECT_EQ(e.f.t.BoxTexts().back(), "ZZZ does not exist in the VozavIvav.");
+
+    // A pasted ID with an accented letter goes as the server keeps its 8-byte IDs, one
+    // Windows-1252 byte a letter, and the box names it as typed.
+    w.txtID.UserSetText("CAF\xC3\x89");
+    e.f.sim->Channel(1)->ClearReceived();
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    e.f.t.Advance(500);
+    const auto accented = Blocks(*e.f.sim, 1, 0xA8, 0x18);
+    ASSERT_EQ(accented.size(), 1u);
+    EXPECT_EQ(accented[0].block, std::string("\xA8\x18", 2) + Id8("CAF\xC9"));
+    ASSERT_FALSE(e.f.t.BoxTexts().empty());
+    EXPECT_EQ(e.f.t.BoxTexts().back(), "CAF\xC3\x89 does not exist in the VozavIvav.");
 }
 
 TEST(LoadIdDialog, LongIdGoesAsTypedAndAnUnansweredLoadIsToldOnce) {

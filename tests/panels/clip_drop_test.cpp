@@ -497,6 +497,56 @@ TEST(ClipDrop, ARowDraggedFromTheSpotBaseGridLoadsOnThePanelsChannel) {
     EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<DropSent>{{B({0xC8, 0x4A}) + PadID8(row2), 5}}));
 }
 
+
+// A server's ClipID8 holds its letters in Windows-1252; the grid shows them as text. Whichever of
+// the two a load takes, the server is asked for its own bytes: the channel's load (by the ClipID8,
+// or in Pellam mode by the shown ID) and the protect partner's (always by the shown ID) name the
+// same clip, an accented letter included, and an ID of eight such characters keeps all eight.
+TEST(ClipDrop, AnAccentedIdDraggedFromTheGridLoadsTheServersOwnBytesOnTheChannelAndItsPartner) {
+    struct Case {
+        const char* name;
+        std::string id8;   // as the server lists it
+        bool pellam;
+    };
+    const Case cases[] = {
+        {"CAFE with an accent", Padded("CAF\xC9"), false},
+        {"eight characters, the last accented", "SPOTNEW\xC9", false},
+        {"Pellam mode: the channel loads by the shown ID", Padded("CAF\xC9"), true},
+        {"Pellam mode, eight characters", "SPOTNEW\xC9", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropFixture f;
+        ASSERT_NE(f.p, nullptr);
+        f.t.fail_unscripted = false;   // the server's "does not exist" answers
+        f.st().settings().general.PellamMode = c.pellam;
+        f.st().settings().channels.ChannelDomain[2] = 1;
+        f.DomainKind(1, false, false);
+        f.Protect(2, 1);
+        VozavIvavId r;
+        r.ID = c.id8;
+        r.FamilyID = r.ID;
+        r.OwnParent = true;
+        r.Description = "Promo";
+        r.Duration = "00:00:30;00";
+        f.st().clip_store().store().AddOrUpdateVozavIvavId(1, r);
+        f.st().views().ShowView(ViewKindId::SpotBaseView, true);
+        f.t.Advance(100);
+        frmSpotBase& w = *f.sb->window();
+        ASSERT_GE(w.gridSB.Rows(), 2);
+        ASSERT_EQ(w.gridSB.TextMatrix(1, kSpotBaseKeyIdCol), c.id8);
+        w.gridSB.UserPointAt(1, 1);
+        w.gridSB.UserMouseDown(platform::kLeftButton, 0, 100, 100);
+        w.gridSB.UserMouseUp(platform::kLeftButton, 0, 100, 100);
+        f.Clear();
+        f.p->lblDes.UserDragDrop(w.gridSB, 200, 100);
+        f.t.Advance(1000);
+        const std::string main_head = c.pellam ? B({0xA8, 0x18}) : B({0xC8, 0x4A});
+        EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<DropSent>{{main_head + c.id8, 5}}));
+        EXPECT_EQ(First(Loads(*f.sim, 2), 1), (std::vector<DropSent>{{B({0xA8, 0x18}) + c.id8, 5}}));
+    }
+}
+
 }  // namespace
 }  // namespace qvx
 
