@@ -89,8 +89,10 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyCo
             SendCreation(link, r.channel, kNoParent, c->AddIDNewID32, 3);
             return;
         case 5: {
-            conv.TellLoadRefused(r.channel, IdConversations::LoadRefusalText(*c, IdConversations::LoadAskedBy::LongId,
-                                                                             link.services().Text(kTextIdNotInVozavIvav)));
+            const std::string id = conv.AnsweredLoadId(r, server_command::kLongIdLookup);
+            conv.TellLoadRefused(r.channel, id,
+                                 IdConversations::LoadRefusalText(*c, id, IdConversations::LoadAskedBy::LongId,
+                                                                  link.services().Text(kTextIdNotInVozavIvav)));
             return;
         }
         case 6: {
