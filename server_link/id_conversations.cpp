@@ -142,12 +142,17 @@ std::string IdConversations::AnsweredLoadId(const ServerReplyContext& r, std::st
     if (command != server_command::kLongIdLookup.Bytes()) return std::string(data);
     // The long ID went as text after its count byte: UTF-16LE on a Unicode domain, Windows-1252
     // on the others. The channel's own ID, when it is the one asked, is taken as it was written.
+    if (AnswersLookupOf(r, current) || data.empty()) return current;
     const ServerDomain* d = link_.Domain(r.domain);
-    const bool unicode = d && d->Unicode;
-    const std::optional<std::string> wire = BlockForWire(LongIdLookupBlock(current), unicode);
-    if ((wire && *wire == asked) || data.empty()) return current;
     const std::string_view text = data.substr(1, std::min<size_t>(static_cast<uint8_t>(data[0]), data.size() - 1));
-    return unicode ? Utf16LeBytesToUtf8(text) : Windows1252ToUtf8(text);
+    return d && d->Unicode ? Utf16LeBytesToUtf8(text) : Windows1252ToUtf8(text);
+}
+
+bool IdConversations::AnswersLookupOf(const ServerReplyContext& r, const std::string& long_id) const {
+    if (r.request.empty()) return true;
+    const ServerDomain* d = link_.Domain(r.domain);
+    const std::optional<std::string> wire = BlockForWire(LongIdLookupBlock(long_id), d && d->Unicode);
+    return wire && *wire == r.request;
 }
 
 void IdConversations::Attach() {

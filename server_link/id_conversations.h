@@ -179,6 +179,9 @@ public:
     // meanwhile: the first answer still names, checks and loads the first clip. A reply handed
     // over without its request (or with another command's) gives the channel's LoadIDRequestedID.
     std::string AnsweredLoadId(const ServerReplyContext& r, std::string_view command) const;
+    // Whether a reply answers the long-ID lookup of long_id (CF C4, its count byte and the long
+    // ID as the reply's domain sends it); a reply handed over without its request is taken for it.
+    bool AnswersLookupOf(const ServerReplyContext& r, const std::string& long_id) const;
     // The status follow-ups and the second dispatcher that carry these conversations on; the
     // station attaches them (FollowUp().Attach()) once the conversations are attached.
     ReplyFollowUp& FollowUp();
