@@ -117,7 +117,9 @@ void IdConversations::TellLoadAnswered(int channel, const std::string& id) {
     if (!c) return;
     ++c->LoadAnswerCount;
     // A copy: a listener that plays on the answer may make another listener come or go.
-    for (LoadAnswers* l : std::vector<LoadAnswers*>(load_answers_)) l->LoadAnswered(channel, id);
+    const std::vector<LoadAnswers*> listeners(load_answers_);
+    for (LoadAnswers* l : listeners) l->LoadWaitEnded(channel, id);
+    for (LoadAnswers* l : listeners) l->LoadAnswered(channel, id);
 }
 
 void IdConversations::TellLoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) {
@@ -129,6 +131,7 @@ void IdConversations::TellLoadRefused(int channel, const std::string& id, const 
     ChannelConversation* c = WritableChannel(channel);
     if (!c) return;
     ++c->LoadAnswerCount;
+    for (LoadAnswers* l : std::vector<LoadAnswers*>(load_answers_)) l->LoadWaitEnded(channel, id);
     link_.services().Warn(warning, BoxIcon::Exclamation, 2);
     for (LoadAnswers* l : std::vector<LoadAnswers*>(load_answers_)) l->LoadAnswered(channel, id);
 }

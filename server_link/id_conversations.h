@@ -133,6 +133,9 @@ public:
     // A load asked by the clip's long ID (CF C4) has been named by the server's lookup: it goes on
     // by the clip's ClipID8, and its answer is told with that ID.
     virtual void LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) = 0;
+    // The answer to the load of id has come, told before any box it opens (a waiting window stops
+    // counting its time); LoadAnswered follows once the box is closed.
+    virtual void LoadWaitEnded(int /*channel*/, const std::string& /*id*/) {}
 
 protected:
     ~LoadAnswers() = default;

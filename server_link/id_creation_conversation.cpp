@@ -69,7 +69,7 @@ void IdCreationConversation::DecodeClipInformationReply(const ServerReplyContext
                 Send(r.channel, server_command::kPrepareLoad, request_tag::kLoadId);
                 Send(r.channel, server_command::kLoadId + id, request_tag::kLoadId);
             }
-            if (LoadIdWindowClosing* w = link_.roles().Find<LoadIdWindowClosing>()) w->UnloadLoadId(r.channel);
+            if (LoadIdWindowClosing* w = link_.roles().Find<LoadIdWindowClosing>()) w->UnloadLoadId(r.channel, id);
             conv_.TellLoadAnswered(r.channel, id);
             return;
         }
