@@ -18,6 +18,7 @@ IdEditors::~IdEditors() {
     link.roles().Unregister<AddIdWindows>(*this);
     link.roles().Unregister<LoadIdWindowClosing>(*this);
     link.roles().Unregister<SubClipWindowClosing>(*this);
+    st_->conversations().RemoveLoadAnswers(*this);
 }
 
 void IdEditors::Attach(Station& st) {
@@ -29,6 +30,7 @@ void IdEditors::Attach(Station& st) {
     st.link().roles().Register<AddIdWindows>(*this);
     st.link().roles().Register<LoadIdWindowClosing>(*this);
     st.link().roles().Register<SubClipWindowClosing>(*this);
+    st.conversations().AddLoadAnswers(*this);
 }
 
 void IdEditors::ShowAddId(int channel) {
@@ -92,8 +94,16 @@ void IdEditors::UnloadAddId(int channel) {
         if (GangIdDialogHooks* g = st_->roles().Find<GangIdDialogHooks>()) g->UnloadGangAdd();
 }
 
-void IdEditors::UnloadLoadId(int channel) {
-    if (load_id_ && load_id_->AwaitsLoadOn(channel)) load_id_->Close();
+void IdEditors::UnloadLoadId(int channel, const std::string& id) {
+    if (load_id_ && load_id_->AwaitsLoadOn(channel, id)) load_id_->Close();
+}
+
+void IdEditors::LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) {
+    if (load_id_) load_id_->LoadIdLookedUp(channel, long_id, id8);
+}
+
+void IdEditors::LoadWaitEnded(int channel, const std::string& id) {
+    if (load_id_) load_id_->LoadWaitEnded(channel, id);
 }
 
 void IdEditors::UnloadSubClip() {

@@ -11,6 +11,7 @@
 
 #include "channel_views/channel_menu_roles.h"
 #include "server_link/id_conversation_roles.h"
+#include "server_link/id_conversations.h"
 #include "server_link/server_datagram.h"
 #include "station/station_subsystem.h"
 
@@ -43,7 +44,8 @@ class IdEditors : public StationSubsystem,
                   public AddIdWindows,
                   public LoadIdWindowClosing,
                   public SubClipWindowClosing,
-                  public AddIdMemoryHolder {
+                  public AddIdMemoryHolder,
+                  public LoadAnswers {
 public:
     IdEditors();
     ~IdEditors() override;
@@ -57,7 +59,11 @@ public:
     void StopAddIdProgress(int channel) override;
     void StopGangAddProgress() override;
     void UnloadAddId(int channel) override;
-    void UnloadLoadId(int channel) override;
+    void UnloadLoadId(int channel, const std::string& id) override;
+    // The answers to the loads, which the Load ID window follows.
+    void LoadAnswered(int, const std::string&) override {}
+    void LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) override;
+    void LoadWaitEnded(int channel, const std::string& id) override;
     void UnloadSubClip() override;
 
     frmAddID* add_id() const { return add_id_.get(); }

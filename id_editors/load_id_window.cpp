@@ -109,7 +109,6 @@ void frmLoadID::cmdOK_Click() {
             link.CheckChannelCommand(p, CommandCheck::Play | CommandCheck::Limited | CommandCheck::Quiet))
             SendLoad(p);
     }
-    if (const ChannelConversation* c = st_.conversations().Channel(channel)) answers_at_ok_ = c->LoadAnswerCount;
     asked_ms_ = st_.loop().clock().NowMs();
     timeAnswer_.SetEnabled(true);
 }
@@ -128,32 +127,51 @@ void frmLoadID::SendLoad(int ch) {
         st_.conversations().AskLoad(ch, PadShownID8(txtID.Text()));
         link.SendChannelCommand(ch, server_command::kIdExistence + c->LoadIDRequestedID, kLoadTag, false);
     }
-    asked_.emplace_back(ch, c->LoadAnswerCount);
+    const ServerDomain* d = DomainOf(ch);
+    const std::string& id = c->LoadIDRequestedID;
+    asked_.push_back({ch, id, d && d->LongIDs ? CleanIDText(id) : ShownID8(id)});
 }
 
-bool frmLoadID::AwaitsLoadOn(int ch) const {
+bool frmLoadID::AwaitsLoadOn(int ch, const std::string& id) const {
     if (!Loaded()) return false;
-    const ChannelConversation* c = st_.conversations().Channel(ch);
-    if (!c) return false;
-    for (const auto& [asked, count] : asked_)
-        if (asked == ch && c->LoadAnswerCount == count) return true;
+    for (const AskedLoad& a : asked_)
+        if (a.channel == ch && a.id == id && !a.answered) return true;
     return false;
 }
 
-// The answer to the load never came: the dialog says so rather than waiting without end.
+void frmLoadID::LoadIdLookedUp(int ch, const std::string& long_id, const std::string& id8) {
+    for (AskedLoad& a : asked_) {
+        if (a.channel != ch || a.id != long_id || a.answered) continue;
+        a.id = id8;
+        return;
+    }
+}
+
+void frmLoadID::LoadWaitEnded(int ch, const std::string& id) {
+    for (AskedLoad& a : asked_) {
+        if (a.channel != ch || a.id != id || a.answered) continue;
+        a.answered = true;
+        return;
+    }
+}
+
+const frmLoadID::AskedLoad* frmLoadID::OwnLoad() const {
+    return !asked_.empty() && asked_.front().channel == channel ? &asked_.front() : nullptr;
+}
+
+// The answer to the load never came: the dialog says so rather than waiting without end. Only
+// the answer to its own load ends the wait, not another asker's load answered on the channel.
 void frmLoadID::timeAnswer_Timer() {
-    const ChannelConversation* c = st_.conversations().Channel(channel);
-    if (!Loaded() || !c || c->LoadAnswerCount != answers_at_ok_) {
+    const AskedLoad* own = OwnLoad();
+    if (!Loaded() || !own || own->answered) {
         timeAnswer_.SetEnabled(false);
         return;
     }
     if (st_.loop().clock().NowMs() - asked_ms_ < kAnswerLimitMs) return;
     timeAnswer_.SetEnabled(false);
     const LinkChannelConfig* cc = st_.link().ChannelConfig(channel);
-    const ServerDomain* d = DomainOf(channel);
-    const std::string id = d && d->LongIDs ? CleanIDText(c->LoadIDRequestedID) : ShownID8(c->LoadIDRequestedID);
     const std::string text = "Load ID: the server of " + (cc ? cc->label : std::string()) +
-                             " did not answer the load of " + id + ".";
+                             " did not answer the load of " + own->asked_as + ".";
     st_.WriteLog(text);
     EditorBoxScope scope(*this, box_depth_);
     st_.services().MsgBox(platform::MessageBoxRequest{text, st_.Text(kLoadIdWarning), platform::MsgButtons::OK,

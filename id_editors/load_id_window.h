@@ -43,9 +43,13 @@ public:
     IdFieldRules FieldRules() const override;
     void RunOk() override { cmdOK_Click(); }
     void Close();
-    // The window asked `ch` (its channel or its protect partner) to load at its OK and no answer
-    // has come on it since: an answer on `ch` now is the one to this window's load.
-    bool AwaitsLoadOn(int ch) const;
+    // The window asked `ch` (its channel or its protect partner) to load `id` at its OK and that
+    // load has not been answered: an answer on `ch` for `id` is the one to this window's load.
+    bool AwaitsLoadOn(int ch, const std::string& id) const;
+    // The answers to the loads (LoadAnswers, through the ID editors): the lookup of a long ID asked
+    // names the clip's ClipID8, by which the load goes on; the load of `id` on `ch` was answered.
+    void LoadIdLookedUp(int ch, const std::string& long_id, const std::string& id8);
+    void LoadWaitEnded(int ch, const std::string& id);
 
 private:
     void Place(int width);
@@ -58,10 +62,17 @@ private:
     Station& st_;
     int box_depth_ = 0;
     platform::Timer timeAnswer_;
-    uint32_t answers_at_ok_ = 0;
     int64_t asked_ms_ = 0;
-    // The channels the last OK asked, each with its count of answered loads at that moment.
-    std::vector<std::pair<int, uint32_t>> asked_;
+    // The loads the last OK asked: the window's channel first, then its protect partner; each by
+    // the ID its answers carry and the ID as the operator asked it.
+    struct AskedLoad {
+        int channel = 0;
+        std::string id;
+        std::string asked_as;
+        bool answered = false;
+    };
+    std::vector<AskedLoad> asked_;
+    const AskedLoad* OwnLoad() const;
 };
 
 }  // namespace qvx

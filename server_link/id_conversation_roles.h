@@ -3,6 +3,7 @@
 // that plays it. A role nobody plays does nothing, or gives the default it names.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/subsystem_roles.h"
@@ -94,12 +95,13 @@ public:
     virtual void UnloadAddId(int channel) = 0;
 };
 
-// The Load ID window, closed once the server answered its load: a load answered on `channel` closes
-// it only when the window asked that channel at its OK and waits for the answer; another asker's
-// load (a panel or gang drop, a QC picon or the QC rotation) leaves it open.
+// The Load ID window, closed once the server answered its load: the load of `id` answered on
+// `channel` closes it only when the window asked that ID on that channel at its OK and waits for
+// the answer; another asker's load (a panel or gang drop, a QC picon or the QC rotation), even one
+// still unanswered at the OK, leaves it open.
 class LoadIdWindowClosing : public SubsystemRole {
 public:
-    virtual void UnloadLoadId(int channel) = 0;
+    virtual void UnloadLoadId(int channel, const std::string& id) = 0;
 };
 
 // The sub-clip window, closed once its sub clip is made: only when the window holds the sub-clip

@@ -15,6 +15,8 @@
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 #include "server_link/link_records.h"
+#include "text/code_page.h"
+#include "text/utf8.h"
 
 namespace qvx {
 
@@ -110,29 +112,50 @@ void IdConversations::RemoveLoadAnswers(LoadAnswers& listener) {
     std::erase(load_answers_, &listener);
 }
 
-void IdConversations::TellLoadAnswered(int channel) {
+void IdConversations::TellLoadAnswered(int channel, const std::string& id) {
     ChannelConversation* c = WritableChannel(channel);
     if (!c) return;
     ++c->LoadAnswerCount;
     // A copy: a listener that plays on the answer may make another listener come or go.
-    const std::string id = c->LoadIDRequestedID;
-    for (LoadAnswers* l : std::vector<LoadAnswers*>(load_answers_)) l->LoadAnswered(channel, id);
+    const std::vector<LoadAnswers*> listeners(load_answers_);
+    for (LoadAnswers* l : listeners) l->LoadWaitEnded(channel, id);
+    for (LoadAnswers* l : listeners) l->LoadAnswered(channel, id);
 }
 
-void IdConversations::TellLoadIdLookedUp(int channel, const std::string& long_id) {
-    ChannelConversation* c = WritableChannel(channel);
-    if (!c) return;
-    const std::string id8 = c->LoadIDRequestedID;
+void IdConversations::TellLoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) {
+    if (!WritableChannel(channel)) return;
     for (LoadAnswers* l : std::vector<LoadAnswers*>(load_answers_)) l->LoadIdLookedUp(channel, long_id, id8);
 }
 
-void IdConversations::TellLoadRefused(int channel, const std::string& warning) {
+void IdConversations::TellLoadRefused(int channel, const std::string& id, const std::string& warning) {
     ChannelConversation* c = WritableChannel(channel);
     if (!c) return;
     ++c->LoadAnswerCount;
-    const std::string id = c->LoadIDRequestedID;
+    for (LoadAnswers* l : std::vector<LoadAnswers*>(load_answers_)) l->LoadWaitEnded(channel, id);
     link_.services().Warn(warning, BoxIcon::Exclamation, 2);
     for (LoadAnswers* l : std::vector<LoadAnswers*>(load_answers_)) l->LoadAnswered(channel, id);
+}
+
+std::string IdConversations::AnsweredLoadId(const ServerReplyContext& r, std::string_view command) const {
+    const ChannelConversation* c = Channel(r.channel);
+    const std::string current = c ? c->LoadIDRequestedID : std::string();
+    const std::string_view asked = r.request;
+    if (asked.size() < command.size() || asked.substr(0, command.size()) != command) return current;
+    const std::string_view data = asked.substr(command.size());
+    if (command != server_command::kLongIdLookup.Bytes()) return std::string(data);
+    // The long ID went as text after its count byte: UTF-16LE on a Unicode domain, Windows-1252
+    // on the others. The channel's own ID, when it is the one asked, is taken as it was written.
+    if (AnswersLookupOf(r, current) || data.empty()) return current;
+    const ServerDomain* d = link_.Domain(r.domain);
+    const std::string_view text = data.substr(1, std::min<size_t>(static_cast<uint8_t>(data[0]), data.size() - 1));
+    return d && d->Unicode ? Utf16LeBytesToUtf8(text) : Windows1252ToUtf8(text);
+}
+
+bool IdConversations::AnswersLookupOf(const ServerReplyContext& r, const std::string& long_id) const {
+    if (r.request.empty()) return true;
+    const ServerDomain* d = link_.Domain(r.domain);
+    const std::optional<std::string> wire = BlockForWire(LongIdLookupBlock(long_id), d && d->Unicode);
+    return wire && *wire == r.request;
 }
 
 void IdConversations::Attach() {
@@ -484,11 +507,11 @@ void IdConversations::AskLoad(int channel, const std::string& id, const std::str
     c.LoadIDAskedName = known_as;
 }
 
-std::string IdConversations::LoadRefusalText(const ChannelConversation& c, LoadAskedBy asked_by,
-                                             const std::string& not_there) {
-    const std::string id =
-        asked_by == LoadAskedBy::Id8 ? ShownID8(c.LoadIDRequestedID) : CleanIDText(c.LoadIDRequestedID);
-    const std::string name = CleanIDText(c.LoadIDAskedName);
+std::string IdConversations::LoadRefusalText(const ChannelConversation& c, const std::string& asked,
+                                             LoadAskedBy asked_by, const std::string& not_there) {
+    const std::string id = asked_by == LoadAskedBy::Id8 ? ShownID8(asked) : CleanIDText(asked);
+    // The name the channel's window gave belongs to the load it asked last.
+    const std::string name = asked == c.LoadIDRequestedID ? CleanIDText(c.LoadIDAskedName) : std::string();
     // A long ID the server did not give (its placeholder of question marks) names nothing.
     const bool named = name.find_first_not_of('?') != std::string::npos && name != id;
     return id + (named ? " (" + name + ")" : "") + " " + not_there;

@@ -133,6 +133,9 @@ public:
     // A load asked by the clip's long ID (CF C4) has been named by the server's lookup: it goes on
     // by the clip's ClipID8, and its answer is told with that ID.
     virtual void LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) = 0;
+    // The answer to the load of id has come, told before any box it opens (a waiting window stops
+    // counting its time); LoadAnswered follows once the box is closed.
+    virtual void LoadWaitEnded(int /*channel*/, const std::string& /*id*/) {}
 
 protected:
     ~LoadAnswers() = default;
@@ -165,16 +168,24 @@ public:
     // (the channel panels, the QC view), each once, in the order they were added.
     void AddLoadAnswers(LoadAnswers& listener);
     void RemoveLoadAnswers(LoadAnswers& listener);
-    // The server answered the load asked on a channel (its LoadIDRequestedID).
-    void TellLoadAnswered(int channel);
-    // The long-ID lookup of that load named the clip's ClipID8, which replaces the long ID in its
-    // LoadIDRequestedID.
-    void TellLoadIdLookedUp(int channel, const std::string& long_id);
+    // The server answered the load of id asked on a channel (AnsweredLoadId).
+    void TellLoadAnswered(int channel, const std::string& id);
+    // The long-ID lookup of a load named the clip's ClipID8, by which the load goes on.
+    void TellLoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8);
     // The server does not know the ID of that load, or the channel cannot play the clip's video
     // format: the answer ends every wait for it before the operator is warned, so that nothing
     // goes on waiting (and warns again) while the box is open; the listener hears of the answer
     // once the box is closed.
-    void TellLoadRefused(int channel, const std::string& warning);
+    void TellLoadRefused(int channel, const std::string& id, const std::string& warning);
+    // The ID that the request a load's reply answers carried after its command (kIdExistence or
+    // kClipInformation: the ClipID8; kLongIdLookup: the long ID as display text). A second load
+    // asked on the channel before the first is answered has put its own ID in LoadIDRequestedID
+    // meanwhile: the first answer still names, checks and loads the first clip. A reply handed
+    // over without its request (or with another command's) gives the channel's LoadIDRequestedID.
+    std::string AnsweredLoadId(const ServerReplyContext& r, std::string_view command) const;
+    // Whether a reply answers the long-ID lookup of long_id (CF C4, its count byte and the long
+    // ID as the reply's domain sends it); a reply handed over without its request is taken for it.
+    bool AnswersLookupOf(const ServerReplyContext& r, const std::string& long_id) const;
     // The status follow-ups and the second dispatcher that carry these conversations on; the
     // station attaches them (FollowUp().Attach()) once the conversations are attached.
     ReplyFollowUp& FollowUp();
@@ -208,8 +219,10 @@ public:
     // bytes) or the long ID looked up (display text).
     enum class LoadAskedBy { Id8, LongId };
     // "ID does not exist ..." as the operator reads it: the ID asked for, and the name the
-    // operator knows the clip by where that differs.
-    static std::string LoadRefusalText(const ChannelConversation& c, LoadAskedBy asked_by, const std::string& not_there);
+    // operator knows the clip by where that differs (known while the ID is still the channel's
+    // LoadIDRequestedID).
+    static std::string LoadRefusalText(const ChannelConversation& c, const std::string& id, LoadAskedBy asked_by,
+                                       const std::string& not_there);
     void SetAddId(int channel, const AddIdVariables& v);
     // A creation handed over with await_answer on the channel that has not been answered (its
     // ChannelIdReplyReceived), has not finished (EndCreation) and has not run past

@@ -21,6 +21,7 @@ namespace {
 
 using server_command::kClipInformation;
 using server_command::kDeleteId;
+using server_command::kIdExistence;
 using server_command::kIdStatus;
 using server_command::kLoadId;
 using server_command::kPrepareLoad;
@@ -61,19 +62,23 @@ void IdCreationConversation::DecodeClipInformationReply(const ServerReplyContext
             return;
         }
         case request_tag::kManualRecord: ClipInfoReplace(r, block, false); return;
-        case request_tag::kLoadId:
-            // The Load ID window closes on this answer whatever it says. A clip the channel cannot
-            // play is refused as an unknown ID is: the answer ends every wait for it before its box,
-            // so that no bound running while the operator reads the box reports the server silent.
-            if (LoadIdWindowClosing* w = link_.roles().Find<LoadIdWindowClosing>()) w->UnloadLoadId(r.channel);
+        case request_tag::kLoadId: {
+            // The clip whose information this is: a second load on the channel may have been
+            // asked since. The Load ID window closes on this answer whatever it says. A clip the
+            // channel cannot play is refused as an unknown ID is: the answer ends every wait for it
+            // before its box, so that no bound running while the operator reads the box reports
+            // the server silent.
+            const std::string id = conv_.AnsweredLoadId(r, kClipInformation);
+            if (LoadIdWindowClosing* w = link_.roles().Find<LoadIdWindowClosing>()) w->UnloadLoadId(r.channel, id);
             if (!decoders_.CheckClipFormat(r.channel, block, true)) {
-                conv_.TellLoadRefused(r.channel, Text(kTextUnsupportedFormat));
+                conv_.TellLoadRefused(r.channel, id, Text(kTextUnsupportedFormat));
                 return;
             }
             Send(r.channel, server_command::kPrepareLoad, request_tag::kLoadId);
-            Send(r.channel, server_command::kLoadId + c->LoadIDRequestedID, request_tag::kLoadId);
-            conv_.TellLoadAnswered(r.channel);
+            Send(r.channel, server_command::kLoadId + id, request_tag::kLoadId);
+            conv_.TellLoadAnswered(r.channel, id);
             return;
+        }
         case request_tag::kSubClip: ClipInfoReplace(r, block, true); return;
         case request_tag::kDeleteId: {
             decoders_.DecodeClipInfo(r.domain, kClipInfoDeletion, block);
@@ -228,7 +233,7 @@ void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) 
             return;
         case request_tag::kLoadId:
             // The server has no clip of that ID: nothing is loaded.
-            conv_.TellLoadAnswered(r.channel);
+            conv_.TellLoadAnswered(r.channel, conv_.AnsweredLoadId(r, kClipInformation));
             return;
         default: break;
     }
@@ -241,21 +246,24 @@ void IdCreationConversation::DecodeIdExistenceReply(const ServerReplyContext& r)
     if (!c || r.payload.size() < 3) return;
     const bool exists = r.payload[2] != 0;
     switch (r.tag) {
-        case request_tag::kLoadId:
+        case request_tag::kLoadId: {
+            const std::string id = conv_.AnsweredLoadId(r, kIdExistence);
             if (!exists) {
-                conv_.TellLoadRefused(r.channel, IdConversations::LoadRefusalText(*c, IdConversations::LoadAskedBy::Id8,
-                                                                                  Text(kTextNotInVozavIvav)));
+                conv_.TellLoadRefused(r.channel, id,
+                                      IdConversations::LoadRefusalText(*c, id, IdConversations::LoadAskedBy::Id8,
+                                                                       Text(kTextNotInVozavIvav)));
                 return;
             }
-            Send(r.channel, kClipInformation + c->LoadIDRequestedID, request_tag::kLoadId);
+            Send(r.channel, kClipInformation + id, request_tag::kLoadId);
             return;
+        }
         case request_tag::kDeleteId:
             ExistenceForDeletion(r);
             return;
         case request_tag::kCrashRecordOut:
             if (!exists) return;
             Send(r.channel, kPrepareLoad, request_tag::kLoadId);
-            Send(r.channel, kLoadId + c->LoadIDRequestedID, request_tag::kLoadId);
+            Send(r.channel, kLoadId + conv_.AnsweredLoadId(r, kIdExistence), request_tag::kLoadId);
             c->ChannelPrepareAcknowledged = true;
             return;
         default: break;
@@ -293,11 +301,15 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
             Send(r.channel, kClipInformation + c->AddIDNewID, request_tag::kManualRecord);
             return;
         case request_tag::kLoadId: {
-            const std::string long_id = c->LoadIDRequestedID;
-            c->LoadIDRequestedID = id8;
-            if (c->LoadIDAskedName.empty()) c->LoadIDAskedName = long_id;
-            conv_.TellLoadIdLookedUp(r.channel, long_id);
-            Send(r.channel, kClipInformation + c->LoadIDRequestedID, request_tag::kLoadId);
+            // The long ID this lookup asked: the channel's own load goes on by the ClipID8 named,
+            // an earlier load answered after a second was asked only by its answer.
+            const std::string long_id = conv_.AnsweredLoadId(r, server_command::kLongIdLookup);
+            if (long_id == c->LoadIDRequestedID) {
+                c->LoadIDRequestedID = id8;
+                if (c->LoadIDAskedName.empty()) c->LoadIDAskedName = long_id;
+            }
+            conv_.TellLoadIdLookedUp(r.channel, long_id, id8);
+            Send(r.channel, kClipInformation + id8, request_tag::kLoadId);
             return;
         }
         case request_tag::kSubClip:
@@ -306,9 +318,9 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
             Send(conv_.SubClipChannel, kClipInformation + conv_.SubClipID, request_tag::kSubClip);
             return;
         case request_tag::kCrashRecordOut:
-            c->LoadIDRequestedID = id8;
+            if (conv_.AnsweredLoadId(r, server_command::kLongIdLookup) == c->LoadIDRequestedID) c->LoadIDRequestedID = id8;
             Send(r.channel, kPrepareLoad, request_tag::kLoadId);
-            Send(r.channel, kLoadId + c->LoadIDRequestedID, request_tag::kLoadId);
+            Send(r.channel, kLoadId + id8, request_tag::kLoadId);
             c->ChannelPrepareAcknowledged = true;
             return;
         case request_tag::kCrashRecord: {

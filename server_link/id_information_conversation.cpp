@@ -121,6 +121,9 @@ void IdInformationConversation::Status(const ServerReplyContext& r) {
 void IdInformationConversation::RenameTaken(const ServerReplyContext& r) {
     if (!Channel(r.channel) || !link_.Domain(r.domain) || !link_.ChannelConfig(r.channel)) return;
     const IdConversations::SpotInfoRenameRequest rename = conv_.Rename();
+    // The answer about a name that an OK pressed again has replaced: the new name's own answer
+    // follows and decides.
+    if (!conv_.AnswersLookupOf(r, rename.new_id)) return;
     std::string_view current = rename.id32;
     while (!current.empty() && current.back() == ' ') current.remove_suffix(1);
     const bool shown = conv_.WindowShowsRename();

@@ -150,6 +150,9 @@ struct ServerReplyContext {
     int tag = 0;                  // request tag
     int job_index = 0;            // tag - 10 for tags of 11 and more, else 0
     int domain = 0;               // the channel's domain
+    // The command block of the datagram the reply answers, as it went on the wire (empty where
+    // the reply comes without it): an answer is paired with its own request by it.
+    std::string_view request;
 };
 
 using ReplyDecoder = std::function<void(const ServerReplyContext&)>;

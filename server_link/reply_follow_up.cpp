@@ -79,6 +79,9 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyCo
     if (!c) return;
     switch (r.tag) {
         case 2: {   // the ID information window's rename: the new name is free
+            // Only the name the rename asks for now: an OK pressed again has replaced an earlier
+            // name, whose answer this may be; the new name's own answer follows.
+            if (!conv.AnswersLookupOf(r, conv.Rename().new_id)) return;
             SendQueued(link, r.channel, RenameBlock(conv.Rename().id8, conv.Rename().new_id), 2);
             return;
         }
@@ -89,8 +92,10 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyCo
             SendCreation(link, r.channel, kNoParent, c->AddIDNewID32, 3);
             return;
         case 5: {
-            conv.TellLoadRefused(r.channel, IdConversations::LoadRefusalText(*c, IdConversations::LoadAskedBy::LongId,
-                                                                             link.services().Text(kTextIdNotInVozavIvav)));
+            const std::string id = conv.AnsweredLoadId(r, server_command::kLongIdLookup);
+            conv.TellLoadRefused(r.channel, id,
+                                 IdConversations::LoadRefusalText(*c, id, IdConversations::LoadAskedBy::LongId,
+                                                                  link.services().Text(kTextIdNotInVozavIvav)));
             return;
         }
         case 6: {

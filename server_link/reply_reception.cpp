@@ -13,6 +13,13 @@
 
 namespace qvx {
 
+namespace {
+
+// A datagram's command block follows its 4-byte header and its codec byte.
+constexpr size_t kAnsweredBlockStart = 5;
+
+}  // namespace
+
 ReplyReception::ReplyReception(platform::EventLoop& loop, LinkTables& tables, SendQueue& queue,
                                LinkTimers& timers, const ReplyDispatcher& dispatcher,
                                const LinkServices& services, const SubsystemRoles& roles)
@@ -69,9 +76,12 @@ void ReplyReception::wsSV_DataArrival(int channel, const platform::Datagram& dat
     t_.deliveries.Accepted(channel, c.ChannelLastSent);
     queue_.Answered(channel);
     c.ChannelLastReplyHeader = std::string(reply.header);
+    // The request answered, kept before anything is sent on the channel again (the list-channel
+    // election, the decoders' follow-ups): its command block past the header and codec byte.
+    const std::string answered = c.ChannelLastSent.size() > kAnsweredBlockStart ? c.ChannelLastSent.substr(kAnsweredBlockStart) : "";
 
     if (channel >= 1) ElectListChannel(channel);
-    Dispatch(channel, reply);
+    Dispatch(channel, reply, answered);
 }
 
 // A datagram from anyone but the channel's server is dropped unread. The first from a sender, and
@@ -137,7 +147,7 @@ void ReplyReception::ElectListChannel(int channel) {
     }
 }
 
-void ReplyReception::Dispatch(int channel, const ServerReply& reply) {
+void ReplyReception::Dispatch(int channel, const ServerReply& reply, std::string_view request) {
     if (!LinkTables::Valid(channel)) return;
     std::string folded;
     std::string_view payload = reply.payload;
@@ -154,6 +164,7 @@ void ReplyReception::Dispatch(int channel, const ServerReply& reply) {
     ctx.tag = reply.tag;
     ctx.job_index = reply.job_index;
     ctx.domain = t_.config.channels[channel].domain;
+    ctx.request = request;
 
     const ReplyRoute route = RouteReply(ReplyCode(payload), reply.tag);
     if (route == ReplyRoute::StatusFollowUp || route == ReplyRoute::AutomationOutPoint ||

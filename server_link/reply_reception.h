@@ -35,8 +35,9 @@ public:
 
     // An accepted reply on its way to its decoder: the payload folded to display text on the
     // channel's domain, the channel state decoded from every status reply, then the decoder of
-    // the reply's route. Nothing is done for a channel out of range.
-    void Dispatch(int channel, const ServerReply& reply);
+    // the reply's route. Nothing is done for a channel out of range. request is the command block
+    // of the datagram the reply answers, handed to the decoder with it.
+    void Dispatch(int channel, const ServerReply& reply, std::string_view request = {});
 
     // Decodes status data (the 7B 20 payload from its third byte) into the channel's state.
     void DecodeChannelStatus(int channel, std::string_view data);

@@ -125,6 +125,42 @@ TEST(LoadIdDialog, LongIdGoesAsTypedAndAnUnansweredLoadIsToldOnce) {
     EXPECT_NE(e.f.t.Log().find("did not answer the load of NEWS01"), std::string::npos);
 }
 
+// Another asker's load on the channel is still unanswered at the window's OK (its server was slow
+// to take it): its answer is not the window's. The window stays open for its own load's answer:
+// the box naming its own unknown ID (the window stays for another ID), or its own load never
+// answered, told at the window's bound.
+TEST(LoadIdDialog, AnotherLoadAnsweredAfterTheOkIsNotTheWindows) {
+    struct Row {
+        const char* name;
+        bool own_answered;   // the server answers the window's own request
+        const char* box;
+    };
+    const Row rows[] = {
+        {"its own ID unknown", true, "ZZZ does not exist in the VozavIvav."},
+        {"its own load never answered", false, "Load ID: the server of"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Editors e;
+        // A panel's load of NEWS01 on channel 1, as a clip dropped there asks it.
+        e.f.conv().AskLoad(1, Id8("NEWS01"));
+        e.f.t.st->link().SendChannelCommand(1, std::string("\xC8\x4A", 2) + Id8("NEWS01"), 5, false);
+        e.editors.ShowLoadId(1);
+        frmLoadID& w = *e.editors.load_id();
+        w.txtID.UserTyped("ZZZ");
+        if (!row.own_answered) e.f.sim->Channel(1)->IgnoreRequests(std::string("\xA8\x18", 2), 1 + kChannelResends);
+        e.f.t.services.ClearBoxes();
+        w.cmdOK.Click();
+        e.f.t.Advance(500);
+        EXPECT_EQ(Blocks(*e.f.sim, 1, 0x28, 0x31).size(), 1u) << "the panel's clip is loaded";
+        EXPECT_TRUE(w.Loaded()) << "the panel's answer leaves the window open";
+        e.f.t.Advance(frmLoadID::kAnswerLimitMs + 1000);
+        ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
+        EXPECT_EQ(e.f.t.BoxTexts()[0].rfind(row.box, 0), 0u) << e.f.t.BoxTexts()[0];
+        EXPECT_TRUE(w.Loaded());
+    }
+}
+
 // A load the server refuses is answered at once: an ID it does not know, or a clip whose video
 // format the channel cannot play. The operator reads the refusal's box while the clock runs on
 // past the dialog's answer bound. The answer ended the wait: no second box about an unanswered

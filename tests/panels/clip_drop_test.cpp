@@ -464,6 +464,78 @@ TEST(ClipDrop, ADropOnPlayWaitsForItsLoadsWithinALimit) {
     }
 }
 
+// A second clip dropped on the channel before the server has answered the first: each answer is
+// known by the request it answers, so the first clip's answer names, checks and loads the first
+// clip, and the second's loads the second last; dropped on play, the second clip plays, with no
+// load of it after the play.
+TEST(ClipDrop, EachAnswerToTwoQuickDropsActsForItsOwnClip) {
+    struct Case {
+        const char* name;
+        bool pellam, long_ids;
+        int first, second;            // demo clip numbers; 0 a clip the server does not have
+        std::vector<std::string> loads;   // the IDs of the channel's 28 31 loads, in order
+        std::string box;              // the warning shown, "" none
+    };
+    const std::vector<Case> cases = {
+        {"clip information asked at once", false, false, 6, 7, {"D0000006", "D0000007"}, ""},
+        {"existence asked first, the first clip unknown", true, false, 0, 7, {"D0000007"},
+         "Q0000001 does not exist in the VozavIvav."},
+        {"existence asked first, both known", true, false, 6, 7, {"D0000006", "D0000007"}, ""},
+        {"a Unicode domain of long IDs, asked by the long ID", true, true, 6, 7, {}, ""},
+    };
+    using Transport = SimCodec::Transport;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropFixture f;
+        ASSERT_NE(f.p, nullptr);
+        f.t.fail_unscripted = false;
+        AddDemoClipsToServer(f.sim->options(), 20, f.t.clock.LocalNow());
+        AddDemoLongIdClipsToServer(f.sim->options(), 10, f.t.clock.LocalNow());
+        f.st().settings().general.PellamMode = c.pellam;
+        if (c.long_ids) f.DomainIds(1, true, true, true);
+        const auto clip = [&](int n) -> std::pair<std::string, std::string> {
+            if (n == 0) return {"Q0000001", "Q0000001"};
+            if (!c.long_ids) {
+                const std::string id = "D000000" + std::to_string(n);
+                return {id, id};
+            }
+            const SimCatalogueClip k = MakeDemoLongIdClip(static_cast<uint32_t>(n), f.t.clock.LocalNow());
+            return {k.id8, k.long_name};
+        };
+        std::vector<std::string> want = c.loads;
+        if (c.long_ids) want = {CleanIDText(clip(c.first).first), CleanIDText(clip(c.second).first)};
+        // Both drops before the loop runs: the server has answered neither.
+        f.Press(clip(c.first).first, clip(c.first).second);
+        f.p->btStop.UserDragDrop(*f.p, 10, 10);
+        f.Press(clip(c.second).first, clip(c.second).second);
+        f.p->btPlay.UserDragDrop(*f.p, 10, 10);
+        for (int i = 0; i < 40 && f.sim->Channel(1)->transport() != Transport::Playing; ++i) f.t.Advance(100);
+        f.t.Advance(1000);
+        SimCodec& codec = *f.sim->Channel(1);
+        std::vector<std::string> loads;
+        int last_load = -1, play = -1, n = 0;
+        for (const std::string& b : codec.ReceivedBlocks()) {
+            if (b.substr(0, 2) == B({0x28, 0x31})) {
+                loads.push_back(CleanIDText(b.substr(2)));
+                last_load = n;
+            }
+            if (b.substr(0, 2) == B({0x20, 0x01}) && play < 0) play = n;
+            ++n;
+        }
+        EXPECT_EQ(loads, want);
+        EXPECT_EQ(CleanIDText(codec.LoadedId()), want.back());
+        EXPECT_EQ(codec.transport(), Transport::Playing);
+        ASSERT_GE(play, 0);
+        EXPECT_LT(last_load, play) << "no load after the play";
+        if (c.box.empty()) {
+            EXPECT_TRUE(f.t.services.Boxes().empty());
+        } else {
+            ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+            EXPECT_EQ(f.t.services.Boxes()[0].box.text, c.box);
+        }
+    }
+}
+
 TEST(ClipDrop, ARowDraggedFromTheSpotBaseGridLoadsOnThePanelsChannel) {
     DropFixture f;
     ASSERT_NE(f.p, nullptr);

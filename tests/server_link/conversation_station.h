@@ -172,7 +172,7 @@ struct ConversationStation : DecoderStation,
     void UnloadAddId(int) override {
         if (add_id_unloads) add_id_unloads->push_back("unload frmAddID");
     }
-    void UnloadLoadId(int) override { events.push_back("unload frmLoadID"); }
+    void UnloadLoadId(int, const std::string&) override { events.push_back("unload frmLoadID"); }
     void UnloadSubClip() override { events.push_back("unload frmSubClip"); }
 
     // Serves the channel from the simulator as a codec of the domain's server.

@@ -390,6 +390,7 @@ TEST(LoadId, LongIdIsLookedUpThenLoaded) {
     ConversationStation t;
     t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News"));
     t.StartAndSettle();
+    t.Conv(3).LoadIDRequestedID = "Evening News";   // as the window that asks leaves it
     EXPECT_CONVERSATION(t.Converse(3, Lookup("Evening News"), 5),
                         (Lines{Tx(5, LookupWire("Evening News", true)), Rx(5, Cmd(0xD8, 0xC4) + Id8("EN000001")),
                                Tx(5, Cmd(0xC8, 0x4A) + Id8("EN000001")), Rx(5, Info(Id8("EN000001"))),

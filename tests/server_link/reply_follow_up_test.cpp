@@ -752,8 +752,9 @@ TEST(LongIdNotFound, EachAskerGetsItsCreationRenameWarningOrNothing) {
              t.conv.AskRename({.channel = 3, .id8 = "EN000001", .new_id = "Late News"});
          },
          3, {Tx(2, Counted(Bytes({0xCF, 0xCA}), "EN000001", Utf16("Late News")))}, ""},
+        // The warning names the long ID the lookup asked, whatever load the channel asked since.
         {"load request", 1, 5, [](FollowUpStation& t) { t.Conv(1).LoadIDRequestedID = Id8("GONE"); }, 1, {},
-         "GONE does not exist in the VozavIvav."},
+         "Late News does not exist in the VozavIvav."},
         {"tape digitizing", 1, 8, [](FollowUpStation&) {}, 1, {}, ""},
         {"tag 10", 1, 10, [](FollowUpStation&) {}, 1, {}, ""},
     };

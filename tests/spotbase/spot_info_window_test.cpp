@@ -150,6 +150,49 @@ TEST(SpotInfoWindow, ARenameOnALongIdDomainEndsWithTheWindowClosedOrTheOldNameBa
     }
 }
 
+// OK pressed again with another name before the server has answered the lookup of the first:
+// the first name's answer is left alone and the second name's decides, so the clip ends with the
+// second name or keeps its own, and a box names only a name that is taken.
+TEST(SpotInfoWindow, ARenameAskedAgainIsDecidedByTheAnswerAboutItsOwnName) {
+    struct Row {
+        const char* first;
+        const char* second;
+        const char* ends_as;   // the clip's long ID at the end
+        const char* box;       // the warning's start, "" none
+    };
+    const Row rows[] = {
+        {"Winter promo 2026", "Autumn promo 2026", "Autumn promo 2026", ""},   // the first name is taken
+        {"Autumn promo 2026", "Winter promo 2026", "Summer promo 2026", "Winter promo 2026 ID already exists"},
+        {"Autumn promo 2026", "Spring promo 2026", "Spring promo 2026", ""},   // both are free
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.first) + " then " + row.second);
+        SpotInfoFixture f;
+        frmSpotInfo& w = f.Open(2, Id8("S0000001"), "Summer promo 2026");
+        ASSERT_TRUE(w.Loaded());
+        for (const char* name : {row.first, row.second}) {
+            w.txtID.UserSetText(name);
+            f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+            w.cmdOK.Click();
+        }
+        if (*row.box) f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+        const size_t boxes_before = f.t.services.Boxes().size();
+        f.t.Advance(4000);
+        EXPECT_EQ(f.sim->options().Catalogue(2).clips[Id8("S0000001")].long_id, row.ends_as);
+        std::vector<std::string> boxes;
+        for (size_t i = boxes_before; i < f.t.services.Boxes().size(); ++i) boxes.push_back(f.t.services.Boxes()[i].box.text);
+        if (*row.box) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].rfind(row.box, 0), 0u) << boxes[0];
+            EXPECT_TRUE(w.Loaded());
+            EXPECT_EQ(w.txtID.Text(), "Summer promo 2026");
+        } else {
+            EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+            EXPECT_FALSE(w.Loaded());
+        }
+    }
+}
+
 // A rename still running when the window is closed and opened on another clip ends with the
 // values it was asked with: the first clip is renamed and gets its edited texts, the second clip
 // keeps its name and its texts and its window stays open. Another clip's rename is refused until
