@@ -79,6 +79,9 @@ TEST(ChannelPanelMenu, AnOperatorProtectsAndTrimsTheLoadedClip) {
     f.t.st->users().SetUser(5, op);
     f.t.st->users().SetCurrentUserIndex(5);
     f.t.Advance(1000);
+    // The clip played a while: the mark in below lies inside it.
+    f.Transport(1, "\x20\x01", 2000);
+    f.Transport(1, "\x20\x00", 1000);
     f.sim->Channel(1)->ClearReceived();
     const auto press = [&](int button) {
         p->lblMenu(button).Click();
@@ -97,7 +100,7 @@ TEST(ChannelPanelMenu, AnOperatorProtectsAndTrimsTheLoadedClip) {
 
     press(1);   // Main
     press(6);   // Trim
-    press(3);   // In, where the clip stands
+    press(3);   // In, where the clip stands now
     f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
     press(5);   // Front
     EXPECT_EQ(sent(0xA8, 0x11).size(), 1u);
@@ -142,8 +145,9 @@ TEST(ChannelPanelMenu, TrimLeavesAClipLoadedWhileTheQuestionIsUp) {
 }
 
 // A trim cuts only from a frame the panel's mark names: a mark taken while the channel's time
-// replies came cut short is empty, not the clip's first frame.
-TEST(ChannelPanelMenu, TrimRefusesAnEmptyMark) {
+// replies came cut short is empty (not the clip's first frame), and a front trim at the clip's
+// first frame has nothing to cut (its range would run round midnight through the whole clip).
+TEST(ChannelPanelMenu, TrimRefusesAnEmptyMarkAndAFrontAtTheClipsFirstFrame) {
     struct Row {
         const char* name;
         bool played;     // the clip played two seconds before the marks
@@ -154,6 +158,7 @@ TEST(ChannelPanelMenu, TrimRefusesAnEmptyMark) {
     const Row rows[] = {
         {"front, mark in taken without a time code", true, true, 5, "Invalid Mark In Point"},
         {"back, mark out taken without a time code", true, true, 6, "Invalid Mark Out Point"},
+        {"front at the clip's first frame", false, false, 5, "Invalid Mark In Point"},
         {"back from a mark out taken as the clip stood", true, false, 6, ""},
     };
     for (const Row& r : rows) {
