@@ -419,8 +419,13 @@ void ChannelMenu::Trim(int slot, int channel, bool front) {
     const VideoStandard standard = StandardOf(link_.StationConfig().video_standard_pal);
     const FrameCount start = som.FramesAt(standard);
     const FrameCount end = eom.FramesAt(standard);
-    const FrameCount mark = (front ? mark_in : mark_out).FramesAt(standard);
-    if (mark < start || mark > end) {
+    const Timecode& side = front ? mark_in : mark_out;
+    const FrameCount mark = side.FramesAt(standard);
+    // A mark taken while the channel reported no time code is empty: it names no frame, and would
+    // count as 00:00:00;00, the first frame of many clips. A front trim at the clip's first frame
+    // has nothing to cut; its range would run from the start to the frame before it, round
+    // through midnight. Both are refused as a mark outside the clip.
+    if (side.IsBlank() || mark < start || mark > end || (front && mark == start)) {
         ShowBox(Text(front ? 202 : 203), Text(201), kErrorBox);
         return;
     }

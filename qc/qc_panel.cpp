@@ -690,8 +690,11 @@ void QcPanel::TrimQCClip(bool front) {
     const VideoStandard vs = Standard();
     const FrameCount som = lblSom.Value().FramesAt(vs);
     const FrameCount eom = lblEom.Value().FramesAt(vs);
-    const FrameCount mark = (front ? lblMarkIn : lblMarkOut).Value().FramesAt(vs);
-    if (mark < som || mark > eom) {
+    const Timecode side = (front ? lblMarkIn : lblMarkOut).Value();
+    const FrameCount mark = side.FramesAt(vs);
+    // A mark taken while the channel reported no time code is empty: it names no frame, and would
+    // count as 00:00:00;00, the first frame of many clips (a back trim from there cuts it all).
+    if (side.IsBlank() || mark < som || mark > eom) {
         ShowMessage(QcPanelText(front ? kQcTextInvalidIn : kQcTextInvalidOut), QcPanelText(kQcTextTrimError), static_cast<int>(platform::MsgIcon::Critical));
         return;
     }

@@ -790,7 +790,14 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
                 return reply(ack);
             }
             return reply(SimBytes({0x11, 0x12}));
-        case 0x610C: return reply(SimBytes({0x74, 0x04}) + FramesToBcd(Frames(now_ms), fps_));
+        case 0x610C: {
+            std::string timecode = FramesToBcd(Frames(now_ms), fps_);
+            if (cut_timecode_replies_ != 0) {
+                if (cut_timecode_replies_ > 0) --cut_timecode_replies_;
+                timecode.resize(1);
+            }
+            return reply(SimBytes({0x74, 0x04}) + timecode);
+        }
         case 0xC0C2: return reply(SimBytes({0xD1, 0xC2, 0x00}));            // any video format
         case 0xC0C3: return reply(SimBytes({0xD1, 0xC3, cat.max_id_length}));
         case 0xC1C7:

@@ -260,9 +260,6 @@ TEST(ChannelMenu, CommandEntriesSendTheirBlocksWithTheProtectCopies) {
         {"a mark out on the clip's end is accepted", 6, 6,
          [](MenuStation& t) { t.panel1.captions[VC::lblMarkOut] = "01:00:30;00"; },
          {{0, "A8 11 00 30 00 01 00 30 00 01"}}, {}},
-        {"a mark in on the clip's start is accepted", 6, 5,
-         [](MenuStation& t) { t.panel1.captions[VC::lblMarkIn] = "01:00:00;00"; },
-         {{0, "A8 11 00 00 00 01 29 59 59 00"}}, {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -342,6 +339,8 @@ TEST(ChannelMenu, RefusalsSendNothingAndOpenNothing) {
          {key_lock}},
         {"front mark before the clip's start", 6, 5,
          [](MenuStation& t) { t.panel1.captions[VC::lblMarkIn] = "00:59:59;29"; }, {"Invalid Mark In Point"}},
+        {"front mark on the clip's start: nothing to cut", 6, 5,
+         [](MenuStation& t) { t.panel1.captions[VC::lblMarkIn] = "01:00:00;00"; }, {"Invalid Mark In Point"}},
         {"back mark after the clip's end", 6, 6,
          [](MenuStation& t) { t.panel1.captions[VC::lblMarkOut] = "01:00:30;01"; }, {"Invalid Mark Out Point"}},
         {"trim answered No", 6, 5, [](MenuStation& t) { t.answer = BoxAnswer::No; },

@@ -79,6 +79,9 @@ TEST(ChannelPanelMenu, AnOperatorProtectsAndTrimsTheLoadedClip) {
     f.t.st->users().SetUser(5, op);
     f.t.st->users().SetCurrentUserIndex(5);
     f.t.Advance(1000);
+    // The clip played a while: the mark in below lies inside it.
+    f.Transport(1, "\x20\x01", 2000);
+    f.Transport(1, "\x20\x00", 1000);
     f.sim->Channel(1)->ClearReceived();
     const auto press = [&](int button) {
         p->lblMenu(button).Click();
@@ -97,7 +100,7 @@ TEST(ChannelPanelMenu, AnOperatorProtectsAndTrimsTheLoadedClip) {
 
     press(1);   // Main
     press(6);   // Trim
-    press(3);   // In, where the clip stands
+    press(3);   // In, where the clip stands now
     f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
     press(5);   // Front
     EXPECT_EQ(sent(0xA8, 0x11).size(), 1u);
@@ -138,6 +141,67 @@ TEST(ChannelPanelMenu, TrimLeavesAClipLoadedWhileTheQuestionIsUp) {
         EXPECT_EQ(f.link().Channel(1)->ChannelLoadedID, Id8("STING1"));
         for (const auto& r : f.sim->Channel(1)->ReceivedDatagrams())
             EXPECT_NE(r.datagram.substr(5, 2), std::string("\xA8\x11", 2)) << "a trim went out";
+    }
+}
+
+// A trim cuts only from a frame the panel's mark names: a mark taken while the channel's time
+// replies came cut short is empty (not the clip's first frame), and a front trim at the clip's
+// first frame has nothing to cut (its range would run round midnight through the whole clip).
+TEST(ChannelPanelMenu, TrimRefusesAnEmptyMarkAndAFrontAtTheClipsFirstFrame) {
+    struct Row {
+        const char* name;
+        bool played;     // the clip played two seconds before the marks
+        bool cut_time;   // the channel's time replies come cut short from then on
+        int button;      // 5 Front, 6 Back
+        const char* box;   // the refusal, "" when the trim goes out after Yes
+    };
+    const Row rows[] = {
+        {"front, mark in taken without a time code", true, true, 5, "Invalid Mark In Point"},
+        {"back, mark out taken without a time code", true, true, 6, "Invalid Mark Out Point"},
+        {"front at the clip's first frame", false, false, 5, "Invalid Mark In Point"},
+        {"back from a mark out taken as the clip stood", true, false, 6, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PanelFixture f;
+        frmSRV* p = f.Open();
+        ASSERT_NE(p, nullptr);
+        f.LoadAndShow(p);
+        const auto press = [&](int k) {
+            p->lblMenu(k).Click();
+            f.t.Advance(300);
+        };
+        if (r.played) {
+            f.Transport(1, "\x20\x01", 2000);
+            f.Transport(1, "\x20\x00", 1000);
+        }
+        if (r.cut_time) {
+            f.sim->Channel(1)->CutTimecodeReplies(-1);
+            for (int i = 0; i < 50 && !f.link().Channel(1)->ChannelTimecode.IsBlank(); ++i) f.t.Advance(100);
+            ASSERT_TRUE(f.link().Channel(1)->ChannelTimecode.IsBlank());
+        }
+        press(3);   // Mark
+        press(3);   // In
+        press(4);   // Out
+        EXPECT_EQ(p->lblMarkIn.Caption().empty(), r.cut_time);
+        press(1);   // Main
+        press(6);   // Trim
+        f.t.services.SetOnBox([](const platform::MessageBoxRequest& box) {
+            return box.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::Yes : platform::MsgAnswer::OK;
+        });
+        f.sim->Channel(1)->ClearReceived();
+        const size_t boxes = f.t.BoxTexts().size();
+        press(r.button);
+        ASSERT_EQ(f.t.BoxTexts().size(), boxes + 1);
+        std::vector<std::string> trims;
+        for (const std::string& b : f.sim->Channel(1)->ReceivedBlocks())
+            if (b.size() >= 2 && b.substr(0, 2) == B({0xA8, 0x11})) trims.push_back(b);
+        if (*r.box) {
+            EXPECT_EQ(f.t.BoxTexts().back(), r.box);
+            EXPECT_TRUE(trims.empty()) << "a trim went out";
+        } else {
+            EXPECT_EQ(trims.size(), 1u);
+        }
     }
 }
 

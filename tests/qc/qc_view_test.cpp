@@ -1160,6 +1160,61 @@ TEST(QcTrim, AClipLoadedWhileTheQuestionIsUpIsNotTrimmed) {
     }
 }
 
+// The IN and OUT buttons take the QC channel's time code; while its time replies come cut short
+// that is empty, and a trim from such a mark is refused: it names no frame, and counted as
+// 00:00:00;00 a back trim from it cut the whole clip away.
+TEST(QcTrim, AMarkTakenWithoutATimeCodeIsNoTrimPoint) {
+    struct Row {
+        const char* name;
+        bool cut_time;   // the channel's time replies come cut short before the marks
+        bool front;
+        const char* box;   // the refusal, "" when the trim goes out after Yes
+    };
+    const Row rows[] = {
+        {"back from an empty mark out", true, false, "Invalid Mark Out Point"},
+        {"front to an empty mark in", true, true, "Invalid Mark In Point"},
+        {"back from a mark out taken as the clip stood", false, false, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QcFixture f;
+        frmQC* v = f.Open();
+        f.LoadOn(0, "LONG1");
+        f.link().SendChannelCommand(0, B({0x20, 0x01}), 0, false);
+        f.t.Advance(2000);
+        f.link().SendChannelCommand(0, B({0x20, 0x00}), 0, false);
+        f.t.Advance(1000);
+        if (r.cut_time) {
+            f.sim->Channel(0)->CutTimecodeReplies(-1);
+            for (int i = 0; i < 50 && !f.link().Channel(0)->ChannelTimecode.IsBlank(); ++i) f.t.Advance(100);
+            ASSERT_TRUE(f.link().Channel(0)->ChannelTimecode.IsBlank());
+        }
+        qvx_test::FrontClick(v->btENIN);
+        qvx_test::FrontClick(v->btENOUT);
+        f.t.Advance(300);
+        EXPECT_EQ(v->lblMarkOut.Caption().empty(), r.cut_time);
+        const auto press = [&](int button) {
+            v->lblMenu(button).Click();
+            f.t.Advance(300);
+        };
+        press(1);   // Main
+        press(6);   // Trim
+        f.t.services.SetOnBox([](const platform::MessageBoxRequest& box) {
+            return box.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::Yes : platform::MsgAnswer::OK;
+        });
+        f.Clear(0);
+        const size_t boxes = f.t.BoxTexts().size();
+        press(r.front ? 5 : 6);
+        ASSERT_EQ(f.t.BoxTexts().size(), boxes + 1);
+        if (*r.box) {
+            EXPECT_EQ(f.t.BoxTexts().back(), r.box);
+            EXPECT_TRUE(f.WithHead(0, B({0xA8, 0x11})).empty()) << "a trim went out";
+        } else {
+            EXPECT_EQ(f.WithHead(0, B({0xA8, 0x11})).size(), 1u);
+        }
+    }
+}
+
 TEST(QcTrim, AProtectedClipStopsBothSidesBeforeTheQuestionAndNoSendsNothing) {
     QcFixture f;
     frmQC* v = f.Open();
