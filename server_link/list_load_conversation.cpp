@@ -202,7 +202,9 @@ void ListLoadConversation::DecodeIdSizesReply(const ServerReplyContext& r) {
 void ListLoadConversation::DecodeServerInformationReply(const ServerReplyContext& r) {
     if (r.tag != request_tag::kIdInformation) return;
     ServerDomain* d = LinkRecords::Domain(link_, r.domain);
-    if (!d) return;
+    // Only the list channel's answer loads the list: a channel that lost the role while its list
+    // preparation was answered late would start a second full list beside the new list channel's.
+    if (!d || r.channel != d->ListChannel) return;
     if (!d->BulkDownload) {
         conv_.SendVozavIvavListCommand(r.domain, r.channel, 3);
         return;
