@@ -193,6 +193,10 @@ void ListLoadConversation::DecodeIdSizesReply(const ServerReplyContext& r) {
         d->MaxDescriptionLength = 120;
         d->MaxAgencyLength = 15;
     }
+    // The preparation goes on on the list channel only. A channel that lost the role while its
+    // preparation was answered late would otherwise end the election (its count at 200) for a
+    // list that its new list channel may never be answered for.
+    if (r.channel != d->ListChannel) return;
     conv_.SendVozavIvavListCommand(r.domain, r.channel, 2);
     d->ListElectionCount = 200;
 }

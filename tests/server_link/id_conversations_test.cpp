@@ -202,39 +202,54 @@ TEST(DomainList, EightByteModeOnlyKeepsEveryDomainAtEightCharacters) {
 }
 
 // A list preparation answered late, by a channel that lost the list channel's role meanwhile (the
-// domain's other channel brought 100 replies first and was elected): the server information that
-// channel brings starts no second full list beside the new list channel's.
-TEST(DomainList, OnlyTheListChannelsServerInformationStartsTheFullList) {
-    ConversationStation t;
-    t.Catalogue(1).AddClip(Id8("AAA"));
-    t.Start();
-    for (int ch : {1, 2}) t.link.SetChannelTrace(ch, true);
-    t.link.SendChannelCommand(1, kStatusRequest, 0, false);
-    t.Advance(1);
-    ASSERT_EQ(t.link.Domain(1)->ListChannel, 1);
-    t.Sim(1).SetAnswerDelay(150);   // channel 1 answers its list preparation late
-    for (int burst = 0; burst < 8 && t.link.Domain(1)->ListChannel != 2; ++burst) {
-        for (int i = 0; i < 15; ++i) t.link.SendChannelCommand(2, kStatusRequest, 0, false);
-        t.Advance(20);
-    }
-    ASSERT_EQ(t.link.Domain(1)->ListChannel, 2);
-    t.Advance(3000);
-
-    // Channel 1 was answered its preparation and asked for the server information, as the
-    // replying channel of the domain is; its answer came, and no list followed on it.
-    const Lines one = t.Exchanges(1);
-    EXPECT_NE(std::find(one.begin(), one.end(), Rx(2, Bytes({0xDF, 0xB1, 10}) + "SIM 3.00.0")), one.end());
-    EXPECT_EQ(std::find(one.begin(), one.end(), Tx(1, Bytes({0xC1, 0x4C, 0x01}))), one.end());
-    const Lines want = {
-        Tx(2, Bytes({0xC4, 0xB1, 0, 0, 0, 2})), Rx(2, Bytes({0xDF, 0xB1, 10}) + "SIM 3.00.0"),
-        Tx(1, Bytes({0xC1, 0x4C, 0x01})),       Rx(1, Cmd(0xD8, 0x4C) + Id8("AAA")),
-        Tx(1, Cmd(0xC8, 0x4A) + Id8("AAA")),    Rx(1, Info(Id8("AAA"))),
-        Tx(1, Cmd(0xC8, 0x84) + Id8("AAA")),    Rx(1, Bytes({0xD2, 0x84, 0x00, 0x00})),
-        Tx(1, Cmd(0xC0, 0x4D)),                 Rx(1, Cmd(0xD0, 0x4D)),
+// domain's other channel brought 100 replies first and was elected): the answers that channel
+// brings take the server's ID sizes but neither end the election nor start a list, so the domain
+// loads its list once, on its list channel, also when the new list channel's own preparation is
+// lost and the domain elects again.
+TEST(DomainList, OnlyTheListChannelsPreparationLoadsTheList) {
+    struct Row { const char* what; int lost; };
+    const Row rows[] = {
+        {"the new list channel answers its preparation", 0},
+        {"the new list channel's ID-size request is lost, resends and all", 5},
     };
-    EXPECT_CONVERSATION(From(t.Exchanges(2), want[0]), want);
-    ASSERT_EQ(t.stored.size(), 1u);   // the clip is stored once, by the list channel's load
-    EXPECT_EQ(t.events, (Lines{"list end 1 1", "refresh 1"}));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ConversationStation t;
+        t.Catalogue(1).AddClip(Id8("AAA"));
+        t.Start();
+        for (int ch : {1, 2}) t.link.SetChannelTrace(ch, true);
+        t.link.SendChannelCommand(1, kStatusRequest, 0, false);
+        t.Advance(1);
+        ASSERT_EQ(t.link.Domain(1)->ListChannel, 1);
+        t.Sim(1).SetAnswerDelay(150);   // channel 1 answers its list preparation late
+        if (r.lost) t.Sim(2).IgnoreRequests(Cmd(0xC0, 0xC3), r.lost);
+        for (int burst = 0; burst < 8 && t.link.Domain(1)->ListChannel != 2; ++burst) {
+            for (int i = 0; i < 15; ++i) t.link.SendChannelCommand(2, kStatusRequest, 0, false);
+            t.Advance(20);
+        }
+        ASSERT_EQ(t.link.Domain(1)->ListChannel, 2);
+        // The channels go on being asked, as a station's polls ask them.
+        for (int burst = 0; burst < 40 && !t.link.Domain(1)->ListLoaded; ++burst) {
+            for (int i = 0; i < 15; ++i) t.link.SendChannelCommand(2, kStatusRequest, 0, false);
+            t.Advance(100);
+        }
+        t.Advance(3000);
+
+        const ServerDomain& d = *t.link.Domain(1);
+        EXPECT_TRUE(d.ListLoaded);
+        EXPECT_EQ(d.ListElectionCount, 200);
+        EXPECT_EQ(d.MaxIDLength, 8);
+        int lists = 0;
+        for (int ch : {1, 2}) {
+            const Lines got = t.Exchanges(ch);
+            const int here = static_cast<int>(std::count(got.begin(), got.end(), Tx(1, Bytes({0xC1, 0x4C, 0x01}))));
+            if (here > 0) EXPECT_EQ(ch, d.ListChannel);
+            lists += here;
+        }
+        EXPECT_EQ(lists, 1);
+        ASSERT_EQ(t.stored.size(), 1u);   // the clip is stored once
+        EXPECT_EQ(t.events, (Lines{"list end 1 1", "refresh 1"}));
+    }
 }
 
 TEST(DomainList, BulkDownloadWhenTheServerVersionSupportsIt) {
