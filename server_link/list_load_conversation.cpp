@@ -193,6 +193,10 @@ void ListLoadConversation::DecodeIdSizesReply(const ServerReplyContext& r) {
         d->MaxDescriptionLength = 120;
         d->MaxAgencyLength = 15;
     }
+    // The preparation goes on on the list channel only. A channel that lost the role while its
+    // preparation was answered late would otherwise end the election (its count at 200) for a
+    // list that its new list channel may never be answered for.
+    if (r.channel != d->ListChannel) return;
     conv_.SendVozavIvavListCommand(r.domain, r.channel, 2);
     d->ListElectionCount = 200;
 }
@@ -202,7 +206,9 @@ void ListLoadConversation::DecodeIdSizesReply(const ServerReplyContext& r) {
 void ListLoadConversation::DecodeServerInformationReply(const ServerReplyContext& r) {
     if (r.tag != request_tag::kIdInformation) return;
     ServerDomain* d = LinkRecords::Domain(link_, r.domain);
-    if (!d) return;
+    // Only the list channel's answer loads the list: a channel that lost the role while its list
+    // preparation was answered late would start a second full list beside the new list channel's.
+    if (!d || r.channel != d->ListChannel) return;
     if (!d->BulkDownload) {
         conv_.SendVozavIvavListCommand(r.domain, r.channel, 3);
         return;

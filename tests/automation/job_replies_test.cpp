@@ -69,6 +69,38 @@ TEST(RecordJob, FreeIdIsCuedAndLogged) {
     EXPECT_EQ(t.log, (Lines{"Automation Event (ID Not Found. Send Record Cue Up).  SV:" + Tail(1, Id8("AUTO"))}));
 }
 
+// The QC view's trim asks for the trimmed clip's item under tag 12, job 2's tag. Its answer, the
+// item or the server's "no value", is told apart from the job's by its reply code: job 2's record
+// conversation on the same channel, asked at the same time, goes on as if alone, and the answer
+// neither moves the job nor sends anything.
+TEST(RecordJob, TheQcTrimsItemRequestUnderTheJobsTagLeavesTheJobAlone) {
+    struct Row { const char* what; const char* clip; std::string answer; };
+    const Row rows[] = {
+        {"the server keeps the item", "TRIMMED", Cmd(0xDF, 0xC3) + static_cast<char>(7) + "trimmed"},
+        {"the server keeps no such clip", "NOCLIP", Cmd(0xD0, 0xC3)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        IdStepStation t;
+        t.Catalogue(1).AddClip(Id8("TRIMMED")).attributes[0x0B] = "trimmed";
+        t.StartAndSettle();
+        const ServerJob& job = RecordJob(t, 2);
+        t.ClearExchanges();
+        const std::string item = Cmd(0xC9, 0xC3) + Id8(r.clip) + static_cast<char>(0x0B);
+        t.link.SendChannelCommand(1, Cmd(0xC8, 0x4A) + Id8("AUTO"), 12, false);
+        t.link.SendChannelCommand(1, item, 12, false);
+        t.Advance(300);
+        EXPECT_CONVERSATION(t.Exchanges(1),
+                            (Lines{Tx(12, Cmd(0xC8, 0x4A) + Id8("AUTO")), Rx(12, Cmd(0xD0, 0x00)),
+                                   Tx(12, item), Rx(12, r.answer),
+                                   Tx(12, Cmd(0xA8, 0x02) + Id8("AUTO")), Rx(12, kAck),
+                                   Tx(12, kStatusRequest), Rx(12, StatusOf(t, 1))}));
+        EXPECT_EQ(t.log, (Lines{"Automation Event (ID Not Found. Send Record Cue Up).  SV:" + Tail(1, Id8("AUTO"))}));
+        EXPECT_EQ(job.MainID, Id8("AUTO"));
+        EXPECT_TRUE(t.boxes.empty());
+    }
+}
+
 // A preset record is cued at the job's preset in point: the value's fields go out as BCD, frames
 // first, the frames byte with the drop-frame flag of Preset_Drop_Frame (on by default).
 TEST(RecordJob, AFreeIdIsCuedAtThePresetInPoint) {

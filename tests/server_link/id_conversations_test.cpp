@@ -5,6 +5,8 @@
 // up to 20 characters without Unicode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "channel_views/channel_panel_presenter.h"
 #include "tests/server_link/conversation_station.h"
 #include "tests/channel_views/recording_view.h"
@@ -197,6 +199,57 @@ TEST(DomainList, EightByteModeOnlyKeepsEveryDomainAtEightCharacters) {
     EXPECT_EQ(d.MaxIDLength, 8);
     EXPECT_FALSE(d.LongIDs);
     EXPECT_FALSE(d.Unicode);
+}
+
+// A list preparation answered late, by a channel that lost the list channel's role meanwhile (the
+// domain's other channel brought 100 replies first and was elected): the answers that channel
+// brings take the server's ID sizes but neither end the election nor start a list, so the domain
+// loads its list once, on its list channel, also when the new list channel's own preparation is
+// lost and the domain elects again.
+TEST(DomainList, OnlyTheListChannelsPreparationLoadsTheList) {
+    struct Row { const char* what; int lost; };
+    const Row rows[] = {
+        {"the new list channel answers its preparation", 0},
+        {"the new list channel's ID-size request is lost, resends and all", 5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ConversationStation t;
+        t.Catalogue(1).AddClip(Id8("AAA"));
+        t.Start();
+        for (int ch : {1, 2}) t.link.SetChannelTrace(ch, true);
+        t.link.SendChannelCommand(1, kStatusRequest, 0, false);
+        t.Advance(1);
+        ASSERT_EQ(t.link.Domain(1)->ListChannel, 1);
+        t.Sim(1).SetAnswerDelay(150);   // channel 1 answers its list preparation late
+        if (r.lost) t.Sim(2).IgnoreRequests(Cmd(0xC0, 0xC3), r.lost);
+        for (int burst = 0; burst < 8 && t.link.Domain(1)->ListChannel != 2; ++burst) {
+            for (int i = 0; i < 15; ++i) t.link.SendChannelCommand(2, kStatusRequest, 0, false);
+            t.Advance(20);
+        }
+        ASSERT_EQ(t.link.Domain(1)->ListChannel, 2);
+        // The channels go on being asked, as a station's polls ask them.
+        for (int burst = 0; burst < 40 && !t.link.Domain(1)->ListLoaded; ++burst) {
+            for (int i = 0; i < 15; ++i) t.link.SendChannelCommand(2, kStatusRequest, 0, false);
+            t.Advance(100);
+        }
+        t.Advance(3000);
+
+        const ServerDomain& d = *t.link.Domain(1);
+        EXPECT_TRUE(d.ListLoaded);
+        EXPECT_EQ(d.ListElectionCount, 200);
+        EXPECT_EQ(d.MaxIDLength, 8);
+        int lists = 0;
+        for (int ch : {1, 2}) {
+            const Lines got = t.Exchanges(ch);
+            const int here = static_cast<int>(std::count(got.begin(), got.end(), Tx(1, Bytes({0xC1, 0x4C, 0x01}))));
+            if (here > 0) EXPECT_EQ(ch, d.ListChannel);
+            lists += here;
+        }
+        EXPECT_EQ(lists, 1);
+        ASSERT_EQ(t.stored.size(), 1u);   // the clip is stored once
+        EXPECT_EQ(t.events, (Lines{"list end 1 1", "refresh 1"}));
+    }
 }
 
 TEST(DomainList, BulkDownloadWhenTheServerVersionSupportsIt) {
