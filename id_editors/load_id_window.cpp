@@ -127,7 +127,6 @@ void frmLoadID::SendLoad(int ch) {
         st_.conversations().AskLoad(ch, PadShownID8(txtID.Text()));
         link.SendChannelCommand(ch, server_command::kIdExistence + c->LoadIDRequestedID, kLoadTag, false);
     }
-    const ServerDomain* d = DomainOf(ch);
     const std::string& id = c->LoadIDRequestedID;
     asked_.push_back({ch, id, d && d->LongIDs ? CleanIDText(id) : ShownID8(id)});
 }
