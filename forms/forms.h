@@ -161,6 +161,9 @@ public:
     std::function<void()> OnDeactivate;
     std::function<void(int& cancel, UnloadMode mode)> OnQueryUnload;
     std::function<void(int& cancel)> OnUnload;
+    // The MDI main window only: its own QueryUnload let the close pass, then a child (or its
+    // Unload) refused it, so the main window stays loaded.
+    std::function<void()> OnUnloadRefused;
     std::function<void()> OnResize;
     std::function<void(int delta, int shift, int x, int y)> OnMouseWheel;
     // For the owner: the form has been unloaded (see the rules above).
