@@ -718,15 +718,20 @@ bool Form::Unload(UnloadMode mode) {
         }
         return v;
     };
+    const auto refused = [this] {
+        Raise(OnUnloadRefused);
+        return false;
+    };
     for (Form* f : children()) {
         int c = 0;
         f->Raise(f->OnQueryUnload, c, UnloadMode::MdiForm);
-        if (c != 0) return false;
+        if (c != 0) return refused();
     }
     for (Form* f : children()) {
-        if (!f->UnloadSelf(UnloadMode::MdiForm, false)) return false;
+        if (!f->UnloadSelf(UnloadMode::MdiForm, false)) return refused();
     }
-    return UnloadSelf(mode, false);
+    if (!UnloadSelf(mode, false)) return refused();
+    return true;
 }
 
 Control* Form::FindControl(const std::string& name, int index) const {

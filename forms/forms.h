@@ -52,7 +52,8 @@
 //   it, Deactivate on the form that was active), closed by Unload(mode): QueryUnload (may
 //   cancel), Unload (may cancel), then hidden and unloaded; AfterUnload then tells the owner,
 //   which may destroy the object, but not from inside one of the form's own events (post it to
-//   the event loop). Unloading the MDI main window queries and unloads its children first.
+//   the event loop). Unloading the MDI main window queries and unloads its children first; a
+//   child that refuses stops the close and raises OnUnloadRefused on the main window.
 // - Show(true) is modal: it returns once the form is hidden or unloaded. The front end runs a
 //   nested loop meanwhile; headless, the desktop observer's RunModal decides (tests script the
 //   dialog there), and without an observer Show(true) returns at once.
@@ -161,6 +162,9 @@ public:
     std::function<void()> OnDeactivate;
     std::function<void(int& cancel, UnloadMode mode)> OnQueryUnload;
     std::function<void(int& cancel)> OnUnload;
+    // The MDI main window only: its own QueryUnload let the close pass, then a child (or its
+    // Unload) refused it, so the main window stays loaded.
+    std::function<void()> OnUnloadRefused;
     std::function<void()> OnResize;
     std::function<void(int delta, int shift, int x, int y)> OnMouseWheel;
     // For the owner: the form has been unloaded (see the rules above).

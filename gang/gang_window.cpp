@@ -607,12 +607,18 @@ void frmGang::Form_KeyUp() { left_held_ = false; }
 
 void frmGang::btPlRec_MouseDown(int index, int button) {
     if (index < 0 || index > 2) return;
-    if (!st_.privileges().MayProceed(1)) return;
+    // A right press that starts nothing ends the gesture: the box of a refusal takes the left
+    // button's release, which this button then never sees, and a later right click alone must
+    // not start the gang.
+    if (!st_.privileges().MayProceed(1)) {
+        if (button == platform::kRightButton) left_held_ = false;
+        return;
+    }
     if (button == platform::kLeftButton) {
         left_held_ = true;
         return;
     }
-    if (button == platform::kRightButton && left_held_) StartAll(index);
+    if (button == platform::kRightButton && left_held_ && !StartAll(index)) left_held_ = false;
 }
 
 void frmGang::btPlRec_MouseUp(int, int button) {
@@ -688,9 +694,9 @@ bool frmGang::CheckStartAll(bool both) {
     return true;
 }
 
-void frmGang::StartAll(int index) {
+bool frmGang::StartAll(int index) {
     const bool both = index != 2;
-    if (!CheckStartAll(both)) return;
+    if (!CheckStartAll(both)) return false;
     GangState& g = gang_.state();
     bool any = false;
     for (int c = 1; c <= kMaxChannel; ++c) {
@@ -704,7 +710,7 @@ void frmGang::StartAll(int index) {
             any = true;
         }
     }
-    if (!any) return;
+    if (!any) return false;
     reports_.AskGangStartTime();
     StartCountdown();
     if (g.GangTCSource >= 1 && g.GangTCSource <= kMaxChannel)
@@ -716,6 +722,7 @@ void frmGang::StartAll(int index) {
         SetButtonPicture(GangButton::PlRec2, kG_PictureRecordLit);
     }
     timeContBut.SetEnabled(true);
+    return true;
 }
 
 void frmGang::StartCountdown() {

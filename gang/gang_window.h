@@ -172,7 +172,7 @@ private:
     bool ShownElsewhere(int channel) const;
     void OpenPanelFor(int channel);
     // Start All for the button's index (0 or 1 both gangs, 2 recorder gang only).
-    void StartAll(int index);
+    bool StartAll(int index);   // true when the gang was started
     bool CheckStartAll(bool both);
     void StartCountdown();
     void ReStripe();

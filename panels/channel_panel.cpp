@@ -770,23 +770,35 @@ void frmSRV::btLoop_Click() {
 
 void frmSRV::btRec_MouseDown(int button) {
     const int c = Channel();
-    if (!MayCommand(c, true)) return;
+    const bool right = button == platform::kRightButton;
+    // A right press that records nothing ends the gesture: the box of a refusal takes the left
+    // button's release, which this button then never sees, and a later right click alone must
+    // not record.
+    if (!MayCommand(c, true)) {
+        if (right) record_left_held_ = false;
+        return;
+    }
     if (button == platform::kLeftButton) record_left_held_ = true;
     // The record gesture: the right button pressed on this panel's Rec button while the left is
     // held on it.
-    if (!(record_left_held_ && button == platform::kRightButton)) return;
+    if (!(record_left_held_ && right)) return;
+    if (!RecordGesture(c)) record_left_held_ = false;
+}
+
+bool frmSRV::RecordGesture(int c) {
     const ChannelState* state = server_.View(c).state;
-    if (state && state->Recording) return;
-    if (!server_.link.CheckRecordDelay(c)) return;
+    if (state && state->Recording) return false;
+    if (!server_.link.CheckRecordDelay(c)) return false;
     const ClipInfoSlot* clip = server_.View(c).clip;
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
     if (!st_.settings().general.ExtendRecord && clip && clip->ClipInfoDuration.FramesAt(vs) > 1) {
         st_.services().MsgBox(platform::MessageBoxRequest{std::string(StringTable::Station().Text(kTextExtendingNotSupported)),
                                                           "Warning!", platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
-        return;
+        return false;
     }
     SendPanelBlock(c, server_command::kRecord, ProtectCopy::Record);
     SetPicture(ViewControl::btRec, 0, panel_picture::kRecPressed);
+    return true;
 }
 
 void frmSRV::btRec_MouseUp(int button) {

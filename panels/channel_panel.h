@@ -296,6 +296,8 @@ public:
     bool MayCommand(int channel, bool record, bool ask_if_recording = true);
 
 private:
+    // The record gesture's steps after the held buttons: true when 20 02 went out.
+    bool RecordGesture(int channel);
     PanelTitleBar TitleBar() override;
     void Form_Load() override;
     void Form_Unload() override;

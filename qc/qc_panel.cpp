@@ -391,15 +391,24 @@ void QcPanel::btLoop_Click() {
 }
 
 void QcPanel::btRec_MouseDown(int button) {
-    if (!Admit()) return;
+    const bool right = button == platform::kRightButton;
+    // A right press that records nothing ends the gesture: the box of a refusal takes the left
+    // button's release, which this button then never sees, and a later right click alone must
+    // not record.
+    if (!Admit()) {
+        if (right) left_button_held_ = false;
+        return;
+    }
     if (button == platform::kLeftButton) left_button_held_ = true;
-    if (!(left_button_held_ && button == platform::kRightButton)) return;
+    if (!(left_button_held_ && right)) return;
     // A play-only QC channel refuses, as a channel panel's does. A channel that records already is
     // left alone without a question: nothing would be started whatever the answer.
     ServerLink& link = server_.link;
-    if (!link.CheckChannelCommand(kQc, CommandCheck::Record)) return;
     const ChannelState* s = server_.decoders.View(kQc).state;
-    if (s && s->Recording) return;
+    if (!link.CheckChannelCommand(kQc, CommandCheck::Record) || (s && s->Recording)) {
+        left_button_held_ = false;
+        return;
+    }
     Send(server_command::kRecord);
     ShowTransportPicture(ViewControl::btRec, panel_picture::kRecPressed);
 }

@@ -127,6 +127,7 @@ void MDIMain::Layout() {
 void MDIMain::Wire() {
     OnLoad = [this] { MDIForm_Load(); };
     OnQueryUnload = [this](int& cancel, platform::UnloadMode) { MDIForm_QueryUnload(cancel); };
+    OnUnloadRefused = [this] { CloseCancelled(); };
 
     timeStartup.OnTimer = [this] { timeStartup_Timer(); };
     timeTime.OnTimer = [this] { timeTime_Timer(); };
@@ -511,10 +512,7 @@ void MDIMain::MDIForm_QueryUnload(int& cancel) {
     if (services.MsgBox(st_.Text(393), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
                         title, 2) != platform::MsgAnswer::Yes) {
         cancel = 1;
-        st_.run.ProgramClosing = false;
-        // A start-up continuation that fell due while the question was open runs now: the
-        // station keeps running and needs its watchdogs, periodic requests and clip paging.
-        if (startup_deferred_) ContinueStartup();
+        CloseCancelled();
         return;
     }
     st_.WriteLog("Program Closing");
@@ -523,6 +521,13 @@ void MDIMain::MDIForm_QueryUnload(int& cancel) {
         st_.layouts().SetSpecialLayoutNumber(0);
         st_.SaveScreenLayout();
     }
+}
+
+void MDIMain::CloseCancelled() {
+    st_.run.ProgramClosing = false;
+    // A start-up continuation that fell due while the questions were open runs now: the
+    // station keeps running and needs its watchdogs, periodic requests and clip paging.
+    if (startup_deferred_) ContinueStartup();
 }
 
 }  // namespace qvx

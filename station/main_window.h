@@ -186,6 +186,8 @@ private:
     void OpenDialog(DialogId id);
     void ShowLoginWindow();
     bool PrivilegeGo(int16_t level);
+    // The close did not go through (No to the exit question, or a view kept itself open).
+    void CloseCancelled();
 
     Station& st_;
     // timeStartup found the shut-down questions open: its work waits for their answer.

@@ -106,8 +106,13 @@ void frmVTR::btPRE_Click() {
 // The record gesture: the left button held on this panel's Rec button, then the right one pressed
 // on it. Both presses run the key lock and the privilege check; a refused left press does not arm.
 void frmVTR::btRec_MouseDown(int button) {
-    if (!MayCommand()) return;
     const int view = Slot();
+    if (!MayCommand()) {
+        // The box of a refusal takes the left button's release, which this button then never
+        // sees: the gesture ends, and a later right click alone records nothing.
+        if (button == platform::kRightButton && panels_.VTRRecordLeftHeld == view) panels_.VTRRecordLeftHeld = 0;
+        return;
+    }
     if (button == platform::kLeftButton) panels_.VTRRecordLeftHeld = view;
     if (button != platform::kRightButton || panels_.VTRRecordLeftHeld != view) return;
     Send(vtr_block::kRecord);
@@ -172,10 +177,13 @@ void frmVTR::Form_KeyPress(int& key_ascii) {
         case 'Q': case 'q':
             // The record key stands in for the right button of the record gesture: it records
             // only while the left button is held on this panel's Rec button.
-            if (panels_.VTRRecordLeftHeld == Slot() && MayCommand()) {
-                Send(vtr_block::kRecord);
-                SetButtonPicture(kBtRec, vp::kRecPressed);
+            if (panels_.VTRRecordLeftHeld != Slot()) break;
+            if (!MayCommand()) {
+                panels_.VTRRecordLeftHeld = 0;   // the refusal's box took the left button's release
+                break;
             }
+            Send(vtr_block::kRecord);
+            SetButtonPicture(kBtRec, vp::kRecPressed);
             break;
         case 'M': case 'm': TakeMark(true); break;
         case ',': case '<': TakeMark(false); break;

@@ -495,15 +495,24 @@ TEST(Forms, TheMainWindowClosesOnlyWhenEveryChildAgrees) {
     child.SetMdiChild(true);
     child.Show();                               // shows the main window first
     EXPECT_TRUE(main.Visible());
+    // The main window hears of a close its own QueryUnload let pass and a child refused.
+    int refused = 0;
+    main.OnUnloadRefused = [&] { ++refused; };
+    main.refuse_close = true;
+    EXPECT_FALSE(main.Unload(UnloadMode::ControlMenu));
+    EXPECT_EQ(refused, 0);                      // refused by itself: it knows already
+    main.refuse_close = false;
     child.refuse_close = true;
     EXPECT_FALSE(main.Unload(UnloadMode::ControlMenu));
     EXPECT_TRUE(main.Loaded());
     EXPECT_TRUE(child.Loaded());
     EXPECT_EQ(child.log.back(), "Form_QueryUnload:4");
+    EXPECT_EQ(refused, 1);
     child.refuse_close = false;
     EXPECT_TRUE(main.Unload(UnloadMode::ControlMenu));
     EXPECT_FALSE(child.Loaded());
     EXPECT_FALSE(main.Loaded());
+    EXPECT_EQ(refused, 1);
 }
 
 TEST(Forms, ShowingAndClosingMovesTheActivation) {

@@ -81,6 +81,20 @@ TEST(GangWindowWiring, EachControlEventReachesItsAction) {
              EXPECT_FALSE(f.w->LeftButtonHeld());
          },
          [](GangWiringFixture& f) { EXPECT_TRUE(f.Started(2)); }},
+        {"Start All: a refusal's box ends the gesture; the right button alone then starts nothing",
+         [](GangWiringFixture& f) {
+             f.w->btPlRec(2).UserMouseDown(platform::kLeftButton, 0, 30, 30);
+             const int16_t user = f.t.st->users().CurrentUserIndex();
+             f.t.st->users().SetCurrentUserIndex(0);   // logged off while the left is held
+             f.t.services.QueueAnswer(platform::MsgAnswer::OK);   // the privilege refusal
+             f.w->btPlRec(2).UserMouseDown(platform::kRightButton, 0, 30, 30);   // its box takes the releases
+             EXPECT_NE(f.t.services.Boxes().back().box.text.find("privilege"), std::string::npos);
+             EXPECT_FALSE(f.w->LeftButtonHeld());
+             f.t.st->users().SetCurrentUserIndex(user);
+             f.w->btPlRec(2).UserMouseDown(platform::kRightButton, 0, 30, 30);
+             f.w->btPlRec(2).UserMouseUp(platform::kRightButton, 0, 30, 30);
+         },
+         [](GangWiringFixture& f) { EXPECT_FALSE(f.Started(2)); }},
         {"btPlRec(1): the right button alone does nothing",
          [](GangWiringFixture& f) {
              f.w->btPlRec(1).UserMouseDown(platform::kRightButton, 0, 30, 30);

@@ -114,6 +114,39 @@ TEST(ChannelPanelWiring, EachControlEventReachesItsAction) {
              EXPECT_FALSE(f.p->RecordLeftHeld()) << "the left button's release";
          },
          both({B({0x20, 0x02})})},
+        {"btRec: a refusal's box ends the gesture; the right button alone then records nothing",
+         [](WiringFixture& f) {
+             f.t.st->settings().general.ExtendRecord = true;   // over the loaded clip
+             LinkStationConfig config = f.link().StationConfig();
+             config.manual_record_delay_time = 3;
+             f.link().SetStationConfig(config);
+             const auto gesture = [&f](bool releases) {
+                 f.p->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+                 f.p->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+                 if (!releases) return;
+                 f.p->btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+                 f.p->btRec.UserMouseUp(platform::kLeftButton, 0, 30, 30);
+             };
+             gesture(true);                      // records
+             f.t.Advance(1000);
+             f.link().SendChannelCommand(1, std::string("\x20\x00", 2), 0, false);
+             f.t.Advance(500);
+             ASSERT_FALSE(f.link().ChannelStates(1)->Recording);
+             ASSERT_GT(f.link().ChannelStates(1)->RecordDelaySeconds, 0);
+             f.t.services.QueueAnswer(platform::MsgAnswer::OK);   // "Please Wait Before ..."
+             gesture(false);                     // the box takes both buttons' releases
+             EXPECT_EQ(f.t.services.Boxes().back().box.title, "Please Wait Before Starting A New Record.");
+             EXPECT_FALSE(f.p->RecordLeftHeld());
+             f.t.Advance(4000);                  // the wait is over
+             ASSERT_EQ(f.link().ChannelStates(1)->RecordDelaySeconds, 0);
+             f.p->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+             f.p->btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+             f.t.Advance(600);
+         },
+         [](WiringFixture& f) {
+             const std::vector<std::string> sent = f.Sent(1);
+             EXPECT_EQ(std::count(sent.begin(), sent.end(), B({0x20, 0x02})), 1) << "the first gesture's alone";
+         }},
         {"btRec: the right button alone", [](WiringFixture& f) {
              f.p->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
              f.p->btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);

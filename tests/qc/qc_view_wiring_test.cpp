@@ -144,6 +144,21 @@ TEST(QcViewWiring, EachControlEventReachesItsAction) {
              EXPECT_FALSE(f.v->LeftButtonHeld()) << "the left button's release";
          },
          sends({B({0x20, 0x02})})},
+        {"btRec: a refusal's box ends the gesture; the right button alone then records nothing",
+         [](QcWiringFixture& f) {
+             f.t.st->settings().general.ExtendRecord = true;
+             f.v->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+             const int16_t user = f.t.st->users().CurrentUserIndex();
+             f.t.st->users().SetCurrentUserIndex(0);   // logged off while the left is held
+             f.t.services.QueueAnswer(platform::MsgAnswer::OK);   // the privilege refusal
+             f.v->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);   // its box takes the releases
+             EXPECT_NE(f.t.services.Boxes().back().box.text.find("privilege"), std::string::npos);
+             EXPECT_FALSE(f.v->LeftButtonHeld());
+             f.t.st->users().SetCurrentUserIndex(user);
+             f.v->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+             f.v->btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+         },
+         sends({})},
         {"btENIN click", [](QcWiringFixture& f) { FrontClick(f.v->btENIN); },
          [](QcWiringFixture& f) { EXPECT_EQ(f.v->lblMarkIn.Caption(), f.link().Channel(0)->ChannelTimecode.Text()); }},
         {"btENOUT click", [](QcWiringFixture& f) { FrontClick(f.v->btENOUT); },

@@ -105,33 +105,59 @@ TEST(Shutdown, NoToTheExitQuestionKeepsTheStationRunning) {
 }
 
 TEST(Shutdown, CancellingTheExitDuringTheFirstSecondsStillStartsTheLinkWork) {
-    TestStation t;
-    std::vector<int> paging;
-    t.Create();
-    FakeListPaging list_paging(*t.st);
-    list_paging.start = [&](int d) { paging.push_back(d); };
-    t.Start();
-    t.Advance(1000);
-    // The exit question stays open across the moment the start-up timer falls due.
-    t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
-        if (box.text == kExit) {
-            t.Advance(2500);
-            EXPECT_EQ(t.st->splash(), nullptr);   // nothing opens while the question is open
-            EXPECT_FALSE(t.st->link().timeRequest().Enabled());
+    // The close is cancelled by No to the exit question, or, after Yes, by a view inside the
+    // main window that keeps itself open (its list's save was cancelled).
+    struct Row { const char* name; MsgAnswer exit; bool view_refuses; };
+    const Row rows[] = {
+        {"No to the exit question", MsgAnswer::No, false},
+        {"a view refuses the close", MsgAnswer::Yes, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        TestStation t;
+        std::vector<int> paging;
+        t.Create();
+        FakeListPaging list_paging(*t.st);
+        list_paging.start = [&](int d) { paging.push_back(d); };
+        t.Start();
+        platform::Form view(t.desktop, "frmRefusingView");
+        view.SetMdiChild(true);
+        int refusals = 0;
+        view.OnQueryUnload = [&](int& cancel, platform::UnloadMode) {
+            if (r.view_refuses) {
+                ++refusals;
+                cancel = 1;
+            }
+        };
+        view.Show();
+        t.Advance(1000);
+        // The exit question stays open across the moment the start-up timer falls due.
+        t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+            if (box.text == kExit) {
+                t.Advance(2500);
+                EXPECT_EQ(t.st->splash(), nullptr);   // nothing opens while the question is open
+                EXPECT_FALSE(t.st->link().timeRequest().Enabled());
+                return r.exit;
+            }
             return MsgAnswer::No;
-        }
-        return MsgAnswer::None;
-    });
-    t.w().UserClose();
-    EXPECT_TRUE(t.w().Loaded());
-    // Answered No: the station goes on with what the start-up timer would have done.
-    ASSERT_NE(t.st->splash(), nullptr);
-    EXPECT_TRUE(t.st->login().Visible());
-    EXPECT_TRUE(t.st->link().timeRequest().Enabled());
-    t.Advance(500);
-    EXPECT_TRUE(t.st->link().timeSVONLINE(1)->Enabled());
-    t.Advance(3000);
-    EXPECT_EQ(paging.size(), 8u);
+        });
+        t.w().UserClose();
+        EXPECT_EQ(refusals, r.view_refuses ? 1 : 0);
+        EXPECT_TRUE(t.w().Loaded());
+        EXPECT_TRUE(view.Loaded());
+        EXPECT_EQ(t.st->run.ProgramClosing, false);
+        // Cancelled: the station goes on with what the start-up timer would have done.
+        ASSERT_NE(t.st->splash(), nullptr);
+        EXPECT_TRUE(t.st->login().Visible());
+        EXPECT_TRUE(t.st->link().timeRequest().Enabled());
+        t.Advance(500);
+        EXPECT_TRUE(t.st->link().timeSVONLINE(1)->Enabled());
+        t.Advance(3000);
+        EXPECT_EQ(paging.size(), 8u);
+        t.services.SetOnBox(nullptr);
+        view.OnQueryUnload = nullptr;
+        view.Unload();
+    }
 }
 
 TEST(Shutdown, AStopFromOutsideLogsTheCloseWithoutQuestions) {

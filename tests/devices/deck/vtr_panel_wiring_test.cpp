@@ -97,6 +97,19 @@ TEST(VtrPanelWiring, EachControlEventReachesItsAction) {
              p.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);   // the left let go: nothing
          },
          sends({"VTR 3: 20 02 22"})},
+        {"btRec: a refusal's box ends the gesture; the right button alone then records nothing",
+         [](VtrStation& s, frmVTR& p) {
+             p.btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+             const int16_t user = s.t.st->users().CurrentUserIndex();
+             s.t.st->users().SetCurrentUserIndex(0);   // logged off while the left is held
+             s.t.services.QueueAnswer(platform::MsgAnswer::OK);   // the privilege refusal
+             p.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);   // its box takes the releases
+             EXPECT_NE(s.t.services.Boxes().back().box.text.find("privilege"), std::string::npos);
+             s.t.st->users().SetCurrentUserIndex(user);
+             p.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+             p.btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+         },
+         sends({})},
         {"btENIN release marks in", click(VTR_CONTROL(p.btENIN)),
          [](VtrStation&, frmVTR& p) { EXPECT_EQ(p.lblMarkIn.Caption(), "10:00:00;00"); }},
         {"mark-in symbol release marks in", click(VTR_CONTROL(p.lblSym(3))),
