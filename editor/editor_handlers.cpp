@@ -263,40 +263,50 @@ void frmAddEvent::timeCLOSE_Timer() {
 }
 
 // --- Enable buttons ---------------------------------------------------------------------------------
+// Each button counts its panel in or out of the overall time at once. The panel procedures put the
+// slot's times back to 00:00:00;00, and a box that already reads so raises no change: without the
+// recount a panel switched off with those times kept its start in the overall time, and the event
+// was stored with it (start, duration and the list's order).
 
 void frmAddEvent::cmdSVENABLE_Click(int s) {
     bool& on = ServerSlotEnabled[static_cast<size_t>(s)];
     on = !on;
     if (on) SV_ENABLE(s); else SV_DISABLE(s);
+    OVERALLTIME();
 }
 
 void frmAddEvent::cmdVTRENABLE_Click(int s) {
     bool& on = VtrSlotEnabled[static_cast<size_t>(s)];
     on = !on;
     if (on) VTR_ENABLE(s); else VTR_DISABLE(s);
+    OVERALLTIME();
 }
 
 void frmAddEvent::cmdRTRENABLE_Click(int s) {
     bool& on = RouterSlotEnabled[static_cast<size_t>(s)];
     on = !on;
     if (on) RTR_ENABLE(s); else RTR_DISABLE(s);
+    OVERALLTIME();
 }
 
 void frmAddEvent::cmdPROCENABLE_Click(int s) {
     bool& on = ProcSlotEnabled[static_cast<size_t>(s)];
     on = !on;
     if (on) PROC_ENABLE(s); else PROC_DISABLE(s);
+    OVERALLTIME();
 }
 
 void frmAddEvent::cmdALARMENABLE_Click() {
     AlarmSlotEnabled = !AlarmSlotEnabled;
     if (AlarmSlotEnabled) ALARM_ENABLE(); else ALARM_DISABLE();
+    OVERALLTIME();
 }
 
 void frmAddEvent::cmdGPIENABLE_Click() {
     if (GpiSlotEnabled) {
         GpiSlotEnabled = false;
         GPI_DISABLE();
+        OVERALLTIME();
         return;
     }
     // A GPI part can be taken off an event here, not put on.

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "eventbase/event_view.h"
 #include "router_labels/router_label_lists.h"
@@ -149,6 +150,78 @@ TEST(EditorStore, AStoreMarksTheEventBaseRefillsTheListHidesAndResetsTheEditor) 
     EXPECT_EQ(w.lblST.Caption(), "00:00:00;00");
     EXPECT_FALSE(w.AlarmSlotEnabled);
     EXPECT_FALSE(w.timeCLOSE.Enabled());
+}
+
+// A panel switched on by mistake, its times still 00:00:00;00, holds the overall start at
+// midnight; switching it off again counts it out at once, so the overall time and the stored event
+// start with the slot that is left.
+TEST(EditorStore, APanelSwitchedOffAgainLeavesTheOverallTimeAndTheStoredStart) {
+    CommitFixture f;
+    struct Row {
+        const char* panel;
+        std::function<platform::CommandButton&(frmAddEvent&)> button;
+    };
+    const Row rows[] = {
+        {"server 2", [](frmAddEvent& w) -> platform::CommandButton& { return w.cmdSVENABLE(2); }},
+        {"deck 2", [](frmAddEvent& w) -> platform::CommandButton& { return w.cmdVTRENABLE(2); }},
+        {"router 3", [](frmAddEvent& w) -> platform::CommandButton& { return w.cmdRTRENABLE(3); }},
+        {"alarm", [](frmAddEvent& w) -> platform::CommandButton& { return w.cmdALARMENABLE; }},
+        {"proc 1", [](frmAddEvent& w) -> platform::CommandButton& { return w.cmdPROCENABLE(1); }},
+    };
+    int hour = 10;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.panel);
+        const std::string hh = std::to_string(hour++);
+        frmAddEvent& w = f.Open();
+        f.On(row.button(w)).Click();
+        f.On(w.cmdVTRENABLE(1)).Click();
+        f.Type(w.txtVTRSTTIME(1), hh);
+        f.On(w.cmbVTRDUR(1)).UserSelect(k10m);
+        ASSERT_EQ(w.lblST.Caption(), "00:00:00;00") << "the panel's midnight start counts while it is on";
+        f.On(row.button(w)).Click();
+        EXPECT_EQ(w.lblST.Caption(), hh + ":00:00;00");
+        EXPECT_EQ(w.lblEND.Caption(), hh + ":10:00;00");
+        EXPECT_EQ(w.lblDURATION.Caption(), "00:10:00;00");
+        f.t.services.ClearBoxes();
+        f.Commit(w, 1);
+        ASSERT_FALSE(w.Visible()) << f.LastBoxText();
+        const EventRecord& stored = *f.table().Event(f.table().UBound());
+        EXPECT_EQ(stored.overall.StartTime, hh + ":00:00;00");
+        EXPECT_EQ(stored.overall.Duration, "00:10:00;00");
+        EXPECT_EQ(stored.overall.Sort, "20260107" + hh + ":00:00;00");
+    }
+}
+
+// A loaded event's GPI part at midnight, taken off: the same.
+TEST(EditorStore, AGpiPartTakenOffLeavesTheOverallTimeAndTheStoredStart) {
+    CommitFixture f;
+    f.Commit(f.DeckEvent("15"), 1);
+    ASSERT_EQ(f.table().UBound(), 1);
+    EventRecord& e = *f.table().Event(1);
+    e.gpi.head.Enabled = true;
+    e.gpi.head.StartTime = "00:00:00;00";
+    e.gpi.head.Duration = "00:00:00;00";
+    e.overall.StartTime = "00:00:00;00";
+    e.overall.Duration = "15:10:00;00";
+    f.t.Advance(200);
+    f.store->EventWindow().Show();
+    f.store->EventWindow().Activate();
+    f.t.Advance(200);
+    f.store->HandEventToEditor(1);
+    f.t.st->dialogs().Open(qvx::DialogId::AddEvent);
+    frmAddEvent& w = f.w();
+    ASSERT_TRUE(w.GpiSlotEnabled);
+    ASSERT_EQ(w.lblST.Caption(), "00:00:00;00");
+    f.On(w.cmdGPIENABLE).Click();
+    EXPECT_FALSE(w.GpiSlotEnabled);
+    EXPECT_EQ(w.lblST.Caption(), "15:00:00;00");
+    EXPECT_EQ(w.lblDURATION.Caption(), "00:10:00;00");
+    f.t.services.ClearBoxes();
+    f.Commit(w, 1);
+    ASSERT_FALSE(w.Visible()) << f.LastBoxText();
+    EXPECT_EQ(f.table().Event(1)->overall.StartTime, "15:00:00;00");
+    EXPECT_EQ(f.table().Event(1)->overall.Sort, "2026010715:00:00;00");
+    EXPECT_FALSE(f.table().Event(1)->gpi.head.Enabled);
 }
 
 TEST(EditorStore, UpdateWritesOverTheShownEventOnlyAndInsertStoresACopyAsNew) {
