@@ -32,21 +32,23 @@ ComDefaults DefaultsOf(int n) {
     return {"0", "10", "3", "1", "1"};
 }
 
-// Reads one number key; the failure ends the load.
+// Reads the keys. A number key that does not fit keeps what its field held and fails the load,
+// but the keys after it are still read: the settings dialogs show them and a dialog's Save writes
+// the whole table back, so stopping there would replace every later port and network device of
+// the file (addresses and logins included) with zeros and empty texts.
 struct Reader {
     const platform::IniFile& file;
     LoadFailure failure;
     std::string Text(const std::string& section, const char* key, std::string_view def) const {
         return file.Get(section, key, def);
     }
-    bool Number(const std::string& section, const char* key, std::string_view def, int16_t& out) {
+    void Number(const std::string& section, const char* key, std::string_view def, int16_t& out) {
         const auto v = ReadNumberSetting(Text(section, key, def));
         if (!v) {
-            failure = "Overflow";
-            return false;
+            if (!failure) failure = "Overflow";
+            return;
         }
         out = *v;
-        return true;
     }
 };
 
@@ -84,15 +86,15 @@ LoadFailure LoadDeviceServerSettings(const platform::IniFile& file, DeviceServer
         const ComDefaults d = DefaultsOf(n);
         ComPortSettings& p = s.ComPorts[n];
         p.Enabled = ReadBooleanSetting(r.Text(sec, "Port_Enable", d.enable));
-        if (!r.Number(sec, "Baud_Rate", d.baud, p.BaudRate)) return r.failure;
-        if (!r.Number(sec, "Data_Bits", "4", p.DataBits)) return r.failure;
-        if (!r.Number(sec, "Stop_Bits", "1", p.StopBits)) return r.failure;
-        if (!r.Number(sec, "Parity", d.parity, p.Parity)) return r.failure;
+        r.Number(sec, "Baud_Rate", d.baud, p.BaudRate);
+        r.Number(sec, "Data_Bits", "4", p.DataBits);
+        r.Number(sec, "Stop_Bits", "1", p.StopBits);
+        r.Number(sec, "Parity", d.parity, p.Parity);
         p.DtrEnabled = ReadBooleanSetting(r.Text(sec, "DTR", "1"));
         p.RtsEnabled = ReadBooleanSetting(r.Text(sec, "RTS", "0"));
-        if (!r.Number(sec, "Device_Type", d.type, p.DeviceType)) return r.failure;
-        if (!r.Number(sec, "ID_Number", d.id, p.DeviceId)) return r.failure;
-        if (!r.Number(sec, "Protocol", "1", p.Protocol)) return r.failure;
+        r.Number(sec, "Device_Type", d.type, p.DeviceType);
+        r.Number(sec, "ID_Number", d.id, p.DeviceId);
+        r.Number(sec, "Protocol", "1", p.Protocol);
         if (p.DeviceType < kDeviceTypeVtr || p.DeviceType > kDeviceTypeTimecodeReader) p = StandardVtrPort();
         s.ComDevicePaths[n] = Trimmed(file.Get(sec, "Device_Path", ""));
     }
@@ -103,10 +105,10 @@ LoadFailure LoadDeviceServerSettings(const platform::IniFile& file, DeviceServer
         d.Enabled = ReadBooleanSetting(r.Text(sec, "Port_Enable", "0"));
         d.IpAddress = Trimmed(r.Text(sec, "IP_Address", "127.0.0.1"));
         d.Port = Trimmed(r.Text(sec, "IP_Port", "23"));
-        if (!r.Number(sec, "Port_Type", "0", d.PortType)) return r.failure;
-        if (!r.Number(sec, "Device_Type", "2", d.DeviceType)) return r.failure;
-        if (!r.Number(sec, "ID_Number", Num(n), d.DeviceId)) return r.failure;
-        if (!r.Number(sec, "Protocol", "1", d.Protocol)) return r.failure;
+        r.Number(sec, "Port_Type", "0", d.PortType);
+        r.Number(sec, "Device_Type", "2", d.DeviceType);
+        r.Number(sec, "ID_Number", Num(n), d.DeviceId);
+        r.Number(sec, "Protocol", "1", d.Protocol);
         d.UserName = Trimmed(r.Text(sec, "User_Name", ""));
         d.Password = Trimmed(r.Text(sec, "User_Password", ""));
     }
@@ -116,7 +118,7 @@ LoadFailure LoadDeviceServerSettings(const platform::IniFile& file, DeviceServer
         const std::string a = Trimmed(file.Get(kStationsSection, "Station_" + Num(n), ""));
         if (!a.empty()) s.AllowedStations.push_back(a);
     }
-    return std::nullopt;
+    return r.failure;
 }
 
 LoadFailure LoadDeviceServerSettings(const std::string& path, DeviceServerSettings& s) {

@@ -4,7 +4,7 @@
 // The file holds 400 keys in a fixed order; list choices are stored as 1-based positions (the
 // network port type alone as 0 TCP, 1 UDP), Booleans as "1" and "0" and read back as true only
 // when the value is numerically 1. Numbers are read by the station's number rule and must fit 16
-// bits: a value beyond that range stops the load with "Overflow".
+// bits: a value beyond that range fails the load with "Overflow" (the other keys are still read).
 //
 // Two optional parts of the file are this computer's and are only read, never written (a save
 // keeps them where they stand):
@@ -92,8 +92,10 @@ ComPortSettings StandardVtrPort();
 // file could not be read).
 using LoadFailure = std::optional<std::string>;
 
-// Reads every key into `s` in the file's order. On a failure the keys read so far keep their new
-// values and the later ones keep what `s` held.
+// Reads every key into `s` in the file's order. A number key beyond 16 bits keeps what its field
+// held and makes the load fail with "Overflow" (the first such key's failure is the one given),
+// but every other key is still read, so that a settings dialog's Save after such a start-up
+// writes the rest of the file back as it stood.
 LoadFailure LoadDeviceServerSettings(const std::string& path, DeviceServerSettings& s);
 LoadFailure LoadDeviceServerSettings(const platform::IniFile& file, DeviceServerSettings& s);
 

@@ -107,8 +107,10 @@ TEST(DeviceServerSettings, ANumberBeyondSixteenBitsStopsTheLoadWithOverflow) {
     EXPECT_FALSE(s.ComPorts[3].Enabled);
     EXPECT_EQ(s.ComPorts[3].DeviceType, kDeviceTypeVtr);   // the key before ID_Number
     EXPECT_EQ(s.ComPorts[3].DeviceId, 0);          // the failing key keeps what it held
-    EXPECT_EQ(s.ComPorts[3].Protocol, 0);          // and so does every later key
-    EXPECT_EQ(s.ComPorts[4], ComPortSettings{});
+    // Every later key is still read: a dialog's Save writes the whole table back to the file.
+    EXPECT_EQ(s.ComPorts[3].Protocol, 4);
+    EXPECT_EQ(s.ComPorts[4], DefaultDeviceServerSettings().ComPorts[4]);
+    EXPECT_EQ(s.NetworkDevices[8], DefaultDeviceServerSettings().NetworkDevices[8]);
 }
 
 TEST(DeviceServerSettings, ASaveKeepsThisComputersSectionsAndBlanksLineBreaks) {

@@ -399,3 +399,62 @@ TEST(SettingsDialogs, EveryPortCardAndDeviceControlReachesItsOwnHandler) {
     net.cmdCANCEL.Click();
     EXPECT_TRUE(f.t.services.Boxes().empty());
 }
+
+// A settings file with a number beyond 16 bits stops the start-up with "Overflow", and the
+// operator then mends the settings in a dialog: its Save writes the rest of the file back as it
+// stood (every later port, and the network routers with their addresses and logins), not the
+// zeros and empty texts of keys the load never reached.
+TEST(SettingsDialogs, ASaveAfterAnOverflowingFileKeepsTheKeysAfterTheBadOne) {
+    TestDeviceServer t;
+    t.Section(4, "Port_Enable=0\r\nBaud_Rate=99999\r\n");
+    t.Section(20, "Port_Enable=1\r\nBaud_Rate=8\r\nDevice_Type=2\r\nID_Number=7\r\nProtocol=13\r\n");
+    // Nothing is bound on a file that fails to load, so the card's port may be any.
+    t.ini = "[Network_Settings]\r\nCard_1_IP=127.0.0.1\r\nCard_1_Port=890\r\n"
+            "[Network_Port_2]\r\nPort_Enable=1\r\nIP_Address=10.1.2.3\r\nIP_Port=2323\r\nPort_Type=0\r\n"
+             "Device_Type=2\r\nID_Number=5\r\nProtocol=16\r\nUser_Name=operator\r\nUser_Password=s3cret\r\n";
+    t.Start();
+    ASSERT_EQ(t.ds->ErrorText, "Overflow");
+    EXPECT_FALSE(t.ds->pump().comPORT(20).PortOpen()) << "nothing runs on a file that failed to load";
+    t.services.QueueAnswer(MsgAnswer::OK);
+    t.Step(1000ms);
+    t.services.ClearBoxes();
+
+    const std::function<platform::Form&()> dialogs[] = {
+        [&]() -> platform::Form& { return t.ds->card_settings(); },
+        [&]() -> platform::Form& { return t.ds->com_settings(); },
+        [&]() -> platform::Form& { return t.ds->network_device_settings(); },
+    };
+    platform::Menu* menus[] = {&t.ds->main_window().menuSetNic, &t.ds->main_window().menuSetComm,
+                               &t.ds->main_window().menuSetNetDevices};
+    platform::CommandButton* oks[] = {&t.ds->card_settings().cmdOK, &t.ds->com_settings().cmdOK,
+                                      &t.ds->network_device_settings().cmdOK};
+    for (size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        menus[k]->Click();
+        ASSERT_TRUE(dialogs[k]().Visible());
+        oks[k]->Click();
+        ASSERT_EQ(t.services.Boxes().size(), 1u);
+        EXPECT_EQ(t.services.Boxes()[0].box.text, kRestart);
+        t.services.ClearBoxes();
+        EXPECT_FALSE(dialogs[k]().Loaded());
+
+        platform::IniFile f;
+        ASSERT_TRUE(f.Load(t.ds->SettingsFilePath()));
+        EXPECT_EQ(f.Get("Com_Port_20", "Port_Enable", "?"), "1");
+        EXPECT_EQ(f.Get("Com_Port_20", "Baud_Rate", "?"), "8");
+        EXPECT_EQ(f.Get("Com_Port_20", "Device_Type", "?"), "2");
+        EXPECT_EQ(f.Get("Com_Port_20", "ID_Number", "?"), "7");
+        EXPECT_EQ(f.Get("Com_Port_20", "Protocol", "?"), "13");
+        EXPECT_EQ(f.Get("Com_Port_5", "Data_Bits", "?"), "4");
+        EXPECT_EQ(f.Get("Network_Port_2", "Port_Enable", "?"), "1");
+        EXPECT_EQ(f.Get("Network_Port_2", "IP_Address", "?"), "10.1.2.3");
+        EXPECT_EQ(f.Get("Network_Port_2", "IP_Port", "?"), "2323");
+        EXPECT_EQ(f.Get("Network_Port_2", "ID_Number", "?"), "5");
+        EXPECT_EQ(f.Get("Network_Port_2", "Protocol", "?"), "16");
+        EXPECT_EQ(f.Get("Network_Port_2", "User_Name", "?"), "operator");
+        EXPECT_EQ(f.Get("Network_Port_2", "User_Password", "?"), "s3cret");
+        EXPECT_EQ(f.Get("Network_Port_7", "IP_Address", "?"), "127.0.0.1");
+        // The bad value itself is shown as no choice, so it is saved as 0.
+        EXPECT_EQ(f.Get("Com_Port_4", "Baud_Rate", "?"), "0");
+    }
+}
