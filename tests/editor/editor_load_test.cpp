@@ -167,6 +167,51 @@ TEST(EditorLoad, OverallPartAndPanelsFollowTheStoredFlags) {
     EXPECT_EQ(again.chkACTIVE(1).Value(), 1);
 }
 
+// The settings pages of a stored slot open as its own unit allows (an amplifier's Video and
+// Audio pages, not a converter's), whatever unit the editor's last event left on that slot.
+TEST(EditorLoad, AStoredSlotsSettingsPagesFollowItsOwnUnit) {
+    LoadFixture f;
+    f.OpenFile(TestData("all_slots.ebf"));
+    EventRecord e = *f.table().Event(1);
+    struct Slot {
+        int16_t stored_unit;   // 1..16 amplifier, 17..32 converter
+        int earlier_position;  // the unit chosen in the new event before
+        bool pages_open;
+    };
+    const Slot slots[] = {{3, 16, true}, {20, 2, false}};
+    for (int s = 1; s <= 2; ++s) {
+        qvx::ProcPart& p = e.proc[static_cast<size_t>(s - 1)];
+        p.head.Enabled = true;
+        p.Proc = slots[s - 1].stored_unit;
+        p.Default = false;
+        p.VideoSource = 3;
+    }
+    f.table().Store(e, 1);
+
+    // A new event first: each slot on another kind of unit, its settings chosen with the mouse.
+    frmAddEvent& w = f.Add();
+    for (int s = 1; s <= 2; ++s) {
+        f.On(w.cmdPROCENABLE(s)).Click();
+        f.On(w.cmbPROC(s)).UserSelect(slots[s - 1].earlier_position);
+        f.On(w.chkProcSB(s)).Click();
+        f.On(w.chkProcSB(s)).UserMouseUp(platform::kLeftButton, 0, 10, 10);
+        ASSERT_EQ(w.tabPROC(s).TabEnabled(1), !slots[s - 1].pages_open) << s;
+    }
+    w.cmdCANCEL.Click();
+    f.t.Advance(200);
+
+    f.OpenEvent(1);
+    for (int s = 1; s <= 2; ++s) {
+        EXPECT_TRUE(w.tabPROC(s).Enabled()) << s;
+        EXPECT_EQ(w.tabPROC(s).TabEnabled(1), slots[s - 1].pages_open) << s;
+        EXPECT_EQ(w.tabPROC(s).TabEnabled(2), slots[s - 1].pages_open) << s;
+        // The operator turns to the video settings the slot shows (the device page, then "Video").
+        f.On(w.lblProcLuma(s));
+        EXPECT_EQ(w.tabPROC(s).Tab(), slots[s - 1].pages_open ? 1 : 0) << s;
+    }
+    EXPECT_EQ(w.lblProcVidIn(1).Caption(), "SDI");
+}
+
 TEST(EditorLoad, ARouterRowGoneFromTheListsLeavesNoChoiceAndTheCommitRefusesIt) {
     LoadFixture f;
     f.OpenFile(TestData("all_slots.ebf"));
