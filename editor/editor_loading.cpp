@@ -243,6 +243,13 @@ void frmAddEvent::LOAD_CSV(const EventCsvRow& row) {
     ShowAsNewEvent();
 
     const platform::Date d = EventCsvDate(row[f::kStartDate]);
+    // A recording planned further ahead than the pickers' ten years moves their limit to it, as
+    // a stored event's dates do: a picker that refused it would show today beside the row's
+    // weekday. The next new event is offered the ten years again.
+    if (d > dateTO.MaxDate()) {
+        dateFROM.SetMaxDate(d);
+        dateTO.SetMaxDate(d);
+    }
     dateFROM.SetValue(d);
     dateTO.SetValue(d);
     platform::CheckBox* days[] = {&chkSUN, &chkMON, &chkTUE, &chkWED, &chkTHU, &chkFRI, &chkSAT};

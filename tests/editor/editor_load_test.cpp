@@ -429,6 +429,39 @@ TEST(EditorCsv, ARowOverAnUnstoredEditAsksFirst) {
 // A row naming a router the editor will not take (it has no destinations) falls back to router 1
 // and leaves the slot's choice as router 1 shows it: the named router's labels are not looked up
 // in router 1's lists.
+// A row planned further ahead than the date pickers' ten years shows and stores its own date, not
+// today's beside the row's weekday; the next new event is offered the ten years again.
+TEST(EditorCsv, ARowDatedBeyondThePickersTenYearsKeepsItsDate) {
+    LoadFixture f;   // today is 7 January 2026: the pickers reach 7 January 2036
+    struct Row {
+        const char* date;
+        platform::Date want;
+    };
+    const Row rows[] = {{"1/9/2040", platform::Date::FromCivil(2040, 1, 9)},
+                        {"2036-01-08", platform::Date::FromCivil(2036, 1, 8)},
+                        {"1/7/2036", platform::Date::FromCivil(2036, 1, 7)}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.date);
+        qvx::frmEventCSV* csv =
+            OpenCsv(f, std::string(r.date) + ",Far,10:00:00;00,00:30:00;00,IDF,1,dF,AP,,0,,\r\n");
+        ASSERT_NE(csv, nullptr);
+        DoubleClickRow(*csv, 1);
+        frmAddEvent& w = f.w();
+        EXPECT_EQ(w.dateFROM.Value(), r.want);
+        EXPECT_EQ(w.dateTO.Value(), r.want);
+        platform::CheckBox* days[] = {&w.chkSUN, &w.chkMON, &w.chkTUE, &w.chkWED, &w.chkTHU, &w.chkFRI, &w.chkSAT};
+        for (int d = 0; d < 7; ++d) EXPECT_EQ(days[d]->Value(), d == r.want.Weekday() ? 1 : 0) << d;
+        f.Update(w);
+        const qvx::OverallPart& o = f.table().Event(f.table().UBound())->overall;
+        EXPECT_EQ(o.Description, "Far");
+        EXPECT_EQ(qvx::DayOf(o.FromDate), r.want);
+        EXPECT_EQ(qvx::DayOf(o.ToDate), r.want);
+        f.t.Advance(200);
+        EXPECT_EQ(w.dateTO.MaxDate(), platform::Date::FromCivil(2036, 1, 7)) << "the next new event: ten years";
+        csv->cmdDone.Click();
+    }
+}
+
 TEST(EditorCsv, ARowOnARouterTheEditorWillNotTakeLeavesTheChoiceUnchanged) {
     CommitFixture f;
     qvx::RouterLabelTables& lists = f.t.st->router_lists().tables();
