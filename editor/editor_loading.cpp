@@ -200,6 +200,12 @@ void frmAddEvent::LOAD_DATA() {
                                                                               &cmdProcGet(s), &cmdProcLoad(s), &pgProc(s),
                                                                               &frPreset(s), &cmbPreset(s)})
             c->SetEnabled(settings);
+        // The settings pages open for an amplifier's settings, not for a converter's preset, as
+        // "Use Settings Below" leaves them: the editor is made once, and the last slot shown
+        // before (a converter, or an amplifier) must not decide which pages this slot opens.
+        const bool amplifier = cmbPROC(s).ListIndex() < 16;
+        tabPROC(s).SetTabEnabled(1, amplifier);
+        tabPROC(s).SetTabEnabled(2, amplifier);
         chkProcRes(s).SetValue(Flag(p.EndUnity));
         chkProcLock(s).SetValue(Flag(p.LockKeys));
         chkProcGimme(s).SetValue(Flag(p.GimmeBars));
@@ -237,6 +243,13 @@ void frmAddEvent::LOAD_CSV(const EventCsvRow& row) {
     ShowAsNewEvent();
 
     const platform::Date d = EventCsvDate(row[f::kStartDate]);
+    // A recording planned further ahead than the pickers' ten years moves their limit to it, as
+    // a stored event's dates do: a picker that refused it would show today beside the row's
+    // weekday. The next new event is offered the ten years again.
+    if (d > dateTO.MaxDate()) {
+        dateFROM.SetMaxDate(d);
+        dateTO.SetMaxDate(d);
+    }
     dateFROM.SetValue(d);
     dateTO.SetValue(d);
     platform::CheckBox* days[] = {&chkSUN, &chkMON, &chkTUE, &chkWED, &chkTHU, &chkFRI, &chkSAT};

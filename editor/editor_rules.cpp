@@ -8,7 +8,8 @@ namespace qvx {
 std::vector<std::string> DurationPresets(VideoStandard standard, std::span<const std::string> defaults) {
     std::vector<std::string> presets;
     for (const std::string& d : defaults) {
-        if (d.size() != 11) continue;
+        // Eleven characters (a setting's accented letter takes two bytes of its text).
+        if (CharCount(d) != 11) continue;
         if (Timecode::FromTextFields(standard, d).Frames() < kShortestDurationPreset) continue;
         presets.push_back(d);
     }

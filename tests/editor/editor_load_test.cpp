@@ -167,6 +167,51 @@ TEST(EditorLoad, OverallPartAndPanelsFollowTheStoredFlags) {
     EXPECT_EQ(again.chkACTIVE(1).Value(), 1);
 }
 
+// The settings pages of a stored slot open as its own unit allows (an amplifier's Video and
+// Audio pages, not a converter's), whatever unit the editor's last event left on that slot.
+TEST(EditorLoad, AStoredSlotsSettingsPagesFollowItsOwnUnit) {
+    LoadFixture f;
+    f.OpenFile(TestData("all_slots.ebf"));
+    EventRecord e = *f.table().Event(1);
+    struct Slot {
+        int16_t stored_unit;   // 1..16 amplifier, 17..32 converter
+        int earlier_position;  // the unit chosen in the new event before
+        bool pages_open;
+    };
+    const Slot slots[] = {{3, 16, true}, {20, 2, false}};
+    for (int s = 1; s <= 2; ++s) {
+        qvx::ProcPart& p = e.proc[static_cast<size_t>(s - 1)];
+        p.head.Enabled = true;
+        p.Proc = slots[s - 1].stored_unit;
+        p.Default = false;
+        p.VideoSource = 3;
+    }
+    f.table().Store(e, 1);
+
+    // A new event first: each slot on another kind of unit, its settings chosen with the mouse.
+    frmAddEvent& w = f.Add();
+    for (int s = 1; s <= 2; ++s) {
+        f.On(w.cmdPROCENABLE(s)).Click();
+        f.On(w.cmbPROC(s)).UserSelect(slots[s - 1].earlier_position);
+        f.On(w.chkProcSB(s)).Click();
+        f.On(w.chkProcSB(s)).UserMouseUp(platform::kLeftButton, 0, 10, 10);
+        ASSERT_EQ(w.tabPROC(s).TabEnabled(1), !slots[s - 1].pages_open) << s;
+    }
+    w.cmdCANCEL.Click();
+    f.t.Advance(200);
+
+    f.OpenEvent(1);
+    for (int s = 1; s <= 2; ++s) {
+        EXPECT_TRUE(w.tabPROC(s).Enabled()) << s;
+        EXPECT_EQ(w.tabPROC(s).TabEnabled(1), slots[s - 1].pages_open) << s;
+        EXPECT_EQ(w.tabPROC(s).TabEnabled(2), slots[s - 1].pages_open) << s;
+        // The operator turns to the video settings the slot shows (the device page, then "Video").
+        f.On(w.lblProcLuma(s));
+        EXPECT_EQ(w.tabPROC(s).Tab(), slots[s - 1].pages_open ? 1 : 0) << s;
+    }
+    EXPECT_EQ(w.lblProcVidIn(1).Caption(), "SDI");
+}
+
 TEST(EditorLoad, ARouterRowGoneFromTheListsLeavesNoChoiceAndTheCommitRefusesIt) {
     LoadFixture f;
     f.OpenFile(TestData("all_slots.ebf"));
@@ -384,6 +429,39 @@ TEST(EditorCsv, ARowOverAnUnstoredEditAsksFirst) {
 // A row naming a router the editor will not take (it has no destinations) falls back to router 1
 // and leaves the slot's choice as router 1 shows it: the named router's labels are not looked up
 // in router 1's lists.
+// A row planned further ahead than the date pickers' ten years shows and stores its own date, not
+// today's beside the row's weekday; the next new event is offered the ten years again.
+TEST(EditorCsv, ARowDatedBeyondThePickersTenYearsKeepsItsDate) {
+    LoadFixture f;   // today is 7 January 2026: the pickers reach 7 January 2036
+    struct Row {
+        const char* date;
+        platform::Date want;
+    };
+    const Row rows[] = {{"1/9/2040", platform::Date::FromCivil(2040, 1, 9)},
+                        {"2036-01-08", platform::Date::FromCivil(2036, 1, 8)},
+                        {"1/7/2036", platform::Date::FromCivil(2036, 1, 7)}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.date);
+        qvx::frmEventCSV* csv =
+            OpenCsv(f, std::string(r.date) + ",Far,10:00:00;00,00:30:00;00,IDF,1,dF,AP,,0,,\r\n");
+        ASSERT_NE(csv, nullptr);
+        DoubleClickRow(*csv, 1);
+        frmAddEvent& w = f.w();
+        EXPECT_EQ(w.dateFROM.Value(), r.want);
+        EXPECT_EQ(w.dateTO.Value(), r.want);
+        platform::CheckBox* days[] = {&w.chkSUN, &w.chkMON, &w.chkTUE, &w.chkWED, &w.chkTHU, &w.chkFRI, &w.chkSAT};
+        for (int d = 0; d < 7; ++d) EXPECT_EQ(days[d]->Value(), d == r.want.Weekday() ? 1 : 0) << d;
+        f.Update(w);
+        const qvx::OverallPart& o = f.table().Event(f.table().UBound())->overall;
+        EXPECT_EQ(o.Description, "Far");
+        EXPECT_EQ(qvx::DayOf(o.FromDate), r.want);
+        EXPECT_EQ(qvx::DayOf(o.ToDate), r.want);
+        f.t.Advance(200);
+        EXPECT_EQ(w.dateTO.MaxDate(), platform::Date::FromCivil(2036, 1, 7)) << "the next new event: ten years";
+        csv->cmdDone.Click();
+    }
+}
+
 TEST(EditorCsv, ARowOnARouterTheEditorWillNotTakeLeavesTheChoiceUnchanged) {
     CommitFixture f;
     qvx::RouterLabelTables& lists = f.t.st->router_lists().tables();

@@ -122,6 +122,8 @@ TEST(EditorOpening, DurationPresetsAreFilteredAtFourHundredFiftyFrames) {
         {"15 s first, PAL", "Video_Standard=PAL\r\nDefault_Duration_1=00:00:15;00\r\n", pal_15_first},
         {"15 s first, NTSC", "Video_Standard=NTSC\r\nDefault_Duration_1=00:00:15;00\r\n", ntsc_15_first},
         {"a ten-character preset", "Video_Standard=NTSC\r\nDefault_Duration_5=0:00:25;00\r\n", no_25},
+        // Ten characters, eleven bytes once the file's accented letter is read: counted in characters.
+        {"a ten-character preset with an accent", "Video_Standard=NTSC\r\nDefault_Duration_5=00:00:25;\xe9\r\n", no_25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
