@@ -8,6 +8,7 @@
 
 #include "platform/file_replace.h"
 #include "text/code_page.h"
+#include "text/utf8.h"
 
 namespace qvx {
 
@@ -428,6 +429,10 @@ std::vector<std::string> ListRouterIcons(const std::filesystem::path& program_fo
         if (!EndsWithIco(name)) continue;
         // The name goes into the lists as Windows-1252 text and must find the file again.
         if (qvx::Windows1252ToUtf8(qvx::Utf8ToWindows1252(name)) != name) continue;
+        // A list line holds a text between double quotes, without escapes, on one line, and the
+        // editor stores an icon without blanks around it: a name with a quote, a line break or
+        // such blanks would be stored as another name, which no program finds again.
+        if (name.find_first_of("\"\r\n") != std::string::npos || qvx::Trim(name) != name) continue;
         names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end(), LessIgnoringCase);

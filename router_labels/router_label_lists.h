@@ -157,8 +157,9 @@ WriteReport WriteRouterLabelLists(const std::filesystem::path& program_folder,
 
 // The icon files of the icons folder: every regular file whose name ends in ".ICO" (any letter
 // case), sorted by name without regard to letter case, as the names go into the lists. A missing
-// or empty folder gives an empty list; names that cannot be stored in a list file (not valid
-// UTF-8, not Windows-1252 text) are left out.
+// or empty folder gives an empty list; names that cannot be stored in a list file as they are
+// (not valid UTF-8, not Windows-1252 text, holding a double quote or a line break, or blanks at
+// either end, which the editor strips) are left out.
 std::vector<std::string> ListRouterIcons(const std::filesystem::path& program_folder);
 
 // The path of an icon named in a record (the Icon field, without a folder). Empty when the name is
