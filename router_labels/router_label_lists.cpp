@@ -398,11 +398,31 @@ LoadReport LoadRouterLabelLists(const std::filesystem::path& program_folder, Rou
     return report;
 }
 
+bool ListNotReadWhole(ListReadEnd end) {
+    return end == ListReadEnd::BadItem || end == ListReadEnd::EndInsideRecord || end == ListReadEnd::TooManyRecords ||
+           end == ListReadEnd::Unreadable;
+}
+
 WriteReport WriteRouterLabelLists(const std::filesystem::path& program_folder,
-                                  const RouterLabelTables& tables) {
+                                  const RouterLabelTables& tables,
+                                  const std::vector<std::string>& keep_first) {
     WriteReport report;
     auto write = [&](const std::string& name, const std::string& bytes) {
-        const std::string err = ReplaceFile(FindInFolder(program_folder, name), bytes);
+        const std::filesystem::path target = FindInFolder(program_folder, name);
+        if (std::find(keep_first.begin(), keep_first.end(), name) != keep_first.end()) {
+            std::error_code ec;
+            if (std::filesystem::exists(target, ec)) {
+                std::filesystem::path copy = target;
+                copy += ".BAK";
+                std::filesystem::copy_file(target, copy, std::filesystem::copy_options::overwrite_existing, ec);
+                if (ec) {
+                    report.failed.push_back({name, "its old content could not be kept as " +
+                                                       copy.filename().string() + " (" + ec.message() + ")"});
+                    return;
+                }
+            }
+        }
+        const std::string err = ReplaceFile(target, bytes);
         if (err.empty()) {
             report.written.push_back(name);
         } else {
