@@ -35,7 +35,13 @@ void LabelEditor::MainUnloaded() {
     });
 }
 
-void LabelEditor::LoadRouterLabelLists() { last_load_ = qvx::LoadRouterLabelLists(program_folder_, tables_); }
+void LabelEditor::LoadRouterLabelLists() {
+    last_load_ = qvx::LoadRouterLabelLists(program_folder_, tables_);
+    // What a damaged or unreadable list holds beyond what was read is kept by the first save.
+    not_read_whole_.clear();
+    for (const qvx::ListFileReport& f : last_load_.files)
+        if (qvx::ListNotReadWhole(f.result.end)) not_read_whole_.push_back(f.file);
+}
 
 void LabelEditor::LoadIcons() {
     icons_.clear();
@@ -52,7 +58,9 @@ void LabelEditor::LoadIcons() {
 }
 
 bool LabelEditor::WriteRouterLabelLists() {
-    const qvx::WriteReport report = qvx::WriteRouterLabelLists(program_folder_, tables_);
+    const qvx::WriteReport report = qvx::WriteRouterLabelLists(program_folder_, tables_, not_read_whole_);
+    // A list written now holds the tables: later saves of this run replace it without a copy.
+    for (const std::string& written : report.written) std::erase(not_read_whole_, written);
     if (report.ok()) {
         ListsChanged = false;
         return true;

@@ -83,6 +83,7 @@ private:
     qvx::RouterLabelTables tables_;
     std::vector<RouterIcon> icons_;
     qvx::LoadReport last_load_;
+    std::vector<std::string> not_read_whole_;   // list files whose old content a save keeps first
     std::unique_ptr<frmMain> main_;
     std::unique_ptr<frmAbout> about_;
     bool ended_ = false;

@@ -8,6 +8,7 @@
 
 #include "platform/file_replace.h"
 #include "text/code_page.h"
+#include "text/utf8.h"
 
 namespace qvx {
 
@@ -397,11 +398,31 @@ LoadReport LoadRouterLabelLists(const std::filesystem::path& program_folder, Rou
     return report;
 }
 
+bool ListNotReadWhole(ListReadEnd end) {
+    return end == ListReadEnd::BadItem || end == ListReadEnd::EndInsideRecord || end == ListReadEnd::TooManyRecords ||
+           end == ListReadEnd::Unreadable;
+}
+
 WriteReport WriteRouterLabelLists(const std::filesystem::path& program_folder,
-                                  const RouterLabelTables& tables) {
+                                  const RouterLabelTables& tables,
+                                  const std::vector<std::string>& keep_first) {
     WriteReport report;
     auto write = [&](const std::string& name, const std::string& bytes) {
-        const std::string err = ReplaceFile(FindInFolder(program_folder, name), bytes);
+        const std::filesystem::path target = FindInFolder(program_folder, name);
+        if (std::find(keep_first.begin(), keep_first.end(), name) != keep_first.end()) {
+            std::error_code ec;
+            if (std::filesystem::exists(target, ec)) {
+                std::filesystem::path copy = target;
+                copy += ".BAK";
+                std::filesystem::copy_file(target, copy, std::filesystem::copy_options::overwrite_existing, ec);
+                if (ec) {
+                    report.failed.push_back({name, "its old content could not be kept as " +
+                                                       copy.filename().string() + " (" + ec.message() + ")"});
+                    return;
+                }
+            }
+        }
+        const std::string err = ReplaceFile(target, bytes);
         if (err.empty()) {
             report.written.push_back(name);
         } else {
@@ -428,6 +449,10 @@ std::vector<std::string> ListRouterIcons(const std::filesystem::path& program_fo
         if (!EndsWithIco(name)) continue;
         // The name goes into the lists as Windows-1252 text and must find the file again.
         if (qvx::Windows1252ToUtf8(qvx::Utf8ToWindows1252(name)) != name) continue;
+        // A list line holds a text between double quotes, without escapes, on one line, and the
+        // editor stores an icon without blanks around it: a name with a quote, a line break or
+        // such blanks would be stored as another name, which no program finds again.
+        if (name.find_first_of("\"\r\n") != std::string::npos || qvx::Trim(name) != name) continue;
         names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end(), LessIgnoringCase);

@@ -152,13 +152,25 @@ struct WriteReport {
 // is written to a temporary file in the same folder, flushed to disk and then renamed over the
 // list, so a crash or a full disk leaves either the old list or the new one, never half of one.
 // A file that fails is left as it was and reported; the other files are still written.
+//
+// `keep_first` names the list files whose content the tables do not hold in full (a reading that
+// stopped at a damaged item, a cut record or the 1281st record, or a file that could not be read):
+// before such a file is replaced, its bytes are kept as they are in the file of the same name
+// followed by ".BAK" (an older one replaced). When that copy cannot be made, the list is not
+// replaced and is reported failed, so that no save loses what the editor could not read.
 WriteReport WriteRouterLabelLists(const std::filesystem::path& program_folder,
-                                  const RouterLabelTables& tables);
+                                  const RouterLabelTables& tables,
+                                  const std::vector<std::string>& keep_first = {});
+
+// Whether a file's reading stopped before its end (or never began) with its content still on
+// disk: a save must keep a copy of it before replacing it.
+bool ListNotReadWhole(ListReadEnd end);
 
 // The icon files of the icons folder: every regular file whose name ends in ".ICO" (any letter
 // case), sorted by name without regard to letter case, as the names go into the lists. A missing
-// or empty folder gives an empty list; names that cannot be stored in a list file (not valid
-// UTF-8, not Windows-1252 text) are left out.
+// or empty folder gives an empty list; names that cannot be stored in a list file as they are
+// (not valid UTF-8, not Windows-1252 text, holding a double quote or a line break, or blanks at
+// either end, which the editor strips) are left out.
 std::vector<std::string> ListRouterIcons(const std::filesystem::path& program_folder);
 
 // The path of an icon named in a record (the Icon field, without a folder). Empty when the name is

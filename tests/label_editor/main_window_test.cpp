@@ -475,6 +475,72 @@ TEST_F(EditorTest, AFailedWriteIsReportedAndKeepsTheWindowAndTheEdits) {
     EXPECT_TRUE(w.Loaded());
 }
 
+// A list that could be read only in part (here a number that is no number on line 7, and a list
+// cut inside a record) still loads its first records, and the save writes the whole side as the
+// format says; what the file held beyond the damage is kept, byte for byte, as the list's .BAK
+// before the first save of the run replaces it. A whole list gets no copy, and a second save does
+// not replace the copy with the first save's list.
+TEST(EditorDamagedLists, TheFirstSaveKeepsWhatTheEditorCouldNotRead) {
+    TestEditor t;
+    t.AddIcon("VTR.ICO");
+    std::string damaged = ReadBytes(kGolden / "RT-IN1.LST");
+    size_t line7 = 0;
+    for (int i = 0; i < 6; ++i) line7 = damaged.find("\r\n", line7) + 2;
+    damaged.replace(damaged.find(",0,", line7), 3, ",7x,");
+    WriteBytes(t.home / "RT-IN1.LST", damaged);
+    const std::string cut = ReadBytes(kGolden / "RT-OUT2.LST").substr(0, 300);
+    WriteBytes(t.home / "RT-OUT2.LST", cut);
+    std::filesystem::copy_file(kGolden / "RT-OUT2.LST", t.home / "RT-OUT3.LST");
+    t.Start();
+    frmMain& w = t.w();
+    EXPECT_EQ(t.Source(1, 1).Label, "VTR1");
+    EXPECT_FALSE(t.Source(1, 7).Show);
+
+    w.txtSRCLBL.UserTyped("X");
+    t.services.QueueAnswer(MsgAnswer::No);   // stay after the save
+    w.cmdSAVE.Click();
+    EXPECT_EQ(t.BoxTexts(), std::vector<std::string>{kExitQuestion});
+    EXPECT_EQ(ReadBytes(t.home / "RT-IN1.LST.BAK"), damaged);
+    EXPECT_EQ(ReadBytes(t.home / "RT-OUT2.LST.BAK"), cut);
+    EXPECT_FALSE(std::filesystem::exists(t.home / "RT-OUT3.LST.BAK"));
+    const std::string first_save = ReadBytes(t.home / "RT-IN1.LST");
+    EXPECT_NE(t.Source(1, 1).Label, "VTR1");
+    EXPECT_NE(first_save.find("\"" + t.Source(1, 1).Label + "\""), std::string::npos);
+
+    // The lists now hold what the editor holds: the next save replaces them without a copy.
+    t.services.ClearBoxes();
+    w.txtSRCLBL.UserTyped("Y");
+    t.services.QueueAnswer(MsgAnswer::No);
+    w.cmdSAVE.Click();
+    EXPECT_EQ(ReadBytes(t.home / "RT-IN1.LST.BAK"), damaged);
+    EXPECT_NE(ReadBytes(t.home / "RT-IN1.LST"), first_save);
+}
+
+// When the copy cannot be made, the damaged list is left as it is and the save says so; the
+// other lists are still written and the window keeps its edits.
+TEST(EditorDamagedLists, ADamagedListWhoseCopyCannotBeMadeIsNotReplaced) {
+    TestEditor t;
+    t.AddIcon("VTR.ICO");
+    std::string damaged = ReadBytes(kGolden / "RT-IN1.LST");
+    damaged.replace(damaged.find("#TRUE#"), 6, "#YES#");   // line 1: nothing can be read
+    WriteBytes(t.home / "RT-IN1.LST", damaged);
+    std::filesystem::create_directory(t.home / "RT-IN1.LST.BAK");
+    std::filesystem::copy_file(kGolden / "RT-OUT2.LST", t.home / "RT-OUT2.LST");
+    t.Start();
+    frmMain& w = t.w();
+    w.chkSRC.Click();
+    t.services.QueueAnswer(MsgAnswer::OK);
+    w.cmdSAVE.Click();
+    ASSERT_EQ(t.services.Boxes().size(), 1u);
+    EXPECT_EQ(t.services.Boxes()[0].box.title, "Error");
+    EXPECT_NE(t.services.Boxes()[0].box.text.find("RT-IN1.LST: its old content could not be kept"), std::string::npos);
+    EXPECT_EQ(ReadBytes(t.home / "RT-IN1.LST"), damaged);
+    EXPECT_EQ(ReadBytes(t.home / "RT-OUT2.LST"), ReadBytes(kGolden / "RT-OUT2.LST"));
+    EXPECT_TRUE(w.Loaded());
+    EXPECT_TRUE(t.ed().ListsChanged);
+    EXPECT_TRUE(t.Source(1, 1).Show);
+}
+
 TEST_F(EditorTest, AboutBoxOpensBesideTheWindowAndUncoversTheTerms) {
     frmMain& w = t.w();
     frmAbout& a = t.ed().about();

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -341,6 +342,34 @@ TEST(RouterIcons, ListsTheIcoFilesOfTheIconsFolderInNameOrder) {
     for (const char* bad : {"", "..", "../RT-IN1.LST", "/etc/passwd"}) {
         SCOPED_TRACE(bad);
         EXPECT_TRUE(RouterIconPath(home.path(), bad).empty());
+    }
+}
+
+// Every icon the folder listing offers is one a record can name: written into a list line and
+// read back it is the same name and finds its file. A name the line cannot hold as it is (a quote
+// ends the text, a line break ends the record, the editor strips blanks around the name) is not
+// offered, so that no record is saved naming a file that neither program finds.
+TEST(RouterIcons, EveryOfferedIconRoundTripsThroughAListLine) {
+    TestFolder home;
+    std::filesystem::create_directory(home / "ICONS");
+    const std::vector<std::string> offered = {"Cam, Studio 2.ico", "It's 100% & (c).ICO", "caf\xc3\xa9.ico"};
+    const std::vector<std::string> refused = {"Cam \"A\".ICO", "two\nlines.ico", "cr\r.ico", " lead.ico"};
+    for (const auto* names : {&offered, &refused})
+        for (const std::string& name : *names) WriteBytes(home / "ICONS" / name, "x");
+    const std::vector<std::string> listed = ListRouterIcons(home.path());
+    EXPECT_EQ(listed.size(), offered.size());
+    for (const std::string& name : refused) EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 0) << name;
+    for (const std::string& name : listed) {
+        SCOPED_TRACE(name);
+        RouterInputRecord r;
+        r.Show = true;
+        r.Number = 1;
+        r.Icon = name;
+        RouterLabelTables t;
+        ASSERT_EQ(ParseRouterInputList(FormatRouterInputRecord(r), t.Inputs(1)),
+                  (ListReadResult{1, ListReadEnd::EndOfFile}));
+        EXPECT_EQ(t.Input(1, 1)->Icon, name);
+        EXPECT_EQ(RouterIconPath(home.path(), t.Input(1, 1)->Icon), home / "ICONS" / name);
     }
 }
 
