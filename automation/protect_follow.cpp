@@ -59,6 +59,10 @@ void ProtectFollow::timeQCProtect_Timer() {
         const ChannelState* ms = c_.State(m);
         const ChannelState* ps = c_.State(p);
         if (!ms || !ps || !ms->Recording) continue;
+        // A partner that records (the protect copy of this very recording, when the record
+        // protect mode also names it, or a recording of its own) is left alone: loading, cueing
+        // or playing it would end that recording.
+        if (ps->Recording) continue;
         if (!c_.Online(m) || !c_.Online(p)) continue;
         const std::string id = c_.LoadedID(m);
         if (id.empty()) continue;

@@ -318,34 +318,41 @@ void ServerActionExecutor::ExactRecord(Tick& t) {
         case 1: RecordFirstTick(t, true); return;
         case 2:
         case 3: Record(t); return;
-        case 4:
-            if (!Recording(t.ch)) {
+        case 4: {
+            // The channel is tested first; the partner is tested only when the channel passed.
+            // Each side that records goes on to its closing blocks (ticks 5 and 6), whatever
+            // became of the other: a failed partner must not leave the channel's recording with
+            // its head and without its end, nor a failed channel the partner's copy.
+            const bool main_records = Recording(t.ch);
+            if (!main_records) {
                 ShowEventProblem(t, t.ch, "EVENT ERROR (Not Recording).   Event Details:", t.job->MainLongID);
-                // The action ends here: both traces it opened are closed.
                 CloseTrace(t.ch);
-                if (protect) CloseTrace(t.p);
+            }
+            bool partner_records = false;
+            if (protect) {
+                t.job->ProtectChannel = t.p;
+                partner_records = Recording(t.p);
+                if (main_records && !partner_records)
+                    ShowEventProblem(t, t.p, "EVENT ERROR (Protect) (Not Recording).   Event Details:",
+                                     t.job->ProtectLongID);
+                if (!partner_records) CloseTrace(t.p);
+            }
+            t.job->MainCloses = main_records;
+            t.job->ProtectCloses = partner_records;
+            if (!main_records && !partner_records) {
                 Finish(t);
                 return;
             }
-            if (!protect) {
-                SetInterval(t, 1000);
-                return;
-            }
-            t.job->ProtectChannel = t.p;
-            if (Recording(t.p)) {
-                SetInterval(t, 1000);
-                return;
-            }
-            ShowEventProblem(t, t.p, "EVENT ERROR (Protect) (Not Recording).   Event Details:", t.job->ProtectLongID);
-            CloseTrace(t.p);
-            CloseTrace(t.ch);
-            Finish(t);
+            SetInterval(t, 1000);
             return;
+        }
         case 5:
-            if (!Extended(t.d)) c_.SendChannelCommand(t.ch, kClipInformation + t.job->MainID, JobSecondRequestTag(t.n));
+            if (t.job->MainCloses && !Extended(t.d))
+                c_.SendChannelCommand(t.ch, kClipInformation + t.job->MainID, JobSecondRequestTag(t.n));
             if (protect) {
                 t.job->ProtectChannel = t.p;
-                if (!Extended(t.pd)) c_.SendChannelCommand(t.p, kClipInformation + t.job->ProtectID, JobSecondRequestTag(t.n));
+                if (t.job->ProtectCloses && !Extended(t.pd))
+                    c_.SendChannelCommand(t.p, kClipInformation + t.job->ProtectID, JobSecondRequestTag(t.n));
             }
             SetInterval(t, kExactRecordCloseMs);
             return;
@@ -354,12 +361,16 @@ void ServerActionExecutor::ExactRecord(Tick& t) {
             const Timecode end = CalcTimecodeWrap(c_.Standard(), t.job->StartTime, t.job->Duration, TimecodeOp::Add, true);
             const TimecodeBcd bcd = TimecodeToBcd(end, false);
             const std::string block = server_command::kEndTimecode + std::string(bcd.begin(), bcd.end());
-            if (!Extended(t.d)) c_.SendChannelCommand(t.ch, block, 0);
-            CloseTrace(t.ch);
+            if (t.job->MainCloses) {
+                if (!Extended(t.d)) c_.SendChannelCommand(t.ch, block, 0);
+                CloseTrace(t.ch);
+            }
             if (protect) {
                 t.job->ProtectChannel = t.p;
-                if (!Extended(t.pd)) c_.SendChannelCommand(t.p, block, 0);
-                CloseTrace(t.p);
+                if (t.job->ProtectCloses) {
+                    if (!Extended(t.pd)) c_.SendChannelCommand(t.p, block, 0);
+                    CloseTrace(t.p);
+                }
             }
             Finish(t);
             return;

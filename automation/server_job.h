@@ -69,6 +69,11 @@ struct ServerJob {
     // The watch on the command a transport action sent to its channel (0 none): the action ends
     // once the server answered it, and reports it when the channel gave it up.
     int CommandTicket = 0;
+    // An exact record's closing blocks (the second clip information request, the end time code)
+    // go to each side that recorded at the check: a side that failed it does not cost the other
+    // its head trim and its end. Set at the check.
+    bool MainCloses = false;
+    bool ProtectCloses = false;
 };
 
 // The first-range request tag of job `index` (1..100): index + 10.

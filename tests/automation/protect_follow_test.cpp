@@ -163,6 +163,44 @@ TEST(ProtectFollow, CuedMarkLeftByARecordingThatEndedStartsTheNextRecordingsPart
     EXPECT_FALSE(t.automation->protect().Cued(2));
 }
 
+// With the record protect mode "On All" beside the chase, a scheduled recording records its
+// protect copy on the partner: the chase leaves that copy recording to its end.
+TEST(ProtectFollow, PartnerRecordingTheProtectCopyIsLeftRecording) {
+    AutomationStation t;
+    t.channel_settings[1] = {{"SV_Protect_Server", "2"}, {"SV_Protect_Record", "1"}, {"SV_Protect_Play", "2"}};
+    t.Start();
+    t.Add(t.ServerEvent(Seconds(8, 0, 0), 120, 1, 2, "NEWS"));
+    t.AdvanceTo(Seconds(8, 0, 11));
+    ASSERT_EQ(t.Sim(1).transport(), qvx::SimCodec::Transport::Recording);
+    ASSERT_EQ(t.Sim(2).transport(), qvx::SimCodec::Transport::Recording);
+    t.Received(2);
+    EXPECT_EQ(ChaseFor(t, 2, 20000).rows, Rows{});
+    EXPECT_EQ(t.Sim(2).transport(), qvx::SimCodec::Transport::Recording);
+    EXPECT_EQ(t.Sim(1).transport(), qvx::SimCodec::Transport::Recording);
+}
+
+// A partner busy with a recording of its own is not taken from it; once it has stopped, the chase
+// takes the pair up from the load.
+TEST(ProtectFollow, PartnerRecordingOfItsOwnIsChasedOnlyOnceItStops) {
+    AutomationStation t;
+    t.channel_settings[1] = {{"SV_Protect_Server", "2"}, {"SV_Protect_Play", "2"}};
+    t.Start();
+    RecordOn(t, 2, "OWN");
+    RecordOn(t, 1, "LIVE");
+    t.Received(2);
+    EXPECT_EQ(ChaseFor(t, 2, 20000).rows, Rows{});
+    EXPECT_EQ(t.Sim(2).transport(), qvx::SimCodec::Transport::Recording);
+    // The operator stops it; the link's polls of the pair tell the station.
+    t.st->link().SendChannelCommand(2, Bytes({0x20, 0x00}), 0, false);
+    t.Advance(20);
+    t.Received(2);
+    const Chase after = ChaseFor(t, 2, 8000);
+    ASSERT_GE(after.rows.size(), 5u) << ::testing::PrintToString(after.rows);
+    EXPECT_EQ(after.rows[0], Row(2, Bytes({0x40, 0x41}), 5));
+    EXPECT_EQ(after.rows[1], Row(2, Bytes({0x28, 0x31}) + Id8("LIVE"), 5));
+    EXPECT_EQ(t.Sim(2).transport(), qvx::SimCodec::Transport::Playing);
+}
+
 TEST(ProtectFollow, OffLineChannelSuspendsThePairUntilItIsBack) {
     for (const int silent : {1, 2}) {
         SCOPED_TRACE(silent == 1 ? "main channel off line" : "partner off line");

@@ -242,6 +242,53 @@ TEST(RecordAction, ExactRecordFailureClosesBothTraces) {
     EXPECT_FALSE(t.st->trace().IsOpen(2));
 }
 
+// An exact record whose check fails on one side still closes the side that records: its head
+// recorded before the start is trimmed (the second look, tag 111) and its end set (C4 87), where
+// the failed side gets neither. The alerts stay as they were: the partner is tested only when the
+// channel passed.
+TEST(RecordAction, ExactRecordClosesTheSideThatRecordsWhenTheOtherFails) {
+    struct Case {
+        const char* what;
+        int silent;                      // the channel that never records
+        int closed;                      // the channel that records
+        const char* alert;
+        const char* no_alert;
+    };
+    const Case cases[] = {
+        {"the partner fails", 2, 1, "EVENT ERROR (Protect) (Not Recording).", "EVENT ERROR (Not Recording)."},
+        {"the channel fails", 1, 2, "EVENT ERROR (Not Recording).", "EVENT ERROR (Protect) (Not Recording)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutomationStation t;
+        t.channel_settings[1] = {{"SV_Protect_Server", "2"}, {"SV_Protect_Record", "1"}};
+        t.Start();
+        t.Add(t.ServerEvent(Seconds(8, 0, 0), 30 * 60, 1, 4, "EXACT"));
+        t.Sim(c.silent).GoSilent();
+        t.AdvanceTo(Seconds(7, 59, 59));
+        ASSERT_EQ(t.Sim(c.closed).transport(), qvx::SimCodec::Transport::Recording);
+        t.ClearReceived();
+        t.AdvanceTo(Seconds(8, 0, 5));
+        EXPECT_EQ(t.LogLines(c.alert).size(), 1u);
+        EXPECT_EQ(t.LogLines(c.no_alert).size(), 0u);
+        EXPECT_EQ(t.automation->ProblemWindows().size(), 1u);
+        const std::string id = c.closed == 1 ? Id8("EXACT") : Id8("EXACTP");
+        const Rows closed = t.Received(c.closed);
+        EXPECT_NE(std::find(closed.begin(), closed.end(), Row(c.closed, Bytes({0xC8, 0x4A}) + id, 111)), closed.end())
+            << ::testing::PrintToString(closed);
+        EXPECT_NE(std::find(closed.begin(), closed.end(), Row(c.closed, Bytes({0xC4, 0x87, 0x00, 0x00, 0x30, 0x08}), 0)),
+                  closed.end())
+            << ::testing::PrintToString(closed);
+        for (const std::string& r : t.Received(c.silent, true)) {
+            EXPECT_EQ(r.find(": C4 87"), std::string::npos) << r;
+            EXPECT_EQ(r.find("tag 111: C8 4A"), std::string::npos) << r;
+        }
+        EXPECT_FALSE(t.st->trace().IsOpen(1));
+        EXPECT_FALSE(t.st->trace().IsOpen(2));
+        EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Server), 0);
+    }
+}
+
 }  // namespace
 }  // namespace automation_test
 
