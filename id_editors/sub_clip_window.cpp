@@ -110,11 +110,9 @@ void frmSubClip::Layout(bool compact) {
 
 void frmSubClip::Form_Load() {
     IdConversations& conv = st_.conversations();
-    ServerLink& link = st_.link();
     const Settings& settings = st_.settings();
     const GeneralSettings& g = settings.general;
     TakeOpening();
-    const LinkChannelConfig* cc = link.ChannelConfig(channel_);
     const ServerDomain* d = Domain();
     const bool long_ids = d && d->LongIDs;
     const std::pair<platform::Label*, int> captions[] = {
@@ -127,9 +125,6 @@ void frmSubClip::Form_Load() {
     for (int n = 1; n <= 4; ++n) long_fields.lblLANGFIELD(n).SetCaption(g.UserFieldTitles[static_cast<size_t>(n)]);
     cmdOK.SetCaption(st_.Text(182));
     cmdCancel.SetCaption(st_.Text(117));
-    txtID.SetMaxLength(long_ids ? d->MaxIDLength : 8);
-    description.txtDESC.SetMaxLength(d ? d->MaxDescriptionLength : 25);
-    FillDomainLists(st_, cc ? cc->domain : 0, description.cmbAG, description.cmbTYPE);
     description.cmbAG.SetText("");
     description.cmbTYPE.SetText("");
     description.txtDESC.SetText("");
@@ -146,6 +141,25 @@ void frmSubClip::Form_Load() {
     for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &description.txtDESC, &lblPAR})
         ApplyEntryFont(settings, *f, false);
     ApplyEntryFonts(settings, description, long_fields);
+}
+
+void frmSubClip::FitToDomain() {
+    const ServerDomain* d = Domain();
+    const LinkChannelConfig* cc = st_.link().ChannelConfig(channel_);
+    // An 8-byte domain takes eight characters: a longer ID typed for a channel of another domain
+    // would otherwise go to the server cut, unseen, and ask about (and offer to replace) a clip
+    // of that cut name.
+    const int id_limit = d && d->LongIDs ? d->MaxIDLength : 8;
+    const int description_limit = d ? d->MaxDescriptionLength : 25;
+    txtID.SetMaxLength(id_limit);
+    description.txtDESC.SetMaxLength(description_limit);
+    if (static_cast<int>(CharCount(txtID.Text())) > id_limit) txtID.SetText(CutToChars(txtID.Text(), id_limit));
+    if (static_cast<int>(CharCount(description.txtDESC.Text())) > description_limit)
+        description.txtDESC.SetText(CutToChars(description.txtDESC.Text(), description_limit));
+    const std::string agency = description.cmbAG.Text(), type = description.cmbTYPE.Text();
+    FillDomainLists(st_, cc ? cc->domain : 0, description.cmbAG, description.cmbTYPE);
+    description.cmbAG.SetText(agency);
+    description.cmbTYPE.SetText(type);
     // The user fields, department and title are text attributes, which only the clips of domains
     // taking IDs of 33 characters or more carry.
     Layout(!(d && d->ExtendedIDs));
@@ -168,6 +182,7 @@ void frmSubClip::TakeOpening() {
     // The parent's ClipID8 is the server's Windows-1252 bytes (the key the sub clip is made from).
     lblPAR.SetCaption(d && d->LongIDs ? (rec ? CleanIDText(rec->ChannelLoadedID32) : std::string())
                                       : ShownID8(parent_id_));
+    FitToDomain();
 }
 
 void frmSubClip::Warn(const std::string& text) {

@@ -52,7 +52,8 @@ public:
     void ShowTitle(bool active);
     // Takes the opening the opener left (IdConversations::OfferSubClipOpening): the channel, the
     // parent and the marks this window makes its sub clip of, from now on its own. A window
-    // already open takes a new opening this way and keeps what the operator typed.
+    // already open takes a new opening this way and keeps what the operator typed, fitted to
+    // the new channel's domain (FitToDomain).
     void TakeOpening();
     // The creation under way on the sub-clip road is the one this window's OK started: its end
     // closes the window, another requester's leaves it open.
@@ -61,6 +62,9 @@ public:
 private:
     void Form_Load();
     void Layout(bool compact);
+    // The ID and description lengths, the agency and type lists and the layout of the channel's
+    // domain; what is typed stays, cut to the lengths.
+    void FitToDomain();
     void Warn(const std::string& text);
     void timeRoad_Timer();
     const ServerDomain* Domain() const;

@@ -18,6 +18,7 @@
 #include "spotbase/id_fields.h"
 #include "station/station.h"
 #include "text/text_cut.h"
+#include "text/utf8.h"
 
 namespace qvx {
 
@@ -742,8 +743,15 @@ void PanelMarks::PrepareSubClipFields() {
     const ServerDomain* d = v.domain;
     // A domain taking IDs longer than 8 characters is asked by the long ID (CF C4): the box takes
     // the domain's length there.
-    txtSubID.SetMaxLength(d && d->LongIDs ? std::max(8, d->MaxIDLength) : 8);
-    txtSubDesc.SetMaxLength(d ? d->MaxDescriptionLength : 25);
+    const int id_limit = d && d->LongIDs ? std::max(8, d->MaxIDLength) : 8;
+    const int description_limit = d ? d->MaxDescriptionLength : 25;
+    txtSubID.SetMaxLength(id_limit);
+    txtSubDesc.SetMaxLength(description_limit);
+    // What was typed for the channel before stays within the new channel's limits, in the boxes:
+    // an 8-byte domain's server would otherwise get a longer ID cut to 8 characters, unseen.
+    if (static_cast<int>(CharCount(txtSubID.Text())) > id_limit) txtSubID.SetText(CutToChars(txtSubID.Text(), id_limit));
+    if (description_limit > 0 && static_cast<int>(CharCount(txtSubDesc.Text())) > description_limit)
+        txtSubDesc.SetText(CutToChars(txtSubDesc.Text(), description_limit));
     // The agencies and types the domain's clips carry; a channel without a domain offers none.
     FillDomainLists(st_, cc ? cc->domain : 0, cmbSubAG, cmbSubTYPE);
 }

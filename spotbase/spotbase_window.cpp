@@ -108,10 +108,6 @@ void SpotBase::Attach(Station& st) {
     st.dialogs().AddSettingsListener(this);
 }
 
-std::optional<int> SpotBase::SortColumnAtPosition(int position) {
-    return SpotBaseColumnAtPosition(SpotBaseColumns, position);
-}
-
 void SpotBase::ShowSpotInfo() {
     if (!st_) return;
     if (SpotBaseSpotInfo* info = st_->roles().Find<SpotBaseSpotInfo>()) info->ShowSpotInfoFromSpotBase();

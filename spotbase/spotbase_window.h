@@ -62,7 +62,6 @@ public:
     // The link's refresh after a domain's clip store changed (SpotBaseGridRefresh).
     void RefreshDomainGrid(int domain) override { RefreshSpotBaseGrid(false, domain); }
     void ApplySpotBaseSearch(const std::string& search_text) override;
-    std::optional<int> SortColumnAtPosition(int position) override;
     void ShowSpotBaseSortKey(int sort_key) override { ShowSortKey(sort_key); }
     void BuildSavedFilterText(int domain);
     // The user-field titles were changed (the user-field titles dialog): grid headers 17..20 and

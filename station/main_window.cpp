@@ -345,13 +345,10 @@ void MDIMain::cmdTB_Click(int index) {
 }
 
 void MDIMain::menuSORTSB_Click(int index) {
-    std::optional<int> column;
-    if (auto* sb = st_.roles().Find<SpotBaseCommands>()) {
-        column = sb->SortColumnAtPosition(index);
-    } else if (index >= 0 && index <= 20) {
-        column = index;   // the full column profile: every column at its own position
-    }
-    if (column) st_.spotbase.SpotBaseSortKey = static_cast<int16_t>(*column);
+    // Each entry names its column ("Sort by ID" .. "Sort by VIDEO FORMAT", the columns 0..11 of the
+    // SpotBase's table) whatever grid position the column profile gives it: the compact profile
+    // shows the columns one place to the right, where a position would sort by the column before.
+    if (index >= 0 && index <= 11) st_.spotbase.SpotBaseSortKey = static_cast<int16_t>(index);
     UpdateSpotBaseSortMenu();
     RefreshSpotBaseGrid();
 }

@@ -138,9 +138,6 @@ public:
     virtual void UpdateSpotBaseExtraColumns() = 0;
     virtual void RefreshSpotBaseGrid(bool focus, int domain) = 0;
     virtual void ApplySpotBaseSearch(const std::string& search_text) = 0;
-    // The SpotBase column whose grid position is position, if any (SpotBaseColumns): the sort
-    // menu lists the columns in their grid order.
-    virtual std::optional<int> SortColumnAtPosition(int position) = 0;
     // The name of the sort key in the SpotBase window's status bar.
     virtual void ShowSpotBaseSortKey(int sort_key) = 0;
     // The clip the operator drags from the SpotBase grid to a channel: its ClipID8 and long ID

@@ -499,6 +499,55 @@ TEST(SubClipWindow, TheExtraFieldsShowOnlyWhereClipsCarryTextAttributes) {
     }
 }
 
+// Opened again for a channel of another domain while it is open, the window keeps what was typed
+// within that domain's limits: an ID typed for a domain of long IDs is cut, in the box, to the 8
+// characters of an 8-byte domain, and the clip asked about and made is the one the box shows.
+TEST(SubClipWindow, OpenedAgainForAnotherDomainFitsWhatWasTypedToIt) {
+    Editors e;
+    ServerLink& link = e.f.t.st->link();
+    ServerDomain& promos = *LinkRecords::Domain(link, 2);
+    promos.LongIDs = promos.ExtendedIDs = true;
+    promos.MaxIDLength = 32;
+    promos.MaxDescriptionLength = 120;
+    IdConversations& conv = e.f.conv();
+    const Timecode som = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
+    const Timecode eom = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
+    ASSERT_TRUE(conv.OfferSubClipOpening(2, Id8("P0000001"), som, eom));
+    e.editors.ShowSubClip(2);
+    frmSubClip& w = *e.editors.sub_clip();
+    ASSERT_TRUE(w.Loaded());
+    ASSERT_FALSE(w.Compact());
+    w.txtID.SetText("");
+    qvx_test::FrontClick(w.txtID);
+    w.txtID.UserTyped("NEWSCUT-EVENING");
+    const std::string description(40, 'd');
+    w.description.txtDESC.UserTyped(description);
+    ASSERT_EQ(w.txtID.Text(), "NEWSCUT-EVENING");
+    ASSERT_EQ(w.description.txtDESC.Text(), description);
+
+    // The operator's F4 on the 8-byte domain's channel while the window is open.
+    ASSERT_TRUE(conv.OfferSubClipOpening(1, Id8("NEWS01"), som, eom));
+    e.editors.ShowSubClip(1);
+    ASSERT_TRUE(w.Loaded());
+    EXPECT_EQ(w.lblPAR.Caption(), "NEWS01");
+    EXPECT_EQ(w.txtID.MaxLength(), 8);
+    EXPECT_EQ(w.txtID.Text(), "NEWSCUT-");
+    EXPECT_EQ(w.description.txtDESC.MaxLength(), 25);
+    EXPECT_EQ(w.description.txtDESC.Text(), description.substr(0, 25));
+    EXPECT_TRUE(w.Compact());
+    EXPECT_FALSE(w.long_fields.txtTitle.Visible());
+
+    e.f.sim->Channel(1)->ClearReceived();
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    e.f.t.Advance(500);
+    const auto asks = Blocks(*e.f.sim, 1, 0xC8, 0x4A);
+    ASSERT_GE(asks.size(), 1u);
+    EXPECT_EQ(asks[0].block, std::string("\xC8\x4A", 2) + Id8("NEWSCUT-"));
+    EXPECT_EQ(e.f.sim->options().Catalogue(1).clips.count(Id8("NEWSCUT-")), 1u);
+    EXPECT_TRUE(Blocks(*e.f.sim, 2, 0xCF, 0xC4).empty());
+}
+
 TEST(SpotInfoKillDate, LastServerDayWritesItsWordAndLaterYearsAreRefused) {
     Editors e;
     frmSpotInfo& w = e.f.Open(1, "NEWS01", "NEWS01");

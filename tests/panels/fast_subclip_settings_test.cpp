@@ -267,6 +267,37 @@ TEST(SubClipArea, AgencyAndTypeListsFollowTheChannelsDomain) {
     }
 }
 
+// The sub-clip ID and description typed for one channel stay, in their boxes, within the limits of
+// the channel the panel is switched to: what the boxes show is what a sub clip would be asked by.
+TEST(SubClipArea, TextTypedForAnotherChannelIsCutToTheNewChannelsLimits) {
+    ToolFixture f;
+    ServerDomain& d = *LinkRecords::Domain(f.t.st->link(), 1);
+    d.LongIDs = d.ExtendedIDs = true;
+    d.MaxIDLength = 32;
+    d.MaxDescriptionLength = 120;
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    PanelMarks& m = p->marks();
+    ASSERT_EQ(m.txtSubID.MaxLength(), 32);
+    const std::string id = "NEWSCUT\xC3\x89-EVENING";   // an E with an acute accent, 8th of its letters
+    const std::string description(40, 'd');
+    m.txtSubID.SetText(id);
+    m.txtSubDesc.SetText(description);
+    ASSERT_EQ(m.txtSubID.Text(), id);
+    ASSERT_EQ(m.txtSubDesc.Text(), description);
+    // Channel 2 (no domain): 8 characters of ID (whole letters), 25 of description.
+    p->cmbCH.UserSelect(1);
+    f.t.Advance(300);
+    EXPECT_EQ(m.txtSubID.MaxLength(), 8);
+    EXPECT_EQ(m.txtSubID.Text(), "NEWSCUT\xC3\x89");
+    EXPECT_EQ(m.txtSubDesc.Text(), description.substr(0, 25));
+    // Back on channel 1 the boxes keep what they hold.
+    p->cmbCH.UserSelect(0);
+    f.t.Advance(300);
+    EXPECT_EQ(m.txtSubID.MaxLength(), 32);
+    EXPECT_EQ(m.txtSubID.Text(), "NEWSCUT\xC3\x89");
+}
+
 TEST(SubClipDuration, CountsAcrossMidnightAtBothRates) {
     struct Case {
         VideoStandard vs;

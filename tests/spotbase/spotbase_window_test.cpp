@@ -339,6 +339,34 @@ TEST(SpotBaseWindow, HeaderClicksSortAndInvertTheDirection) {
     EXPECT_EQ(s.st().spotbase.SpotBaseSortAscending, true);
 }
 
+// The main window's Sort entries sort by the column each names, in either column profile: the
+// compact profile shows the columns one grid place further right (its hidden Title column first).
+TEST(SpotBaseWindow, SortMenuEntriesSortByTheColumnTheyNameInEitherProfile) {
+    for (const int profile : {0, 1}) {
+        SCOPED_TRACE(profile);
+        SpotBaseStation s("[General_Settings]\r\nVozavIvav_Profile=" + std::to_string(profile) + "\r\n");
+        s.AddClips(1, "V", 12);
+        s.Open();
+        frmSpotBase& w = s.w();
+        MDIMain& m = s.st().main_window();
+        const int id_col = profile == 1 ? 1 : 0;
+        const int agency_col = profile == 1 ? 9 : 8;
+        m.menuSORTSB(8).Click();   // "Sort by AGENCY"
+        EXPECT_EQ(s.st().spotbase.SpotBaseSortKey, 8);
+        EXPECT_TRUE(m.menuSORTSB(8).Checked());
+        EXPECT_EQ(w.statBar.PanelText(2), "Sorted by Agency");
+        EXPECT_EQ(s.Cell(1, agency_col), "A0");
+        EXPECT_EQ(s.Cell(1, id_col), "V0010");
+        m.menuSORTSB(0).Click();   // "Sort by ID"
+        EXPECT_EQ(s.st().spotbase.SpotBaseSortKey, 0);
+        EXPECT_TRUE(m.menuSORTSB(0).Checked());
+        EXPECT_FALSE(m.menuSORTSB(8).Checked());
+        EXPECT_EQ(w.statBar.PanelText(2), "Sorted by ID");
+        m.menuSBDESC.Click();
+        EXPECT_EQ(s.Cell(1, id_col), "V0012");
+    }
+}
+
 TEST(SpotBaseWindow, TreeNodesFilterTheGrid) {
     SpotBaseStation s;
     s.AddClips(1, "V", 30);

@@ -70,14 +70,10 @@ struct FakeSpotBaseCommands : RolePlayer<qvx::SpotBaseCommands> {
     std::function<void()> update_extra_columns;
     std::function<void(bool, int)> refresh_grid;
     std::function<void(const std::string&)> apply_search;
-    std::function<std::optional<int>(int)> column_at_position;
     std::function<void(int)> show_sort_key;
     void UpdateSpotBaseExtraColumns() override { if (update_extra_columns) update_extra_columns(); }
     void RefreshSpotBaseGrid(bool focus, int domain) override { if (refresh_grid) refresh_grid(focus, domain); }
     void ApplySpotBaseSearch(const std::string& text) override { if (apply_search) apply_search(text); }
-    std::optional<int> SortColumnAtPosition(int position) override {
-        return column_at_position ? column_at_position(position) : std::nullopt;
-    }
     void ShowSpotBaseSortKey(int key) override { if (show_sort_key) show_sort_key(key); }
 };
 

@@ -228,18 +228,17 @@ TEST(Menus, SortItemsFollowTheChoiceAndRefreshTheGrid) {
         EXPECT_TRUE(focus);
         refreshed.push_back(domain);
     };
-    spotbase.column_at_position = [](int position) -> std::optional<int> {
-        if (position == 11) return std::nullopt;   // the compact profile shows no video format
-        return position + 1;
-    };
     EXPECT_TRUE(t.w().menuSORTSB(0).Checked());
     EXPECT_TRUE(t.w().menuSBASC.Checked());
+    // Each entry sorts by the column it names and is the one checked.
     t.w().menuSORTSB(2).Click();
-    EXPECT_EQ(t.st->spotbase.SpotBaseSortKey, 3);
-    EXPECT_TRUE(t.w().menuSORTSB(3).Checked());
+    EXPECT_EQ(t.st->spotbase.SpotBaseSortKey, 2);
+    EXPECT_TRUE(t.w().menuSORTSB(2).Checked());
     EXPECT_FALSE(t.w().menuSORTSB(0).Checked());
     t.w().menuSORTSB(11).Click();
-    EXPECT_EQ(t.st->spotbase.SpotBaseSortKey, 3);   // no column there: the key stays
+    EXPECT_EQ(t.st->spotbase.SpotBaseSortKey, 11);
+    EXPECT_TRUE(t.w().menuSORTSB(11).Checked());
+    EXPECT_FALSE(t.w().menuSORTSB(2).Checked());
     t.w().menuSBDESC.Click();
     EXPECT_EQ(t.st->spotbase.SpotBaseSortAscending, false);
     EXPECT_TRUE(t.w().menuSBDESC.Checked());
