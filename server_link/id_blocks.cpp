@@ -6,6 +6,7 @@
 #include "server_link/id_utilities.h"
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
+#include "text/utf8.h"
 
 namespace qvx {
 
@@ -31,6 +32,11 @@ std::string RenameBlock(std::string_view id8, std::string_view new_long_id) {
 std::string TextAttributeBlock(std::string_view id8, int number, std::string_view text) {
     return server_command::kTextAttribute + static_cast<char>(text.size() + 9) + PadID8(id8) +
            static_cast<char>(number) + std::string(text);
+}
+
+bool TextAttributeFits(std::string_view text, bool unicode) {
+    const size_t wire = unicode ? Utf8ToUtf16LeBytes(text).size() : CharCount(text);
+    return wire + 9 <= 0xFF;
 }
 
 }  // namespace qvx

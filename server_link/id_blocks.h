@@ -35,5 +35,10 @@ std::string RenameBlock(std::string_view id8, std::string_view new_long_id);
 
 // CF CC: one text attribute of the clip (its ClipID8, padded): count (text + 9), ID, number, text.
 std::string TextAttributeBlock(std::string_view id8, int number, std::string_view text);
+// Whether a text attribute's text fits the one-byte count of its CF CC block beside the nine bytes
+// of ID and number, measured as the text goes on the wire: UTF-16 on a Unicode domain (two bytes a
+// character, four beyond the basic plane), one byte a character elsewhere. A text that does not
+// fit would reach the server cut to what the count holds.
+bool TextAttributeFits(std::string_view text, bool unicode);
 
 }  // namespace qvx

@@ -18,7 +18,6 @@
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_clock.h"
 #include "server_link/server_command.h"
-#include "text/text_cut.h"
 
 namespace qvx {
 
@@ -104,10 +103,10 @@ void ReplyFollowUp::WriteSpotInfoAttributes(int channel, const ServerDomain& dom
         if ((rename.read & (1u << number)) == 0) continue;
         // The count byte holds the text and the nine bytes of ID and number; a longer text cannot
         // be counted, so that attribute is left as the server has it and the others still go. The
-        // text is measured in characters, as the link sends it (one byte each on a single-byte
-        // domain; a Unicode domain's link cuts its UTF-16 form to what the count holds), not in the
-        // bytes it takes here.
-        if (IdLength(*text, IdMeasure::Characters) + 9 > 0xFF) {
+        // text is measured as the link sends it (one byte a character on a single-byte domain, its
+        // UTF-16 form on a Unicode domain), not in the bytes it takes here: sent, a text the count
+        // cannot hold would reach the server cut.
+        if (!TextAttributeFits(*text, domain.Unicode)) {
             link_.services().Log("SV:" + SignedNumberText(channel) + " attribute " + std::to_string(number) +
                                  " of ID " + CleanIDText(id8) + " is too long to write; left unchanged");
             continue;

@@ -343,12 +343,12 @@ void frmSpotInfo::cmdOK_Click() {
             {16, {&edits.user_fields[3], c.SpotInfoUserFields[3]}},
             {17, {&edits.user_fields[4], c.SpotInfoUserFields[4]}},
         };
-        const size_t limit = static_cast<size_t>(TextAttributeLimit(unicode));
         for (const auto& [number, pair] : texts) {
             const std::string& text = *pair.first;
             // Only what the operator changed of a value the server gave; a text cleared goes as an
-            // empty value. A text too long for the one-byte count is left as the server has it.
-            if (!attribute_read(number) || !changed(text, pair.second) || CharCount(text) > limit) continue;
+            // empty value. A text too long for the one-byte count (as it goes on the wire: a
+            // character beyond the basic plane takes two UTF-16 units) is left as the server has it.
+            if (!attribute_read(number) || !changed(text, pair.second) || !TextAttributeFits(text, unicode)) continue;
             link.SendChannelCommand(ch, TextAttributeBlock(clip.id8, number, text), 0, false);
         }
         // The AFD goes on every OK once the clip's value has been read and a choice is shown.

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 
+#include "server_link/id_blocks.h"
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_datagram.h"
 #include "tests/server_link/conversation_station.h"
+#include "text/utf8.h"
 
 namespace qvx {
 namespace {
@@ -154,9 +156,10 @@ TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
     }
 }
 
-// A text attribute is measured in the characters it carries: one that the count byte can hold on
-// the domain goes out whatever its UTF-8 length, and only a text of more than 246 characters is
-// left as the server has it while the other attributes still go.
+// A text attribute is measured as it goes on the wire: one that the count byte can hold on the
+// domain goes out whole whatever its UTF-8 length, and one it cannot hold (more than 246 characters
+// on a single-byte domain, more than 246 bytes of UTF-16 on a Unicode domain) is left as the server
+// has it while the other attributes still go, never sent cut.
 TEST(IdInformationRename, TextAttributesAreMeasuredInCharacters) {
     struct Case {
         const char* name;
@@ -170,11 +173,17 @@ TEST(IdInformationRename, TextAttributesAreMeasuredInCharacters) {
     for (int k = 0; k < 130; ++k) accents += "\u00E9";
     std::string too_long;
     for (int k = 0; k < 247; ++k) too_long += "\u00E9";
+    std::string faces;   // each beyond the basic plane: a surrogate pair, four bytes of UTF-16
+    for (int k = 0; k < 62; ++k) faces += "\U0001F600";
     const Case cases[] = {
         {"single-byte domain, 130 accented letters", false, accents, 9 + 130},
         {"single-byte domain, 246 ASCII letters", false, std::string(246, 'a'), 9 + 246},
         {"single-byte domain, 247 accented letters", false, too_long, 0},
         {"Unicode domain, 83 ideographs", true, cjk, 9 + 2 * 83},
+        {"Unicode domain, 123 ASCII letters", true, std::string(123, 'a'), 9 + 2 * 123},
+        {"Unicode domain, 124 ASCII letters", true, std::string(124, 'a'), 0},
+        {"Unicode domain, 130 accented letters", true, accents, 0},
+        {"Unicode domain, 62 characters beyond the basic plane", true, faces, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,6 +213,39 @@ TEST(IdInformationRename, TextAttributesAreMeasuredInCharacters) {
                                 [](const std::string& l) { return l.find("attribute 12 ") != std::string::npos; }),
                   withheld ? 1 : 0);
         EXPECT_EQ(t.events, Lines{"unload frmSpotInfo"});
+    }
+}
+
+// The count rule that both writers of text attributes (a rename's end, the window's own OK) keep
+// is the link's: a text said to fit reaches the wire whole, and every text the link would have to
+// cut is said not to fit, on a single-byte and on a Unicode domain alike.
+TEST(IdInformationRename, ATextAttributeFitsExactlyWhenTheLinkSendsItWhole) {
+    struct Case {
+        const char* name;
+        bool unicode;
+        std::string text;
+        bool fits;
+    };
+    std::string faces61, faces62;
+    for (int k = 0; k < 61; ++k) faces61 += "\U0001F600";
+    faces62 = faces61 + "\U0001F600";
+    const Case cases[] = {
+        {"single-byte, 246 letters", false, std::string(246, 'a'), true},
+        {"single-byte, 247 letters", false, std::string(247, 'a'), false},
+        {"single-byte, empty", false, "", true},
+        {"Unicode, 123 letters", true, std::string(123, 'a'), true},
+        {"Unicode, 124 letters", true, std::string(124, 'a'), false},
+        {"Unicode, 61 characters beyond the basic plane and a letter", true, faces61 + "a", true},
+        {"Unicode, 62 characters beyond the basic plane", true, faces62, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TextAttributeFits(c.text, c.unicode), c.fits);
+        const std::optional<std::string> wire = BlockForWire(TextAttributeBlock(Id8("EN000001"), 13, c.text), c.unicode);
+        ASSERT_TRUE(wire.has_value());
+        const std::string sent = wire->substr(12);
+        const std::string whole = c.unicode ? Utf8ToUtf16LeBytes(c.text) : c.text;
+        EXPECT_EQ(sent == whole, c.fits);
     }
 }
 
