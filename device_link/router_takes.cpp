@@ -30,7 +30,11 @@ std::string ExtractRouterLabel(std::string_view text) {
     return Over8(t);
 }
 
-bool FitsRouterTakeNumber(long long number) { return PadNumber(number, 4).size() == 4; }
+bool FitsRouterTakeNumber(long long number) {
+    // Four decimal digits: a minus sign would fit the places ("-005") but names no router input or
+    // output, and a device server may fold it onto a real crosspoint.
+    return number >= 0 && number <= 9999;
+}
 
 std::string BuildRouterTakeText(std::string_view level_flags, int source_number, int destination_number,
                                 std::string_view source_label, std::string_view destination_label) {

@@ -14,9 +14,10 @@ class RouterLabelTables;
 // " ( LABEL )  description", written over 8 blanks (cut after 8 characters).
 std::string ExtractRouterLabel(std::string_view text);
 
-// Whether a router input or output number fills the take's four places exactly (-999..9999): a
-// wider one would move every later field of the take, so that the device server read other
-// numbers (input 12345 to output 7 read as input 1234 to output 5000).
+// Whether a router input or output number is four decimal digits (0..9999): a wider one would
+// move every later field of the take, so that the device server read other numbers (input 12345
+// to output 7 read as input 1234 to output 5000), and a negative one ("-005") names no input or
+// output at all.
 bool FitsRouterTakeNumber(long long number);
 
 // The 34-character take: "C ", the 8 level flags as given ("1" take the level), the source and

@@ -163,6 +163,13 @@ TEST(ActiveDevice, TestCentreTakesByKind) {
     s.testCenter.TestCenterOutputName = "R\u00C9GIE";
     EXPECT_EQ(TestCenterTake(s, 2, 3), "C 1111111100990005CAM\xC9RA 1R\xC9GIE   ");
     EXPECT_EQ(TestCenterTake(s, 2, 3).size(), 34u);
+    // A negative input or output (a hand-edited QVX.INI) names nothing on the router: no take.
+    s.vtrs.VTRSourceInput[3] = -5;
+    EXPECT_EQ(TestCenterTake(s, 2, 3), "");
+    s.vtrs.VTRSourceInput[3] = 99;
+    s.testCenter.TestCenterOutput = -1;
+    EXPECT_EQ(TestCenterTake(s, 2, 3), "");
+    s.testCenter.TestCenterOutput = 5;
     s.vtrs.VTRSourceRouter[3] = 1;
     EXPECT_EQ(TestCenterTake(s, 2, 3), "");
     s.vtrs.VTRSourceRouter[3] = 2;

@@ -270,7 +270,8 @@ TEST(RouterTakePanel, LabelsGoOutOneByteACharacter) {
 
 // A label list holds 16-bit numbers, but the take has four places for each: a number that does
 // not fit them would move the later fields, so that the device server read other numbers (input
-// 12345 to output 5 as input 1234 to output 5000). Such a take is not sent.
+// 12345 to output 5 as input 1234 to output 5000), and a negative one ("-005") names no input or
+// output (a device server that counts from 0 would fold it onto input 1). Such a take is not sent.
 TEST(RouterTakePanel, ANumberWiderThanItsFourPlacesSendsNoTake) {
     struct Row { const char* name; int16_t source; int16_t destination; const char* numbers; };
     const Row rows[] = {
@@ -278,6 +279,8 @@ TEST(RouterTakePanel, ANumberWiderThanItsFourPlacesSendsNoTake) {
         {"a five-digit source", 12345, 5, nullptr},
         {"a five-digit destination", 7, 10000, nullptr},
         {"a negative number of five places", -1000, 5, nullptr},
+        {"a negative source that fills the four places", -5, 5, nullptr},
+        {"a negative destination that fills the four places", 7, -999, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
