@@ -164,7 +164,13 @@ void RedundancyLink::SendNow(const std::string& message) {
 }
 
 void RedundancyLink::timeEBStatusBuff_Timer() {
-    if (!LinkOn() || Role() == StationRole::Master) return;
+    if (!LinkOn() || Role() == StationRole::Master) {
+        // A station that does not mirror keeps a table of its own: when it mirrors again, the
+        // first answer it gets starts a whole copy, whatever the partner says of its changes.
+        mirror_started_ = false;
+        mirror_.Reset();
+        return;
+    }
     if (link_index_ != 1 && link_index_ != 2) return;
     SendRedundancyRequest("", 0);
 }
@@ -291,8 +297,12 @@ void RedundancyLink::OnAnswer(int link, const platform::Datagram& d) {
     resend_count_ = 0;
     timeEBStatusCTS_[static_cast<size_t>(link)]->SetEnabled(false);
     link_state_ = 10 + link;
-    if (!mirror_started_) {
+    // The copy held (or under way) is of one partner: a partner named anew in the settings since
+    // has a table of its own, which is copied whole before anything else of its answers counts.
+    const std::string partner = peer + ':' + std::to_string(partner_request_port_);
+    if (!mirror_started_ || partner != copied_from_) {
         mirror_started_ = true;
+        copied_from_ = partner;
         StartFullMirror();
         return;
     }

@@ -105,6 +105,7 @@ private:
     std::string last_request_;
     int sequence_digit_ = 0;
     bool mirror_started_ = false;
+    std::string copied_from_;   // the partner (address:port) whose table the copy is of
     EventTable mirror_;
 
     std::unique_ptr<platform::Timer> timeEBStatusBuff_;
