@@ -258,6 +258,42 @@ TEST(RedundancyLink, ACopyIsTakenWholeFromAPartnerItIsNotOf) {
     }
 }
 
+// Two stations mirror one master: each hears of every change of the master's table, whichever
+// of them asks first after it, and both end with the master's table.
+TEST(RedundancyLink, EveryStationPollingTheMasterHearsOfEachChange) {
+    Pair p;
+    StoreStation second(qvx_test::NextUnitAddress());
+    second.extra_ini = RoleIni(2);
+    second.BuildAndStart();
+    ASSERT_TRUE(Pair::Rx(second).IsOpen());
+    second.store->redundancy().SetPartnerRequestPort(Pair::Rx(p.master).LocalPort());
+    auto step = [&](int ms) {
+        for (int t = 0; t < ms; t += 10) {
+            second.Advance(10);
+            p.Step(10);
+            for (int i = 0; i < 4; ++i) second.loop.RunOnce(0);
+        }
+    };
+    auto expect_copies = [&](int stored) {
+        EXPECT_TRUE(p.backup.store->table().Records() == p.master.store->table().Records());
+        EXPECT_TRUE(second.store->table().Records() == p.master.store->table().Records());
+        EXPECT_EQ(p.backup.store->table().StoredCount(), stored);
+        EXPECT_EQ(second.store->table().StoredCount(), stored);
+    };
+    p.MasterStores(LinkEvent(1));
+    step(3000);
+    expect_copies(1);
+    for (int change = 2; change <= 4; ++change) {
+        SCOPED_TRACE("change " + std::to_string(change));
+        p.MasterStores(LinkEvent(change));
+        step(2000);
+        expect_copies(change);
+    }
+    p.master.store->DeleteEvent(1);
+    step(2000);
+    expect_copies(3);
+}
+
 TEST(RedundancyLink, ClientMirrorsButNeverTakesOver) {
     Pair p(2);
     p.MasterStores(LinkEvent(1));
