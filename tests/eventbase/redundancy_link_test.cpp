@@ -358,7 +358,9 @@ TEST(RedundancyLink, AnswersByTheRequestTable) {
 
 TEST(RedundancyLink, RequestsFollowTheQueueAndHeaderRules) {
     StoreStation s;
-    s.extra_ini = RoleIni(0);
+    // A partner address of the test's own, where nothing answers (a station running on this
+    // computer answers at 127.0.0.1).
+    s.extra_ini = RoleIni(0, true, qvx_test::NextUnitAddress());
     s.BuildAndStart();
     RedundancyLink& link = s.store->redundancy();
     EXPECT_EQ(link.BuildRedundancyHeader(0), std::string("1\x00\x01" "1", 4));
