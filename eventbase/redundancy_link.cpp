@@ -170,7 +170,7 @@ void RedundancyLink::timeEBStatusBuff_Timer() {
         // A station that does not mirror keeps a table of its own: when it mirrors again, the
         // first answer it gets starts a whole copy, whatever the partner says of its changes.
         mirror_started_ = false;
-        mirror_.Reset();
+        if (mirror_.UBound() > 0) mirror_.Reset();
         return;
     }
     if (link_index_ != 1 && link_index_ != 2) return;
