@@ -35,6 +35,8 @@ constexpr int kTypeLastSection = kTypeFirstSection + kEventSectionCount - 1;   /
 const std::string kChangedMessage{kTypeChanged, '\x00'};
 // The answer to a request there is nothing for.
 const std::string kNoDataAnswer{kTypeNoData, '\x10', '\x01'};
+// The stations polling for changes whose share of the changes is kept.
+constexpr size_t kMaxAskers = 64;
 
 // Whether a sender is the partner a setting names. The setting is read as a dotted address only,
 // which names a sender exactly when it reads as the sender's own dotted text: "localhost" or a
@@ -164,7 +166,13 @@ void RedundancyLink::SendNow(const std::string& message) {
 }
 
 void RedundancyLink::timeEBStatusBuff_Timer() {
-    if (!LinkOn() || Role() == StationRole::Master) return;
+    if (!LinkOn() || Role() == StationRole::Master) {
+        // A station that does not mirror keeps a table of its own: when it mirrors again, the
+        // first answer it gets starts a whole copy, whatever the partner says of its changes.
+        mirror_started_ = false;
+        if (mirror_.UBound() > 0) mirror_.Reset();
+        return;
+    }
     if (link_index_ != 1 && link_index_ != 2) return;
     SendRedundancyRequest("", 0);
 }
@@ -223,12 +231,13 @@ void RedundancyLink::timeStatus_Timer() {
 // for channel status lines. The answer goes back to the address and port the request came from.
 void RedundancyLink::OnRequest(int card, const platform::Datagram& d) {
     if (d.data.empty()) return;
-    const std::string answer = AnswerRequest(d.data);
+    const uint64_t asker = (uint64_t{d.host.value} << 16) | static_cast<uint16_t>(d.port);
+    const std::string answer = AnswerRequest(d.data, asker);
     if (answer.empty()) return;
     if (platform::UdpSocket* rx = sockets_.wsStatusRx(card)) rx->SendTo(d.host, d.port, answer);
 }
 
-std::string RedundancyLink::AnswerRequest(std::string_view request) {
+std::string RedundancyLink::AnswerRequest(std::string_view request, std::optional<uint64_t> asker) {
     if (request.empty()) return {};
     std::string answer(request.substr(0, 4));
     const int type = TypeOf(request);
@@ -242,9 +251,26 @@ std::string RedundancyLink::AnswerRequest(std::string_view request) {
         return answer;
     }
     if (type == kTypeChanged) {
-        if (!store_.EventBaseChanged) return answer + kNoDataAnswer;
-        store_.EventBaseChanged = false;
-        return answer + kChangedMessage;
+        bool changed = false;
+        if (store_.EventBaseChanged) {
+            store_.EventBaseChanged = false;
+            ++changes_told_;
+            changed = true;
+        }
+        // Each station that polls hears of every change, not only the first to ask after it: a
+        // second backup would otherwise keep its old copy. A station not heard before copies the
+        // whole table at its first answer anyway.
+        if (asker) {
+            auto it = askers_.find(*asker);
+            if (it == askers_.end()) {
+                if (askers_.size() >= kMaxAskers) askers_.erase(askers_.begin());
+                it = askers_.emplace(*asker, changes_told_).first;
+            } else if (it->second != changes_told_) {
+                changed = true;
+            }
+            it->second = changes_told_;
+        }
+        return answer + (changed ? kChangedMessage : kNoDataAnswer);
     }
     if (type >= kTypeFirstSection && type <= kTypeLastSection) {
         const int event = EventOf(payload);
@@ -291,8 +317,12 @@ void RedundancyLink::OnAnswer(int link, const platform::Datagram& d) {
     resend_count_ = 0;
     timeEBStatusCTS_[static_cast<size_t>(link)]->SetEnabled(false);
     link_state_ = 10 + link;
-    if (!mirror_started_) {
+    // The copy held (or under way) is of one partner: a partner named anew in the settings since
+    // has a table of its own, which is copied whole before anything else of its answers counts.
+    const std::string partner = peer + ':' + std::to_string(partner_request_port_);
+    if (!mirror_started_ || partner != copied_from_) {
         mirror_started_ = true;
+        copied_from_ = partner;
         StartFullMirror();
         return;
     }

@@ -14,7 +14,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,8 +72,9 @@ public:
     void timeEBStatusBuff_Timer();
     void timeEBStatusCTS_Timer(int link);
     void timeStatus_Timer();
-    // The answering side: the answer to one request (empty: none).
-    std::string AnswerRequest(std::string_view request);
+    // The answering side: the answer to one request (empty: none). `asker` names the sender
+    // (address and port), so that every station that polls for changes hears of each change.
+    std::string AnswerRequest(std::string_view request, std::optional<uint64_t> asker = std::nullopt);
 
     // The status line of a server channel (1..96) for a partner that asks; the server link
     // provides it where it can, else it is built from what the station holds of the channel.
@@ -105,7 +108,12 @@ private:
     std::string last_request_;
     int sequence_digit_ = 0;
     bool mirror_started_ = false;
+    std::string copied_from_;   // the partner (address:port) whose table the copy is of
     EventTable mirror_;
+    // The answering side's changed answers: how many changes it has told of, and for each station
+    // that polls (address and port), how many of them it has been told.
+    uint64_t changes_told_ = 0;
+    std::map<uint64_t, uint64_t> askers_;
 
     std::unique_ptr<platform::Timer> timeEBStatusBuff_;
     std::array<std::unique_ptr<platform::Timer>, kRedundancyLinks + 1> timeEBStatusCTS_;

@@ -525,9 +525,14 @@ void frmSetGen::cmdOK_Click() {
         if (optEBRedundancy(i).Value()) g.EventBaseMaster = static_cast<uint8_t>(i);
     g.EventBaseMasterIp[1] = txtEBMaster(1).Text();
     g.EventBaseMasterIp[2] = txtEBMaster(2).Text();
-    // 5. The station's role takes effect at once, by the start-up's rule.
+    // 5. The station's role takes effect at once, by the start-up's rule; but a Redundant System
+    // that runs the automation because its master is silent goes on running it while it stays a
+    // Redundant System with the link on: its link hands the automation back when the master
+    // answers again.
+    const bool taken_over = master_in_force && in_force.EventBaseRedundancy && in_force.EventBaseMaster == 0 &&
+                            g.EventBaseRedundancy && g.EventBaseMaster == 0;
     st_.run.MasterActive = true;
-    if (g.EventBaseRedundancy && g.EventBaseMaster != 1) st_.run.MasterActive = false;
+    if (g.EventBaseRedundancy && g.EventBaseMaster != 1) st_.run.MasterActive = taken_over;
     // 6. Durations.
     for (int i = 1; i <= 16; ++i) g.DefaultDurations[static_cast<size_t>(i)] = txtDur(i).Text();
     for (int i = 1; i <= 5; ++i) g.SegmentingSplitDurations[static_cast<size_t>(i)] = txtSEGDur(i).Text();

@@ -13,6 +13,7 @@
 #include "platform/udp_socket.h"
 #include "station/station_sockets.h"
 #include "tests/eventbase/store_station.h"
+#include "tests/support/unit_address.h"
 
 using namespace qvx;
 using namespace eventbase_test;
@@ -212,6 +213,87 @@ TEST(RedundancyLink, BackupHandsBackWithinSecondsWhateverMomentTheMasterReturns)
     }
 }
 
+// A backup holds the copy of one master's table. When it is set to mirror another master (a new
+// partner address), or mirrors again after a spell of running as a master of its own, its table
+// is no copy of the partner's: the first answer starts a whole copy, even when the partner has
+// nothing new to tell (another station asked it first), so that a takeover never runs a table
+// the partner did not have.
+TEST(RedundancyLink, ACopyIsTakenWholeFromAPartnerItIsNotOf) {
+    for (const bool new_partner : {true, false}) {
+        SCOPED_TRACE(new_partner ? "another master named" : "after a spell as master");
+        Pair p;
+        StoreStation other(qvx_test::NextUnitAddress());
+        other.extra_ini = RoleIni(1, true, "");
+        other.BuildAndStart();
+        ASSERT_TRUE(Pair::Rx(other).IsOpen());
+        auto step = [&](int ms) {
+            for (int t = 0; t < ms; t += 10) {
+                other.Advance(10);
+                p.Step(10);
+                for (int i = 0; i < 4; ++i) other.loop.RunOnce(0);
+            }
+        };
+        p.MasterStores(LinkEvent(1));
+        p.MasterStores(LinkEvent(2));
+        step(2000);
+        p.ExpectSameTables();
+        Settings& set = p.backup.st->settings();
+        if (new_partner) {
+            other.st->settings().general.EventBaseMasterIp[1] = "";
+            other.store->table().Store(LinkEvent(5));
+            other.store->EventBaseChanged = false;   // another station has asked already
+            set.general.EventBaseMasterIp[1] = std::string(qvx::Trim(other.st->settings().general.NetworkCardIp[1]));
+            p.backup.store->redundancy().SetPartnerRequestPort(Pair::Rx(other).LocalPort());
+        } else {
+            set.general.EventBaseMaster = 1;
+            step(2000);
+            p.backup.store->table().Store(LinkEvent(9));   // its own schedule while it is master
+            p.master.store->EventBaseChanged = false;
+            set.general.EventBaseMaster = 0;
+        }
+        step(3000);
+        const EventTable& partner = new_partner ? other.store->table() : p.master.store->table();
+        EXPECT_TRUE(p.backup.store->table().Records() == partner.Records());
+        EXPECT_EQ(p.backup.store->table().StoredCount(), new_partner ? 1 : 2);
+    }
+}
+
+// Two stations mirror one master: each hears of every change of the master's table, whichever
+// of them asks first after it, and both end with the master's table.
+TEST(RedundancyLink, EveryStationPollingTheMasterHearsOfEachChange) {
+    Pair p;
+    StoreStation second(qvx_test::NextUnitAddress());
+    second.extra_ini = RoleIni(2);
+    second.BuildAndStart();
+    ASSERT_TRUE(Pair::Rx(second).IsOpen());
+    second.store->redundancy().SetPartnerRequestPort(Pair::Rx(p.master).LocalPort());
+    auto step = [&](int ms) {
+        for (int t = 0; t < ms; t += 10) {
+            second.Advance(10);
+            p.Step(10);
+            for (int i = 0; i < 4; ++i) second.loop.RunOnce(0);
+        }
+    };
+    auto expect_copies = [&](int stored) {
+        EXPECT_TRUE(p.backup.store->table().Records() == p.master.store->table().Records());
+        EXPECT_TRUE(second.store->table().Records() == p.master.store->table().Records());
+        EXPECT_EQ(p.backup.store->table().StoredCount(), stored);
+        EXPECT_EQ(second.store->table().StoredCount(), stored);
+    };
+    p.MasterStores(LinkEvent(1));
+    step(3000);
+    expect_copies(1);
+    for (int change = 2; change <= 4; ++change) {
+        SCOPED_TRACE("change " + std::to_string(change));
+        p.MasterStores(LinkEvent(change));
+        step(2000);
+        expect_copies(change);
+    }
+    p.master.store->DeleteEvent(1);
+    step(2000);
+    expect_copies(3);
+}
+
 TEST(RedundancyLink, ClientMirrorsButNeverTakesOver) {
     Pair p(2);
     p.MasterStores(LinkEvent(1));
@@ -276,7 +358,9 @@ TEST(RedundancyLink, AnswersByTheRequestTable) {
 
 TEST(RedundancyLink, RequestsFollowTheQueueAndHeaderRules) {
     StoreStation s;
-    s.extra_ini = RoleIni(0);
+    // A partner address of the test's own, where nothing answers (a station running on this
+    // computer answers at 127.0.0.1).
+    s.extra_ini = RoleIni(0, true, qvx_test::NextUnitAddress());
     s.BuildAndStart();
     RedundancyLink& link = s.store->redundancy();
     EXPECT_EQ(link.BuildRedundancyHeader(0), std::string("1\x00\x01" "1", 4));

@@ -14,6 +14,8 @@ namespace eventbase_test {
 
 class StoreStation : public station_test::TestStation {
 public:
+    // On the network card address given (127.0.0.1 unless told).
+    using station_test::TestStation::TestStation;
     // Builds the station with the store; Start() then runs the start-up.
     void Build() {
         Create();

@@ -140,6 +140,33 @@ TEST(GeneralSettings, AStationRoleTakesEffectAtOnce) {
     }
 }
 
+// A Redundant System that has taken the automation over from its silent master keeps it when the
+// general settings are stored (a colour changed, say): the automation would otherwise stop until
+// the link counted the master's silence out again. A change of role still takes effect at once.
+TEST(GeneralSettings, StoringTheSettingsLeavesATakenOverAutomationRunning) {
+    struct Row { const char* name; bool running; int new_role; bool master_active; };
+    const Row rows[] = {
+        {"taken over, stays a Redundant System", true, 0, true},
+        {"not taken over", false, 0, false},
+        {"taken over, becomes a Client System", true, 2, false},
+        {"taken over, becomes the Master System", true, 1, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SettingsStation t;
+        qvx::GeneralSettings& g = t.st->settings().general;
+        g.EventBaseRedundancy = true;
+        g.EventBaseMaster = 0;
+        t.st->run.MasterActive = r.running;
+        frmSetGen& d = OpenGen(t);
+        d.SSTab1.UserSelectTab(1);
+        ASSERT_EQ(d.chkEBRedEnable.Value(), 1);
+        if (r.new_role != 0) d.optEBRedundancy(r.new_role).Click();
+        d.cmdOK.Click();
+        EXPECT_EQ(t.st->run.MasterActive, r.master_active);
+    }
+}
+
 TEST(GeneralSettings, PairedBoxesAlwaysHaveExactlyOneTicked) {
     SettingsStation t;
     frmSetGen& d = OpenGen(t);
