@@ -717,5 +717,44 @@ TEST(PresetOutDialog, TheMenuOpensItOnlyWhileTheChannelRecordsAndAnotherWindowCl
     EXPECT_TRUE(f.Sent(1, {kPresetOut}).empty());
 }
 
+// The out point belongs to the recording the dialog was opened for: when that recording ended and
+// the channel began recording another ID while the dialog was open, Set tells so and sends nothing
+// rather than cutting the new recording short. The same recording still takes it.
+TEST(PresetOutDialog, SetLeavesARecordingBegunWhileTheDialogWasOpenAlone) {
+    for (const bool another : {true, false}) {
+        SCOPED_TRACE(another ? "another recording" : "the same recording");
+        DialogFixture f(ProtectKeys(1, 0));
+        f.t.fail_unscripted = false;
+        f.LoadClip("FIRST", SimClip{});
+        f.Transport(1, "\x20\x02");
+        f.Clear();
+        f.Menu(kGotoPage, kGotoPreset);
+        frmPresetOut* d = f.panels->PresetOut();
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->lblID.Caption(), "FIRST");
+        d->txtEOM.SetSelStart(0);
+        for (char ch : std::string("1430")) d->txtEOM.UserKey(ch, 0, ch);
+        if (another) {
+            f.Transport(1, "\x20\x0F");   // the recording ends
+            f.LoadClip("SECOND", SimClip{});
+            f.Transport(1, "\x20\x02");   // and the next one begins
+            ASSERT_TRUE(f.link().ChannelStates(1)->Recording);
+        }
+        f.Clear();
+        d->cmdReStripe.Click();
+        f.t.Advance(500);
+        EXPECT_EQ(f.panels->PresetOut(), nullptr) << "Set closes the dialog, refused or not";
+        if (another) {
+            EXPECT_TRUE(f.Sent(1, {kPresetOut}).empty()) << "the new recording was given the out point";
+            ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+            EXPECT_EQ(f.t.services.Boxes()[0].box.title, "Not Recording!");
+            EXPECT_TRUE(BoxShown(f.t.services, "now records another ID"));
+        } else {
+            EXPECT_EQ(f.Sent(1, {kPresetOut}), std::vector<std::string>{B({0x44, 0x15, 0x00, 0x00, 0x30, 0x14})});
+            EXPECT_TRUE(f.t.services.Boxes().empty());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qvx
