@@ -9,6 +9,7 @@
 
 #include "panels/dialog_parts.h"
 #include "tests/panels/dialog_fixture.h"
+#include "server_link/id_utilities.h"
 #include "server_link/link_records.h"
 
 namespace qvx {
@@ -500,6 +501,35 @@ TEST(ReStripeDialog, AYesLooksAgainAtTheChannelItAskedAbout) {
         if (r.cue) want.push_back(B({0x20, 0x31}));
         EXPECT_EQ(f.Sent(1, {kReStripe, kToStart}), want);
     }
+}
+
+// The dialog re-stripes the clip it was opened for, whose ID it shows and whose start filled its
+// field: another clip loaded on the channel before the click is told and left alone.
+TEST(ReStripeDialog, AClipLoadedWhileTheDialogIsOpenIsNotReStriped) {
+    DialogFixture f;
+    f.t.fail_unscripted = false;
+    f.LoadClip("ASK", SimClip{});
+    f.Menu(kMarkPage, kMarkReStripe);
+    frmReStripe* d = f.panels->ReStripe();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->lblID.Caption(), "ASK");
+    d->txtSOM.SetSelStart(0);
+    for (char ch : std::string("01")) d->txtSOM.UserKey(ch, 0, ch);
+    SimClip other;
+    other.duration_frames = 900;
+    f.sim->options().AddClip(Id8("OTHER"), other);
+    f.link().SendChannelCommand(1, std::string("\xA8\x04", 2) + Id8("OTHER"), 0, false);
+    f.t.Advance(1500);
+    ASSERT_EQ(CleanIDText(f.link().Channel(1)->ChannelLoadedID), "OTHER");
+    f.Clear();
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);   // were the question asked
+    d->cmdReStripe.Click();
+    f.t.Advance(500);
+    EXPECT_TRUE(f.Sent(1, {kReStripe, kToStart}).empty()) << "the clip loaded meanwhile was re-striped";
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(f.t.services.Boxes()[0].box.title, "Re-Stripe Warning");
+    EXPECT_TRUE(BoxShown(f.t.services, "Another ID has been loaded"));
+    EXPECT_NE(f.panels->ReStripe(), nullptr) << "its own message does not close it";
 }
 
 TEST(ReStripeDialog, NothingIsSentWithoutAClipOrPastTheChecks) {
