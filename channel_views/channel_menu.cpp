@@ -65,12 +65,14 @@ int ChannelMenuReleasedPicture(int page) {
     return ValidPage(page) ? kPictures[static_cast<size_t>(page)].second : 0;
 }
 
-// One press waiting for its tick: the panel and button it was made on.
+// One press waiting for its tick: the panel and button it was made on, and the channel the panel
+// showed when the press was checked.
 struct ChannelMenu::PendingPress {
-    PendingPress(platform::EventLoop& loop, int s, int b)
-        : slot(s), button(b), timer(loop, kChannelMenuDelayMs, false) {}
+    PendingPress(platform::EventLoop& loop, int s, int b, int c)
+        : slot(s), button(b), channel(c), timer(loop, kChannelMenuDelayMs, false) {}
     int slot;
     int button;
+    int channel;
     platform::Timer timer;
 };
 
@@ -129,9 +131,10 @@ bool ChannelMenu::Press(int slot, int button) {
     for (const std::unique_ptr<PendingPress>& waiting : pending_) {
         if (waiting->slot != slot) continue;
         waiting->button = button;
+        waiting->channel = channel;
         return true;
     }
-    auto press = std::make_unique<PendingPress>(loop_, slot, button);
+    auto press = std::make_unique<PendingPress>(loop_, slot, button, channel);
     PendingPress* p = press.get();
     p->timer.OnTimer = [this, p] { Tick(p); };
     p->timer.SetEnabled(true);
@@ -143,11 +146,15 @@ void ChannelMenu::Tick(PendingPress* press) {
     press->timer.SetEnabled(false);
     const int slot = press->slot;
     const int button = press->button;
+    const int channel = press->channel;
     // The press is done with before the entry runs: an entry's box lets other events run, and a
     // panel closed meanwhile drops its own presses.
     pending_.remove_if([press](const std::unique_ptr<PendingPress>& p) { return p.get() == press; });
     if (!Panel(slot)) return;
-    RunChannelMenuCommand(button, slot);
+    // The press was checked and meant for the channel the panel showed then: a panel moved to
+    // another channel in the meantime (its pills, its list, the controller) runs nothing, or the
+    // entry would act on a channel nobody checked or chose, such as protecting its clip.
+    if (link_.WindowChannel[static_cast<size_t>(slot)] == channel) RunChannelMenuCommand(button, slot);
     PaintReleased(slot);
 }
 

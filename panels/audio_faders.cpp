@@ -81,6 +81,16 @@ void FaderTables::SetLevel(int channel, int k, double level) {
     levels_[static_cast<size_t>(channel)][static_cast<size_t>(k)] = level;
 }
 
+void FaderTables::AddUnsent(int channel, int count) {
+    if (channel < 0 || channel >= kServerChannelCount) return;
+    int& n = unsent_[static_cast<size_t>(channel)];
+    n = std::max(0, n + count);
+}
+
+bool FaderTables::Unsent(int channel) const {
+    return channel >= 0 && channel < kServerChannelCount && unsent_[static_cast<size_t>(channel)] > 0;
+}
+
 // --- Levels and blocks ----------------------------------------------------------------------------
 
 int FaderLevelAtTop(double top) {
@@ -290,7 +300,10 @@ void AudioFaders::Arm(int channel) {
     // channel gets the latest levels every 100 ms.
     if (timeFaders.Enabled() && pending_channel_ != channel) timeFaders_Timer();
     pending_channel_ = channel;
-    if (!timeFaders.Enabled()) timeFaders.SetEnabled(true);
+    if (!timeFaders.Enabled()) {
+        tables_.AddUnsent(channel, 1);
+        timeFaders.SetEnabled(true);
+    }
 }
 
 void AudioFaders::imgFADER_MouseMove(int column, int button, int y) {
@@ -342,6 +355,7 @@ void AudioFaders::timeFaders_Timer() {
     timeFaders.SetEnabled(false);
     const int c = pending_channel_;
     pending_channel_ = 0;
+    tables_.AddUnsent(c, -1);
     if (!MaySendQuietly(c)) return;
     ServerLink& link = server_.link;
     const ChannelView v = server_.View(c);
@@ -373,6 +387,11 @@ void AudioFaders::ChannelChanged(int channel, ChannelChange what) {
         if (const ChannelLinkRecord* r = server_.View(channel).record) SetLayout(r->ChannelAudioCount);
     }
     if (!Names(what, ChannelChange::Faders)) return;
+    // A change of the operator's (on this panel or another showing the channel) still waits for
+    // its tick: the read-back was asked before it and reports the levels it replaces. Taken, it
+    // would move the knobs back and the tick would send the old levels; the next read-back, after
+    // the level command, has the new ones.
+    if (tables_.Unsent(channel)) return;
     const ChannelReadings* readings = server_.View(channel).readings;
     if (!readings) return;
     const ChannelLevels& f = readings->FaderLevels;

@@ -64,6 +64,10 @@ public:
     void SetLevel(int channel, int audio_channel, double level);
     // The channel's configured unity level of an audio channel, within 0..65535.
     int UnityLevel(int channel, int audio_channel) const;
+    // Changes of the channel's levels made on a panel and not yet sent (a panel's 100 ms tick
+    // still to come): the server's read-backs meanwhile report the levels they replace.
+    void AddUnsent(int channel, int count);
+    bool Unsent(int channel) const;
 
     // The pointer's Y at the last press on a fader knob (every panel's and the processing
     // amplifier's faders share it).
@@ -76,6 +80,7 @@ private:
     std::array<std::array<bool, kAudioChannels + 1>, kFaderSlots + 1> FaderGanged{};
     mutable std::array<std::array<double, kAudioChannels + 1>, kServerChannelCount> levels_{};
     mutable std::array<bool, kServerChannelCount> primed_{};
+    std::array<int, kServerChannelCount> unsent_{};
 };
 
 // The level of a knob whose top is `top` (315..2235): the nearest of 129 steps of 512 (halves to

@@ -90,6 +90,20 @@ void ShowLoadedId(const ServerLink& link, int channel, platform::Label& id) {
     id.SetToolTipText(id.Caption());
 }
 
+LoadedClipNote NoteLoadedClip(const ServerLink& link, int channel) {
+    const ChannelLinkRecord* record = link.Channel(channel);
+    if (!record) return {};
+    return {CleanIDText(record->ChannelLoadedID), CleanIDText(record->ChannelLoadedID32)};
+}
+
+bool LoadedClipChanged(const ServerLink& link, int channel, const LoadedClipNote& noted) {
+    const LoadedClipNote now = NoteLoadedClip(link, channel);
+    const auto differs = [](const std::string& then, const std::string& current) {
+        return !then.empty() && !current.empty() && then != current;
+    };
+    return differs(noted.id8, now.id8) || differs(noted.id32, now.id32);
+}
+
 void BuildTimecodeBox(platform::TextBox& box, int top, const std::string& tip) {
     box.SetFont(PanelFont(16, true, "Courier New"));
     box.SetForeColor(panel_colour::kTimecodeText);

@@ -50,6 +50,18 @@ void BuildIdRow(platform::Label& caption, platform::Label& id, int top, int clie
 // The ID loaded on the channel (its long form in a domain of long IDs) in `id`; left as it stands
 // for a channel the link does not know.
 void ShowLoadedId(const ServerLink& link, int channel, platform::Label& id);
+
+// The clip a channel has loaded (or records), as a dialog notes it when it opens: its 8-byte ID and
+// its long ID, each cleaned of padding.
+struct LoadedClipNote {
+    std::string id8;
+    std::string id32;
+};
+LoadedClipNote NoteLoadedClip(const ServerLink& link, int channel);
+// True when the channel now holds another clip than the one noted: an ID known both then and now
+// differs. An ID that only became known since (the long ID's follow-up, an ID added to a recording)
+// is no other clip.
+bool LoadedClipChanged(const ServerLink& link, int channel, const LoadedClipNote& noted);
 // The large amber time code box at the dialog's left, `top` twips down.
 void BuildTimecodeBox(platform::TextBox& box, int top, const std::string& tip);
 

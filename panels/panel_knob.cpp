@@ -82,7 +82,9 @@ void PanelKnob::Stop() {
 void PanelKnob::MouseMove(int button, int x, int y) {
     if (button != platform::kLeftButton) return;
     const int c = host_.HostChannel();
-    if (!host_.HostMayCommand(c, true)) return;
+    // The record question holds the event while the panel may be moved to another channel: the
+    // answer was for this one, and the knob's block would go to the channel shown at its tick.
+    if (!host_.HostMayCommand(c, true) || host_.HostChannel() != c) return;
     const int slot = host_.HostSlot();
     JogShuttle& jog = server_.link.jog_shuttle();
     const int angle = KnobAngle(x, y, knob_.Width(), knob_.Height());
@@ -111,7 +113,7 @@ void PanelKnob::MouseUp(int /*button*/) {
     ShowPicture(1);
     shared_.KnobLastAngle = 180;
     const int c = host_.HostChannel();
-    if (!host_.HostMayCommand(c, true)) return;
+    if (!host_.HostMayCommand(c, true) || host_.HostChannel() != c) return;
     // Position 1 with no movement builds the stop block of the mode (a panel without a mode
     // becomes a jog panel).
     server_.link.jog_shuttle().BuildJogCommand(1, host_.HostSlot(), 0, false);

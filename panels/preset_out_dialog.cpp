@@ -17,6 +17,10 @@ namespace {
 constexpr int kPresetClientWidth = 4500;
 constexpr int kPresetClientHeight = 2400;
 
+constexpr std::string_view kTextOtherRecording =
+    "The recording this out point was typed for has ended; the server channel now records another ID.  The out "
+    "point was not set.";
+
 }  // namespace
 
 frmPresetOut::frmPresetOut(Station& station, ChannelPanels& panels)
@@ -53,6 +57,7 @@ void frmPresetOut::Form_Activate() {
     if (own_box_depth_ > 0) return;
     const int c = Channel();
     ShowLoadedId(server_.link, c, lblID);
+    opened_for_ = NoteLoadedClip(server_.link, c);
 }
 
 void frmPresetOut::Form_Deactivate() {
@@ -82,6 +87,14 @@ void frmPresetOut::SetOutPoint() {
     const ChannelState* state = v.state;
     if (!state || !state->Recording) {
         ShowDialogBox(st_, "The server channel is no longer in record.", "Not Recording!", platform::MsgButtons::OK,
+                      platform::MsgIcon::Exclamation);
+        return;
+    }
+    // A recording that ended and another begun on the channel while the dialog was open (the
+    // schedule's next one, say) is no longer the recording this time was typed for: the out point
+    // would cut the new one short.
+    if (LoadedClipChanged(link, c, opened_for_)) {
+        ShowDialogBox(st_, std::string(kTextOtherRecording), "Not Recording!", platform::MsgButtons::OK,
                       platform::MsgIcon::Exclamation);
         return;
     }

@@ -56,6 +56,8 @@ private:
     TimecodeField field_;
     int title_picture_ = kTitleServerInactive;
     int own_box_depth_ = 0;
+    // The recording the dialog was opened for.
+    LoadedClipNote opened_for_;
 };
 
 }  // namespace qvx

@@ -24,6 +24,9 @@ constexpr int kReStripeTextLoadAnId = 690;         // "Please load an ID."
 constexpr int kReStripeTextIdError = 691;          // "ID Error"
 constexpr int kTextReStripeWarningTitle = 795;
 constexpr int kTextReStripeWarning = 796;
+constexpr std::string_view kTextOtherClip =
+    "Another ID has been loaded on the server channel since this window opened.  Open Re-Stripe again for the ID now "
+    "loaded.";
 
 // The clip's rate as the clip information gives it: only 0 (30 frames) and 1 (29.97 drop frame)
 // can count drop frame; 2 is 25 frames, anything else 24.
@@ -93,6 +96,7 @@ void frmReStripe::Form_Activate() {
     set_up_ = true;
     const int c = Channel();
     ShowLoadedId(server_.link, c, lblID);
+    opened_for_ = NoteLoadedClip(server_.link, c);
     const ClipInfoSlot* clip = server_.View(c).clip;
     field_.Set(clip ? clip->ClipInfoSOM.Text() : std::string(kEmptyTimecode));
     const int rate = clip ? clip->ClipInfoRateCode : kRate30NonDrop;
@@ -127,6 +131,13 @@ void frmReStripe::cmdReStripe_Click() {
     // Without a clip there is nothing to re-stripe, and the server would cue nothing to its start.
     if (CleanIDText(record->ChannelLoadedID).empty()) {
         ShowDialogBox(st_, StationText(kReStripeTextLoadAnId), StationText(kReStripeTextIdError), platform::MsgButtons::OK, platform::MsgIcon::Critical);
+        return;
+    }
+    // Another clip loaded since the dialog opened (by the controller, the schedule, another
+    // station) is not the clip whose ID the dialog shows and whose start filled the field.
+    if (LoadedClipChanged(link, c, opened_for_)) {
+        ShowDialogBox(st_, std::string(kTextOtherClip), StationText(kTextReStripeWarningTitle), platform::MsgButtons::OK,
+                      platform::MsgIcon::Exclamation);
         return;
     }
     const ClipInfoSlot* clip = v.clip;

@@ -68,6 +68,8 @@ private:
     TimecodeField field_;
     int title_picture_ = kTitleServerInactive;
     int own_box_depth_ = 0;
+    // The clip the dialog was opened for: its start fills the field.
+    LoadedClipNote opened_for_;
     bool set_up_ = false;
 };
 

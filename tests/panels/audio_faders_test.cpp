@@ -135,6 +135,40 @@ TEST(AudioFaders, EachBankSendsTheLevelBytesOfAllTheChannelsAudioChannels) {
     }
 }
 
+// A level read-back that the server answers between a drag and the tick that sends it reports the
+// levels from before the drag: the operator's change is not taken back by it (nor by another panel
+// showing the channel), the tick sends it and the knob stays where it was put.
+TEST(AudioFaders, AReadBackAnsweredBeforeTheTickDoesNotUndoTheDrag) {
+    for (const bool second_panel : {false, true}) {
+        SCOPED_TRACE(second_panel ? "a second panel shows the channel" : "one panel");
+        FaderFixture f(4, false);
+        const int u = 32767;
+        if (second_panel) {
+            frmSRV* other = f.Open();
+            ASSERT_NE(other, nullptr);
+            ASSERT_EQ(other->Channel(), 1);
+            f.t.Advance(500);
+            f.Clear();
+        }
+        f.a().Image2.Click();
+        ASSERT_TRUE(f.a().Shown());
+        f.DragTo(1, 315);
+        // The read-back the link asks every 1.5 s, answered now with the levels the server still has.
+        f.link().SendChannelCommand(1, B({0xC1, 0x51, 0x02}), 0, false);
+        f.t.Advance(60);
+        ASSERT_TRUE(LevelBlocks(*f.sim, 1).empty()) << "the tick came before the read-back's answer";
+        int asked = 0;
+        for (const std::string& b : f.sim->Channel(1)->ReceivedBlocks())
+            if (b == B({0xC1, 0x51, 0x02})) ++asked;
+        ASSERT_GE(asked, 1) << "the read-back was not asked before the tick";
+        f.t.Advance(400);
+        EXPECT_EQ(LevelBlocks(*f.sim, 1), std::vector<std::string>{B({0xC8, 0x52}) + Wire({65535, u, u, u})});
+        EXPECT_EQ(f.a().KnobTop(1), 315);
+        f.t.Advance(2000);
+        EXPECT_EQ(f.a().KnobTop(1), 315) << "the server's next read-back has the new level";
+    }
+}
+
 TEST(AudioFaders, TheButtonStepsThroughTheBanksTheChannelHas) {
     struct Case { int count; std::vector<int> firsts; };   // 0: hidden
     for (const Case& c : {Case{2, {1, 0, 1}}, Case{4, {1, 0, 1}}, Case{8, {1, 5, 0, 1}}, Case{16, {1, 5, 9, 13, 0, 1}}}) {

@@ -9,6 +9,7 @@
 
 #include "panels/dialog_parts.h"
 #include "tests/panels/dialog_fixture.h"
+#include "server_link/id_utilities.h"
 #include "server_link/link_records.h"
 
 namespace qvx {
@@ -502,6 +503,35 @@ TEST(ReStripeDialog, AYesLooksAgainAtTheChannelItAskedAbout) {
     }
 }
 
+// The dialog re-stripes the clip it was opened for, whose ID it shows and whose start filled its
+// field: another clip loaded on the channel before the click is told and left alone.
+TEST(ReStripeDialog, AClipLoadedWhileTheDialogIsOpenIsNotReStriped) {
+    DialogFixture f;
+    f.t.fail_unscripted = false;
+    f.LoadClip("ASK", SimClip{});
+    f.Menu(kMarkPage, kMarkReStripe);
+    frmReStripe* d = f.panels->ReStripe();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->lblID.Caption(), "ASK");
+    d->txtSOM.SetSelStart(0);
+    for (char ch : std::string("01")) d->txtSOM.UserKey(ch, 0, ch);
+    SimClip other;
+    other.duration_frames = 900;
+    f.sim->options().AddClip(Id8("OTHER"), other);
+    f.link().SendChannelCommand(1, std::string("\xA8\x04", 2) + Id8("OTHER"), 0, false);
+    f.t.Advance(1500);
+    ASSERT_EQ(CleanIDText(f.link().Channel(1)->ChannelLoadedID), "OTHER");
+    f.Clear();
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);   // were the question asked
+    d->cmdReStripe.Click();
+    f.t.Advance(500);
+    EXPECT_TRUE(f.Sent(1, {kReStripe, kToStart}).empty()) << "the clip loaded meanwhile was re-striped";
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(f.t.services.Boxes()[0].box.title, "Re-Stripe Warning");
+    EXPECT_TRUE(BoxShown(f.t.services, "Another ID has been loaded"));
+    EXPECT_NE(f.panels->ReStripe(), nullptr) << "its own message does not close it";
+}
+
 TEST(ReStripeDialog, NothingIsSentWithoutAClipOrPastTheChecks) {
     const std::vector<RefusalCase> rows =
         WithCommonRefusals({{"no clip loaded", [](DialogFixture&) {}, "Please load an ID."}});
@@ -715,6 +745,45 @@ TEST(PresetOutDialog, TheMenuOpensItOnlyWhileTheChannelRecordsAndAnotherWindowCl
     EXPECT_EQ(f.panels->PresetOut(), nullptr);
     f.t.Advance(500);
     EXPECT_TRUE(f.Sent(1, {kPresetOut}).empty());
+}
+
+// The out point belongs to the recording the dialog was opened for: when that recording ended and
+// the channel began recording another ID while the dialog was open, Set tells so and sends nothing
+// rather than cutting the new recording short. The same recording still takes it.
+TEST(PresetOutDialog, SetLeavesARecordingBegunWhileTheDialogWasOpenAlone) {
+    for (const bool another : {true, false}) {
+        SCOPED_TRACE(another ? "another recording" : "the same recording");
+        DialogFixture f(ProtectKeys(1, 0));
+        f.t.fail_unscripted = false;
+        f.LoadClip("FIRST", SimClip{});
+        f.Transport(1, "\x20\x02");
+        f.Clear();
+        f.Menu(kGotoPage, kGotoPreset);
+        frmPresetOut* d = f.panels->PresetOut();
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->lblID.Caption(), "FIRST");
+        d->txtEOM.SetSelStart(0);
+        for (char ch : std::string("1430")) d->txtEOM.UserKey(ch, 0, ch);
+        if (another) {
+            f.Transport(1, "\x20\x0F");   // the recording ends
+            f.LoadClip("SECOND", SimClip{});
+            f.Transport(1, "\x20\x02");   // and the next one begins
+            ASSERT_TRUE(f.link().ChannelStates(1)->Recording);
+        }
+        f.Clear();
+        d->cmdReStripe.Click();
+        f.t.Advance(500);
+        EXPECT_EQ(f.panels->PresetOut(), nullptr) << "Set closes the dialog, refused or not";
+        if (another) {
+            EXPECT_TRUE(f.Sent(1, {kPresetOut}).empty()) << "the new recording was given the out point";
+            ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+            EXPECT_EQ(f.t.services.Boxes()[0].box.title, "Not Recording!");
+            EXPECT_TRUE(BoxShown(f.t.services, "now records another ID"));
+        } else {
+            EXPECT_EQ(f.Sent(1, {kPresetOut}), std::vector<std::string>{B({0x44, 0x15, 0x00, 0x00, 0x30, 0x14})});
+            EXPECT_TRUE(f.t.services.Boxes().empty());
+        }
+    }
 }
 
 }  // namespace

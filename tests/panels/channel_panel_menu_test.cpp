@@ -252,5 +252,42 @@ TEST(ChannelPanelMenu, GotoLeavesTheChannelAloneWhenThePanelMovedDuringTheQuesti
         EXPECT_NE(r.datagram.substr(5, 2), std::string("\x24\x31", 2)) << "channel 1 was cued";
 }
 
+// A press runs a quarter second later on the channel it was checked for: a panel switched to
+// another channel within that time runs nothing, so "Protect" pressed for one channel's clip does
+// not turn over the protection of the clip the panel shows next.
+TEST(ChannelPanelMenu, APressDoesNotRunOnAChannelThePanelMovedToBeforeItsTick) {
+    PanelFixture f;
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    f.LoadAndShow(p, 1, "NEWS01");
+    f.sim->Channel(2)->LoadId(Id8("STING1"));
+    f.t.Advance(1000);
+    p->lblMenu(2).Click();   // ID
+    f.t.Advance(300);
+    ASSERT_EQ(p->lblMenu(0).Caption(), ChannelMenuPageCaptions(kIdMenuPage).title);
+    const auto protects = [&](int channel) {
+        int n = 0;
+        for (const std::string& b : f.sim->Channel(channel)->ReceivedBlocks())
+            if (b.size() >= 2 && static_cast<uint8_t>(b[0]) == 0xCC && static_cast<uint8_t>(b[1]) == 0x84) ++n;
+        return n;
+    };
+    f.sim->Channel(1)->ClearReceived();
+    f.sim->Channel(2)->ClearReceived();
+
+    p->lblMenu(6).Click();   // Protect, for channel 1's clip
+    f.t.Advance(100);
+    p->cmbCH.UserSelect(1);  // the operator moves on to channel 2 at once
+    f.t.Advance(400);
+    EXPECT_EQ(protects(1), 0);
+    EXPECT_EQ(protects(2), 0) << "channel 2's clip was protected by a press made for channel 1";
+    for (int k = 1; k <= 6; ++k) EXPECT_EQ(p->MenuPicture(k), ChannelMenuReleasedPicture(kIdMenuPage)) << k;
+
+    // A press made for the channel now shown runs on it.
+    p->lblMenu(6).Click();
+    f.t.Advance(300);
+    EXPECT_EQ(protects(2), 1);
+    EXPECT_EQ(protects(1), 0);
+}
+
 }  // namespace
 }  // namespace qvx

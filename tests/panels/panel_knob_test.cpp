@@ -124,6 +124,36 @@ TEST(PanelKnob, TheKnobsPendingBlockEndsWhenThePanelChangesChannel) {
     }
 }
 
+// The record question of a knob movement or release holds the event while the controller or the
+// operator may move the panel: the answer was given for the recording channel, so the block is
+// neither built nor sent, to that channel or to the one the panel shows now.
+TEST(PanelKnob, AKnobEventWhosePanelMovedDuringTheRecordQuestionSendsNothing) {
+    for (const bool release : {false, true}) {
+        SCOPED_TRACE(release ? "release" : "movement");
+        KnobFixture f("");   // channel 2 no protect partner of channel 1
+        ASSERT_TRUE(f.link().StationConfig().record_termination);
+        f.p->btMode_Click(kSearchModeShuttle);
+        f.t.Advance(300);
+        f.Transport(1, "\x20\x02");   // channel 1 records
+        f.Clear();
+        bool asked = false;
+        f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+            if (asked || box.buttons != platform::MsgButtons::YesNo) return platform::MsgAnswer::None;
+            asked = true;
+            f.p->cmbCH.UserSelect(1);   // the panel moves on to channel 2 meanwhile
+            return platform::MsgAnswer::Yes;
+        });
+        if (release) f.p->imgKNOB.UserMouseUp(platform::kLeftButton, 0, 0, 0);
+        else f.Turn(AngleOfStep(7));
+        f.t.services.SetOnBox({});
+        ASSERT_TRUE(asked);
+        ASSERT_EQ(f.p->Channel(), 2);
+        f.t.Advance(300);
+        EXPECT_TRUE(f.Sent(2).empty()) << "a channel never turned or asked about was sent the knob's block";
+        EXPECT_TRUE(f.Sent(1).empty());
+    }
+}
+
 TEST(PanelKnob, AFastShuttleTurnSendsOneBlockAndTheBottomStopsIt) {
     KnobFixture f;
     f.p->btMode_Click(kSearchModeShuttle);
