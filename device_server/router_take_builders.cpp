@@ -108,6 +108,7 @@ std::string BuildVideoQuipTake(std::string_view take, std::string* why) {
 
 std::string BuildProBelTake(std::string_view take, int16_t matrix, int16_t level_index, std::string* why) {
     const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    if (t.source < 0 || t.destination < 0) return Refused(why, "negative source or destination");
     const int s = t.source - 1 < 0 ? 0 : t.source - 1;
     const int d = t.destination - 1 < 0 ? 0 : t.destination - 1;
     // The multiplier byte holds three bits of each number's quotient: 1024 outputs and inputs.
@@ -128,6 +129,7 @@ std::string BuildProBelTake(std::string_view take, int16_t matrix, int16_t level
 
 std::string BuildProBel02Take(std::string_view take, std::string* why) {
     const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    if (t.source < 0 || t.destination < 0) return Refused(why, "negative source or destination");
     const int s = t.source - 1 < 0 ? 0 : t.source - 1;
     const int d = t.destination - 1 < 0 ? 0 : t.destination - 1;
     // Seven bits each: 128 outputs and inputs.
@@ -157,6 +159,7 @@ std::string BuildUtahTake(std::string_view take, RouterTakeForm form, std::strin
 
 std::string BuildUtahAvsTake(std::string_view take, std::string* why) {
     const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    if (t.source < 0 || t.destination < 0) return Refused(why, "negative source or destination");
     std::string s, d;
     if (!ThreeDigits(t.source - 1 < 0 ? 0 : t.source - 1, s) || !ThreeDigits(t.destination - 1 < 0 ? 0 : t.destination - 1, d))
         return Refused(why, "source " + N(t.source) + " or destination " + N(t.destination) + " above 1000");

@@ -105,6 +105,9 @@ TEST_F(RouterTakes, ProBel) {
         {"02 source 128", 16, Take({}, 128, 1), Bytes({0xFF, 0x02, 0x00, 0x00, 0x7F, 0x7F})},
         {"02 source 130 would reach input 2", 16, Take({}, 130, 1), ""},
         {"02 destination 129", 16, Take({}, 1, 129), ""},
+        // A negative number (a hand-made datagram) names no crosspoint; clamped, it took input or output 1.
+        {"negative source", 4, "C 10000000  -50012SRC     DST     ", ""},
+        {"02 negative destination", 16, "C 100000000005  -3SRC     DST     ", ""},
     });
 }
 
@@ -122,6 +125,7 @@ TEST_F(RouterTakes, DecimalText) {
         {"Utah AVS-1", 19, Take({1}, 5, 12), Bytes({0x01, 0x47, 0x40, 0x30, 0x30, 0x34, 0x30, 0x31, 0x31, 0x22})},
         {"Utah AVS-1 first input and output", 19, Take({}, 0, 1), Bytes({0x01, 0x47, 0x40, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x26})},
         {"Utah AVS-1 1001", 19, Take({}, 1001, 1), ""},
+        {"Utah AVS-1 negative source", 19, "C 10000000  -50012SRC     DST     ", ""},
         {"BTS", 8, Take({1}, 5, 12), "ZS011004" + cr},
         {"BTS source 0", 8, Take({1}, 0, 12), ""},
         {"PESA 4", 9, Take({1, 3}, 5, 12), "H012005000005000" + std::string("25") + crlf},
