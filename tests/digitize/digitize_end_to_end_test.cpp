@@ -100,6 +100,7 @@ public:
                              "12/31/2027", "", "", "0", "T1", "", ""};
             for (int c = 0; c < 13; ++c) w->list.Grid.SetTextMatrix(r, c, cells[static_cast<size_t>(c)]);
         }
+        w->list.SyncChecks();   // the tick boxes over the rows, as a list filled by the view shows them
         return w;
     }
 
@@ -273,6 +274,15 @@ TEST(DigitizeEndToEnd, TheRunKeepsItsRowWhenTheListChangesUnderIt) {
          "The row being digitized cannot be deleted.  Please wait until it is done or press Stop All.",
          {"TAPE1", "TAPE2", "TAPE3"}},
         {"a blank row added above", popup(1, blank), "", {"TAPE1", "TAPE2", "TAPE3"}},
+        // The tick box of the row being recorded cleared: the row is recorded to its end (the
+        // deck stopped, the row done) before the run goes on.
+        {"the row being digitized unticked",
+         [](DigitizeRig&, qvx::frmVTRDIG& w) {
+             ASSERT_EQ(w.list.chkGRID(2).Value(), 1);
+             w.list.chkGRID(2).Click();
+             ASSERT_EQ(w.list.Grid.TextMatrix(2, 0), "0");
+         },
+         "", {"TAPE1", "TAPE2", "TAPE3"}},
         {"the File page's Clear",
          [](DigitizeRig& t, qvx::frmVTRDIG& w) {
              for (int button : {1, 5, 4}) {   // Main, File, Clear
