@@ -180,6 +180,17 @@ void frmVTRDIG::timeStart_Timer() {
     started_ = true;
 }
 
+void frmVTRDIG::SelectSource(int vtr) {
+    // The run cues, rolls and stops the view's deck, and the station polls the status of the decks
+    // its views show: a deck changed under the run would leave the rolled one playing, its row
+    // waiting for a cue the new deck never had. The deck is held for the run, as the channel is.
+    if (run_->Running() && vtr != Deck()) {
+        Warn("The VTR cannot be changed while the list is being digitized.  Please press Stop All first.");
+        return;
+    }
+    SelectVtr(vtr);
+}
+
 void frmVTRDIG::SelectVtr(int vtr) {
     const int n = Slot();
     st_.views().SetSelection(ViewKindId::DigitizingView, n, static_cast<int16_t>(vtr));

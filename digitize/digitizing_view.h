@@ -111,7 +111,8 @@ private:
     int Source() const override { return Deck(); }
     Timecode SourceTimecode() const override;
     std::string SourceLabel(int vtr) const override;
-    void SelectSource(int vtr) override { SelectVtr(vtr); }
+    // The VTR page's choice; refused while the view's run goes (the deck is held for the run).
+    void SelectSource(int vtr) override;
     ListChannelFacts ChannelIdForm() const override;
     void AddRowFromMarks() override;
     void OpenFastCue() override;

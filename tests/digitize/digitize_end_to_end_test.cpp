@@ -332,6 +332,51 @@ TEST(DigitizeEndToEnd, TheRunKeepsItsRowWhenTheListChangesUnderIt) {
     }
 }
 
+// The operator picks another deck on the VTR page of the soft menu while a row is being digitized
+// from deck 3: the choice is refused with a word, and the row goes on with deck 3, which is stopped
+// and put out of standby at its end; the row is recorded whole. After the run the choice is free.
+TEST(DigitizeEndToEnd, TheDeckIsHeldWhileTheRunGoes) {
+    for (int from_state : {qvx::dig_state::kWaitCue, qvx::dig_state::kRecording}) {
+        SCOPED_TRACE(from_state);
+        DigitizeRig t;
+        qvx::frmVTRDIG* w = t.ViewWith({{{"TAPE1", "00:01:00;00", "00:01:03;00"}}});
+        ASSERT_NE(w, nullptr);
+        w->chkTC(0).SetValue(0);
+        w->chkTC(1).SetValue(0);
+        (void)t.DeckBlocks();
+        t.services.QueueAnswer(MsgAnswer::Yes);
+        w->lblVTRPill(1).Click();
+        platform::Grid& g = w->list.Grid;
+        const auto state = [&] { return std::atoi(g.TextMatrix(1, 9).c_str()); };
+        for (int waited = 0; waited < 60000 && state() < from_state; waited += 5) t.Step(5, 5);
+        ASSERT_EQ(state(), from_state);
+        const auto pick_deck_4 = [&] {
+            for (int button : {1, 2, 5}) {   // Main, VTR page, its fourth deck
+                w->list.btMenu(button).Click();
+                t.Step(150, 5);
+            }
+        };
+        t.services.QueueAnswer(MsgAnswer::OK);
+        pick_deck_4();
+        ASSERT_NE(t.services.LastBox(), nullptr);
+        EXPECT_EQ(t.services.LastBox()->text,
+                  "The VTR cannot be changed while the list is being digitized.  Please press Stop All first.");
+        EXPECT_EQ(w->Deck(), 3);
+        EXPECT_EQ(w->lblVTR.Caption(), "Deck 3");
+        for (int waited = 0; waited < 120000 && w->run().Running(); waited += 100) t.Step(100, 5);
+        ASSERT_FALSE(w->run().Running()) << g.TextMatrix(1, 9) << " " << w->lblSTATUS.Caption();
+        EXPECT_EQ(g.TextMatrix(1, 9), "25") << g.TextMatrix(1, 2);
+        EXPECT_EQ(w->lblSTATUS.Caption(), "Digitizing Complete");
+        const V deck = t.DeckBlocks();
+        const V tail = {"20 01 21", "20 00 20", "20 04 24"};
+        ASSERT_GE(deck.size(), tail.size()) << testing::PrintToString(deck);
+        EXPECT_EQ(V(deck.end() - 3, deck.end()), tail) << testing::PrintToString(deck);
+        EXPECT_EQ(t.sim->options().Catalogue(1).clips[std::string("TAPE1\0\0\0", 8)].duration_frames, 75);
+        pick_deck_4();
+        EXPECT_EQ(w->Deck(), 4);
+    }
+}
+
 TEST(DigitizeEndToEnd, StripedRowAndAnUnansweredRecordCue) {
     DigitizeRig t;
     qvx::frmVTRDIG* w = t.ViewWith({{{"NDF1", "00:01:00;00", "00:01:02;00"}}, {{"LOST", "00:02:00;00", "00:02:02;00"}},
