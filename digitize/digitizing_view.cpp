@@ -191,8 +191,16 @@ void frmVTRDIG::SelectSource(int vtr) {
     SelectVtr(vtr);
 }
 
+void frmVTRDIG::SelectionChanged() {
+    // The restore has written the slot's deck already: while the run goes it is put back.
+    if (run_->Running() && shown_vtr_ > 0 && Deck() != shown_vtr_)
+        st_.views().SetSelection(ViewKindId::DigitizingView, Slot(), static_cast<int16_t>(shown_vtr_));
+    SegmentListWindow::SelectionChanged();
+}
+
 void frmVTRDIG::SelectVtr(int vtr) {
     const int n = Slot();
+    shown_vtr_ = vtr;
     st_.views().SetSelection(ViewKindId::DigitizingView, n, static_cast<int16_t>(vtr));
     lblVTR.SetCaption(SourceLabel(vtr));
     MakeSourceActive(vtr);

@@ -377,6 +377,48 @@ TEST(DigitizeEndToEnd, TheDeckIsHeldWhileTheRunGoes) {
     }
 }
 
+// A screen layout saved with the view on deck 4 is loaded while the view digitizes from deck 3:
+// the view stays on deck 3 for the run, which records its row whole and stops deck 3.
+TEST(DigitizeEndToEnd, ALayoutLoadedDuringTheRunLeavesTheRunsDeck) {
+    DigitizeRig t;
+    qvx::frmVTRDIG* w = t.ViewWith({{{"TAPE1", "00:01:00;00", "00:01:03;00"}}});
+    ASSERT_NE(w, nullptr);
+    w->chkTC(0).SetValue(0);
+    w->chkTC(1).SetValue(0);
+    const auto pick_deck = [&](int button) {
+        for (int b : {1, 2, button}) {   // Main, VTR page, a deck of its first window
+            w->list.btMenu(b).Click();
+            t.Step(150, 5);
+        }
+    };
+    pick_deck(5);
+    ASSERT_EQ(w->Deck(), 4);
+    t.services.QueueAnswer(MsgAnswer::OK);
+    t.w().menuUserSave.Click();
+    ASSERT_NE(t.services.LastBox(), nullptr);
+    EXPECT_EQ(t.services.LastBox()->text, "Your screen layout has been saved.");
+    pick_deck(4);
+    ASSERT_EQ(w->Deck(), 3);
+    (void)t.DeckBlocks();
+    t.services.QueueAnswer(MsgAnswer::Yes);
+    w->lblVTRPill(1).Click();
+    platform::Grid& g = w->list.Grid;
+    const auto state = [&] { return std::atoi(g.TextMatrix(1, 9).c_str()); };
+    for (int waited = 0; waited < 60000 && state() < qvx::dig_state::kRecording; waited += 5) t.Step(5, 5);
+    ASSERT_EQ(state(), qvx::dig_state::kRecording);
+    t.w().menuUserLoad.Click();
+    t.Step(60, 5);
+    ASSERT_EQ(t.dig->View(1), w);
+    EXPECT_EQ(w->Deck(), 3);
+    for (int waited = 0; waited < 120000 && w->run().Running(); waited += 100) t.Step(100, 5);
+    ASSERT_FALSE(w->run().Running()) << g.TextMatrix(1, 9) << " " << w->lblSTATUS.Caption();
+    EXPECT_EQ(g.TextMatrix(1, 9), "25") << g.TextMatrix(1, 2);
+    const V deck = t.DeckBlocks();
+    const V tail = {"20 01 21", "20 00 20", "20 04 24"};
+    ASSERT_GE(deck.size(), tail.size()) << testing::PrintToString(deck);
+    EXPECT_EQ(V(deck.end() - 3, deck.end()), tail) << testing::PrintToString(deck);
+}
+
 TEST(DigitizeEndToEnd, StripedRowAndAnUnansweredRecordCue) {
     DigitizeRig t;
     qvx::frmVTRDIG* w = t.ViewWith({{{"NDF1", "00:01:00;00", "00:01:02;00"}}, {{"LOST", "00:02:00;00", "00:02:02;00"}},
