@@ -94,6 +94,7 @@ void DigitizeRun::Start() {
         saved_protect_ = 0;
     }
     row_ = 0;
+    row_begun_ = false;
     id_wait_since_ = -1;
     id_answer_lost_ = false;
     FollowSources();
@@ -264,6 +265,7 @@ void DigitizeRun::timeID_Timer() {
         const DigitizeRow values = rows_.RowValues(r);
         if (values.selected && values.state == dig_state::kReady) {
             row_ = 1;
+            row_begun_ = false;
             timeDIG.SetEnabled(true);
             return;
         }
@@ -279,7 +281,7 @@ bool DigitizeRun::AwaitsRecordCue(int channel) const {
     if (!running_ || !timeDIG.Enabled() || view_.Channel() != channel) return false;
     if (row_ < 1 || row_ >= rows_.RowCount()) return false;
     const DigitizeRow row = rows_.RowValues(row_);
-    return row.selected && row.state == dig_state::kHandshake;
+    return (row.selected || row_begun_) && row.state == dig_state::kHandshake;
 }
 
 void DigitizeRun::timeDIG_Timer() {
@@ -296,8 +298,11 @@ void DigitizeRun::timeDIG_Timer() {
     }
     const DigitizeRow row = rows_.RowValues(row_);
     const int state = row.state;
-    if (!row.selected || state == 0 || state > 24) {
+    // A row unticked once the run has begun it is still carried to its end: left half way, the
+    // channel would go on recording it and the deck playing while the next row was cued.
+    if ((!row.selected && !row_begun_) || state == 0 || state > 24) {
         ++row_;
+        row_begun_ = false;
         channel_cue_since_ = handshake_since_ = record_sent_at_ = -1;
         if (row_ >= rows_.RowCount()) StopAll(false, End::Complete);
         return;
@@ -340,6 +345,7 @@ void DigitizeRun::timeDIG_Timer() {
             prepare(ch, cf.long_ids ? id : row.id);
             view_.ShowStatus("Preparing ID: " + id);
             SetState(row_, dig_state::kPrepared);
+            row_begun_ = true;
             if (p > 0) prepare(p, site_.ProtectChannelID(cf.domain, site_.Channel(p).domain, id));
             return;
         case 2: case 3: case 4: case 5:
@@ -530,7 +536,7 @@ void DigitizeRun::Watch() {
     // the server's and the deck's cadence stay with the tick.
     if (!running_ || !timeDIG.Enabled() || row_ < 1 || row_ >= rows_.RowCount()) return;
     const DigitizeRow row = rows_.RowValues(row_);
-    if (!row.selected) return;
+    if (!row.selected && !row_begun_) return;
     const int ch = view_.Channel();
     const int p = ProtectTakingPart(ch);
     const int vtr = view_.Deck();

@@ -252,6 +252,9 @@ private:
     // Another window's creation took the channel while the row waited: the row's answer was read
     // over by that creation's.
     bool id_answer_lost_ = false;
+    // The state machine has begun the current row (its ID prepared): the row is carried to its
+    // end whatever its tick box says meanwhile, since the channel and the deck work on it.
+    bool row_begun_ = false;
     int64_t channel_cue_since_ = -1;
     int64_t handshake_since_ = -1;
     int64_t record_sent_at_ = -1;

@@ -180,8 +180,27 @@ void frmVTRDIG::timeStart_Timer() {
     started_ = true;
 }
 
+void frmVTRDIG::SelectSource(int vtr) {
+    // The run cues, rolls and stops the view's deck, and the station polls the status of the decks
+    // its views show: a deck changed under the run would leave the rolled one playing, its row
+    // waiting for a cue the new deck never had. The deck is held for the run, as the channel is.
+    if (run_->Running() && vtr != Deck()) {
+        Warn("The VTR cannot be changed while the list is being digitized.  Please press Stop All first.");
+        return;
+    }
+    SelectVtr(vtr);
+}
+
+void frmVTRDIG::SelectionChanged() {
+    // The restore has written the slot's deck already: while the run goes it is put back.
+    if (run_->Running() && shown_vtr_ > 0 && Deck() != shown_vtr_)
+        st_.views().SetSelection(ViewKindId::DigitizingView, Slot(), static_cast<int16_t>(shown_vtr_));
+    SegmentListWindow::SelectionChanged();
+}
+
 void frmVTRDIG::SelectVtr(int vtr) {
     const int n = Slot();
+    shown_vtr_ = vtr;
     st_.views().SetSelection(ViewKindId::DigitizingView, n, static_cast<int16_t>(vtr));
     lblVTR.SetCaption(SourceLabel(vtr));
     MakeSourceActive(vtr);

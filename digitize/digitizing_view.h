@@ -111,7 +111,10 @@ private:
     int Source() const override { return Deck(); }
     Timecode SourceTimecode() const override;
     std::string SourceLabel(int vtr) const override;
-    void SelectSource(int vtr) override { SelectVtr(vtr); }
+    // The VTR page's choice; refused while the view's run goes (the deck is held for the run).
+    void SelectSource(int vtr) override;
+    // A screen layout restored while the run goes leaves the view on the run's deck.
+    void SelectionChanged() override;
     ListChannelFacts ChannelIdForm() const override;
     void AddRowFromMarks() override;
     void OpenFastCue() override;
@@ -150,6 +153,8 @@ private:
     Digitizing& dig_;
     std::unique_ptr<DigitizeRun> run_;
     int watched_vtr_ = 0;
+    // The deck the view was last put on (its start-up, the VTR page, a restore).
+    int shown_vtr_ = 0;
 };
 
 }  // namespace qvx

@@ -260,12 +260,18 @@ void IdCreationConversation::DecodeIdExistenceReply(const ServerReplyContext& r)
         case request_tag::kDeleteId:
             ExistenceForDeletion(r);
             return;
-        case request_tag::kCrashRecordOut:
+        case request_tag::kCrashRecordOut: {
             if (!exists) return;
+            // A digitizing preparation: only the answer about the ID the channel's preparation now
+            // asks loads it and acknowledges it. A late answer about a row already given up would
+            // load that row's clip and be taken as the next row's acknowledgement.
+            const std::string id = conv_.AnsweredLoadId(r, kIdExistence);
+            if (id != c->LoadIDRequestedID) return;
             Send(r.channel, kPrepareLoad, request_tag::kLoadId);
-            Send(r.channel, kLoadId + conv_.AnsweredLoadId(r, kIdExistence), request_tag::kLoadId);
+            Send(r.channel, kLoadId + id, request_tag::kLoadId);
             c->ChannelPrepareAcknowledged = true;
             return;
+        }
         default: break;
     }
 }
@@ -318,7 +324,9 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
             Send(conv_.SubClipChannel, kClipInformation + conv_.SubClipID, request_tag::kSubClip);
             return;
         case request_tag::kCrashRecordOut:
-            if (conv_.AnsweredLoadId(r, server_command::kLongIdLookup) == c->LoadIDRequestedID) c->LoadIDRequestedID = id8;
+            // As for an 8-byte ID: the answer about the ID the preparation now asks, no other.
+            if (conv_.AnsweredLoadId(r, server_command::kLongIdLookup) != c->LoadIDRequestedID) return;
+            c->LoadIDRequestedID = id8;
             Send(r.channel, kPrepareLoad, request_tag::kLoadId);
             Send(r.channel, kLoadId + id8, request_tag::kLoadId);
             c->ChannelPrepareAcknowledged = true;

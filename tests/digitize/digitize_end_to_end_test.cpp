@@ -100,6 +100,7 @@ public:
                              "12/31/2027", "", "", "0", "T1", "", ""};
             for (int c = 0; c < 13; ++c) w->list.Grid.SetTextMatrix(r, c, cells[static_cast<size_t>(c)]);
         }
+        w->list.SyncChecks();   // the tick boxes over the rows, as a list filled by the view shows them
         return w;
     }
 
@@ -273,6 +274,15 @@ TEST(DigitizeEndToEnd, TheRunKeepsItsRowWhenTheListChangesUnderIt) {
          "The row being digitized cannot be deleted.  Please wait until it is done or press Stop All.",
          {"TAPE1", "TAPE2", "TAPE3"}},
         {"a blank row added above", popup(1, blank), "", {"TAPE1", "TAPE2", "TAPE3"}},
+        // The tick box of the row being recorded cleared: the row is recorded to its end (the
+        // deck stopped, the row done) before the run goes on.
+        {"the row being digitized unticked",
+         [](DigitizeRig&, qvx::frmVTRDIG& w) {
+             ASSERT_EQ(w.list.chkGRID(2).Value(), 1);
+             w.list.chkGRID(2).Click();
+             ASSERT_EQ(w.list.Grid.TextMatrix(2, 0), "0");
+         },
+         "", {"TAPE1", "TAPE2", "TAPE3"}},
         {"the File page's Clear",
          [](DigitizeRig& t, qvx::frmVTRDIG& w) {
              for (int button : {1, 5, 4}) {   // Main, File, Clear
@@ -320,6 +330,93 @@ TEST(DigitizeEndToEnd, TheRunKeepsItsRowWhenTheListChangesUnderIt) {
         EXPECT_EQ(clips[std::string("TAPE2\0\0\0", 8)].duration_frames, 75);
         EXPECT_EQ(clips.count(std::string("TAPE3\0\0\0", 8)), 1u);
     }
+}
+
+// The operator picks another deck on the VTR page of the soft menu while a row is being digitized
+// from deck 3: the choice is refused with a word, and the row goes on with deck 3, which is stopped
+// and put out of standby at its end; the row is recorded whole. After the run the choice is free.
+TEST(DigitizeEndToEnd, TheDeckIsHeldWhileTheRunGoes) {
+    for (int from_state : {qvx::dig_state::kWaitCue, qvx::dig_state::kRecording}) {
+        SCOPED_TRACE(from_state);
+        DigitizeRig t;
+        qvx::frmVTRDIG* w = t.ViewWith({{{"TAPE1", "00:01:00;00", "00:01:03;00"}}});
+        ASSERT_NE(w, nullptr);
+        w->chkTC(0).SetValue(0);
+        w->chkTC(1).SetValue(0);
+        (void)t.DeckBlocks();
+        t.services.QueueAnswer(MsgAnswer::Yes);
+        w->lblVTRPill(1).Click();
+        platform::Grid& g = w->list.Grid;
+        const auto state = [&] { return std::atoi(g.TextMatrix(1, 9).c_str()); };
+        for (int waited = 0; waited < 60000 && state() < from_state; waited += 5) t.Step(5, 5);
+        ASSERT_EQ(state(), from_state);
+        const auto pick_deck_4 = [&] {
+            for (int button : {1, 2, 5}) {   // Main, VTR page, its fourth deck
+                w->list.btMenu(button).Click();
+                t.Step(150, 5);
+            }
+        };
+        t.services.QueueAnswer(MsgAnswer::OK);
+        pick_deck_4();
+        ASSERT_NE(t.services.LastBox(), nullptr);
+        EXPECT_EQ(t.services.LastBox()->text,
+                  "The VTR cannot be changed while the list is being digitized.  Please press Stop All first.");
+        EXPECT_EQ(w->Deck(), 3);
+        EXPECT_EQ(w->lblVTR.Caption(), "Deck 3");
+        for (int waited = 0; waited < 120000 && w->run().Running(); waited += 100) t.Step(100, 5);
+        ASSERT_FALSE(w->run().Running()) << g.TextMatrix(1, 9) << " " << w->lblSTATUS.Caption();
+        EXPECT_EQ(g.TextMatrix(1, 9), "25") << g.TextMatrix(1, 2);
+        EXPECT_EQ(w->lblSTATUS.Caption(), "Digitizing Complete");
+        const V deck = t.DeckBlocks();
+        const V tail = {"20 01 21", "20 00 20", "20 04 24"};
+        ASSERT_GE(deck.size(), tail.size()) << testing::PrintToString(deck);
+        EXPECT_EQ(V(deck.end() - 3, deck.end()), tail) << testing::PrintToString(deck);
+        EXPECT_EQ(t.sim->options().Catalogue(1).clips[std::string("TAPE1\0\0\0", 8)].duration_frames, 75);
+        pick_deck_4();
+        EXPECT_EQ(w->Deck(), 4);
+    }
+}
+
+// A screen layout saved with the view on deck 4 is loaded while the view digitizes from deck 3:
+// the view stays on deck 3 for the run, which records its row whole and stops deck 3.
+TEST(DigitizeEndToEnd, ALayoutLoadedDuringTheRunLeavesTheRunsDeck) {
+    DigitizeRig t;
+    qvx::frmVTRDIG* w = t.ViewWith({{{"TAPE1", "00:01:00;00", "00:01:03;00"}}});
+    ASSERT_NE(w, nullptr);
+    w->chkTC(0).SetValue(0);
+    w->chkTC(1).SetValue(0);
+    const auto pick_deck = [&](int button) {
+        for (int b : {1, 2, button}) {   // Main, VTR page, a deck of its first window
+            w->list.btMenu(b).Click();
+            t.Step(150, 5);
+        }
+    };
+    pick_deck(5);
+    ASSERT_EQ(w->Deck(), 4);
+    t.services.QueueAnswer(MsgAnswer::OK);
+    t.w().menuUserSave.Click();
+    ASSERT_NE(t.services.LastBox(), nullptr);
+    EXPECT_EQ(t.services.LastBox()->text, "Your screen layout has been saved.");
+    pick_deck(4);
+    ASSERT_EQ(w->Deck(), 3);
+    (void)t.DeckBlocks();
+    t.services.QueueAnswer(MsgAnswer::Yes);
+    w->lblVTRPill(1).Click();
+    platform::Grid& g = w->list.Grid;
+    const auto state = [&] { return std::atoi(g.TextMatrix(1, 9).c_str()); };
+    for (int waited = 0; waited < 60000 && state() < qvx::dig_state::kRecording; waited += 5) t.Step(5, 5);
+    ASSERT_EQ(state(), qvx::dig_state::kRecording);
+    t.w().menuUserLoad.Click();
+    t.Step(60, 5);
+    ASSERT_EQ(t.dig->View(1), w);
+    EXPECT_EQ(w->Deck(), 3);
+    for (int waited = 0; waited < 120000 && w->run().Running(); waited += 100) t.Step(100, 5);
+    ASSERT_FALSE(w->run().Running()) << g.TextMatrix(1, 9) << " " << w->lblSTATUS.Caption();
+    EXPECT_EQ(g.TextMatrix(1, 9), "25") << g.TextMatrix(1, 2);
+    const V deck = t.DeckBlocks();
+    const V tail = {"20 01 21", "20 00 20", "20 04 24"};
+    ASSERT_GE(deck.size(), tail.size()) << testing::PrintToString(deck);
+    EXPECT_EQ(V(deck.end() - 3, deck.end()), tail) << testing::PrintToString(deck);
 }
 
 TEST(DigitizeEndToEnd, StripedRowAndAnUnansweredRecordCue) {

@@ -463,12 +463,33 @@ TEST(LoadId, DigitizingLoadsAtOnceOnBothKindsOfDomain) {
                                Tx(5, Bytes({0x40, 0x41})), Rx(5, kAck),
                                Tx(5, Cmd(0x28, 0x31) + Id8("SPOT")), Rx(5, kAck)}));
     EXPECT_TRUE(t.Conv(1).ChannelPrepareAcknowledged);
+    t.Conv(3).LoadIDRequestedID = "Evening News";   // as the run's preparation leaves it
     EXPECT_CONVERSATION(t.Converse(3, Lookup("Evening News"), 8),
                         (Lines{Tx(8, LookupWire("Evening News", true)), Rx(8, Cmd(0xD8, 0xC4) + Id8("EN000001")),
                                Tx(5, Bytes({0x40, 0x41})), Rx(5, kAck),
                                Tx(5, Cmd(0x28, 0x31) + Id8("EN000001")), Rx(5, kAck)}));
     EXPECT_TRUE(t.Conv(3).ChannelPrepareAcknowledged);
     EXPECT_EQ(t.Sim(3).LoadedId(), Id8("EN000001"));
+}
+
+// A digitizing preparation's answer that comes after the run gave its row up and asked the next
+// row's ID: it loads nothing and is not taken as the next row's acknowledgement.
+TEST(LoadId, DigitizingLoadsOnlyTheIdItNowAsks) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("SPOT"));
+    t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News"));
+    t.StartAndSettle();
+    t.Conv(1).LoadIDRequestedID = Id8("NEXT");
+    t.Conv(1).ChannelPrepareAcknowledged = false;
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xA8, 0x18) + Id8("SPOT"), 8),
+                        (Lines{Tx(8, Cmd(0xA8, 0x18) + Id8("SPOT")), Rx(8, Bytes({0x81, 0x18, 1}))}));
+    EXPECT_FALSE(t.Conv(1).ChannelPrepareAcknowledged);
+    t.Conv(3).LoadIDRequestedID = "Next Long ID";
+    t.Conv(3).ChannelPrepareAcknowledged = false;
+    EXPECT_CONVERSATION(t.Converse(3, Lookup("Evening News"), 8),
+                        (Lines{Tx(8, LookupWire("Evening News", true)), Rx(8, Cmd(0xD8, 0xC4) + Id8("EN000001"))}));
+    EXPECT_FALSE(t.Conv(3).ChannelPrepareAcknowledged);
+    EXPECT_EQ(t.Conv(3).LoadIDRequestedID, "Next Long ID");
 }
 
 // --- Sub clips ------------------------------------------------------------------------------------
