@@ -438,5 +438,28 @@ TEST(DigitizeListFiles, ZtaTimecodesAreCountedInTheFilesCharacters) {
     EXPECT_EQ(f.Row(2)[3], "10:02:00;00");
 }
 
+// The segment information dialog opens a time-code cell of a list file as it stands when it is
+// eleven characters long, counted in characters: a ten-character cell with an accented letter
+// (eleven bytes) opens as zero, an eleven-character one as its text.
+TEST(DigitizeListFiles, TheInfoDialogCountsATimecodeCellInCharacters) {
+    FilesFixture f;
+    const std::string path = f.Path("accent.vsc");
+    qvx_test::WriteBytes(path, "\"P\",\"Plain\"," + std::to_string(qvx::SystemTimeZoneBiasMinutes()) +
+                                   "\r\n\"1\",\"A1\",\"d\",\"10:00:20;\xe9\",\"10:00:3\xe9;00\",\"00:00:10;00\",\"k\","
+                                   "\"AP\",\"\",\"0\",\"T1\",\"S1\",\"B1\"\r\n");
+    f.s.t.services.QueueOpenFile(path);
+    f.File(2);
+    ASSERT_EQ(f.w->list.Grid.Rows(), 2);
+    ASSERT_EQ(f.Row(1)[3], "10:00:20;\u00e9");
+    f.w->list.Grid.SetRow(1);
+    f.w->list.Grid.SetCol(1);
+    f.w->list.Grid.DblClick();
+    f.s.t.Advance(1);
+    qvx::frmVDINFO* d = f.s.dig->SegmentInfoWindow();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->txtSOM.Text(), "00:00:00;00") << "ten characters";
+    EXPECT_EQ(d->txtEOM.Text(), "10:00:3\u00e9;00") << "eleven characters";
+}
+
 }  // namespace
 }  // namespace digitize_test
