@@ -26,10 +26,11 @@ constexpr int kInfoExitDelayMs = 500;
 
 std::string InfoTrimmed(std::string_view text) { return std::string(Trim(text)); }
 
-// A time-code cell as the dialog shows it: the cell when it is a whole time code's length.
+// A time-code cell as the dialog shows it: the cell when it is a whole time code's length, eleven
+// characters (a list file's accented letter takes two bytes of the cell's text).
 std::string InfoTimecodeOf(const std::string& cell) {
     const std::string t = InfoTrimmed(cell);
-    return t.size() == 11 ? t : std::string(kEmptyTimecode);
+    return CharCount(t) == 11 ? t : std::string(kEmptyTimecode);
 }
 
 // A time-code box's text as an operand of the duration (blank unless a whole time code).

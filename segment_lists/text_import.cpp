@@ -196,14 +196,18 @@ SegmentImport ReadDigitizeZtaRows(std::string_view bytes, VideoStandard standard
         const std::string id = parent_text + Windows1252ToUtf8(TrimBlanks(CharsAt(line, 8, 2)));
         long p = static_cast<long>(description.size()) + 13;
         while (p >= 1 && static_cast<size_t>(p) <= line.size() && line[static_cast<size_t>(p - 1)] == ' ') ++p;
+        // The file's characters, one byte each: measured before they become the station's text,
+        // in which an accented letter takes two bytes.
         const auto time_at = [&line](long from) {
             std::string t(TrimBlanks(CharsAt(line, from, 11)));
             if (t.size() >= 9) t[8] = ';';
-            return Windows1252ToUtf8(t);
+            return t;
         };
-        const std::string duration = time_at(p);
-        const std::string start = time_at(p + 14);
-        if (id.empty() || duration.size() != 11 || start.size() != 11) continue;
+        const std::string duration_chars = time_at(p);
+        const std::string start_chars = time_at(p + 14);
+        if (id.empty() || duration_chars.size() != 11 || start_chars.size() != 11) continue;
+        const std::string duration = Windows1252ToUtf8(duration_chars);
+        const std::string start = Windows1252ToUtf8(start_chars);
         if (++taken > kDigitizeZtaImportRows) continue;
         SegmentFields row;
         row[Selected] = "1";

@@ -417,5 +417,49 @@ TEST(DigitizeListFiles, ImportedTextsTypingCouldNotEnterAreNamedAndRefused) {
     EXPECT_EQ(refused, 2);
 }
 
+// The ZTA export's time codes are counted in the file's characters, one byte each: a ten-character
+// duration with an accented letter is no time code (it is eleven bytes once read as the station's
+// text, which made it one), and an eleven-character one is, whatever letter it holds.
+TEST(DigitizeListFiles, ZtaTimecodesAreCountedInTheFilesCharacters) {
+    FilesFixture f;
+    std::string zta = "x\r\nClip Tracker Database\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nMULTI SEG   P\r\n--\r\n";
+    zta += "SEG    01   00:00:30:00   10:00:00:00\r\n";          // a whole segment
+    zta += "SEG    02   00:00:30:\xe9    10:01:00:00\r\n";       // ten characters: no segment
+    zta += "SEG    03   00:00:3\xe9:00   10:02:00:00\r\n";       // eleven characters: a segment
+    const std::string path = f.Path("accent_zta.txt");
+    qvx_test::WriteBytes(path, zta);
+    f.s.t.services.QueueOpenFile(path);
+    f.File(6);
+    ASSERT_EQ(f.w->list.Grid.Rows(), 3);
+    EXPECT_EQ(f.Row(1)[1], "P01");
+    EXPECT_EQ(f.Row(1)[5], "00:00:30;00");
+    EXPECT_EQ(f.Row(2)[1], "P03");
+    EXPECT_EQ(f.Row(2)[5], "00:00:3\u00e9;00") << "the file's letter, as the station's text";
+    EXPECT_EQ(f.Row(2)[3], "10:02:00;00");
+}
+
+// The segment information dialog opens a time-code cell of a list file as it stands when it is
+// eleven characters long, counted in characters: a ten-character cell with an accented letter
+// (eleven bytes) opens as zero, an eleven-character one as its text.
+TEST(DigitizeListFiles, TheInfoDialogCountsATimecodeCellInCharacters) {
+    FilesFixture f;
+    const std::string path = f.Path("accent.vsc");
+    qvx_test::WriteBytes(path, "\"P\",\"Plain\"," + std::to_string(qvx::SystemTimeZoneBiasMinutes()) +
+                                   "\r\n\"1\",\"A1\",\"d\",\"10:00:20;\xe9\",\"10:00:3\xe9;00\",\"00:00:10;00\",\"k\","
+                                   "\"AP\",\"\",\"0\",\"T1\",\"S1\",\"B1\"\r\n");
+    f.s.t.services.QueueOpenFile(path);
+    f.File(2);
+    ASSERT_EQ(f.w->list.Grid.Rows(), 2);
+    ASSERT_EQ(f.Row(1)[3], "10:00:20;\u00e9");
+    f.w->list.Grid.SetRow(1);
+    f.w->list.Grid.SetCol(1);
+    f.w->list.Grid.DblClick();
+    f.s.t.Advance(1);
+    qvx::frmVDINFO* d = f.s.dig->SegmentInfoWindow();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->txtSOM.Text(), "00:00:00;00") << "ten characters";
+    EXPECT_EQ(d->txtEOM.Text(), "10:00:3\u00e9;00") << "eleven characters";
+}
+
 }  // namespace
 }  // namespace digitize_test
