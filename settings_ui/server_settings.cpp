@@ -532,8 +532,15 @@ void frmSetServers::cmdOK_Click() {
         if (!SettingsFileSaved(st_, store->SaveUmdSettings(umd_work_), "UMD.INI")) {
             // QVX.INI already holds the new channel tables: it goes back to the ones in force, so
             // that the next start does not load a half of the commit that was never put into use.
-            if (const platform::IniStatus back = SaveSettings(shared); !back.ok())
+            if (const platform::IniStatus back = SaveSettings(shared); !back.ok()) {
+                // The file keeps the tables the station did not take: the next start would
+                // load them without their UMD records, unless the operator saves again.
                 st_.WriteLog("Settings not saved: " + back.message);
+                sv.MsgBox("QVX.INI could not be put back to the server settings in use (" + back.message +
+                              "): it holds the new channel and domain settings, which the next start would load.  "
+                              "Please check the program folder and try again.",
+                          platform::MsgButtons::OK, platform::MsgIcon::Critical, st_.Text(206));
+            }
             return;
         }
     }

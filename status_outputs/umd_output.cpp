@@ -19,7 +19,7 @@ int UmdPortNumber(const std::string& text) {
 }
 
 UmdOutput::UmdOutput(platform::EventLoop& loop, const UmdSettings& settings, const ChannelReadout& channels)
-    : settings_(settings), channels_(channels), main_timer_(loop, 1000, false) {
+    : loop_(loop), settings_(settings), channels_(channels), main_timer_(loop, 1000, false) {
     main_timer_.OnTimer = [this] { UpdateUmdMessages(); };
     for (int n = 1; n <= kUmdSlots; ++n) {
         auto& socket = sockets_[static_cast<size_t>(n)];
@@ -111,7 +111,14 @@ void UmdOutput::timeUMD_Timer(int slot) {
     platform::TcpSocket& socket = wsUMD(slot);
     switch (socket.State()) {
         case platform::TcpState::Closed: ConnectNext(slot); return;
-        case platform::TcpState::Connecting: return;
+        case platform::TcpState::Connecting:
+            // Not answered within the limit: the display's texts stay pending, and the slot goes
+            // on to the next display (the search starts after this one's channel).
+            if (loop_.NowMs() - connect_began_ms_[static_cast<size_t>(slot)] >= kUmdConnectLimitMs) {
+                socket.Close();
+                SetTick(slot, kUmdClosedTickMs);
+            }
+            return;
         case platform::TcpState::Connected: ServeConnected(slot); return;
         default:
             // Refused, dropped by the display, or failed: closed now, tried again next tick.
@@ -131,6 +138,7 @@ void UmdOutput::ConnectNext(int slot) {
     last_channel_[static_cast<size_t>(slot)] = f.channel;
     platform::TcpSocket& socket = wsUMD(slot);
     socket.SetRemote(std::string(Trim(d.IPAddress)), UmdPortNumber(d.TCPPort));
+    connect_began_ms_[static_cast<size_t>(slot)] = loop_.NowMs();
     (void)socket.Connect();   // a bad address leaves the socket closed: the next tick moves on
 }
 

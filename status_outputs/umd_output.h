@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,11 @@ namespace qvx {
 inline constexpr int kUmdSlots = 4;
 inline constexpr int kUmdClosedTickMs = 1000;
 inline constexpr int kUmdConnectedTickMs = 100;
+// A display that has not taken the connection by then is passed over: the slot closes and its
+// next tick connects to the next display with something pending. A display that drops the
+// connection attempt without a word would otherwise hold the slot, and every other display on
+// it, for as long as the system keeps trying (two minutes and more).
+inline constexpr int kUmdConnectLimitMs = 5000;
 
 // What waits for one display and what it last got.
 struct UmdMessageEntry {
@@ -72,10 +78,12 @@ private:
     void SetTick(int slot, int ms);
     UmdMessageEntry& Entry(int channel, int display);
 
+    platform::EventLoop& loop_;
     const UmdSettings& settings_;
     const ChannelReadout& channels_;
     std::array<std::array<UmdMessageEntry, kUmdDisplays + 1>, kServerChannelCount> UmdMessages;
     std::array<int, kUmdSlots + 1> last_channel_{};
+    std::array<int64_t, kUmdSlots + 1> connect_began_ms_{};
     std::array<std::unique_ptr<platform::TcpSocket>, kUmdSlots + 1> sockets_;
     std::array<std::unique_ptr<platform::Timer>, kUmdSlots + 1> timers_;
     platform::Timer main_timer_;

@@ -71,6 +71,37 @@ TEST(SettingsFiles, EveryDialogTellsAFileItCouldNotWriteAndStaysOpen) {
     }
 }
 
+// Server Settings whose UMD.INI cannot be written writes QVX.INI back to the settings in force;
+// when that cannot be written either (the folder broke while the first box was up), the operator
+// is told that QVX.INI holds the tables the station did not take, not only the log.
+TEST(SettingsFiles, ServerSettingsTellAQvxIniThatCouldNotBePutBack) {
+    TestStation t;
+    StartWholeStation(t);
+    for (int n = 0; n <= 96; ++n) qvx::LinkRecords::Channel(t.st->link(), n)->ChannelReplySeen = true;
+    platform::Form* f = t.st->dialogs().Open(DialogId::SetServers);
+    ASSERT_NE(f, nullptr);
+    auto* ok = dynamic_cast<platform::CommandButton*>(f->FindControl("cmdOK"));
+    ASSERT_NE(ok, nullptr);
+    const std::filesystem::path umd = t.home / "UMD.INI", qvx_ini = t.home / "QVX.INI";
+    std::filesystem::remove(umd);
+    std::filesystem::create_directory(umd);
+    t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+        if (box.text.find("UMD.INI") != std::string::npos && std::filesystem::is_regular_file(qvx_ini)) {
+            std::filesystem::remove(qvx_ini);
+            std::filesystem::create_directory(qvx_ini);
+        }
+        return platform::MsgAnswer::OK;
+    });
+    ok->Click();
+    t.Advance(10);
+    const std::vector<std::string> boxes = t.BoxTexts();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rfind("The settings could not be saved to UMD.INI (", 0), 0u) << boxes[0];
+    EXPECT_EQ(boxes[1].rfind("QVX.INI could not be put back to the server settings in use (", 0), 0u) << boxes[1];
+    EXPECT_NE(boxes[1].find("which the next start would load"), std::string::npos) << boxes[1];
+    EXPECT_TRUE(t.st->dialogs().IsOpen(DialogId::SetServers));
+}
+
 // General Settings whose QVX.INI cannot be written puts none of its values into use: the frame
 // rate, the crash-record prefix and the redundancy role stay as they were for every reader, while
 // the dialog keeps the edits; once the file can be written the same press applies them all.
