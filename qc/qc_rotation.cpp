@@ -66,17 +66,22 @@ void QcRotation::Pick(int picon, bool by_rotation) {
     const LinkChannelConfig* qc = link.ChannelConfig(kQc);
     const ServerDomain* domain = qc ? link.Domain(qc->domain) : nullptr;
     const ChannelConversation* conversation = server_.conversations.Channel(kQc);
-    if (domain && domain->LongIDs) {   // IDs longer than 8 characters: asked for by the long ID
-        const std::string id = CleanIDText(shown->ChannelLoadedID32);
-        if (QcEmptyId(id)) return;
-        if (conversation) server_.conversations.AskLoad(kQc, id);
+    // On a domain of IDs longer than 8 characters the clip is asked for by the long ID the
+    // picon's channel shows it by. A clip its server knows no long ID of (the placeholder stands
+    // there), or one on a channel whose domain keeps none, is asked for by its 8-byte ID, as a
+    // clip dropped on the view is: the placeholder names no clip.
+    const std::string long_id = CleanIDText(shown->ChannelLoadedID32);
+    const bool by_long_id = domain && domain->LongIDs && !QcEmptyId(long_id) && long_id != kUnknownLongId;
+    if (by_long_id) {
+        if (conversation) server_.conversations.AskLoad(kQc, long_id);
         if (domain->Unicode) Send(server_command::kUnicodeMode, request_tag::kOrdinary);
-        Send(server_command::kLongIdLookup + static_cast<char>(id.size()) + id, request_tag::kLoadId);
+        Send(server_command::kLongIdLookup + static_cast<char>(long_id.size()) + long_id, request_tag::kLoadId);
     } else {
         if (QcEmptyId(shown->ChannelLoadedID)) return;
         const std::string id = PadID8(shown->ChannelLoadedID);
         // The picon's channel may show its clip by a long ID; a refusal names both.
-        if (conversation) server_.conversations.AskLoad(kQc, id, shown->ChannelLoadedID32);
+        const bool named = !QcEmptyId(long_id) && long_id != kUnknownLongId;
+        if (conversation) server_.conversations.AskLoad(kQc, id, named ? shown->ChannelLoadedID32 : std::string());
         Send(server_command::kIdExistence + id, request_tag::kLoadId);
     }
     watched_channel_ = c;

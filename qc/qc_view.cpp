@@ -94,6 +94,8 @@ frmQC::frmQC(Station& station, QcViews& views)
                                              &btPause, &btPlRev, &btRec, &btRew, &btStart, &btStop, &Knob,
                                              &lblID, &lblDes, &lblDur, &lblDurRem, &lblSom, &lblEom, &lblMarkIn,
                                              &lblMarkOut, &lblDF, &picMeter, &picPROG};
+    // The time left's caption is a field caption like those of lblGeneral: it takes the drop too.
+    drops.push_back(&lblRemCap);
     // The knob's mode buttons: a shape takes no mouse, so the caption lying on each button takes
     // its drop, as it takes its click.
     for (int k = 1; k <= 3; ++k) {

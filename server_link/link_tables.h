@@ -46,6 +46,9 @@ struct ChannelPollAges {
     friend bool operator==(const ChannelPollAges&, const ChannelPollAges&) = default;
 };
 
+// What ChannelLoadedID32 holds for a clip the server knows no long ID of (its answer D0 C3).
+inline constexpr std::string_view kUnknownLongId = "??????????";
+
 // The link's tables for one channel.
 struct ChannelLinkRecord {
     std::array<std::string, kChannelQueueSlots> ChannelQueue;   // slot 0 is the head
@@ -74,7 +77,7 @@ struct ChannelLinkRecord {
     Timecode ChannelTimecode = Timecode::Blank(VideoStandard::Ntsc);
     std::string ChannelLoadedID;
     std::string ChannelCachedID;
-    std::string ChannelLoadedID32;
+    std::string ChannelLoadedID32;   // kUnknownLongId when the server has no long ID for the clip
     Timecode ChannelMarkIn;
     Timecode ChannelMarkOut;
     Timecode ChannelTimeRemaining;       // time left of the clip or recording

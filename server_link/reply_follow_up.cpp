@@ -34,7 +34,6 @@ using server_command::kStatusSense;
 // --- The server has nothing for the ID asked about ----------------------------------------------
 
 constexpr int kTextIdNotInVozavIvav = 235;   // "does not exist in the VozavIvav."
-const std::string kUnknownLongId = "??????????";
 
 void SendQueued(ServerLink& link, int channel, std::string_view block, int tag) {
     link.SendChannelCommand(channel, block, tag, false);
@@ -68,7 +67,7 @@ void NoExtendedId(ServerLink& link, ReplyDecoders& decoders, const ServerReplyCo
     if (r.tag != 0) return;
     ChannelLinkRecord* c = LinkRecords::Channel(link, r.channel);
     if (!c) return;
-    c->ChannelLoadedID32 = kUnknownLongId;
+    c->ChannelLoadedID32 = std::string(kUnknownLongId);
     decoders.Events().Raise(r.channel, ChannelChange::LongIdUnknown);
 }
 

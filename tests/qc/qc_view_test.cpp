@@ -231,6 +231,41 @@ TEST(QcPick, OnALongIdDomainTheQcChannelLoadsTheLongId) {
     EXPECT_TRUE(f.WithHead(0, B({0xA8, 0x18})).empty());
 }
 
+// On a long-ID domain a picon whose channel knows no long ID for its clip (the server answered that
+// it has none, and the placeholder stands there; or it gave an empty one) is loaded by the clip's
+// 8-byte ID: the placeholder names no clip, and asking for it loaded nothing and raised a refusal,
+// at each rotation step too.
+TEST(QcPick, OnALongIdDomainAClipWithoutALongIdIsLoadedByItsEightByteId) {
+    struct Row {
+        const char* name;
+        const char* long_id;   // what channel 1 shows the clip by; nullptr: as its server answered
+    };
+    const Row rows[] = {{"the server has no long ID", "??????????"}, {"an empty long ID", nullptr}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "", false, 8, 48);
+        frmQC* v = f.Open();
+        ASSERT_NE(v, nullptr);
+        f.t.Advance(3000);
+        f.LoadOn(1, "QUART1");
+        if (r.long_id) LinkRecords::Channel(f.link(), 1)->ChannelLoadedID32 = r.long_id;
+        else ASSERT_EQ(f.link().Channel(1)->ChannelLoadedID32, "");
+        f.Clear(0);
+        f.t.services.ClearBoxes();
+        platform::Label& picon = v->Picon(1).lblPiconSV;
+        picon.UserMouseDown(platform::kLeftButton, 0, 10, 10);
+        picon.UserMouseClickRelease(platform::kLeftButton, 0, 10, 10);
+        f.t.Advance(1000);
+        EXPECT_TRUE(f.WithHead(0, B({0xCF, 0xC4})).empty());
+        const auto loads = f.WithHead(0, B({0xA8, 0x18}));
+        ASSERT_EQ(loads.size(), 1u);
+        EXPECT_EQ(loads[0].first, B({0xA8, 0x18}) + Id8("QUART1"));
+        EXPECT_EQ(loads[0].second, 5);
+        EXPECT_EQ(f.link().Channel(0)->ChannelLoadedID, Id8("QUART1")) << "the QC channel holds the clip";
+        EXPECT_TRUE(f.t.services.Boxes().empty());
+    }
+}
+
 // A pick the QC channel's server cannot load says which ID it asked for, and by the long ID the
 // picon's channel shows the clip by (what the operator saw), not only the 8-byte form.
 TEST(QcPick, AClipTheQcServerLacksIsNamedByTheIdAskedAndTheNameTheOperatorSaw) {

@@ -185,6 +185,15 @@ TEST(QcViewWiring, EachControlEventReachesItsAction) {
              EXPECT_EQ(f.qc->knob_shared().KnobLastAngle, 180);
          }},
 
+        // The knob starts the run at rest, as after a release: the run's first shuttle drag, on
+        // the left half, is taken.
+        {"the run's first shuttle drag on the left half",
+         [](QcWiringFixture& f) {
+             ASSERT_EQ(f.qc->knob_shared().KnobLastAngle, 180);
+             f.KnobTo(300);
+         },
+         [](QcWiringFixture& f) { EXPECT_EQ(f.Commands(0).size(), 1u) << "the step's reverse block"; }},
+
         // The soft menu: a click or a double click on a button or its caption is a press.
         {"btMenu(5) click turns to the Goto page", [](QcWiringFixture& f) { FrontClick(f.v->btMenu(5)); },
          [](QcWiringFixture& f) { EXPECT_EQ(f.v->MenuPage(), 5); }},
@@ -216,6 +225,9 @@ TEST(QcViewWiring, EachControlEventReachesItsAction) {
              EXPECT_TRUE(f.WithHead(0, B({0x20, 0x01})).empty()) << "only play plays";
          }},
         {"a drop on the mark in loads", [](QcWiringFixture& f) { FrontDrop(f.v->lblMarkIn, f.spotbase->window()->gridSB); },
+         [](QcWiringFixture& f) { EXPECT_EQ(f.Loads(), 1); }},
+        {"a drop on the time left's caption loads, as on the other field captions",
+         [](QcWiringFixture& f) { FrontDrop(f.v->lblRemCap, f.spotbase->window()->gridSB); },
          [](QcWiringFixture& f) { EXPECT_EQ(f.Loads(), 1); }},
         {"a drop on a menu button loads", [](QcWiringFixture& f) { FrontDrop(f.v->btMenu(3), f.spotbase->window()->gridSB); },
          [](QcWiringFixture& f) { EXPECT_EQ(f.Loads(), 1); }},
