@@ -165,7 +165,9 @@ void QCViewPresenter::ShowPiconIDAgain(int channel) {
 void QCViewPresenter::ShowPiconNothingLoaded(int channel) {
     ForEachPicon(channel, [&](int p) {
         view_.SetCaption(ViewControl::lblPiconID, p, "");
-        view_.SetCaption(ViewControl::lblPiconTC, p, kEmptyTimecode);
+        // A picon's empty time code is written with colons, as the picon starts and as a page
+        // change leaves it.
+        view_.SetCaption(ViewControl::lblPiconTC, p, "00:00:00:00");
     });
 }
 

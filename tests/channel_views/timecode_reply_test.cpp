@@ -226,7 +226,7 @@ TEST(NothingLoadedReply, ClearsTheClipButKeepsTheCache) {
     for (VC c : {VC::lblID, VC::lblDes, VC::lblDF}) EXPECT_EQ(panel.Caption(c), "") << ViewControlName(c);
     EXPECT_EQ(panel.Fill(VC::shProtect), platform::Rgb(192, 192, 192));
     EXPECT_EQ(qc.Caption(VC::lblPiconID, 2), "");
-    EXPECT_EQ(qc.Caption(VC::lblPiconTC, 2), "00:00:00;00");
+    EXPECT_EQ(qc.Caption(VC::lblPiconTC, 2), "00:00:00:00");   // as the picon starts
     EXPECT_EQ(qc.Caption(VC::lblID), "<unset>");   // the QC panel shows channel 0
 
     // The same clip loaded again brings no new request while the cache holds it.
