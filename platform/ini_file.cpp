@@ -9,6 +9,7 @@
 
 #include "platform/file_replace.h"
 #include "text/code_page.h"
+#include "text/utf8.h"
 
 namespace platform {
 
@@ -21,6 +22,17 @@ std::string_view TrimBlanks(std::string_view s) {
     while (b < e && IsBlank(s[b])) ++b;
     while (e > b && IsBlank(s[e - 1])) --e;
     return s.substr(b, e - b);
+}
+
+// The byte order marks a text editor may put before a file's first line: U+FEFF as UTF-8 and as
+// UTF-16 (little-endian).
+const std::string& Utf8Mark() {
+    static const std::string mark = "\uFEFF";
+    return mark;
+}
+const std::string& Utf16Mark() {
+    static const std::string mark = qvx::Utf8ToUtf16LeBytes(Utf8Mark());
+    return mark;
 }
 
 std::string ErrnoText(int err) { return std::generic_category().message(err); }
@@ -61,6 +73,7 @@ IniStatus IniFile::Load(const std::string& path) {
     path_ = path;
     sections_.clear();
     section_index_.clear();
+    form_ = Form::CodePage;
     // A settings file is some hundred kilobytes; anything near this size is not one.
     constexpr size_t kMaxBytes = 64 * 1024 * 1024;
     std::string bytes;
@@ -69,6 +82,28 @@ IniStatus IniFile::Load(const std::string& path) {
         return Failure(err, "cannot read", path);
     }
     if (bytes.size() > kMaxBytes) return Failure(EFBIG, "cannot read", path);
+    const std::string_view all(bytes);
+    if (all.substr(0, Utf16Mark().size()) == Utf16Mark()) {
+        // Saved as "Unicode" by a text editor: read through the code page and written back in
+        // the same form. A character the code page lacks would not survive the rewrite of the
+        // whole file, so such a file is refused rather than read (and later saved) in part.
+        const std::string_view units = all.substr(Utf16Mark().size());
+        const std::optional<std::string> text =
+            units.size() % 2 == 0 ? qvx::Utf8ToWindows1252Exact(qvx::Utf16LeBytesToUtf8(units)) : std::nullopt;
+        if (!text) return Failure(EILSEQ, "cannot read", path);
+        Parse(*text);
+        form_ = Form::Utf16;
+        return IniStatus::Ok();
+    }
+    if (all.substr(0, Utf8Mark().size()) == Utf8Mark()) {
+        // Saved as UTF-8 by a text editor: read as such and written back so. A file whose text is
+        // not UTF-8 the code page holds is read as its bytes stand, the mark kept (Parse).
+        if (const auto text = qvx::Utf8ToWindows1252Exact(all.substr(Utf8Mark().size()))) {
+            Parse(*text);
+            form_ = Form::Utf8;
+            return IniStatus::Ok();
+        }
+    }
     Parse(bytes);
     return IniStatus::Ok();
 }
@@ -76,8 +111,13 @@ IniStatus IniFile::Load(const std::string& path) {
 void IniFile::Parse(std::string_view bytes) {
     sections_.clear();
     section_index_.clear();
+    form_ = Form::CodePage;
+    // A byte order mark before the first line is kept in the file as it stands, but it is no part
+    // of that line: its section header is still one.
+    const std::size_t mark = bytes.substr(0, Utf8Mark().size()) == Utf8Mark() ? Utf8Mark().size() : 0;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
+        const bool first = pos == 0;
         std::size_t end = bytes.find('\n', pos);
         std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
         if (end == std::string_view::npos) end = bytes.size();
@@ -85,7 +125,7 @@ void IniFile::Parse(std::string_view bytes) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         pos = next;
 
-        const std::string_view t = TrimBlanks(line);
+        const std::string_view t = TrimBlanks(first ? line.substr(mark) : line);
         const std::size_t close = t.find(']');
         if (!t.empty() && t.front() == '[' && close != std::string_view::npos) {
             Section s;
@@ -292,6 +332,11 @@ std::string IniFile::Bytes() const {
             out += l.raw;
             out += "\r\n";
         }
+    }
+    switch (form_) {
+        case Form::CodePage: break;
+        case Form::Utf8: return Utf8Mark() + qvx::Windows1252ToUtf8(out);
+        case Form::Utf16: return Utf16Mark() + qvx::Utf8ToUtf16LeBytes(qvx::Windows1252ToUtf8(out));
     }
     return out;
 }

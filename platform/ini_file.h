@@ -17,7 +17,12 @@
 // - the bytes on disk are Windows-1252 (text/code_page.h); in memory every text is UTF-8. A character that
 //   Windows-1252 cannot hold is written as "?", so such a character does not survive a round
 //   trip (the station stores texts that may hold them as byte codes);
-// - lines are written ending in CR LF; LF alone is accepted on reading.
+// - lines are written ending in CR LF; LF alone is accepted on reading;
+// - a file a text editor saved with a byte order mark is read in its form and written back in
+//   it: UTF-8 through the code page (text the code page cannot hold is read as its bytes stand,
+//   the mark kept), UTF-16 ("Unicode", FF FE first) through the code page too, except that a
+//   UTF-16 file holding a character the code page lacks is refused (Load fails), never read or
+//   rewritten in part. Either way its first section is read as any other.
 //
 // What the programs never write, and how it is treated:
 // - lines before the first section, blank lines, comment lines (first non-blank character ";")
@@ -116,7 +121,8 @@ public:
     IniStatus Save() const;
     IniStatus SaveAs(const std::string& path);
 
-    // The file's bytes as Save() writes them (Windows-1252, CR LF line ends).
+    // The file's bytes as Save() writes them (Windows-1252, or the UTF-8 or UTF-16 form the file
+    // was loaded from; CR LF line ends).
     std::string Bytes() const;
 
     const std::string& Path() const { return path_; }
@@ -143,6 +149,10 @@ private:
     void AddLine(Section& s, std::string raw);
 
     std::string path_;
+    // The form the file was loaded from, which Save() writes again: the code page's bytes, or
+    // UTF-8 or UTF-16 after a byte order mark.
+    enum class Form { CodePage, Utf8, Utf16 };
+    Form form_ = Form::CodePage;
     std::vector<Section> sections_;
     std::unordered_map<std::string, std::size_t> section_index_;   // first occurrence
 };

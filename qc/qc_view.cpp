@@ -137,6 +137,8 @@ void frmQC::ShowPiconChannel(int picon, int channel) {
     polled.fill(false);
     for (int i = 1; i <= kQcPiconCount; ++i)
         if (const int c = PiconChannel(i); c >= 1 && c <= kMaxChannel) polled[static_cast<size_t>(c)] = true;
+    // A channel just put on a picon wants its polls now, not at the resting pump's next look.
+    server_.link.Wake();
 }
 
 void frmQC::PiconPageShown() { FollowChannels(); }

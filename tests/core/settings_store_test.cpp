@@ -237,6 +237,60 @@ TEST_F(SettingsStore, SaveKeepsWhatItDoesNotWrite) {
     EXPECT_EQ(ReadIni(Ini(), "EventBase", "Last_File", ""), "/data/today.ebf");
 }
 
+// A QVX.INI that an operator saved from a text editor as UTF-8 (with its byte order mark) or as
+// "Unicode" still holds the station's settings: its first section is read (QVX_HD, so domain 1 is
+// not forced to Unicode), and the next save keeps the settings and the file's form.
+TEST_F(SettingsStore, AFileSavedByATextEditorKeepsItsSettings) {
+    const std::string plain =
+        "[QVX_HD]\r\nQVX_HD=1\r\n[General_Settings]\r\nVersion=300\r\nVideo_Standard=PAL\r\n"
+        "[SV 1]\r\nSV_Label=77-0\r\nSV_IP_Address=10.0.0.1\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : plain) utf16 += std::string{c, '\0'};
+    struct Row {
+        const char* what;
+        std::string file;
+        std::string head;   // how the saved file begins
+    };
+    const Row rows[] = {
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + plain, "\xEF\xBB\xBF[QVX_HD]\r\nQVX_HD=1\r\n"},
+        {"UTF-16", utf16, std::string("\xFF\xFE[\0Q\0V\0X\0_\0H\0D\0]\0\r\0\n\0", 22)},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        WriteBytes(Ini(), r.file);
+        const LoadFlags f = Restart();
+        EXPECT_TRUE(f.ByteCodedLabels);
+        EXPECT_FALSE(f.LegacyUnicode);
+        EXPECT_FALSE(settings->ServerDomains[1].Unicode);
+        EXPECT_TRUE(settings->general.VideoStandardPal);
+        EXPECT_EQ(settings->channels.ChannelLabel[1], "M");
+        ASSERT_TRUE(SaveSettings(*settings).ok());
+        const std::string bytes = ReadBytes(Ini());
+        EXPECT_EQ(bytes.compare(0, r.head.size(), r.head), 0);
+        // One section of each name: the save wrote into the file's own sections.
+        const std::string marker = r.head.substr(0, 2) == "\xFF\xFE" ? std::string("[\0Q\0V\0X\0_\0H\0D\0]\0", 16) : "[QVX_HD]";
+        EXPECT_EQ(bytes.find(marker), bytes.rfind(marker));
+        Restart();
+        EXPECT_TRUE(settings->general.VideoStandardPal);
+        EXPECT_EQ(settings->channels.ChannelLabel[1], "M");
+        EXPECT_FALSE(settings->ServerDomains[1].Unicode);
+    }
+}
+
+// A "Unicode" file holding a character the file's code page lacks cannot be rewritten whole without
+// losing it: it is refused, the station runs on its defaults and no save replaces the file.
+TEST_F(SettingsStore, AUnicodeFileTheCodePageCannotHoldIsNeverRewritten) {
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("[SV 1]\r\nSV_Label=")) utf16 += std::string{c, '\0'};
+    utf16 += std::string("\xA3\x03", 2);   // a Greek letter
+    WriteBytes(Ini(), utf16);
+    settings = std::make_unique<Settings>();
+    settings->paths = IniPathsFor(folder.string());
+    EXPECT_FALSE(LoadSettings(*settings).status.ok());
+    EXPECT_FALSE(SaveSettings(*settings).ok());
+    EXPECT_EQ(ReadBytes(Ini()), utf16);
+}
+
 // "pal" typed by hand means PAL too: taking it for NTSC would run the station at 30 frames per
 // second and the next save would make the mistake permanent.
 TEST_F(SettingsStore, VideoStandardIsPalInAnyLetterCase) {

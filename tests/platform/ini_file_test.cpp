@@ -326,6 +326,48 @@ TEST_F(IniFileDisk, UnreadableFileIsNeverOverwritten) {
     EXPECT_EQ(platform::ReadIniValue(path, "S", "k", "dflt"), "dflt");
 }
 
+// Files a text editor saved: UTF-8 with a byte order mark, and UTF-16 ("Unicode"). The first
+// section is found, a key written lands in the file's own section, and the file keeps its form.
+TEST_F(IniFileDisk, FilesSavedByATextEditorKeepTheirFirstSectionAndForm) {
+    const auto utf16 = [](const std::string& ascii) {
+        std::string out = "\xFF\xFE";
+        for (char c : ascii) out += std::string{c, '\0'};
+        return out;
+    };
+    const std::string path = PathOf("USER.INI");
+    struct Row {
+        const char* what;
+        std::string before, after;
+    };
+    // Name holds "Café" as the file's form writes it.
+    const Row rows[] = {
+        {"UTF-8 mark", "\xEF\xBB\xBF[USERS]\r\nName=Caf\xC3\xA9\r\nUser_1=a\r\n",
+         "\xEF\xBB\xBF[USERS]\r\nName=Caf\xC3\xA9\r\nUser_1=b\r\n"},
+        {"UTF-8 mark, blanks before the header", "\xEF\xBB\xBF  [USERS]\nName=Caf\xC3\xA9\nUser_1=a\n",
+         "\xEF\xBB\xBF  [USERS]\r\nName=Caf\xC3\xA9\r\nUser_1=b\r\n"},
+        {"UTF-8 mark before code-page bytes", "\xEF\xBB\xBF[USERS]\r\nName=Caf\xE9\r\nUser_1=a\r\n",
+         "\xEF\xBB\xBF[USERS]\r\nName=Caf\xE9\r\nUser_1=b\r\n"},
+        {"UTF-16", utf16("[USERS]\r\nName=Caf") + std::string("\xE9\0", 2) + utf16("\r\nUser_1=a\r\n").substr(2),
+         utf16("[USERS]\r\nName=Caf") + std::string("\xE9\0", 2) + utf16("\r\nUser_1=b\r\n").substr(2)},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        WriteBytes(path, r.before);
+        EXPECT_EQ(platform::ReadIniValue(path, "USERS", "User_1", "none"), "a");
+        EXPECT_EQ(platform::ReadIniValue(path, "USERS", "Name", "none"), "Caf\xC3\xA9");
+        ASSERT_TRUE(platform::WriteIniValue(path, "Users", "User_1", "b").ok());
+        EXPECT_EQ(ReadBytes(path), r.after);
+    }
+    // UTF-16 text the code page cannot hold: refused, and the file is left as it was.
+    const std::string greek = utf16("[USERS]\r\nUser_1=") + std::string("\xA3\x03", 2);
+    WriteBytes(path, greek);
+    IniFile f;
+    EXPECT_FALSE(f.Load(path).ok());
+    EXPECT_EQ(platform::ReadIniValue(path, "USERS", "User_1", "none"), "none");
+    EXPECT_FALSE(platform::WriteIniValue(path, "USERS", "User_1", "b").ok());
+    EXPECT_EQ(ReadBytes(path), greek);
+}
+
 TEST_F(IniFileDisk, Windows1252RoundTripOnDisk) {
     const std::string path = PathOf("QVX.INI");
     ASSERT_TRUE(platform::WriteIniValue(path, "S", "k", "\xC3\xA9\xE2\x82\xAC").ok());

@@ -97,6 +97,21 @@ TEST(QcView, TheLinkPollsTheChannelsOfThePiconsInView) {
     EXPECT_EQ(third.back(), 96);
 }
 
+// A page picked brings its channels' picon polls at once, not at the resting send pump's next
+// look for new work.
+TEST(QcView, APagePickedIsPolledAtOnce) {
+    QcFixture f("QC_Channels=32\r\nQC_Vertical=1\r\n", "", false, 40);
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.t.Advance(1000);
+    for (int c = 33; c <= 40; ++c) f.Clear(c);
+    v->lblPage(2).UserMouseDown(platform::kLeftButton, 0, 10, 10);
+    v->lblPage(2).UserMouseUp(platform::kLeftButton, 0, 10, 10);
+    ASSERT_TRUE(f.link().QCPiconShown[33]);
+    f.t.Advance(3);
+    EXPECT_FALSE(f.sim->Channel(33)->ReceivedDatagrams().empty());
+}
+
 TEST(QcView, PagesMapPiconsToThirtyTwoChannelsEachAndClearThePicons) {
     QcFixture f("QC_Channels=32\r\nQC_Vertical=1\r\n");
     frmQC* v = f.Open();
