@@ -189,6 +189,24 @@ void frmPgmSeg::SelectChannel(int channel) {
     presenter_.ShowTimecode();
 }
 
+void frmPgmSeg::SelectSource(int channel) {
+    // The batch's rows were checked against the clip loaded on the view's channel, and each row's
+    // request goes to the view's channel: a channel changed under the batch would ask the later
+    // rows of another clip. The channel is held while the batch runs.
+    if (BatchRunning() && channel != Channel()) {
+        Warn("The server channel cannot be changed while the subclips are being created.  Please wait until they are done.");
+        return;
+    }
+    SelectChannel(channel);
+}
+
+void frmPgmSeg::SelectionChanged() {
+    // The restore has written the slot's channel already: while the batch runs it is put back.
+    if (BatchRunning() && batch_channel_ > 0 && Channel() != batch_channel_)
+        st_.views().SetSelection(ViewKindId::SegmentingView, Slot(), static_cast<int16_t>(batch_channel_));
+    SegmentListWindow::SelectionChanged();
+}
+
 void frmPgmSeg::Pill_Click(int pill) {
     if (pill < 1 || pill > 2) return;
     imgSVPill(pill).SetPicture(platform::kPicPillGreen);
@@ -397,6 +415,7 @@ void frmPgmSeg::StartBatch() {
         return;
     }
     SubclipBatchRow = 0;
+    batch_channel_ = Channel();
     awaiting_answer_ = false;
     timeSUBCLIP.SetInterval(1);
     timeSUBCLIP.SetEnabled(false);

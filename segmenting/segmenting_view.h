@@ -101,7 +101,10 @@ private:
     int Source() const override { return Channel(); }
     Timecode SourceTimecode() const override;
     std::string SourceLabel(int channel) const override;
-    void SelectSource(int channel) override { SelectChannel(channel); }
+    // The Server page's choice; refused while the view's batch runs (the channel is held for it).
+    void SelectSource(int channel) override;
+    // A screen layout restored while the batch runs leaves the view on the batch's channel.
+    void SelectionChanged() override;
     ListChannelFacts ChannelIdForm() const override;
     void AddRowFromMarks() override;
     void OpenFastCue() override;
@@ -129,6 +132,7 @@ private:
     Segmenting& seg_;
     SegmentingViewPresenter presenter_;
     int SubclipBatchRow = 0;       // the grid row this view's batch handled last
+    int batch_channel_ = 0;        // the channel the batch's rows were checked against
     bool awaiting_answer_ = false; // this view's request is on the sub-clip road
     std::string watched_;          // the sub clip of the view's last request, until it ends
     platform::Timer timeRoad_;     // watches it when no batch does

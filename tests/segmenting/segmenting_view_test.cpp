@@ -626,6 +626,75 @@ TEST(SegmentingBatch, OneBatchAtATimeAndNeverPastTheLastRow) {
     EXPECT_EQ(f.seg->BatchView(), 0);
 }
 
+// The view's channel is moved while its batch runs, by the Server page of the soft menu or by a
+// screen layout that stores the view on channel 13: the Server page's choice is refused with a
+// word, the restore leaves the view on channel 1, and every row is asked on channel 1, against the
+// clip its rows were checked with. After the batch the Server page's choice is free again.
+TEST(SegmentingBatch, TheChannelIsHeldWhileTheBatchRuns) {
+    for (const bool by_layout : {false, true}) {
+        SCOPED_TRACE(by_layout ? "layout restore" : "Server page");
+        SegFixture f;
+        frmPgmSeg* w = f.Open();
+        ASSERT_NE(w, nullptr);
+        f.sim->Channel(13)->LoadId(Id8("LONG10"));
+        station_test::WriteFile(f.t.home / "SCREEN.INI",
+                                "[Special_2_Segmenting_View_1]\r\nOpen=1\r\nLeft=0\r\nTop=0\r\nHeight=6000\r\n"
+                                "Width=9000\r\nChannel=13\r\n");
+        const auto press = [&](int button) {
+            w->list.btMenu(button).Click();
+            f.t.Advance(150);
+        };
+        // Main, the Server page, and its window moved on until channel 13 is on its fourth button.
+        press(1);
+        press(2);
+        for (int i = 0; i < 10; ++i) press(6);
+        ASSERT_EQ(w->ChannelListStart(), 11);
+        ASSERT_EQ(w->Channel(), 1);
+        f.Rows(*w, {{{"1", "SUB1", "10:00:01;00", "10:00:02;00"}}, {{"1", "SUB2", "10:00:02;00", "10:00:04;00"}}});
+        f.t.services.QueueAnswer(MsgAnswer::Yes);
+        w->lblSVPill(1).Click();
+        f.t.Advance(250);
+        ASSERT_TRUE(w->BatchRunning());
+        for (int ms = 0; ms < 400 && w->BatchRow() < 1; ms += 5) f.t.Advance(5);
+        ASSERT_EQ(w->BatchRow(), 1);
+        if (by_layout) {
+            f.t.w().menuUserLoadSpecial(2).Click();
+            f.t.Advance(52);
+            ASSERT_EQ(f.seg->View(1), w);
+        } else {
+            f.t.services.QueueAnswer(MsgAnswer::OK);
+            press(4);
+            EXPECT_EQ(f.Box(),
+                      "The server channel cannot be changed while the subclips are being created.  Please wait until they are done.");
+        }
+        EXPECT_EQ(w->Channel(), 1);
+        EXPECT_EQ(w->lblSV.Caption(), "SV-1");
+        for (int ms = 0; ms < 20000 && w->BatchRunning(); ms += 100) f.t.Advance(100);
+        ASSERT_FALSE(w->BatchRunning());
+        const auto asked = [&](int ch) {
+            V out;
+            for (const std::string& b : f.Blocks(ch))
+                if (b.size() > 3 && b.compare(b.size() - 3, 3, " /6") == 0) out.push_back(b);
+            return out;
+        };
+        // Each row's ID query, then its creation from the parent NEWS01, all on channel 1.
+        const V on_1 = asked(1);
+        ASSERT_EQ(on_1.size(), 4u) << testing::PrintToString(on_1);
+        for (int i = 0; i < 2; ++i) {
+            const std::string id = Hex(Id8(i == 0 ? "SUB1" : "SUB2"));
+            EXPECT_EQ(on_1[static_cast<size_t>(2 * i)], "C8 4A " + id + " /6");
+            EXPECT_EQ(on_1[static_cast<size_t>(2 * i + 1)].rfind("CF 85 " + id + " " + Hex(Id8("NEWS01")), 0), 0u)
+                << on_1[static_cast<size_t>(2 * i + 1)];
+        }
+        EXPECT_EQ(asked(13), V{});
+        EXPECT_EQ(f.sim->options().clips.count(Id8("SUB2")), 1u);
+        if (!by_layout) {
+            press(4);
+            EXPECT_EQ(w->Channel(), 13);
+        }
+    }
+}
+
 // Three selected rows whose IDs the server holds already: each "already exists ... replace?"
 // question is answered before the next row is asked about, however long the operator reads it
 // (the station keeps running under the open box), each Yes replaces the clip its question named,
