@@ -68,6 +68,12 @@ int VbButtons(Qt::MouseButtons b) {
     return r;
 }
 
+namespace {
+// The code of a key of the keyboard's own layout that types a character: one no handler of the
+// station gives a meaning (the platform's spare key code).
+constexpr int kKeyOfTheLayout = 223;
+}  // namespace
+
 int VbKeyCode(const QKeyEvent* e) {
     const int k = e->key();
     const bool keypad = e->modifiers() & Qt::KeypadModifier;
@@ -121,8 +127,27 @@ int VbKeyCode(const QKeyEvent* e) {
         case Qt::Key_BraceRight: return 221;
         case Qt::Key_Apostrophe:
         case Qt::Key_QuoteDbl: return 222;
-        default: return 0;
+        // The shifted digits and the underscore go down on their own keys: Qt names them by the
+        // character they type, the station's handlers by the key.
+        case Qt::Key_ParenRight: return 48;
+        case Qt::Key_Exclam: return 49;
+        case Qt::Key_At: return 50;
+        case Qt::Key_NumberSign: return 51;
+        case Qt::Key_Dollar: return 52;
+        case Qt::Key_Percent: return 53;
+        case Qt::Key_AsciiCircum: return 54;
+        case Qt::Key_Ampersand: return 55;
+        case Qt::Key_ParenLeft: return 57;
+        case Qt::Key_Underscore: return 189;
+        default: break;
     }
+    // Any other key that types a character (an accented letter, a sign of another keyboard
+    // layout) still goes down and comes up: the windows hear of every key pressed, as a list
+    // marks itself changed or a search box keeps what was typed. It takes a key code of the
+    // keyboard's own.
+    const QString t = e->text();
+    if (!t.isEmpty() && (t.at(0).isPrint() || t.at(0).isHighSurrogate())) return kKeyOfTheLayout;
+    return 0;
 }
 
 int KeyAscii(const QKeyEvent* e) {

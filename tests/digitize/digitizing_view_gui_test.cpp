@@ -184,6 +184,45 @@ TEST(DigitizingViewGui, AClickedCellTakesWhatIsTyped) {
     SaveScreenshotImage(win, "digitizing_view_typed_row.png");
 }
 
+// A key that Qt names by the character it types goes down in the list as every other key does:
+// the keys of a French keyboard's digit row, struck without Shift, type "!", "(", "_" and "é";
+// after each the list counts as changed, so closing the view asks to save what was typed.
+TEST(DigitizingViewGui, EveryKeyTypedInTheListMarksItChanged) {
+    ViewOnScreen v;
+    qvx::frmVTRDIG* w = v.w;
+    ASSERT_NE(w, nullptr);
+    v.AddRow("10:00:10;00", "10:00:40;00");
+    Settle();
+    gui::Renderer& r = v.session.renderer();
+    QWidget* win = r.WindowOf(*w);
+    QWidget* grid = r.WidgetOf(w->list.Grid);
+    ASSERT_NE(win, nullptr);
+    ASSERT_NE(grid, nullptr);
+    const platform::Grid& g = w->list.Grid;
+    int x = 2;
+    for (int c = 0; c < qvx::seg_col::kDescription; ++c) x += gui::Px(g.ColWidth(c));
+    x += gui::Px(g.ColWidth(qvx::seg_col::kDescription)) / 2;
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, QPoint(x, 2 + gui::Px(g.RowHeight(0)) + gui::Px(g.RowHeight(1)) / 2));
+    Settle();
+    ASSERT_EQ(g.Col(), qvx::seg_col::kDescription);
+    struct Key { Qt::Key key; const char* text; };
+    const Key keys[] = {
+        {Qt::Key_Exclam, "!"},
+        {Qt::Key_ParenLeft, "("},
+        {Qt::Key_Underscore, "_"},
+        {Qt::Key_Eacute, "\u00e9"},
+    };
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.text);
+        w->SetListModified(false);
+        ASSERT_EQ(win->focusWidget(), grid);
+        QTest::sendKeyEvent(QTest::Click, grid, k.key, QString::fromUtf8(k.text), Qt::NoModifier);
+        Settle();
+        EXPECT_TRUE(w->ListModified());
+    }
+    EXPECT_EQ(w->list.Cell(1, qvx::seg_col::kDescription), "!(_\u00e9");
+}
+
 // Text typed key by key as a keyboard sends it, whatever its script: each character a key press
 // and release carrying that character (the key code a keyboard gives it: the capital letter).
 void TypeText(QWidget* to, const QString& text) {

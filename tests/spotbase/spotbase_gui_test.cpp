@@ -259,6 +259,35 @@ TEST(SpotBaseGui, AWholeLongIdShowsAtTheDefaultSize) {
 // The window's keys through Qt, as the operator presses them: the grid's navigation keys scroll
 // the list, Delete asks from the grid and from the tree but only edits the search box, and keys
 // typed into the search box search and leave one history entry.
+// The search box's history keeps the word as typed when its last key is one Qt names by its
+// character (the "é" and "!" keys of a French keyboard, struck without Shift): that key's
+// release reaches the box too.
+TEST(SpotBaseGui, TheSearchHistoryKeepsTheLastKeyOfAnotherLayout) {
+    SpotBaseOnScreen on("Demo");
+    TestStation& t = on.t;
+    SpotBase& sb = *on.sb;
+    LoadDemo(*t.st, 1, 50);
+    sb.BuildSpotBaseTree();
+    t.w().menuSBVIEW.Click();
+    frmSpotBase& w = *sb.window();
+    Settle();
+    auto* search = qobject_cast<QComboBox*>(on.session->renderer().WidgetOf(w.cmbSearch));
+    ASSERT_NE(search, nullptr);
+    ASSERT_NE(search->lineEdit(), nullptr);
+    search->lineEdit()->setFocus(Qt::OtherFocusReason);
+    Settle();
+    QTest::keyClicks(search->lineEdit(), "CAF");
+    QTest::sendKeyEvent(QTest::Click, search->lineEdit(), Qt::Key_Eacute, QString::fromUtf8("\u00e9"), Qt::NoModifier);
+    Settle();
+    EXPECT_EQ(w.cmbSearch.Text(), "CAF\u00e9");
+    ASSERT_EQ(w.cmbSearch.ListCount(), 1);
+    EXPECT_EQ(w.cmbSearch.List(0), "CAF\u00e9");
+    QTest::sendKeyEvent(QTest::Click, search->lineEdit(), Qt::Key_Exclam, "!", Qt::NoModifier);
+    Settle();
+    ASSERT_EQ(w.cmbSearch.ListCount(), 1);
+    EXPECT_EQ(w.cmbSearch.List(0), "CAF\u00e9!");
+}
+
 TEST(SpotBaseGui, TheKeysThroughQtReachTheWindow) {
     SpotBaseOnScreen on("Demo");
     TestStation& t = on.t;
