@@ -517,6 +517,11 @@ void frmSRV::StopChannelWork() {
     timePLREV.SetEnabled(false);
     timeChase.SetEnabled(false);
     if (knob_) knob_->Stop();
+    // The crash notice tells of the channel it was started on, whose recording no longer reaches
+    // this panel: left up, it would refuse Ctrl+Alt+Q on the channel shown now. A crash record
+    // still starting is not asked again when the panel comes back to its channel.
+    timeCrash.SetEnabled(false);
+    lblCRASH.SetVisible(false);
 }
 
 void frmSRV::Pill_Click(int pill) {

@@ -272,6 +272,7 @@ private:
     int size_picture_ = vtr_picture::kSizeSmaller;
     int knob_picture_ = 1;
     int VTRMenuSlot = 0;          // the menu button pressed on this panel, waiting for timeMenuBut
+    int menu_deck_ = 0;           // the deck that press was checked for
     bool started_ = false;
     bool filling_combo_ = false;
     std::string shown_timecode_;

@@ -36,6 +36,7 @@ void frmVTR::btMenu_Click(int button) {
     SetMenuPicture(button, vp::kMenuPressed);
     // The press belongs to this panel: a press on another panel meanwhile runs there.
     VTRMenuSlot = button;
+    menu_deck_ = Deck();
     timeMenuBut.Restart();
 }
 
@@ -44,6 +45,10 @@ void frmVTR::timeMenuBut_Timer() {
     const int command = VTRMenuSlot;
     VTRMenuSlot = 0;
     for (int k = 1; k <= 6; ++k) SetMenuPicture(k, vp::kMenuRest);
+    // The key lock and the operator's level were checked for the deck shown at the press: a panel
+    // turned to another deck since (pill, list, controller) runs nothing, as the marks it shows
+    // were taken on the other deck.
+    if (Deck() != menu_deck_) return;
     RunVTRMenuCommand(command);
 }
 

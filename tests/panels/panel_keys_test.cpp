@@ -314,6 +314,38 @@ TEST(PanelKeys, ASecondPanelOnTheChannelLeavesTheCrashRecordUnderWayAlone) {
     EXPECT_FALSE(second->lblCRASH.Visible());
 }
 
+// The crash notice belongs to the channel it was started on: a panel turned to another channel
+// while that crash record is still starting crash-records the channel it shows at once, and back
+// on the first channel it shows the notice without asking again.
+TEST(PanelKeys, ACrashRecordStillStartingLeavesTheKeyWorkingOnTheNextChannelShown) {
+    KeysFixture f("");   // no protect partner
+    f.t.fail_unscripted = false;
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    ASSERT_TRUE(f.p->lblCRASH.Visible());
+    f.sim->Channel(1)->GoSilent();   // the crash record of channel 1 is not answered
+    f.t.Advance(20);
+    ASSERT_EQ(CrashRequests(*f.sim, 1).size(), 1u);
+    f.p->cmbCH.UserSelect(1);   // channel 2
+    ASSERT_EQ(f.p->Channel(), 2);
+    f.t.Advance(500);
+    EXPECT_FALSE(f.p->lblCRASH.Visible());
+    f.Clear();
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    EXPECT_TRUE(f.p->lblCRASH.Visible());
+    f.t.Advance(20);
+    const std::vector<KeySent> asked = CrashRequests(*f.sim, 2);
+    ASSERT_FALSE(asked.empty()) << "channel 2's crash record asks for its ID";
+    EXPECT_EQ(asked[0], KeySent(B({0xC8, 0x4A, '1'}) + std::string(7, '\0'), 9));
+    // Back on channel 1, whose crash record is still starting: the notice, no second request.
+    f.p->cmbCH.UserSelect(0);
+    ASSERT_EQ(f.p->Channel(), 1);
+    f.Clear();
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    f.t.Advance(20);
+    EXPECT_TRUE(f.p->lblCRASH.Visible());
+    EXPECT_TRUE(CrashRequests(*f.sim, 1).empty());
+}
+
 TEST(PanelKeys, CrashRecordOnALongIdUnicodeDomainNamesItsClip) {
     struct Row {
         bool label_first;

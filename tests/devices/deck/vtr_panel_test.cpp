@@ -605,6 +605,40 @@ TEST(VtrPanel, TwoMenuPressesWithin250MsRunOnTheirOwnPanels) {
     EXPECT_EQ(q->lblMarkIn.Caption(), "00:00:00;00");
 }
 
+// A menu press runs 250 ms later only on the deck it was checked for: a panel turned to another
+// deck meanwhile runs nothing (no cue with the old deck's marks, no mark taken from the new one)
+// and shows its buttons released.
+TEST(VtrPanel, AMenuPressRunsNothingOnADeckThePanelWasTurnedToMeanwhile) {
+    struct Row {
+        const char* entry;
+        int button;
+    };
+    const Row rows[] = {{"Goto In", 1}, {"Goto Out", 2}, {"Mark In", 3}, {"Mark Out", 4}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.entry);
+        VtrStation s;
+        frmVTR* p = s.Open(4);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->Deck(), 4);
+        FrontClick(p->lblMenu(r.button));
+        EXPECT_EQ(p->MenuPicture(r.button), vp::kMenuPressed);
+        s.t.Advance(100);
+        p->cmbCH.UserSelect(2);   // deck 3, the device server's deck that answers
+        ASSERT_EQ(p->Deck(), 3);
+        s.t.Advance(300);
+        EXPECT_EQ(s.server.Blocks(), Rows{});
+        EXPECT_EQ(p->lblMarkIn.Caption(), "00:00:00;00");
+        EXPECT_EQ(p->lblMarkOut.Caption(), "00:00:00;00");
+        EXPECT_EQ(p->MenuPicture(r.button), vp::kMenuRest);
+        // A press on the deck now shown runs on it.
+        FrontClick(p->lblMenu(r.button));
+        s.t.Advance(300);
+        if (r.button <= 2) EXPECT_EQ(s.server.Blocks(), Rows{"VTR 3: 24 31 00 00 00 00 55"});
+        else EXPECT_EQ((r.button == 3 ? p->lblMarkIn : p->lblMarkOut).Caption(), "10:00:00;00");
+        EXPECT_TRUE(s.t.BoxTexts().empty());
+    }
+}
+
 TEST(VtrPanel, FastCueAndDigitizeHandTheDeckOver) {
     VtrStation s;
     frmVTR* p = s.Open();
