@@ -1,6 +1,6 @@
 // The digitizing view's text and ZTA imports read files from outside: any bytes, under any column
 // layout, give at most 255 text rows in Start TC order or 99 ZTA segments in ID order, each with
-// eleven-character time codes and UTF-8 texts, and never a crash.
+// eleven-character time codes (counted in characters) and UTF-8 texts, and never a crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +17,9 @@ void CheckDigitizeRows(const qvx::SegmentImport& got, size_t max_rows, int order
     for (size_t r = 0; r < got.rows.size(); ++r) {
         const qvx::SegmentFields& row = got.rows[r];
         if (row[qvx::segment_col::ID].empty()) std::abort();
-        if (row[qvx::segment_col::StartTC].size() != 11 || row[qvx::segment_col::EndTC].size() != 11) std::abort();
+        // Eleven characters, as the file had them (an accented one takes two bytes here).
+        if (qvx::CharCount(row[qvx::segment_col::StartTC]) != 11 || qvx::CharCount(row[qvx::segment_col::EndTC]) != 11)
+            std::abort();
         if (r > 0 && row[order_column] < got.rows[r - 1][order_column]) std::abort();
         for (const std::string& field : row)
             for (size_t i = 0; i < field.size();)
