@@ -177,6 +177,17 @@ void IdCreationConversation::NextCrashRecordName(int channel, bool pad) {
 
 // --- D0 00 --------------------------------------------------------------------------------------
 
+namespace {
+
+// The reply answers the request `command` + `id`, or a request of another form whose ID cannot be
+// told from it.
+bool AnswersAbout(const ServerReplyContext& r, std::string_view command, const std::string& id) {
+    if (r.request.size() < command.size() || r.request.substr(0, command.size()) != command) return true;
+    return PadID8(r.request.substr(command.size())) == PadID8(id);
+}
+
+}  // namespace
+
 // The sub clip of the sub-clip window made on the server (CF 85: ID, parent, mark in and out)
 // with its attributes, then the window closes.
 void IdCreationConversation::CreateSubClipOnServer(int ch) {
@@ -212,6 +223,15 @@ void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) 
     if (!c || !d) return;
     switch (r.tag) {
         case request_tag::kManualRecord:
+            // The answer about an ID the channel no longer creates (a digitizing row given up at
+            // its limit, the next row's ID asked since): the present creation's own answer follows
+            // and decides; this one must not cue the present ID's recording unchecked.
+            if (!AnswersAbout(r, kClipInformation, c->AddIDNewID)) {
+                link_.services().Log(CleanIDText(std::string(r.request.substr(kClipInformation.Bytes().size()))) +
+                                     ": the server's answer that the ID is free came after the channel went on to " +
+                                     "another ID; nothing was recorded.");
+                return;
+            }
             if (c->AddIDByAddIDWindow) {
                 conv_.FirmwareProgressStep = 0;
                 if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartAddIdProgress(r.channel);

@@ -306,6 +306,31 @@ TEST(IdCreation, FreeIdCuesTheRecordingWithItsPresetTimecode) {
     EXPECT_TRUE(t.boxes.empty());
 }
 
+// A digitizing row given up at its limit leaves its ID request on the wire; the channel has gone
+// on to the next row's ID when the server says the first ID is free. That answer is not the
+// next ID's: it neither cues a recording nor starts a progress display; the next ID's own
+// request decides.
+TEST(IdCreation, FreeAnswerAboutAnEarlierIdCuesNothingForTheChannelsPresentId) {
+    ConversationStation t;
+    t.StartAndSettle();
+    ChannelConversation& c = t.Conv(1);
+    c.AddIDNewID = Id8("ROW2");
+    c.AddIDByAddIDWindow = true;
+    const Lines late = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("ROW1"), 3);
+    EXPECT_CONVERSATION(late, (Lines{Tx(3, Cmd(0xC8, 0x4A) + Id8("ROW1")), Rx(3, Cmd(0xD0, 0x00))}));
+    EXPECT_TRUE(t.events.empty());
+    EXPECT_FALSE(t.Sim(1).Cued());
+    ASSERT_FALSE(t.log.empty());
+    EXPECT_NE(t.log.back().find("ROW1"), std::string::npos) << t.log.back();
+    // The present ID's own answer goes on as ever.
+    const Lines own = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("ROW2"), 3);
+    EXPECT_CONVERSATION(own, (Lines{Tx(3, Cmd(0xC8, 0x4A) + Id8("ROW2")), Rx(3, Cmd(0xD0, 0x00)),
+                                    Tx(3, Cmd(0xA8, 0x02) + Id8("ROW2")), Rx(3, kAck),
+                                    Tx(3, kStatusRequest), Rx(3, StatusOf(t, 1))}));
+    EXPECT_EQ(t.events, (Lines{"frmAddID.timeFirm"}));
+    EXPECT_EQ(t.Sim(1).LoadedId(), Id8("ROW2"));
+}
+
 TEST(IdCreation, ExistingIdIsReplacedAfterTheOperatorAgrees) {
     ConversationStation t;
     t.Catalogue(1).AddClip(Id8("OLD"));
