@@ -444,6 +444,14 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
                 return;
             }
             const IdConversations::DeletionRequest& asked = conv_.Deletion();
+            // The status of a clip whose deletion outlived its limit, answered after a second
+            // press asked another: that clip's own checks (sub clips, protection) have not run.
+            if (!AnswersAbout(r, kIdStatus, asked.id8)) {
+                link_.services().Log(CleanIDText(std::string(r.request.substr(kIdStatus.Bytes().size()))) +
+                                     ": the server's answer to its deletion came after the deletion was given up; " +
+                                     "nothing was deleted.");
+                return;
+            }
             const std::string id8 = asked.id8;
             conv_.QueueDeletion(r.channel, id8, asked.id32, d.ExtendedIDs);
             // The audit line tells what was asked; the server's confirmation is asked for at once

@@ -663,6 +663,24 @@ TEST(Deletion, AnIdStillThereAfterTheRequestIsLoggedAsNotDeleted) {
                             " / DEL1 is still on server SV-A1; the deletion requested by operator Mara did not take place.");
 }
 
+// The status of a clip whose deletion ran past its limit comes after the operator asked to delete
+// another clip: it deletes neither; the second clip's own answers (its sub clips, its protection)
+// decide about it.
+TEST(Deletion, AStatusAnswerAboutAnEarlierClipDeletesNothing) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("DEL1"));
+    t.Catalogue(1).AddClip(Id8("DEL2"));
+    t.StartAndSettle();
+    ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL2"), "DEL2"}));
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x84) + Id8("DEL1"), 7),
+                        (Lines{Tx(7, Cmd(0xC8, 0x84) + Id8("DEL1")), Rx(7, Bytes({0xD2, 0x84, 0, 0}))}));
+    EXPECT_EQ(t.Catalogue(1).clips.count(Id8("DEL1")), 1u);
+    EXPECT_EQ(t.Catalogue(1).clips.count(Id8("DEL2")), 1u);
+    EXPECT_FALSE(t.conv.DeletionPending());
+    ASSERT_EQ(t.log.size(), 1u);
+    EXPECT_NE(t.log[0].find("DEL1"), std::string::npos) << t.log[0];
+}
+
 TEST(Deletion, ProtectedAndParentIdsAreRefusedWithoutALogLine) {
     struct Row { const char* name; bool protect; int subclips; const char* text; };
     const Row rows[] = {
