@@ -188,6 +188,13 @@ bool AnswersAbout(const ServerReplyContext& r, std::string_view command, const s
 
 }  // namespace
 
+// A tag-6 answer about another sub clip than the one the variables now hold is left alone and
+// written to the activity log.
+void IdCreationConversation::LogLateSubClipAnswer(const ServerReplyContext& r, std::string_view command) {
+    link_.services().Log("Sub clip " + CleanIDText(std::string(r.request.substr(command.size()))) +
+                         ": the server's answer came after its creation was given up; nothing was changed.");
+}
+
 // The sub clip of the sub-clip window made on the server (CF 85: ID, parent, mark in and out)
 // with its attributes, then the window closes.
 void IdCreationConversation::CreateSubClipOnServer(int ch) {
@@ -244,6 +251,12 @@ void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) 
             Send(r.channel, kStatusSense, request_tag::kManualRecord);
             return;
         case request_tag::kSubClip: {
+            // The answer about a sub clip given up at its bound, after another creation took the
+            // sub-clip variables: that creation's own existence check decides about its ID.
+            if (!AnswersAbout(r, kClipInformation, conv_.SubClipID)) {
+                LogLateSubClipAnswer(r, kClipInformation);
+                return;
+            }
             CreateSubClipOnServer(conv_.SubClipChannel);
             return;
         }
@@ -419,6 +432,10 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
         }
         case request_tag::kSubClip: {
             if (!has_flags) return;
+            if (!AnswersAbout(r, kIdStatus, conv_.SubClipID)) {
+                LogLateSubClipAnswer(r, kIdStatus);
+                return;
+            }
             if (is_protected) {
                 const SubClipRoad::Question asking(conv_.SubClipBusy());
                 ShowBox((d.LongIDs ? conv_.SubClipID32 : ShownID8(conv_.SubClipID)) + " " + Text(kTextIsProtected));

@@ -553,6 +553,36 @@ TEST(SubClip, FreeIdCreatesTheSubClipOnTheSubClipChannel) {
     EXPECT_EQ(t.Catalogue(1).clips.at(Id8("PARENT")).status_word, 1);   // now a parent of one
 }
 
+// A sub clip given up at its bound leaves its request on the wire; the next creation has taken
+// the sub-clip variables when the server answers about the first one's ID. Neither the "free"
+// nor the status answer makes or deletes the new sub clip: its own existence check decides.
+TEST(SubClip, AnAnswerAboutAnEarlierSubClipLeavesThePresentOneAlone) {
+    struct Row { const char* what; int code2; std::string reply_after; };
+    const Row rows[] = {
+        {"ID free", 0x4A, Cmd(0xD0, 0x00)},
+        {"ID status", 0x84, Bytes({0xD2, 0x84, 0, 0})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ConversationStation t;
+        t.Catalogue(1).AddClip(Id8("PARENT"));
+        t.Catalogue(1).AddClip(Id8("PART1"), Clip("", false, Id8("PARENT")));
+        t.Catalogue(1).AddClip(Id8("PART2"), Clip("", false, Id8("PARENT")));
+        t.StartAndSettle();
+        PrepareSubClip(t, 1, "PART2", "PARENT");
+        const std::string old_id = row.code2 == 0x4A ? "GONE1" : "PART1";
+        EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, row.code2) + Id8(old_id), 6),
+                            (Lines{Tx(6, Cmd(0xC8, row.code2) + Id8(old_id)), Rx(6, row.reply_after)}));
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("PART1")), 1u);
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("PART2")), 1u);
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("GONE1")), 0u);
+        EXPECT_FALSE(t.conv.SubClipEnded());
+        EXPECT_TRUE(t.events.empty());
+        ASSERT_EQ(t.log.size(), 1u);
+        EXPECT_NE(t.log[0].find(old_id), std::string::npos) << t.log[0];
+    }
+}
+
 TEST(SubClip, ExistingIdIsReplacedOnEightByteAndLongIdDomains) {
     ConversationStation t;
     t.Catalogue(1).AddClip(Id8("PARENT"));
