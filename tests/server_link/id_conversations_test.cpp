@@ -871,6 +871,25 @@ TEST(Rename, EightByteRenameIsSentUnlessTheIdRecords) {
     EXPECT_EQ(Texts(t.boxes), "This ID can't be renamed at this time because it is in record.  Please try again later.\n");
 }
 
+// The status of a clip whose rename ran past its limit arrives after the operator asked to rename
+// another clip: neither is renamed nor refused on it; the second clip's own status decides.
+TEST(Rename, AStatusAnswerAboutAnEarlierClipRenamesNothing) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("ONE"));
+    t.Catalogue(1).AddClip(Id8("TWO"));
+    t.StartAndSettle();
+    ASSERT_TRUE(t.conv.AskRename({.channel = 1, .id8 = Id8("TWO"), .new_id = "NEWNAME"}));
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x84) + Id8("ONE"), 8),
+                        (Lines{Tx(8, Cmd(0xC8, 0x84) + Id8("ONE")), Rx(8, Bytes({0xD2, 0x84, 0, 0}))}));
+    EXPECT_EQ(t.Catalogue(1).clips.count(Id8("TWO")), 1u);
+    EXPECT_EQ(t.Catalogue(1).clips.count(Id8("NEWNAME")), 0u);
+    EXPECT_TRUE(t.boxes.empty());
+    EXPECT_TRUE(t.conv.RenameRunning());
+    // The clip's own answer renames it.
+    t.Converse(1, Cmd(0xC8, 0x84) + Id8("TWO"), 8);
+    EXPECT_EQ(t.Catalogue(1).clips.count(Id8("NEWNAME")), 1u);
+}
+
 TEST(Rename, TakenLongNameIsRefusedAndTheWindowShowsTheCurrentName) {
     ConversationStation t;
     t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News"));
