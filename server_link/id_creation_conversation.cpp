@@ -261,6 +261,13 @@ void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) 
             return;
         }
         case request_tag::kCrashRecord:
+            // The answer about a number of a crash recording given up at its bound, after the
+            // crash-record key asked again: the present search's own answers pick its free number.
+            if (!AnswersAbout(r, kClipInformation, c->ChannelNextRecordID)) {
+                link_.services().Log("Crash record " + CleanIDText(std::string(r.request.substr(kClipInformation.Bytes().size()))) +
+                                     ": the server's answer came after the crash record was given up; nothing was cued.");
+                return;
+            }
             Send(r.channel, server_command::kRecordCueUp + c->ChannelNextRecordID, request_tag::kCrashRecord);
             Send(r.channel, kStatusSense, request_tag::kCrashRecord);
             return;

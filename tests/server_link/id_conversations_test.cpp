@@ -803,6 +803,21 @@ TEST(CrashRecord, TakenNumbersAreSkippedOnAnEightByteDomain) {
     EXPECT_EQ(t.Conv(1).CrashRecordName, "01Crash-" + Id8("2"));   // 1 January
 }
 
+// A crash recording given up at its bound leaves its number's request on the wire; the key has
+// started a new search when the server says that number is free. The new search's number is not
+// cued on it: its own answer picks it.
+TEST(CrashRecord, AFreeAnswerAboutAnEarlierNumberCuesNothing) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("1"));
+    t.StartAndSettle();
+    t.Conv(1).ChannelNextRecordID = Id8("1");
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("7"), 9),
+                        (Lines{Tx(9, Cmd(0xC8, 0x4A) + Id8("7")), Rx(9, Cmd(0xD0, 0x00))}));
+    EXPECT_FALSE(t.Sim(1).Cued());
+    ASSERT_EQ(t.log.size(), 1u);
+    EXPECT_NE(t.log[0].find("7"), std::string::npos) << t.log[0];
+}
+
 TEST(CrashRecord, TakenNamesAreSkippedOnALongIdDomain) {
     ConversationStation t;
     t.Catalogue(2).AddClip(Id8("C1"), Clip("SV-B1_Crash-1"));
