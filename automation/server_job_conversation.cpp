@@ -252,7 +252,10 @@ void ServerJobConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
     if (!job) return;
     const ServerDomain& d = *link_.Domain(r.domain);
     JobSide side = SideOf(*job, r.channel);
-    const bool is_protected = r.payload.size() >= 4 && (static_cast<uint8_t>(r.payload[3]) & 0x01);
+    // A reply cut before its protect flag cannot say that the clip may go: like a protected one
+    // (and like a clip whose information came cut short), it is kept and the job takes a
+    // numbered ID.
+    const bool is_protected = r.payload.size() < 4 || (static_cast<uint8_t>(r.payload[3]) & 0x01);
     if (is_protected) *side.increment = true;
     if (*side.increment) {
         RequestIncrementedId(r, *job, side);

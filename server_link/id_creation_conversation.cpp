@@ -177,6 +177,24 @@ void IdCreationConversation::NextCrashRecordName(int channel, bool pad) {
 
 // --- D0 00 --------------------------------------------------------------------------------------
 
+namespace {
+
+// The reply answers the request `command` + `id`, or a request of another form whose ID cannot be
+// told from it.
+bool AnswersAbout(const ServerReplyContext& r, std::string_view command, const std::string& id) {
+    if (r.request.size() < command.size() || r.request.substr(0, command.size()) != command) return true;
+    return PadID8(r.request.substr(command.size())) == PadID8(id);
+}
+
+}  // namespace
+
+// A tag-6 answer about another sub clip than the one the variables now hold is left alone and
+// written to the activity log.
+void IdCreationConversation::LogLateSubClipAnswer(const ServerReplyContext& r, std::string_view command) {
+    link_.services().Log("Sub clip " + CleanIDText(std::string(r.request.substr(command.size()))) +
+                         ": the server's answer came after its creation was given up; nothing was changed.");
+}
+
 // The sub clip of the sub-clip window made on the server (CF 85: ID, parent, mark in and out)
 // with its attributes, then the window closes.
 void IdCreationConversation::CreateSubClipOnServer(int ch) {
@@ -212,6 +230,15 @@ void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) 
     if (!c || !d) return;
     switch (r.tag) {
         case request_tag::kManualRecord:
+            // The answer about an ID the channel no longer creates (a digitizing row given up at
+            // its limit, the next row's ID asked since): the present creation's own answer follows
+            // and decides; this one must not cue the present ID's recording unchecked.
+            if (!AnswersAbout(r, kClipInformation, c->AddIDNewID)) {
+                link_.services().Log(CleanIDText(std::string(r.request.substr(kClipInformation.Bytes().size()))) +
+                                     ": the server's answer that the ID is free came after the channel went on to " +
+                                     "another ID; nothing was recorded.");
+                return;
+            }
             if (c->AddIDByAddIDWindow) {
                 conv_.FirmwareProgressStep = 0;
                 if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartAddIdProgress(r.channel);
@@ -224,10 +251,23 @@ void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) 
             Send(r.channel, kStatusSense, request_tag::kManualRecord);
             return;
         case request_tag::kSubClip: {
+            // The answer about a sub clip given up at its bound, after another creation took the
+            // sub-clip variables: that creation's own existence check decides about its ID.
+            if (!AnswersAbout(r, kClipInformation, conv_.SubClipID)) {
+                LogLateSubClipAnswer(r, kClipInformation);
+                return;
+            }
             CreateSubClipOnServer(conv_.SubClipChannel);
             return;
         }
         case request_tag::kCrashRecord:
+            // The answer about a number of a crash recording given up at its bound, after the
+            // crash-record key asked again: the present search's own answers pick its free number.
+            if (!AnswersAbout(r, kClipInformation, c->ChannelNextRecordID)) {
+                link_.services().Log("Crash record " + CleanIDText(std::string(r.request.substr(kClipInformation.Bytes().size()))) +
+                                     ": the server's answer came after the crash record was given up; nothing was cued.");
+                return;
+            }
             Send(r.channel, server_command::kRecordCueUp + c->ChannelNextRecordID, request_tag::kCrashRecord);
             Send(r.channel, kStatusSense, request_tag::kCrashRecord);
             return;
@@ -399,6 +439,10 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
         }
         case request_tag::kSubClip: {
             if (!has_flags) return;
+            if (!AnswersAbout(r, kIdStatus, conv_.SubClipID)) {
+                LogLateSubClipAnswer(r, kIdStatus);
+                return;
+            }
             if (is_protected) {
                 const SubClipRoad::Question asking(conv_.SubClipBusy());
                 ShowBox((d.LongIDs ? conv_.SubClipID32 : ShownID8(conv_.SubClipID)) + " " + Text(kTextIsProtected));
@@ -424,6 +468,14 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
                 return;
             }
             const IdConversations::DeletionRequest& asked = conv_.Deletion();
+            // The status of a clip whose deletion outlived its limit, answered after a second
+            // press asked another: that clip's own checks (sub clips, protection) have not run.
+            if (!AnswersAbout(r, kIdStatus, asked.id8)) {
+                link_.services().Log(CleanIDText(std::string(r.request.substr(kIdStatus.Bytes().size()))) +
+                                     ": the server's answer to its deletion came after the deletion was given up; " +
+                                     "nothing was deleted.");
+                return;
+            }
             const std::string id8 = asked.id8;
             conv_.QueueDeletion(r.channel, id8, asked.id32, d.ExtendedIDs);
             // The audit line tells what was asked; the server's confirmation is asked for at once

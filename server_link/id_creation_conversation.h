@@ -38,6 +38,7 @@ private:
     void StatusForPanels(const ServerReplyContext& r);
     void ExistenceForDeletion(const ServerReplyContext& r);
     void NextCrashRecordName(int channel, bool pad);
+    void LogLateSubClipAnswer(const ServerReplyContext& r, std::string_view command);
 
     std::optional<IdConversations::PendingDeletion> deletion_;
     // Per channel, the creation whose replacement the operator agreed to: the status query's

@@ -94,6 +94,15 @@ void IdInformationConversation::ClipInformation(const ServerReplyContext& r) {
 void IdInformationConversation::RenameCheck(const ServerReplyContext& r) {
     if (!Channel(r.channel) || !link_.Domain(r.domain)) return;
     if (r.payload.size() < 3) return;
+    // The status of a clip whose rename ran past its limit, answered after the rename of another
+    // clip was asked: that clip's own status decides whether it may be renamed.
+    const std::string_view asked = r.request;
+    if (asked.size() >= kIdStatus.Bytes().size() && asked.substr(0, kIdStatus.Bytes().size()) == kIdStatus.Bytes() &&
+        PadID8(asked.substr(kIdStatus.Bytes().size())) != PadID8(conv_.Rename().id8)) {
+        link_.services().Log(CleanIDText(asked.substr(kIdStatus.Bytes().size())) +
+                             ": the server's answer to its rename came after the rename was given up; nothing was renamed.");
+        return;
+    }
     if (static_cast<uint8_t>(r.payload[2]) & 0x08) {
         conv_.EndRename();
         ShowBox(kRenameInRecord);

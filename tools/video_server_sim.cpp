@@ -976,6 +976,10 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
             auto it = cat.clips.find(Id8(block, 2));
             if (it == cat.clips.end()) return SimBytes({0xD0, 0x84});
             const bool in_record = transport_ == Transport::Recording && loaded_id_ == it->first;
+            if (cut_id_status_replies_ != 0) {
+                if (cut_id_status_replies_ > 0) --cut_id_status_replies_;
+                return SimBytes({0xD2, 0x84, in_record ? 0x08 : 0x00});
+            }
             return SimBytes({0xD2, 0x84, in_record ? 0x08 : 0x00, it->second.protect ? 0x01 : 0x00});
         }
         case 0xC8C3: {  // the long ID of a ClipID8

@@ -194,6 +194,9 @@ public:
     // Answers the next `count` time-code requests (61 0C) with the reply code and only the frames
     // byte, as a codec whose answer was cut short; -1 cuts every one.
     void CutTimecodeReplies(int count) { cut_timecode_replies_ = count; }
+    // Answers the next `count` ID status requests (C8 84) of a clip it holds with the reply code
+    // and status byte A only, as a codec whose answer was cut short; -1 cuts every one.
+    void CutIdStatusReplies(int count) { cut_id_status_replies_ = count; }
     // Reverse play as 60 2E reports it (72 2E 00 9C while it runs, 72 2E 00 00 when not).
     void SetReversePlaying(bool on) { reverse_ = on; }
     // The record settings block (C0 C0 / C5 CF; written back with C8 C1 / CF CF): its first byte
@@ -290,6 +293,7 @@ private:
     int delay_ms_ = 0;
     int cut_status_replies_ = 0;
     int cut_timecode_replies_ = 0;
+    int cut_id_status_replies_ = 0;
     Transport transport_ = Transport::Stopped;
     bool cued_ = false;
     bool out_set_ = false;

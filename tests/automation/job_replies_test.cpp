@@ -151,6 +151,25 @@ TEST(RecordJob, ProtectedIdTakesANumberedId) {
                             "Automation Event (ID Not Found. Send Record Cue Up).  SV:" + Tail(1, Id8("AUTO1"))}));
 }
 
+// A status answer cut before its protect flag does not let the job delete the clip it names: the
+// clip stays and the job records under a numbered ID, as for a protected clip.
+TEST(RecordJob, AStatusCutBeforeItsProtectFlagKeepsTheClipAndTakesANumberedId) {
+    IdStepStation t;
+    t.Catalogue(1).AddClip(Id8("AUTO")).protect = true;
+    t.StartAndSettle();
+    t.Sim(1).CutIdStatusReplies(1);
+    ServerJob& job = RecordJob(t);
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("AUTO"), 11),
+                        (Lines{Tx(11, Cmd(0xC8, 0x4A) + Id8("AUTO")), Rx(11, Info(Id8("AUTO"))),
+                               Tx(11, Cmd(0xC8, 0x84) + Id8("AUTO")), Rx(11, Bytes({0xD2, 0x84, 0})),
+                               Tx(11, Cmd(0xC8, 0x4A) + Id8("AUTO1")), Rx(11, Cmd(0xD0, 0x00)),
+                               Tx(11, Cmd(0xA8, 0x02) + Id8("AUTO1")), Rx(11, kAck),
+                               Tx(11, kStatusRequest), Rx(11, StatusOf(t, 1))}));
+    EXPECT_EQ(t.Catalogue(1).clips.count(Id8("AUTO")), 1u);
+    EXPECT_TRUE(job.MainIncrement);
+    EXPECT_EQ(job.MainID, Id8("AUTO1"));
+}
+
 TEST(RecordJob, ParentOfSubClipsIsNumberedAtOnceUntilAFreeIdIsFound) {
     IdStepStation t;
     t.Catalogue(1).AddClip(Id8("AUTO")).status_word = 2;

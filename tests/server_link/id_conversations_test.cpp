@@ -306,6 +306,31 @@ TEST(IdCreation, FreeIdCuesTheRecordingWithItsPresetTimecode) {
     EXPECT_TRUE(t.boxes.empty());
 }
 
+// A digitizing row given up at its limit leaves its ID request on the wire; the channel has gone
+// on to the next row's ID when the server says the first ID is free. That answer is not the
+// next ID's: it neither cues a recording nor starts a progress display; the next ID's own
+// request decides.
+TEST(IdCreation, FreeAnswerAboutAnEarlierIdCuesNothingForTheChannelsPresentId) {
+    ConversationStation t;
+    t.StartAndSettle();
+    ChannelConversation& c = t.Conv(1);
+    c.AddIDNewID = Id8("ROW2");
+    c.AddIDByAddIDWindow = true;
+    const Lines late = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("ROW1"), 3);
+    EXPECT_CONVERSATION(late, (Lines{Tx(3, Cmd(0xC8, 0x4A) + Id8("ROW1")), Rx(3, Cmd(0xD0, 0x00))}));
+    EXPECT_TRUE(t.events.empty());
+    EXPECT_FALSE(t.Sim(1).Cued());
+    ASSERT_FALSE(t.log.empty());
+    EXPECT_NE(t.log.back().find("ROW1"), std::string::npos) << t.log.back();
+    // The present ID's own answer goes on as ever.
+    const Lines own = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("ROW2"), 3);
+    EXPECT_CONVERSATION(own, (Lines{Tx(3, Cmd(0xC8, 0x4A) + Id8("ROW2")), Rx(3, Cmd(0xD0, 0x00)),
+                                    Tx(3, Cmd(0xA8, 0x02) + Id8("ROW2")), Rx(3, kAck),
+                                    Tx(3, kStatusRequest), Rx(3, StatusOf(t, 1))}));
+    EXPECT_EQ(t.events, (Lines{"frmAddID.timeFirm"}));
+    EXPECT_EQ(t.Sim(1).LoadedId(), Id8("ROW2"));
+}
+
 TEST(IdCreation, ExistingIdIsReplacedAfterTheOperatorAgrees) {
     ConversationStation t;
     t.Catalogue(1).AddClip(Id8("OLD"));
@@ -528,6 +553,36 @@ TEST(SubClip, FreeIdCreatesTheSubClipOnTheSubClipChannel) {
     EXPECT_EQ(t.Catalogue(1).clips.at(Id8("PARENT")).status_word, 1);   // now a parent of one
 }
 
+// A sub clip given up at its bound leaves its request on the wire; the next creation has taken
+// the sub-clip variables when the server answers about the first one's ID. Neither the "free"
+// nor the status answer makes or deletes the new sub clip: its own existence check decides.
+TEST(SubClip, AnAnswerAboutAnEarlierSubClipLeavesThePresentOneAlone) {
+    struct Row { const char* what; int code2; std::string reply_after; };
+    const Row rows[] = {
+        {"ID free", 0x4A, Cmd(0xD0, 0x00)},
+        {"ID status", 0x84, Bytes({0xD2, 0x84, 0, 0})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ConversationStation t;
+        t.Catalogue(1).AddClip(Id8("PARENT"));
+        t.Catalogue(1).AddClip(Id8("PART1"), Clip("", false, Id8("PARENT")));
+        t.Catalogue(1).AddClip(Id8("PART2"), Clip("", false, Id8("PARENT")));
+        t.StartAndSettle();
+        PrepareSubClip(t, 1, "PART2", "PARENT");
+        const std::string old_id = row.code2 == 0x4A ? "GONE1" : "PART1";
+        EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, row.code2) + Id8(old_id), 6),
+                            (Lines{Tx(6, Cmd(0xC8, row.code2) + Id8(old_id)), Rx(6, row.reply_after)}));
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("PART1")), 1u);
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("PART2")), 1u);
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("GONE1")), 0u);
+        EXPECT_FALSE(t.conv.SubClipEnded());
+        EXPECT_TRUE(t.events.empty());
+        ASSERT_EQ(t.log.size(), 1u);
+        EXPECT_NE(t.log[0].find(old_id), std::string::npos) << t.log[0];
+    }
+}
+
 TEST(SubClip, ExistingIdIsReplacedOnEightByteAndLongIdDomains) {
     ConversationStation t;
     t.Catalogue(1).AddClip(Id8("PARENT"));
@@ -638,6 +693,24 @@ TEST(Deletion, AnIdStillThereAfterTheRequestIsLoggedAsNotDeleted) {
                             " / DEL1 is still on server SV-A1; the deletion requested by operator Mara did not take place.");
 }
 
+// The status of a clip whose deletion ran past its limit comes after the operator asked to delete
+// another clip: it deletes neither; the second clip's own answers (its sub clips, its protection)
+// decide about it.
+TEST(Deletion, AStatusAnswerAboutAnEarlierClipDeletesNothing) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("DEL1"));
+    t.Catalogue(1).AddClip(Id8("DEL2"));
+    t.StartAndSettle();
+    ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL2"), "DEL2"}));
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x84) + Id8("DEL1"), 7),
+                        (Lines{Tx(7, Cmd(0xC8, 0x84) + Id8("DEL1")), Rx(7, Bytes({0xD2, 0x84, 0, 0}))}));
+    EXPECT_EQ(t.Catalogue(1).clips.count(Id8("DEL1")), 1u);
+    EXPECT_EQ(t.Catalogue(1).clips.count(Id8("DEL2")), 1u);
+    EXPECT_FALSE(t.conv.DeletionPending());
+    ASSERT_EQ(t.log.size(), 1u);
+    EXPECT_NE(t.log[0].find("DEL1"), std::string::npos) << t.log[0];
+}
+
 TEST(Deletion, ProtectedAndParentIdsAreRefusedWithoutALogLine) {
     struct Row { const char* name; bool protect; int subclips; const char* text; };
     const Row rows[] = {
@@ -730,6 +803,21 @@ TEST(CrashRecord, TakenNumbersAreSkippedOnAnEightByteDomain) {
     EXPECT_EQ(t.Conv(1).CrashRecordName, "01Crash-" + Id8("2"));   // 1 January
 }
 
+// A crash recording given up at its bound leaves its number's request on the wire; the key has
+// started a new search when the server says that number is free. The new search's number is not
+// cued on it: its own answer picks it.
+TEST(CrashRecord, AFreeAnswerAboutAnEarlierNumberCuesNothing) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("1"));
+    t.StartAndSettle();
+    t.Conv(1).ChannelNextRecordID = Id8("1");
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("7"), 9),
+                        (Lines{Tx(9, Cmd(0xC8, 0x4A) + Id8("7")), Rx(9, Cmd(0xD0, 0x00))}));
+    EXPECT_FALSE(t.Sim(1).Cued());
+    ASSERT_EQ(t.log.size(), 1u);
+    EXPECT_NE(t.log[0].find("7"), std::string::npos) << t.log[0];
+}
+
 TEST(CrashRecord, TakenNamesAreSkippedOnALongIdDomain) {
     ConversationStation t;
     t.Catalogue(2).AddClip(Id8("C1"), Clip("SV-B1_Crash-1"));
@@ -796,6 +884,25 @@ TEST(Rename, EightByteRenameIsSentUnlessTheIdRecords) {
     const Lines got = t.Converse(1, Cmd(0xC8, 0x84) + Id8("NEWNAME"), 8);
     EXPECT_EQ(got.back(), Rx(8, Bytes({0xD2, 0x84, 0x08, 0})));
     EXPECT_EQ(Texts(t.boxes), "This ID can't be renamed at this time because it is in record.  Please try again later.\n");
+}
+
+// The status of a clip whose rename ran past its limit arrives after the operator asked to rename
+// another clip: neither is renamed nor refused on it; the second clip's own status decides.
+TEST(Rename, AStatusAnswerAboutAnEarlierClipRenamesNothing) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("ONE"));
+    t.Catalogue(1).AddClip(Id8("TWO"));
+    t.StartAndSettle();
+    ASSERT_TRUE(t.conv.AskRename({.channel = 1, .id8 = Id8("TWO"), .new_id = "NEWNAME"}));
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x84) + Id8("ONE"), 8),
+                        (Lines{Tx(8, Cmd(0xC8, 0x84) + Id8("ONE")), Rx(8, Bytes({0xD2, 0x84, 0, 0}))}));
+    EXPECT_EQ(t.Catalogue(1).clips.count(Id8("TWO")), 1u);
+    EXPECT_EQ(t.Catalogue(1).clips.count(Id8("NEWNAME")), 0u);
+    EXPECT_TRUE(t.boxes.empty());
+    EXPECT_TRUE(t.conv.RenameRunning());
+    // The clip's own answer renames it.
+    t.Converse(1, Cmd(0xC8, 0x84) + Id8("TWO"), 8);
+    EXPECT_EQ(t.Catalogue(1).clips.count(Id8("NEWNAME")), 1u);
 }
 
 TEST(Rename, TakenLongNameIsRefusedAndTheWindowShowsTheCurrentName) {
