@@ -783,6 +783,12 @@ void frmSRV::btRec_MouseDown(int button) {
         if (right) record_left_held_ = false;
         return;
     }
+    // The record question holds the press while the panel may be moved to another channel: the
+    // answer was for c, and the gesture it began or finished is dropped with it.
+    if (Channel() != c) {
+        record_left_held_ = false;
+        return;
+    }
     if (button == platform::kLeftButton) record_left_held_ = true;
     // The record gesture: the right button pressed on this panel's Rec button while the left is
     // held on it.

@@ -119,6 +119,33 @@ TEST(ChannelPanelTransport, RecordNeedsTheLeftButtonHeldOnTheSamePanel) {
     EXPECT_TRUE(TransportBlocks(*f.sim, 1).empty()) << "released: the right button alone does nothing";
 }
 
+// The left press's record question holds the press while the operator or the controller may move
+// the panel: the gesture begun under it belonged to the recording channel, so a right press on the
+// channel the panel moved to records nothing.
+TEST(ChannelPanelTransport, ALeftPressWhosePanelMovedDuringTheRecordQuestionArmsNoRecord) {
+    TransportFixture f("");   // channel 2 no protect partner of channel 1
+    ASSERT_TRUE(f.link().StationConfig().record_termination);
+    f.Transport(1, "\x20\x02");   // channel 1 records
+    f.Clear();
+    bool asked = false;
+    f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+        if (asked || box.buttons != platform::MsgButtons::YesNo) return platform::MsgAnswer::None;
+        asked = true;
+        f.p->cmbCH.UserSelect(1);   // the panel moves on to channel 2 meanwhile
+        return platform::MsgAnswer::Yes;
+    });
+    f.p->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+    f.t.services.SetOnBox({});
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(f.p->Channel(), 2);
+    EXPECT_FALSE(f.p->RecordLeftHeld());
+    f.p->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+    f.p->btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+    f.t.Advance(600);
+    EXPECT_TRUE(TransportBlocks(*f.sim, 2).empty()) << "a channel nobody pressed Rec for started recording";
+    EXPECT_TRUE(TransportBlocks(*f.sim, 1).empty());
+}
+
 TEST(ChannelPanelTransport, GuardAndPrivilegeStopACommandBeforeAnythingIsSent) {
     TransportFixture f("SV_Key_Lock=1\r\n");
     f.t.fail_unscripted = false;
