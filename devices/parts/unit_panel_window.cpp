@@ -83,13 +83,16 @@ bool UnitPanelWindow::HoldPanelKey(int key) {
     if (key < 1 || key > unit_kind_.key_count || !MaySend()) return false;
     hold_sent_ = false;
     held_key_ = key;
+    key_unit_ = Unit();
     timeBUT1.Restart();
     timeBUT2.Restart();
     return true;
 }
 
 void UnitPanelWindow::imgBUT_MouseUp(int) {
-    if (!hold_sent_ && held_key_ >= 1 && held_key_ <= unit_kind_.key_count) Send(KeyPayload(held_key_, KeyHold::Press));
+    // A key pressed on one unit and released after the panel moved to another is pressed on neither.
+    if (!hold_sent_ && held_key_ >= 1 && held_key_ <= unit_kind_.key_count && Unit() == key_unit_)
+        Send(KeyPayload(held_key_, KeyHold::Press));
     timeBUT1.SetEnabled(false);
     timeBUT2.SetEnabled(false);
     held_key_ = 0;
@@ -98,6 +101,13 @@ void UnitPanelWindow::imgBUT_MouseUp(int) {
 void UnitPanelWindow::timeBUT_Timer(KeyHold hold, platform::Timer& timer) {
     timer.SetEnabled(false);
     if (held_key_ < 1 || held_key_ > unit_kind_.key_count) return;
+    if (Unit() != key_unit_) {
+        // The panel moved to another unit while the key was held: the hold is the old unit's.
+        timeBUT1.SetEnabled(false);
+        timeBUT2.SetEnabled(false);
+        held_key_ = 0;
+        return;
+    }
     hold_sent_ = true;
     Send(KeyPayload(held_key_, hold));
 }
@@ -112,6 +122,7 @@ void UnitPanelWindow::DragKnob(int x, int y) {
     ShowKnobPicture(p);
     if (knob_step_ > 0 && p != knob_step_) {
         knob_clockwise_ = KnobTurnedClockwise(knob_step_, p);
+        knob_unit_ = Unit();
         timeKNOB.Restart();
     }
     knob_step_ = p;
@@ -139,11 +150,13 @@ void UnitPanelWindow::ControllerKnobStep(bool clockwise) {
     knob_step_ = p;
     knob_clockwise_ = clockwise;
     ShowKnobPicture(p);
+    knob_unit_ = Unit();
     timeKNOB.Restart();
 }
 
 void UnitPanelWindow::timeKNOB_Timer() {
     timeKNOB.SetEnabled(false);
+    if (Unit() != knob_unit_) return;   // the step was turned on a unit the panel no longer shows
     Send(FrontPanelKnobPayload(knob_clockwise_ ? 1 : -1));
 }
 

@@ -112,6 +112,10 @@ protected:
     int knob_step_ = 0;          // the knob position seen last, 0 at the start of a turn
     bool knob_clockwise_ = true; // the direction of the next knob step
     int knob_picture_ = 1;
+    // The unit each pending send was made on: a key held, and the knob step waiting for its tick,
+    // belong to the unit shown when they began, not to the one the panel shows by the time they go.
+    int key_unit_ = 0;
+    int knob_unit_ = 0;
 
 private:
     void timeBUT_Timer(KeyHold hold, platform::Timer& timer);

@@ -327,6 +327,7 @@ void frmPROC::imgFADER_MouseMove(int fader, int button, int x) {
         }
     }
     ProcFaderMoved = fader;
+    fader_unit_ = Unit();
     timeFaders.SetEnabled(true);   // a running timer is left running: one set per 100 ms
 }
 
@@ -339,6 +340,8 @@ void frmPROC::timeFaders_Timer() {
     timeFaders.SetEnabled(false);
     const int moved = ProcFaderMoved;
     if (moved < 1 || moved > kProcFaders) return;
+    // The gains were set on the unit shown at the drag: a unit chosen since never had them.
+    if (Unit() != fader_unit_) return;
     const auto send = [this](int j) {
         Send(ProcWriteBytePayload(ProcFaderParameter(j), static_cast<uint8_t>(ProcFaderValue[static_cast<size_t>(j)])));
     };

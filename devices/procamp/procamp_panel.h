@@ -133,6 +133,7 @@ private:
     std::array<int, kProcLamps + 1> lamp_picture_{};
     std::array<int, kProcKeys + 1> key_picture_{};
     int fader_x0_ = 0;
+    int fader_unit_ = 0;   // the unit the faders were last dragged on
 };
 
 }  // namespace qvx

@@ -98,4 +98,50 @@ TEST(ConverterPanelWiring, EachControlEventReachesItsAction) {
     }
 }
 
+
+// A key held and a knob step waiting for its tick were made on the unit shown then: when a pill
+// moves the panel to another unit before they go, that unit is sent neither (unit 2 has no
+// address; unit 1, moved to, is the simulator).
+TEST(ConverterPanelWiring, WhatWasWorkedOnOneUnitDoesNotReachTheUnitThePanelMovesTo) {
+    struct Row {
+        const char* gesture;
+        std::function<void(ConverterStation&, frmKV2&)> begin;   // on unit 2
+        std::function<void(ConverterStation&, frmKV2&)> end;     // on unit 1
+    };
+    const std::vector<Row> rows = {
+        {"a key pressed, released after the move",
+         [](ConverterStation&, frmKV2& p) { p.imgBUT(2).UserMouseDown(platform::kLeftButton, 0, 30, 30); },
+         [](ConverterStation&, frmKV2& p) { p.imgBUT(2).UserMouseClickRelease(platform::kLeftButton, 0, 30, 30); }},
+        {"a key held past both holds after the move",
+         [](ConverterStation&, frmKV2& p) { p.imgBUT(9).UserMouseDown(platform::kLeftButton, 0, 30, 30); },
+         [](ConverterStation& s, frmKV2& p) {
+             s.Advance(5100);
+             p.imgBUT(9).UserMouseClickRelease(platform::kLeftButton, 0, 30, 30);
+         }},
+        {"a knob step",
+         [](ConverterStation&, frmKV2& p) {
+             p.KNOB.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+             KnobAt(p, 0);
+             KnobAt(p, 18);
+         },
+         [](ConverterStation&, frmKV2&) {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.gesture);
+        ConverterStation s;
+        frmKV2& p = s.OpenPanel();
+        FrontClick(p.imgSIZE);   // the pills show on the tall panel
+        FrontClick(p.lblKV2Pill(2));
+        ASSERT_EQ(s.kv2s->KV2PanelUnit(), 2);
+        s.Advance(100);
+        s.sim.ClearReceived();
+        r.begin(s, p);
+        FrontClick(p.lblKV2Pill(1));
+        ASSERT_EQ(s.kv2s->KV2PanelUnit(), 1);
+        r.end(s, p);
+        s.Advance(300);
+        EXPECT_TRUE(s.Payloads().empty()) << "unit 1 was sent a key or knob frame worked on unit 2";
+    }
+}
+
 }  // namespace

@@ -142,4 +142,57 @@ TEST(ProcPanelWiring, EachControlEventReachesItsAction) {
     }
 }
 
+
+// A key held, a knob step waiting for its tick and a fader set waiting for its tick were made on
+// the unit shown then: when a pill moves the panel to another unit before they go, that unit is
+// sent none of them (unit 2 has no address; unit 1, moved to, is the simulator).
+TEST(ProcPanelWiring, WhatWasWorkedOnOneUnitDoesNotReachTheUnitThePanelMovesTo) {
+    struct Row {
+        const char* gesture;
+        std::function<void(ProcStation&, frmPROC&)> begin;   // on unit 2
+        std::function<void(ProcStation&, frmPROC&)> end;     // on unit 1
+    };
+    const std::vector<Row> rows = {
+        {"a key pressed, released after the move",
+         [](ProcStation&, frmPROC& p) { p.imgBUT(17).UserMouseDown(platform::kLeftButton, 0, 30, 30); },
+         [](ProcStation&, frmPROC& p) { p.imgBUT(17).UserMouseClickRelease(platform::kLeftButton, 0, 30, 30); }},
+        {"a key held past both holds after the move",
+         [](ProcStation&, frmPROC& p) { p.imgBUT(8).UserMouseDown(platform::kLeftButton, 0, 30, 30); },
+         [](ProcStation& s, frmPROC& p) {
+             s.Advance(5100);
+             p.imgBUT(8).UserMouseClickRelease(platform::kLeftButton, 0, 30, 30);
+         }},
+        {"a knob step",
+         [](ProcStation&, frmPROC& p) {
+             p.KNOB.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+             KnobAt(p, 0);
+             KnobAt(p, 18);
+         },
+         [](ProcStation&, frmPROC&) {}},
+        {"a fader dragged",
+         [](ProcStation&, frmPROC& p) {
+             p.imgFADER(2).UserMouseDown(platform::kLeftButton, 0, 60, 30);
+             p.imgFADER(2).UserMouseMove(platform::kLeftButton, 0, 60 + 600, 30);
+         },
+         [](ProcStation&, frmPROC&) {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.gesture);
+        ProcStation s;
+        frmPROC& p = s.OpenPanel();
+        FrontClick(p.imgSIZE);   // the pills show on the tall panel
+        FrontClick(p.lblPROCPill(2));
+        ASSERT_EQ(p.Unit(), 2);
+        s.Advance(3000);
+        s.sim.ClearReceived();
+        r.begin(s, p);
+        FrontClick(p.lblPROCPill(1));
+        ASSERT_EQ(p.Unit(), 1);
+        r.end(s, p);
+        s.Advance(300);
+        EXPECT_TRUE(s.FrontPanelMessages().empty()) << "unit 1 was sent a key or knob message worked on unit 2";
+        EXPECT_TRUE(GainWrites(s).empty()) << "unit 1 was sent the gains dragged on unit 2";
+    }
+}
+
 }  // namespace
