@@ -345,6 +345,7 @@ bool frmVTRDIG::CheckDigitizeRow(int row) {
 void frmVTRDIG::DigitizeOrStop() {
     platform::Services& sv = st_.services();
     const int ch = Channel();
+    const int vtr = Deck();
     if (run_->Running()) {
         if (!st_.privileges().MayProceed(kOperator)) return;
         if (sv.MsgBox("Are you sure you want to stop this digitizing session?", platform::MsgButtons::YesNo,
@@ -405,6 +406,9 @@ void frmVTRDIG::DigitizeOrStop() {
                   platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, "Warning!", 2) != platform::MsgAnswer::Yes)
         return;
     if (run_->Running() || creation_under_way()) return;
+    // The rows, the storage and the guard were checked for this channel and deck, and the answer
+    // given for them: a view moved to another server or deck while the question was up starts nothing.
+    if (Channel() != ch || Deck() != vtr) return;
     run_->Start();
 }
 

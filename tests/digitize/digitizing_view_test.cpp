@@ -387,6 +387,34 @@ TEST(DigitizingPills, DigitizeWaitsForACreationUnderWayOnItsChannel) {
     }
 }
 
+// Digitize's last question holds the press while the operator may choose another server in the
+// view: the rows, the storage and the guard were checked for the first one and the answer given for
+// it, so no run starts, on either server.
+TEST(DigitizingPills, DigitizeStartsNothingWhenTheServerWasChangedDuringItsQuestion) {
+    DigitizeStation s;
+    qvx::frmVTRDIG* w = s.OpenOn(3);
+    qvx::frmVTRDIG& v = *w;
+    DigitizeStation::FillRowOne(v, "NEWS");
+    const int ch = v.Channel();
+    bool asked = false;
+    s.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+        if (box.text.rfind("Digitizing is ready", 0) != 0) return MsgAnswer::OK;
+        asked = true;
+        v.cmbSV.SetFocus();
+        v.cmbSV.UserSelect(ch);   // the next server in the list
+        return MsgAnswer::Yes;
+    });
+    (void)s.server.Blocks();
+    v.lblVTRPill(1).Click();
+    s.t.Advance(250);
+    s.t.services.SetOnBox({});
+    ASSERT_TRUE(asked);
+    ASSERT_NE(v.Channel(), ch);
+    EXPECT_FALSE(v.run().Running()) << "a run started on a server nobody checked or answered for";
+    s.t.Advance(2000);
+    EXPECT_TRUE(s.server.Blocks().empty());
+}
+
 TEST(DigitizingPills, SelectedDurationsOfADayAndMoreStillMeetTheStorageCheck) {
     DigitizeStation s;
     qvx::frmVTRDIG* w = s.OpenOn(3);
