@@ -391,6 +391,7 @@ void frmPgmSeg::RunPill(int pill) {
     }
     if (pill != 1) return;
     if (!st_.privileges().MayProceed(kOperator)) return;
+    const int ch = Channel();
     const int last = list.Grid.Rows() - 1;
     bool any = false;
     for (int r = 1; r <= last; ++r) {
@@ -405,6 +406,9 @@ void frmPgmSeg::RunPill(int pill) {
     if (st_.services().MsgBox(seg_text::kAllValid, platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, "Warning!",
                               2) != platform::MsgAnswer::Yes)
         return;
+    // The rows were checked against this channel's clip and the answer given for it: a view moved
+    // to another channel while the question was up makes no sub clips of that channel's clip.
+    if (Channel() != ch) return;
     StartBatch();
 }
 

@@ -487,6 +487,35 @@ TEST(SegmentingBatch, AsksOnlyTheRowsThePillChecked) {
     EXPECT_EQ(f.sim->options().clips.count(Id8("SUB6")), 1u);
 }
 
+// The create question holds the pill while a layout restore or the controller may move the view:
+// the rows were checked against the first channel's clip and the answer given for it, so no sub
+// clip is made, of either channel's clip.
+TEST(SegmentingBatch, MakesNothingWhenTheViewMovedToAnotherChannelDuringTheQuestion) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    f.sim->Channel(13)->LoadId(Id8("EVENING8"));
+    f.Rows(*w, {{{"1", "SUB1", "10:00:01;00", "10:00:02;00"}}});
+    bool asked = false;
+    f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+        if (asked || box.text != seg_text::kAllValid) return MsgAnswer::None;
+        asked = true;
+        // A layout restore (or the controller) moves the view on to channel 13 meanwhile.
+        f.t.st->views().SetSelection(ViewKindId::SegmentingView, w->Slot(), 13);
+        static_cast<ViewForm&>(*w).SelectionChanged();   // as the restore tells the window
+        return MsgAnswer::Yes;
+    });
+    f.Pill(*w, 1);
+    f.t.services.SetOnBox(nullptr);
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(w->Channel(), 13);
+    EXPECT_FALSE(w->BatchRunning());
+    f.t.Advance(5000);
+    for (const int ch : {1, 13})
+        for (const std::string& b : f.Blocks(ch)) EXPECT_NE(b.rfind("C8 4A", 0), 0u) << "channel " << ch << " was asked " << b;
+    EXPECT_EQ(f.sim->options().clips.count(Id8("SUB1")), 0u);
+}
+
 // The list changes under a running batch (the pop-up's Delete, the add key's row sorted in above):
 // the batch goes on with the row after the one it asked last, so every selected row is made once,
 // none passed over and none asked twice.
