@@ -39,6 +39,17 @@ constexpr const char* kReplaceAnsweredTooLate = " was not replaced: its creation
 
 }  // namespace
 
+namespace {
+
+// The reply answers the request `command` + `id`, or a request of another form whose ID cannot be
+// told from it.
+bool AnswersAbout(const ServerReplyContext& r, std::string_view command, const std::string& id) {
+    if (r.request.size() < command.size() || r.request.substr(0, command.size()) != command) return true;
+    return PadID8(r.request.substr(command.size())) == PadID8(id);
+}
+
+}  // namespace
+
 void IdCreationConversation::Decode(int code, const ServerReplyContext& r) {
     switch (code) {
         case reply_code::kClipInformation: DecodeClipInformationReply(r); return;
@@ -108,6 +119,16 @@ void IdCreationConversation::DecodeClipInformationReply(const ServerReplyContext
 void IdCreationConversation::ClipInfoReplace(const ServerReplyContext& r, std::string_view block, bool sub_clip) {
     const ServerDomain& d = *link_.Domain(r.domain);
     ChannelConversation& c = (*Channel(r.channel));
+    // The answer about an ID given up at its limit (a digitizing row, a sub clip), after the
+    // channel or the sub-clip variables went on to another ID: the question is that ID's own
+    // answer to raise, and a parent this ID is not must not refuse its creation.
+    if (!AnswersAbout(r, kClipInformation, sub_clip ? conv_.SubClipID : c.AddIDNewID)) {
+        const std::string late = CleanIDText(std::string(r.request.substr(kClipInformation.Bytes().size())));
+        if (sub_clip) LogLateSubClipAnswer(r, kClipInformation);
+        else link_.services().Log(late + ": the server's answer that the ID exists came after the channel went on to " +
+                                  "another ID; nothing was asked or changed.");
+        return;
+    }
     const int slot = sub_clip ? kClipInfoSubClip : kClipInfoCreation;
     if (!sub_clip) LinkRecords::ClipInfo(decoders_, slot)->ClipInfoRequestedID = c.AddIDNewID;
     decoders_.DecodeClipInfo(r.domain, slot, block);
@@ -176,17 +197,6 @@ void IdCreationConversation::NextCrashRecordName(int channel, bool pad) {
 }
 
 // --- D0 00 --------------------------------------------------------------------------------------
-
-namespace {
-
-// The reply answers the request `command` + `id`, or a request of another form whose ID cannot be
-// told from it.
-bool AnswersAbout(const ServerReplyContext& r, std::string_view command, const std::string& id) {
-    if (r.request.size() < command.size() || r.request.substr(0, command.size()) != command) return true;
-    return PadID8(r.request.substr(command.size())) == PadID8(id);
-}
-
-}  // namespace
 
 // A tag-6 answer about another sub clip than the one the variables now hold is left alone and
 // written to the activity log.

@@ -583,6 +583,45 @@ TEST(SubClip, AnAnswerAboutAnEarlierSubClipLeavesThePresentOneAlone) {
     }
 }
 
+// The server says that an ID given up at its limit exists after the channel (a digitizing row)
+// or the sub-clip variables went on to another ID: that answer neither asks the replace question
+// about the present ID nor refuses its creation (were the earlier clip a parent); the present ID's
+// own existence check decides about it.
+TEST(IdCreation, AnExistsAnswerAboutAnEarlierIdAsksNothingAboutThePresentOne) {
+    struct Row { const char* what; int tag; int subclips; };
+    const Row rows[] = {
+        {"creation, earlier clip plain", 3, 0},
+        {"creation, earlier clip a parent", 3, 2},
+        {"sub clip, earlier clip plain", 6, 0},
+        {"sub clip, earlier clip a parent", 6, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ConversationStation t;
+        t.Catalogue(1).AddClip(Id8("PARENT"));
+        t.Catalogue(1).AddClip(Id8("NEXT"), Clip("", false, Id8("PARENT")));
+        SimClip& early = t.Catalogue(1).AddClip(Id8("EARLY"));
+        early.status_word = static_cast<uint16_t>(row.subclips);
+        t.StartAndSettle();
+        t.answer = BoxAnswer::Yes;
+        if (row.tag == 3) t.Conv(1).AddIDNewID = Id8("NEXT");
+        else PrepareSubClip(t, 1, "NEXT", "PARENT");
+        const Lines got = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("EARLY"), row.tag);
+        EXPECT_CONVERSATION(got, (Lines{Tx(row.tag, Cmd(0xC8, 0x4A) + Id8("EARLY")),
+                                        Rx(row.tag, Info(Id8("EARLY"), row.subclips))}));
+        EXPECT_TRUE(t.boxes.empty()) << Texts(t.boxes);
+        EXPECT_FALSE(t.Conv(1).ChannelIdReplyReceived);
+        EXPECT_FALSE(t.conv.SubClipEnded());
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("NEXT")), 1u);
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("EARLY")), 1u);
+        ASSERT_EQ(t.log.size(), 1u);
+        EXPECT_NE(t.log[0].find("EARLY"), std::string::npos) << t.log[0];
+        // The present ID's own answer asks the question as ever.
+        t.Converse(1, Cmd(0xC8, 0x4A) + Id8("NEXT"), row.tag);
+        EXPECT_EQ(Texts(t.boxes), "NEXT already exists in the VozavIvav!  Do you want to replace ID?\n");
+    }
+}
+
 TEST(SubClip, ExistingIdIsReplacedOnEightByteAndLongIdDomains) {
     ConversationStation t;
     t.Catalogue(1).AddClip(Id8("PARENT"));
