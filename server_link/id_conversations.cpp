@@ -158,6 +158,13 @@ bool IdConversations::AnswersLookupOf(const ServerReplyContext& r, const std::st
     return wire && *wire == r.request;
 }
 
+bool IdConversations::AnswersLookupOfName(const ServerReplyContext& r, const std::string& long_id) const {
+    if (AnswersLookupOf(r, long_id)) return true;
+    std::string trimmed = long_id;
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    return trimmed.size() < long_id.size() && AnswersLookupOf(r, trimmed);
+}
+
 void IdConversations::Attach() {
     ReplyDispatcher& d = link_.dispatcher();
     // A decoder that throws is logged with its name and the reply's handling ends there.

@@ -186,6 +186,9 @@ public:
     // Whether a reply answers the long-ID lookup of long_id (CF C4, its count byte and the long
     // ID as the reply's domain sends it); a reply handed over without its request is taken for it.
     bool AnswersLookupOf(const ServerReplyContext& r, const std::string& long_id) const;
+    // The same for a conversation that keeps its long ID as typed or cut to its length: the
+    // lookup went out without the ID's trailing blanks.
+    bool AnswersLookupOfName(const ServerReplyContext& r, const std::string& long_id) const;
     // The status follow-ups and the second dispatcher that carry these conversations on; the
     // station attaches them (FollowUp().Attach()) once the conversations are attached.
     ReplyFollowUp& FollowUp();

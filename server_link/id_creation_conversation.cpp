@@ -205,6 +205,12 @@ void IdCreationConversation::LogLateSubClipAnswer(const ServerReplyContext& r, s
                          ": the server's answer came after its creation was given up; nothing was changed.");
 }
 
+// A long-ID lookup's answer about another name than the conversation now asks is left alone and
+// written to the activity log under the name it answers.
+void IdCreationConversation::LogLateLookup(const ServerReplyContext& r, const std::string& what) {
+    link_.services().Log(conv_.AnsweredLoadId(r, server_command::kLongIdLookup) + ": " + what);
+}
+
 // The sub clip of the sub-clip window made on the server (CF 85: ID, parent, mark in and out)
 // with its attributes, then the window closes.
 void IdCreationConversation::CreateSubClipOnServer(int ch) {
@@ -352,6 +358,14 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
     const std::string id8(r.payload.size() > 2 ? r.payload.substr(2, 8) : std::string_view());
     switch (r.tag) {
         case request_tag::kManualRecord:
+            // The lookup of a long ID given up at its limit (a digitizing row), after the channel
+            // went on to another: its ClipID8 is not the present ID's, whose replacement would
+            // delete the earlier clip.
+            if (!conv_.AnswersLookupOfName(r, c->AddIDNewID32)) {
+                LogLateLookup(r, "the server's answer that the ID exists came after the channel went on to another ID; "
+                                 "nothing was asked or changed.");
+                return;
+            }
             c->AddIDNewID = id8;
             Send(r.channel, InputSelectBlock(cc->auto_input), request_tag::kManualRecord);
             Send(r.channel, kClipInformation + c->AddIDNewID, request_tag::kManualRecord);
@@ -369,6 +383,10 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
             return;
         }
         case request_tag::kSubClip:
+            if (!conv_.AnswersLookupOfName(r, conv_.SubClipID32)) {
+                LogLateLookup(r, "the server's answer came after its creation was given up; nothing was changed.");
+                return;
+            }
             conv_.SubClipID = id8;
             LinkRecords::ClipInfo(decoders_, kClipInfoSubClip)->ClipInfoRequestedID = conv_.SubClipID;
             Send(conv_.SubClipChannel, kClipInformation + conv_.SubClipID, request_tag::kSubClip);
@@ -382,6 +400,12 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
             c->ChannelPrepareAcknowledged = true;
             return;
         case request_tag::kCrashRecord: {
+            // A name of a crash recording given up at its bound: the present search's own answer
+            // moves it on.
+            if (!conv_.AnswersLookupOfName(r, c->CrashRecordName)) {
+                LogLateLookup(r, "the server's answer came after the crash record was given up; nothing was cued.");
+                return;
+            }
             NextCrashRecordName(r.channel, false);
             SendUnicodeBlock(r.channel);
             Send(r.channel, LongIdLookupBlock(c->CrashRecordName), request_tag::kCrashRecord);

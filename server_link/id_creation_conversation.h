@@ -39,6 +39,7 @@ private:
     void ExistenceForDeletion(const ServerReplyContext& r);
     void NextCrashRecordName(int channel, bool pad);
     void LogLateSubClipAnswer(const ServerReplyContext& r, std::string_view command);
+    void LogLateLookup(const ServerReplyContext& r, const std::string& what);
 
     std::optional<IdConversations::PendingDeletion> deletion_;
     // Per channel, the creation whose replacement the operator agreed to: the status query's

@@ -622,6 +622,50 @@ TEST(IdCreation, AnExistsAnswerAboutAnEarlierIdAsksNothingAboutThePresentOne) {
     }
 }
 
+// On a long-ID domain the same: the lookup of a name given up at its limit (a digitizing row, a
+// sub clip, a crash recording's name) is answered after the asker went on to another name. The
+// server's "taken" neither becomes the present name's ClipID8 (whose replacement would delete
+// the earlier clip) nor moves the crash recording's number on; the present name's own lookup
+// decides. (The "free" answer is the follow-up's: see LongIdNotFound.)
+TEST(IdCreation, ALookupAnswerAboutAnEarlierNameLeavesThePresentOneAlone) {
+    struct Row { const char* what; int tag; bool taken; const char* earlier; };
+    const Row rows[] = {
+        {"creation", 3, true, "Early Row"},
+        {"sub clip", 6, true, "Early Part"},
+        {"crash record", 9, true, "SV-B1_Crash-1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ConversationStation t;
+        t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News"));
+        if (row.taken) t.Catalogue(2).AddClip(Id8("EARLY001"), Clip(row.earlier));
+        t.StartAndSettle();
+        t.answer = BoxAnswer::Yes;
+        t.Conv(3).AddIDNewID32 = "Next Row";
+        t.Conv(3).CrashRecordName = "SV-B1_Crash-5";
+        t.Conv(3).ChannelNextRecordID = "5";
+        ChangeSubClip(t.conv, [&](IdConversations::SubClipVariables& sub) {
+            sub.channel = 3;
+            sub.id32 = "Next Part";
+            sub.parent_id = Id8("EN000001");
+        });
+        const size_t clips = t.Catalogue(2).clips.size();
+        const Lines got = t.Converse(3, Lookup(row.earlier), row.tag);
+        EXPECT_CONVERSATION(got, (Lines{Tx(row.tag, LookupWire(row.earlier, true)),
+                                        Rx(row.tag, row.taken ? Cmd(0xD8, 0xC4) + Id8("EARLY001") : Cmd(0xD0, 0xC4))}));
+        EXPECT_TRUE(t.boxes.empty()) << Texts(t.boxes);
+        EXPECT_EQ(t.Catalogue(2).clips.size(), clips);
+        EXPECT_EQ(t.Catalogue(2).clips.count(Id8("EARLY001")), row.taken ? 1u : 0u);
+        EXPECT_FALSE(t.Sim(3).Cued());
+        EXPECT_EQ(t.Conv(3).AddIDNewID, "");
+        EXPECT_EQ(t.conv.SubClip().id, "");
+        EXPECT_EQ(t.Conv(3).CrashRecordName, "SV-B1_Crash-5");
+        EXPECT_EQ(t.Conv(3).ChannelNextRecordID, "5");
+        ASSERT_EQ(t.log.size(), 1u);
+        EXPECT_NE(t.log[0].find(row.earlier), std::string::npos) << t.log[0];
+    }
+}
+
 TEST(SubClip, ExistingIdIsReplacedOnEightByteAndLongIdDomains) {
     ConversationStation t;
     t.Catalogue(1).AddClip(Id8("PARENT"));
@@ -863,6 +907,7 @@ TEST(CrashRecord, TakenNamesAreSkippedOnALongIdDomain) {
     t.StartAndSettle();
     t.conv.Settings.crash_record_prefix = true;
     t.Conv(3).ChannelNextRecordID = "1";
+    t.Conv(3).CrashRecordName = "SV-B1_Crash-1";
     EXPECT_CONVERSATION(t.Converse(3, Lookup("SV-B1_Crash-1"), 9),
                         (Lines{Tx(9, LookupWire("SV-B1_Crash-1", true)), Rx(9, Cmd(0xD8, 0xC4) + Id8("C1")),
                                Tx(0, kUnicode), Rx(0, Bytes({0xDF, 0xB1, 10}) + "SIM 3.00.0"),
