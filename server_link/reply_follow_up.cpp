@@ -71,6 +71,12 @@ void NoExtendedId(ServerLink& link, ReplyDecoders& decoders, const ServerReplyCo
     decoders.Events().Raise(r.channel, ChannelChange::LongIdUnknown);
 }
 
+// A lookup's answer about another name than the conversation now asks is left alone and written
+// to the activity log under the name it answers.
+void LogLateLookup(ServerLink& link, const IdConversations& conv, const ServerReplyContext& r, const std::string& what) {
+    link.services().Log(conv.AnsweredLoadId(r, server_command::kLongIdLookup) + ": " + what);
+}
+
 // D0 C4: no clip has the long ID looked up. Who asked decides: the creation of the new clip, the
 // rename, or the operator's warning.
 void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyContext& r) {
@@ -85,6 +91,13 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyCo
             return;
         }
         case 3:   // Add ID, gang Add ID, digitizing
+            // The lookup of a long ID given up at its limit (a digitizing row), after the channel
+            // went on to another: the present ID's own lookup decides whether it is free.
+            if (!conv.AnswersLookupOfName(r, c->AddIDNewID32)) {
+                LogLateLookup(link, conv, r, "the server's answer that the ID is free came after the channel went on to "
+                                             "another ID; nothing was recorded.");
+                return;
+            }
             SendInput(link, r.channel);
             SendUnicodeFirst(link, r.domain, r.channel);
             SendTimecodeMode(link, r.channel, c->AddIDTimecodeMode);
@@ -100,11 +113,19 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyCo
         case 6: {
             const IdConversations::SubClipVariables sub = conv.SubClip();
             if (!conv.Channel(sub.channel)) return;
+            if (!conv.AnswersLookupOfName(r, sub.id32)) {
+                LogLateLookup(link, conv, r, "the server's answer came after its creation was given up; nothing was changed.");
+                return;
+            }
             SendUnicodeFirst(link, r.domain, sub.channel);
             SendCreation(link, sub.channel, std::string(2, '\0') + PadID8(sub.parent_id), sub.id32, 6);
             return;
         }
         case 9:
+            if (!conv.AnswersLookupOfName(r, c->CrashRecordName)) {
+                LogLateLookup(link, conv, r, "the server's answer came after the crash record was given up; nothing was cued.");
+                return;
+            }
             SendUnicodeFirst(link, r.domain, r.channel);
             SendCreation(link, r.channel, kNoParent, c->CrashRecordName, 9);
             return;

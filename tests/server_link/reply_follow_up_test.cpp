@@ -723,6 +723,7 @@ TEST(LongIdNotFound, EachAskerGetsItsCreationRenameWarningOrNothing) {
         int target;      // where the answer's commands go
         Lines sent;      // after the lookup, on the target
         std::string box;
+        std::string asked = "Late News";   // the long ID looked up: the one the asker holds
     };
     const std::string zeros(10, '\0');
     const Case cases[] = {
@@ -735,9 +736,9 @@ TEST(LongIdNotFound, EachAskerGetsItsCreationRenameWarningOrNothing) {
              t.Conv(1).AddIDTimecodeMode = 2;
              LinkRecords::Config(t.link, 1)->auto_input = false;
          },
-         1, {Tx(3, Bytes({0xC0, 0xC0})), Tx(0, Bytes({0xC1, 0xB7, 0x08})), Tx(3, Counted(Bytes({0xCF, 0xC2}), zeros, "LATE"))}, ""},
+         1, {Tx(3, Bytes({0xC0, 0xC0})), Tx(0, Bytes({0xC1, 0xB7, 0x08})), Tx(3, Counted(Bytes({0xCF, 0xC2}), zeros, "LATE"))}, "", "LATE"},
         {"crash record", 3, 9, [](FollowUpStation& t) { t.Conv(3).CrashRecordName = "Crash-B"; }, 3,
-         {Tx(0, kUnicodeFirst), Tx(9, Counted(Bytes({0xCF, 0xC2}), zeros, Utf16("Crash-B")))}, ""},
+         {Tx(0, kUnicodeFirst), Tx(9, Counted(Bytes({0xCF, 0xC2}), zeros, Utf16("Crash-B")))}, "", "Crash-B"},
         {"sub clip on the other channel", 3, 6,
          [](FollowUpStation& t) {
              ChangeSubClip(t.conv, [&](IdConversations::SubClipVariables& sub) {
@@ -746,7 +747,7 @@ TEST(LongIdNotFound, EachAskerGetsItsCreationRenameWarningOrNothing) {
                  sub.id32 = "Part Two";
              });
          },
-         4, {Tx(0, kUnicodeFirst), Tx(6, Counted(Bytes({0xCF, 0xC2}), std::string(2, '\0') + "PARENT01", Utf16("Part Two")))}, ""},
+         4, {Tx(0, kUnicodeFirst), Tx(6, Counted(Bytes({0xCF, 0xC2}), std::string(2, '\0') + "PARENT01", Utf16("Part Two")))}, "", "Part Two"},
         {"rename", 3, 2,
          [](FollowUpStation& t) {
              t.conv.AskRename({.channel = 3, .id8 = "EN000001", .new_id = "Late News"});
@@ -764,7 +765,7 @@ TEST(LongIdNotFound, EachAskerGetsItsCreationRenameWarningOrNothing) {
         t.StartAndSettle();
         c.prepare(t);
         t.ClearExchanges();
-        t.link.SendChannelCommand(c.channel, LookupBlock("Late News"), c.tag, false);
+        t.link.SendChannelCommand(c.channel, LookupBlock(c.asked), c.tag, false);
         t.Advance(400);
         const Lines lookup = t.Exchanges(c.channel);
         SCOPED_TRACE(Joined(lookup));
@@ -786,6 +787,38 @@ TEST(LongIdNotFound, EachAskerGetsItsCreationRenameWarningOrNothing) {
             EXPECT_EQ(t.boxes[0].text, c.box);
             EXPECT_EQ(t.boxes[0].title, "Warning!");
         }
+    }
+}
+
+// The server says a name is free after its asker gave it up at its limit and went on to another
+// name (a digitizing row's ID, a sub clip, a crash recording's name): the present name is not
+// created on that answer, before its own lookup; the activity log names the name answered.
+TEST(LongIdNotFound, AnAnswerAboutAnEarlierNameCreatesNothing) {
+    struct Case { const char* name; int tag; };
+    const Case cases[] = {{"add ID", 3}, {"sub clip", 6}, {"crash record", 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FollowUpStation t;
+        t.StartAndSettle();
+        t.Conv(3).AddIDNewID32 = "Next Row";
+        t.Conv(3).CrashRecordName = "Crash-B";
+        ChangeSubClip(t.conv, [&](IdConversations::SubClipVariables& sub) {
+            sub.channel = 3;
+            sub.parent_id = "PARENT01";
+            sub.id32 = "Part Two";
+        });
+        t.ClearExchanges();
+        t.link.SendChannelCommand(3, LookupBlock("Early Name"), c.tag, false);
+        t.Advance(400);
+        const Lines lookup = t.Exchanges(3);
+        SCOPED_TRACE(Joined(lookup));
+        ASSERT_GE(lookup.size(), 2u);
+        EXPECT_EQ(lookup[1], Rx(c.tag, Bytes({0xD0, 0xC4})));
+        EXPECT_EQ(SentOf(t.Exchanges(3)).size(), 1u);   // the lookup alone
+        EXPECT_TRUE(SentOf(t.Exchanges(0)).empty());
+        EXPECT_TRUE(t.boxes.empty());
+        ASSERT_EQ(t.log.size(), 1u);
+        EXPECT_EQ(t.log[0].rfind("Early Name: ", 0), 0u) << t.log[0];
     }
 }
 
