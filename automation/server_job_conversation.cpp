@@ -159,6 +159,18 @@ VideoStandard ServerJobConversation::Standard() const {
     return link_.StationConfig().video_standard_pal ? VideoStandard::Pal : VideoStandard::Ntsc;
 }
 
+// Whether the reply answers the request `command` + the side's ID (a request of another form, or
+// none, whose ID cannot be told, counts as the side's). The executor's slot, and so the job's tag,
+// is taken again by a later event: an answer about the ID an earlier event asked must not record
+// over, nor delete, the later event's clip.
+bool ServerJobConversation::AnswersSide(const ServerReplyContext& r, std::string_view command, const JobSide& side) {
+    if (r.request.size() < command.size() || r.request.substr(0, command.size()) != command) return true;
+    if (PadID8(r.request.substr(command.size())) == PadID8(*side.id)) return true;
+    link_.services().Log(CleanIDText(std::string(r.request.substr(command.size()))) +
+                         ": the server's answer came after the automation event went on to another ID; nothing was done.");
+    return false;
+}
+
 // --- Numbered IDs ----------------------------------------------------------------------------------
 
 void ServerJobConversation::RequestIncrementedId(const ServerReplyContext& r, ServerJob& job, JobSide side) {
@@ -213,6 +225,7 @@ void ServerJobConversation::DecodeClipInformationReply(const ServerReplyContext&
                                       side.channel, *job, *side.id, *side.long_id));
         return;
     }
+    if (!AnswersSide(r, kClipInformation, side)) return;
     decoders_.AwaitClipInfo({kClipInfoJob, *side.id});
     const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoJob);
     const std::string_view block = r.payload.substr(2);
@@ -237,6 +250,7 @@ void ServerJobConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) {
     ServerJob* job = JobOfFirstTag(r.tag);
     if (!job) return;
     JobSide side = SideOf(*job, r.channel);
+    if (!AnswersSide(r, kClipInformation, side)) return;
     conv_.SendRecordCueUp(side.channel, job->TimecodeType, job->PresetTimecode, *side.id, r.tag);
     Send(side.channel, kStatusSense, r.tag);
     link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (ID Not Found. Send Record Cue Up).  SV:"
@@ -252,6 +266,7 @@ void ServerJobConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
     if (!job) return;
     const ServerDomain& d = *link_.Domain(r.domain);
     JobSide side = SideOf(*job, r.channel);
+    if (!AnswersSide(r, kIdStatus, side)) return;
     // A reply cut before its protect flag cannot say that the clip may go: like a protected one
     // (and like a clip whose information came cut short), it is kept and the job takes a
     // numbered ID.

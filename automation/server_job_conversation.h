@@ -86,6 +86,7 @@ private:
         bool protect;
     };
     static JobSide SideOf(ServerJob& job, int reply_channel);
+    bool AnswersSide(const ServerReplyContext& r, std::string_view command, const JobSide& side);
     // The job of a first-range tag (11..110), or nullptr.
     ServerJob* JobOfFirstTag(int tag);
 

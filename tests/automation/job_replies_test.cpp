@@ -132,6 +132,33 @@ TEST(RecordJob, ExistingIdIsReplacedAndTheReplacementIsLogged) {
     EXPECT_EQ(t.log, (Lines{"Automation Event (Replace existing ID).  SV:" + Tail(1, Id8("AUTO"))}));
 }
 
+// An earlier event on the same executor (so under the same job tag) asked about its own ID; the
+// server answers after a later event took the job with another ID. Neither the "free" answer nor
+// the existing clip's information or status cues, deletes or records the later event's ID: its
+// own answers decide.
+TEST(RecordJob, AnAnswerAboutAnEarlierEventsIdLeavesTheJobAlone) {
+    struct Row { const char* what; std::string asked; std::string reply; bool exists; };
+    const Row rows[] = {
+        {"ID free", Cmd(0xC8, 0x4A) + Id8("EARLY"), Cmd(0xD0, 0x00), false},
+        {"ID exists", Cmd(0xC8, 0x4A) + Id8("EARLY"), Info(Id8("EARLY")), true},
+        {"ID status", Cmd(0xC8, 0x84) + Id8("EARLY"), Bytes({0xD2, 0x84, 0, 0}), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        IdStepStation t;
+        t.Catalogue(1).AddClip(Id8("AUTO"));
+        if (row.exists) t.Catalogue(1).AddClip(Id8("EARLY"));
+        t.StartAndSettle();
+        RecordJob(t);
+        EXPECT_CONVERSATION(t.Converse(1, row.asked, 11), (Lines{Tx(11, row.asked), Rx(11, row.reply)}));
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("AUTO")), 1u);
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("EARLY")), row.exists ? 1u : 0u);
+        EXPECT_FALSE(t.Sim(1).Cued());
+        ASSERT_EQ(t.log.size(), 1u);
+        EXPECT_EQ(t.log[0].rfind("EARLY: ", 0), 0u) << t.log[0];
+    }
+}
+
 TEST(RecordJob, ProtectedIdTakesANumberedId) {
     IdStepStation t;
     t.Catalogue(1).AddClip(Id8("AUTO")).protect = true;
