@@ -164,9 +164,8 @@ VideoStandard ServerJobConversation::Standard() const {
 // is taken again by a later event: an answer about the ID an earlier event asked must not record
 // over, nor delete, the later event's clip.
 bool ServerJobConversation::AnswersSide(const ServerReplyContext& r, std::string_view command, const JobSide& side) {
-    if (r.request.size() < command.size() || r.request.substr(0, command.size()) != command) return true;
-    if (PadID8(r.request.substr(command.size())) == PadID8(*side.id)) return true;
-    link_.services().Log(CleanIDText(std::string(r.request.substr(command.size()))) +
+    if (AnswersAboutId8(r, command, *side.id)) return true;
+    link_.services().Log(AnsweredId8Text(r, command) +
                          ": the server's answer came after the automation event went on to another ID; nothing was done.");
     return false;
 }

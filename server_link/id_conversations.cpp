@@ -524,4 +524,13 @@ std::string IdConversations::LoadRefusalText(const ChannelConversation& c, const
     return id + (named ? " (" + name + ")" : "") + " " + not_there;
 }
 
+bool AnswersAboutId8(const ServerReplyContext& r, std::string_view command, const std::string& id8) {
+    if (r.request.size() < command.size() || r.request.substr(0, command.size()) != command) return true;
+    return PadID8(r.request.substr(command.size())) == PadID8(id8);
+}
+
+std::string AnsweredId8Text(const ServerReplyContext& r, std::string_view command) {
+    return CleanIDText(std::string(r.request.substr(std::min(command.size(), r.request.size()))));
+}
+
 }  // namespace qvx

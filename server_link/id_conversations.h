@@ -498,4 +498,12 @@ inline std::string CreationUnderWayText(const std::string& channel_label, const 
 }
 void ApplyAddId(ChannelConversation& c, const IdConversations::AddIdVariables& v);
 
+// Whether a reply answers the request `command` + `id8` (the ClipID8, compared padded); a reply
+// handed over without its request, or with a request of another command, is taken for it. A
+// conversation given up at its limit leaves its request on the wire: its late answer must not act
+// on the next conversation, whose ID the shared variables hold by then.
+bool AnswersAboutId8(const ServerReplyContext& r, std::string_view command, const std::string& id8);
+// The ID the request a reply answers carried after `command`, as the activity log shows it.
+std::string AnsweredId8Text(const ServerReplyContext& r, std::string_view command);
+
 }  // namespace qvx

@@ -39,17 +39,6 @@ constexpr const char* kReplaceAnsweredTooLate = " was not replaced: its creation
 
 }  // namespace
 
-namespace {
-
-// The reply answers the request `command` + `id`, or a request of another form whose ID cannot be
-// told from it.
-bool AnswersAbout(const ServerReplyContext& r, std::string_view command, const std::string& id) {
-    if (r.request.size() < command.size() || r.request.substr(0, command.size()) != command) return true;
-    return PadID8(r.request.substr(command.size())) == PadID8(id);
-}
-
-}  // namespace
-
 void IdCreationConversation::Decode(int code, const ServerReplyContext& r) {
     switch (code) {
         case reply_code::kClipInformation: DecodeClipInformationReply(r); return;
@@ -122,8 +111,8 @@ void IdCreationConversation::ClipInfoReplace(const ServerReplyContext& r, std::s
     // The answer about an ID given up at its limit (a digitizing row, a sub clip), after the
     // channel or the sub-clip variables went on to another ID: the question is that ID's own
     // answer to raise, and a parent this ID is not must not refuse its creation.
-    if (!AnswersAbout(r, kClipInformation, sub_clip ? conv_.SubClipID : c.AddIDNewID)) {
-        const std::string late = CleanIDText(std::string(r.request.substr(kClipInformation.Bytes().size())));
+    if (!AnswersAboutId8(r, kClipInformation, sub_clip ? conv_.SubClipID : c.AddIDNewID)) {
+        const std::string late = AnsweredId8Text(r, kClipInformation);
         if (sub_clip) LogLateSubClipAnswer(r, kClipInformation);
         else link_.services().Log(late + ": the server's answer that the ID exists came after the channel went on to " +
                                   "another ID; nothing was asked or changed.");
@@ -201,7 +190,7 @@ void IdCreationConversation::NextCrashRecordName(int channel, bool pad) {
 // A tag-6 answer about another sub clip than the one the variables now hold is left alone and
 // written to the activity log.
 void IdCreationConversation::LogLateSubClipAnswer(const ServerReplyContext& r, std::string_view command) {
-    link_.services().Log("Sub clip " + CleanIDText(std::string(r.request.substr(command.size()))) +
+    link_.services().Log("Sub clip " + AnsweredId8Text(r, command) +
                          ": the server's answer came after its creation was given up; nothing was changed.");
 }
 
@@ -249,8 +238,8 @@ void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) 
             // The answer about an ID the channel no longer creates (a digitizing row given up at
             // its limit, the next row's ID asked since): the present creation's own answer follows
             // and decides; this one must not cue the present ID's recording unchecked.
-            if (!AnswersAbout(r, kClipInformation, c->AddIDNewID)) {
-                link_.services().Log(CleanIDText(std::string(r.request.substr(kClipInformation.Bytes().size()))) +
+            if (!AnswersAboutId8(r, kClipInformation, c->AddIDNewID)) {
+                link_.services().Log(AnsweredId8Text(r, kClipInformation) +
                                      ": the server's answer that the ID is free came after the channel went on to " +
                                      "another ID; nothing was recorded.");
                 return;
@@ -269,7 +258,7 @@ void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) 
         case request_tag::kSubClip: {
             // The answer about a sub clip given up at its bound, after another creation took the
             // sub-clip variables: that creation's own existence check decides about its ID.
-            if (!AnswersAbout(r, kClipInformation, conv_.SubClipID)) {
+            if (!AnswersAboutId8(r, kClipInformation, conv_.SubClipID)) {
                 LogLateSubClipAnswer(r, kClipInformation);
                 return;
             }
@@ -279,8 +268,8 @@ void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) 
         case request_tag::kCrashRecord:
             // The answer about a number of a crash recording given up at its bound, after the
             // crash-record key asked again: the present search's own answers pick its free number.
-            if (!AnswersAbout(r, kClipInformation, c->ChannelNextRecordID)) {
-                link_.services().Log("Crash record " + CleanIDText(std::string(r.request.substr(kClipInformation.Bytes().size()))) +
+            if (!AnswersAboutId8(r, kClipInformation, c->ChannelNextRecordID)) {
+                link_.services().Log("Crash record " + AnsweredId8Text(r, kClipInformation) +
                                      ": the server's answer came after the crash record was given up; nothing was cued.");
                 return;
             }
@@ -473,7 +462,7 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
         }
         case request_tag::kSubClip: {
             if (!has_flags) return;
-            if (!AnswersAbout(r, kIdStatus, conv_.SubClipID)) {
+            if (!AnswersAboutId8(r, kIdStatus, conv_.SubClipID)) {
                 LogLateSubClipAnswer(r, kIdStatus);
                 return;
             }
@@ -504,8 +493,8 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
             const IdConversations::DeletionRequest& asked = conv_.Deletion();
             // The status of a clip whose deletion outlived its limit, answered after a second
             // press asked another: that clip's own checks (sub clips, protection) have not run.
-            if (!AnswersAbout(r, kIdStatus, asked.id8)) {
-                link_.services().Log(CleanIDText(std::string(r.request.substr(kIdStatus.Bytes().size()))) +
+            if (!AnswersAboutId8(r, kIdStatus, asked.id8)) {
+                link_.services().Log(AnsweredId8Text(r, kIdStatus) +
                                      ": the server's answer to its deletion came after the deletion was given up; " +
                                      "nothing was deleted.");
                 return;
