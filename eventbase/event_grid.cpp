@@ -113,67 +113,112 @@ int EventGridKeyColumn(const EventGridChoice& choice) {
     return key <= 1 || key > kEventGridSortColumn ? kEventGridSortColumn : key;
 }
 
-EventGridRows BuildEventGridRows(const EventTable& table, const Settings& settings, const StringTable& strings,
-                                const EventGridChoice& choice) {
+namespace {
+
+// A row's place in the sort: the first 24 bytes of its key text as three numbers (big-endian,
+// zero padded: where they differ, they order as the texts do) and its length, or the event's
+// index. Two texts of at most 24 bytes with the same numbers order by their lengths, as the texts
+// do; only longer ones are compared whole.
+struct SortKey {
+    std::array<uint64_t, 3> word{};
+    uint32_t size = 0;
+    uint32_t row = 0;
+};
+constexpr size_t kKeyBytes = 24;
+
+SortKey KeyOf(const EventGridRow& r, int key) {
+    SortKey k;
+    if (key == kEventGridIndexColumn) {
+        k.word[0] = static_cast<uint64_t>(std::max(0, r.index));   // 1 .. 32767
+        return k;
+    }
+    const std::string& t = r.cells[static_cast<size_t>(key)];
+    const size_t n = std::min(t.size(), kKeyBytes);
+    for (size_t b = 0; b < n; ++b) {
+        k.word[b / 8] |= uint64_t{static_cast<unsigned char>(t[b])} << (8 * (7 - b % 8));
+    }
+    k.size = static_cast<uint32_t>(std::min<size_t>(t.size(), UINT32_MAX));
+    return k;
+}
+
+}  // namespace
+
+EventGridListing ListEventGridRows(const EventTable& table, const Settings& settings, const StringTable& strings,
+                                   const EventGridChoice& choice) {
     // A large table's rows are built a stretch of events at a time on a few threads (the texts of
-    // each row are its own), each into its event's place in one block, and joined in the events'
-    // order.
+    // each row are its own), each into its event's place in one block, with its sort key beside.
     const size_t events = static_cast<size_t>(std::max(0, table.UBound()));
     const unsigned threads = SideBySideThreads(8);
     const size_t pieces = threads > 1 ? std::clamp<size_t>(events / kRowsPerPiece, 1, size_t{threads} * 2) : 1;
-    EventGridRows built(events);
+    const int key = EventGridKeyColumn(choice);
+    EventGridListing out;
+    EventGridRows& built = out.rows;
+    built.resize(events);
     std::vector<char> listed(events);
+    std::vector<SortKey> keys(events);
     RunSideBySide(pieces, threads, [&](size_t p) {
         const size_t first = events * p / pieces, next = events * (p + 1) / pieces;
         for (size_t k = first; k < next; ++k) {
             listed[k] = FillEventGridRow(built[k], table, settings, strings, choice, static_cast<int>(k) + 1);
+            if (listed[k]) keys[k] = KeyOf(built[k], key);
         }
     });
-    // The listed rows close up in the events' order; their order is sorted, and each row moved
-    // once, into its place in the same block.
+    // The listed rows close up in the events' order.
     size_t rows = 0;
     for (size_t k = 0; k < events; ++k) {
         if (!listed[k]) continue;
-        if (rows != k) built[rows] = std::move(built[k]);
+        if (rows != k) {
+            built[rows] = std::move(built[k]);
+            keys[rows] = keys[k];
+        }
+        keys[rows].row = static_cast<uint32_t>(rows);
         ++rows;
     }
     built.resize(rows);
+    keys.resize(rows);
     // Columns 0 and 1 sort by the hidden key (date as yyyymmdd and time); the others by their text.
-    // A hidden column as the sort column sorts by the event's index.
-    // Each row's key is first compared as two numbers, its first 16 bytes (big-endian, zero
-    // padded: where they differ, they order as the texts do), kept side by side in one block; the
-    // whole texts are compared only where those are equal.
-    const int key = EventGridKeyColumn(choice);
+    // A hidden column as the sort column sorts by the event's index. The keys are compared as
+    // numbers; the whole texts only where those are equal. Stable: rows of equal keys keep the
+    // events' order.
     const bool ascending = choice.EventSortAscending;
-    struct SortKey {
-        uint64_t high = 0, low = 0;
-        size_t row = 0;
-    };
-    std::vector<SortKey> keys(rows);
-    for (size_t r = 0; r < rows; ++r) {
-        SortKey& k = keys[r];
-        k.row = r;
-        if (key == kEventGridIndexColumn) {
-            k.high = static_cast<uint64_t>(std::max(0, built[r].index));   // 1 .. 32767
-            continue;
-        }
-        const std::string& t = built[r].cells[static_cast<size_t>(key)];
-        for (size_t b = 0; b < 16; ++b) {
-            const uint64_t byte = b < t.size() ? static_cast<unsigned char>(t[b]) : 0;
-            (b < 8 ? k.high : k.low) |= byte << (8 * (7 - b % 8));
-        }
-    }
     auto before = [&](const SortKey& x, const SortKey& y) {
-        if (x.high != y.high) return x.high < y.high;
-        if (x.low != y.low) return x.low < y.low;
-        if (key == kEventGridIndexColumn) return false;
+        if (x.word != y.word) return x.word < y.word;
+        if (x.size <= kKeyBytes && y.size <= kKeyBytes) return x.size < y.size;
         return built[x.row].cells[static_cast<size_t>(key)] < built[y.row].cells[static_cast<size_t>(key)];
     };
-    // Stable: rows of equal keys keep the events' order.
-    std::stable_sort(keys.begin(), keys.end(),
-                     [&](const SortKey& x, const SortKey& y) { return ascending ? before(x, y) : before(y, x); });
-    std::vector<size_t> order(rows);
-    for (size_t r = 0; r < rows; ++r) order[r] = keys[r].row;
+    auto in_order = [&](const SortKey& x, const SortKey& y) { return ascending ? before(x, y) : before(y, x); };
+    // Stretches of the keys sorted side by side, then merged two by two (a merge takes the left
+    // stretch's key first where two are equal, so the whole stays stable).
+    const size_t stretches = std::min<size_t>(threads, std::max<size_t>(1, rows / kRowsPerPiece));
+    std::vector<size_t> bounds(stretches + 1);
+    for (size_t j = 0; j <= stretches; ++j) bounds[j] = rows * j / stretches;
+    RunSideBySide(stretches, threads, [&](size_t j) {
+        std::stable_sort(keys.begin() + static_cast<std::ptrdiff_t>(bounds[j]),
+                         keys.begin() + static_cast<std::ptrdiff_t>(bounds[j + 1]), in_order);
+    });
+    std::vector<SortKey> merged(stretches > 1 ? rows : 0);
+    for (size_t width = 1; width < stretches; width *= 2) {
+        const size_t pairs = (stretches + 2 * width - 1) / (2 * width);
+        RunSideBySide(pairs, threads, [&](size_t j) {
+            const size_t lo = bounds[2 * width * j], mid = bounds[std::min(stretches, 2 * width * j + width)],
+                         hi = bounds[std::min(stretches, 2 * width * (j + 1))];
+            std::merge(keys.begin() + static_cast<std::ptrdiff_t>(lo), keys.begin() + static_cast<std::ptrdiff_t>(mid),
+                       keys.begin() + static_cast<std::ptrdiff_t>(mid), keys.begin() + static_cast<std::ptrdiff_t>(hi),
+                       merged.begin() + static_cast<std::ptrdiff_t>(lo), in_order);
+        });
+        keys.swap(merged);
+    }
+    out.order.resize(rows);
+    for (size_t r = 0; r < rows; ++r) out.order[r] = keys[r].row;
+    return out;
+}
+
+EventGridRows BuildEventGridRows(const EventTable& table, const Settings& settings, const StringTable& strings,
+                                const EventGridChoice& choice) {
+    EventGridListing listing = ListEventGridRows(table, settings, strings, choice);
+    EventGridRows& built = listing.rows;
+    const std::vector<uint32_t>& order = listing.order;
+    const size_t rows = built.size();
     // Place r takes the row at order[r]: each cycle of places is walked once, its first row held
     // aside until the cycle closes.
     std::vector<char> placed(rows);
@@ -189,7 +234,7 @@ EventGridRows BuildEventGridRows(const EventTable& table, const Settings& settin
         built[at] = std::move(held);
         placed[at] = 1;
     }
-    return built;
+    return std::move(listing.rows);
 }
 
 std::string EventCountText(const StringTable& strings, size_t rows) {

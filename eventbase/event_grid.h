@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,14 @@ std::array<std::string, kEventGridColumns> EventGridHeaders(const StringTable& s
 using EventGridRows = std::vector<EventGridRow, platform::LargeBlockAllocator<EventGridRow>>;
 EventGridRows BuildEventGridRows(const EventTable& table, const Settings& settings, const StringTable& strings,
                                 const EventGridChoice& choice);
+// The same rows left in the events' order, with the order the list shows them in: order[r] is
+// the row shown r-th (a list moves each row once, into its place in the list).
+struct EventGridListing {
+    EventGridRows rows;
+    std::vector<uint32_t> order;
+};
+EventGridListing ListEventGridRows(const EventTable& table, const Settings& settings, const StringTable& strings,
+                                   const EventGridChoice& choice);
 // The row of one event as the list shows it (before any mark of the station's own); nothing when
 // the view does not list it (a free slot, another day's event, an index out of range).
 std::optional<EventGridRow> BuildEventGridRow(const EventTable& table, const Settings& settings,

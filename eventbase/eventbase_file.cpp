@@ -1505,6 +1505,21 @@ std::optional<EventBaseFileError> SaveEventBase(const EventTable& table, const s
     return std::nullopt;
 }
 
+size_t ReckonEventBaseEvents(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st{};
+    std::string head(size_t{256} << 10, '\0');
+    ssize_t got = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = ::pread(fd, head.data(), head.size(), 0);
+    ::close(fd);
+    if (got <= 0) return 0;
+    const auto lines = static_cast<size_t>(std::count(head.data(), head.data() + got, '\n'));
+    if (lines == 0) return 0;
+    const double per_byte = static_cast<double>(lines) / static_cast<double>(got);
+    return static_cast<size_t>(per_byte * static_cast<double>(st.st_size)) / kEventLines + 1;
+}
+
 EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment, size_t chunk, ParallelRead how) {
     EventBaseParse result;
     struct stat st{};

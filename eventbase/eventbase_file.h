@@ -95,6 +95,11 @@ std::optional<EventBaseFileError> SaveEventBase(const EventTable& table, const s
 // `how` has its pieces read side by side, each from its own place in the file the same way (the
 // file is never held in memory whole). Either gives the same result as ParseEventBaseBytes of the
 // file's bytes.
+// About how many events the EventBase file at path holds, reckoned from its size and the lines of
+// its first part (an event takes 13 lines): a hint for the room of what the file will fill, 0 when
+// the file cannot be read or holds no line end there.
+size_t ReckonEventBaseEvents(const std::string& path);
+
 inline constexpr size_t kEventBaseReadChunk = size_t{1} << 20;
 EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment,
                              size_t chunk = kEventBaseReadChunk, ParallelRead how = DefaultParallelRead());

@@ -39,6 +39,11 @@ void EventBaseReadAhead::Wait() const {
     if (read_.valid()) read_.wait();
 }
 
+size_t EventBaseReadAhead::ExpectedEvents() const {
+    if (!read_.valid()) return 0;
+    return ReckonEventBaseEvents(path_);
+}
+
 std::optional<EventBaseParse> EventBaseReadAhead::TakeRead(const std::string& path) {
     if (!read_.valid()) return std::nullopt;
     std::future<EventBaseParse> read = std::move(read_);

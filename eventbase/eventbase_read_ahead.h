@@ -25,6 +25,8 @@ public:
     // The read of `path`, given once (the caller waits for it to end); nothing when another file,
     // or none, was read ahead, or it was taken already. A read of another file is let go.
     virtual std::optional<EventBaseParse> TakeRead(const std::string& path) = 0;
+    // About how many events the file being read ahead holds (0: none is, or not known).
+    virtual size_t ExpectedEvents() const { return 0; }
 };
 
 // The file the auto-load of the station whose QVX.INI is `main_ini` loads: Last_File of
@@ -46,6 +48,7 @@ public:
     EventBaseReadAhead& operator=(const EventBaseReadAhead&) = delete;
 
     std::optional<EventBaseParse> TakeRead(const std::string& path) override;
+    size_t ExpectedEvents() const override;
     // Waits for the read to end (nothing when none is under way).
     void Wait() const;
     // The file being read ahead (empty when none).

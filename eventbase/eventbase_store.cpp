@@ -11,6 +11,7 @@
 #include "core/text_utils.h"
 #include "core/users.h"
 #include "eventbase/conflict_check.h"
+#include "vozavivav/side_by_side.h"
 #include "eventbase/countdown.h"
 #include "eventbase/event_csv_window.h"
 #include "eventbase/event_view.h"
@@ -256,13 +257,18 @@ void EventBaseStore::ExportEventBaseAs() {
 std::optional<std::string> EventBaseStore::LoadForStartup(const std::string& path) {
     // The program may have begun reading the file before the station was built.
     std::optional<EventBaseParse> ahead;
-    if (auto* read = st_->roles().Find<EventBaseReadAheadRole>()) ahead = read->TakeRead(path);
+    if (auto* read = st_->roles().Find<EventBaseReadAheadRole>()) {
+        // While the read goes on, the memory its list will fill is made ready.
+        PrepareListRoom(read->ExpectedEvents());
+        ahead = read->TakeRead(path);
+    }
     const LoadMoment now{Today(), NowSeconds()};
     EventBaseParse loaded = ahead ? std::move(*ahead) : LoadEventBase(path, now);
     // A read begun before the station was built counts the slots run by its own earlier moment:
     // they count by this load's, as a read made now would.
     if (ahead && loaded.table) StampLoadMoment(*loaded.table, now);
     if (!loaded.table) {
+        list_room_.reset();
         std::string why = loaded.error.description + " (" + std::to_string(loaded.error.number) + ")";
         if (loaded.line > 1 || loaded.events > 0) why += " in line " + std::to_string(loaded.line);
         return why;
@@ -273,6 +279,16 @@ std::optional<std::string> EventBaseStore::LoadForStartup(const std::string& pat
 }
 
 // --- The event list ------------------------------------------------------------------------------
+
+void EventBaseStore::PrepareListRoom(size_t events) {
+    // A list below a few thousand rows comes from the heap or a block or two: not worth it.
+    constexpr size_t kLeastEvents = 2000;
+    if (events < kLeastEvents) return;
+    events = std::min<size_t>(events, EventTable::kMaxStoredEvents);
+    list_room_ = std::make_unique<platform::PreparedBlocks>();
+    list_room_->Prepare(events * sizeof(EventGridRow));
+    list_room_->Prepare((events + 1) * kEventGridColumns * sizeof(platform::GridCell));
+}
 
 void EventBaseStore::FontsChanged() {
     if (frmEvent* w = EventWindowIfAny()) w->ApplyListFont();
@@ -327,7 +343,11 @@ void EventBaseStore::FillEventGrid() {
     g.SetRedraw(false);
     ResetEventGrid();
     view.today = Today();
-    EventGridRows rows = BuildEventGridRows(table_, st_->settings(), st_->strings(), view);
+    // The rows come in the events' order with the order the list shows them in: each is moved
+    // once, into its place in the grid.
+    EventGridListing listing = ListEventGridRows(table_, st_->settings(), st_->strings(), view);
+    EventGridRows& rows = listing.rows;
+    const std::vector<uint32_t>& order = listing.order;
     listed_today_ = view.today;
     // Pending row changes are part of this listing.
     rows_due_.clear();
@@ -335,22 +355,35 @@ void EventBaseStore::FillEventGrid() {
     row_of_event_.assign(static_cast<size_t>(std::max(0, table_.UBound())) + 1, 0);
     g.SetRows(std::max<int>(2, static_cast<int>(rows.size()) + 1));
     g.SetBackColor(GridBackground(st_->settings()));
+    // The rows' texts are moved into the grid's cells, a stretch of rows a thread (the rows are not
+    // looked at again but for their event and status).
+    const size_t listed = rows.size();
+    const unsigned threads = SideBySideThreads(8);
+    constexpr size_t kRowsPerPiece = 1024;
+    const size_t pieces = threads > 1 ? std::clamp<size_t>(listed / kRowsPerPiece, 1, size_t{threads} * 2) : 1;
+    const size_t columns = std::min<size_t>(kEventGridColumns, static_cast<size_t>(g.Cols()));
+    RunSideBySide(pieces, threads, [&](size_t p) {
+        for (size_t r = listed * p / pieces, next = listed * (p + 1) / pieces; r < next; ++r) {
+            const int row = static_cast<int>(r) + 1;
+            EventGridRow& shown = rows[order[r]];
+            if (RunFailed(shown.index)) shown.cells[4] = kRunFailedMark + shown.cells[4];
+            const std::span<platform::GridCell> cells = g.RowCells(row);
+            for (size_t c = 0; c < columns && c < cells.size(); ++c) cells[c].text = std::move(shown.cells[c]);
+            row_of_event_[static_cast<size_t>(shown.index)] = row;
+        }
+    });
+    g.CellsWritten();
     int row_of_selected = 0;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const int row = static_cast<int>(r) + 1;
-        if (RunFailed(rows[r].index)) rows[r].cells[4] = kRunFailedMark + rows[r].cells[4];
-        // The row's texts are moved into the grid (the rows are not looked at again but for their
-        // event and status).
-        for (int c = 0; c < kEventGridColumns; ++c) g.SetTextMatrix(row, c, std::move(rows[r].cells[static_cast<size_t>(c)]));
-        if (rows[r].index == selected_event) row_of_selected = row;
-        row_of_event_[static_cast<size_t>(rows[r].index)] = row;
+    if (selected_event >= 1 && static_cast<size_t>(selected_event) < row_of_event_.size()) {
+        row_of_selected = row_of_event_[static_cast<size_t>(selected_event)];
     }
     w.StatusBar1.SetPanelText(2, SortStatusText(st_->strings(), view.EventSortColumn, view.EventSortAscending));
 
     // Colours go on after the sort, found through each row's event.
     g.SetFillRepeat(true);
     for (size_t r = 0; r < rows.size(); ++r) {
-        if (StatusColour(st_->settings(), rows[r].status)) PaintRow(w, static_cast<int>(r) + 1, rows[r].status);
+        const int16_t status = rows[order[r]].status;
+        if (StatusColour(st_->settings(), status)) PaintRow(w, static_cast<int>(r) + 1, status);
     }
     g.SetFillRepeat(false);
 
@@ -366,6 +399,8 @@ void EventBaseStore::FillEventGrid() {
     if (!g.RowIsVisible(row)) g.SetTopRow(std::max(1, row - g.VisibleRows() / 2));
     g.SetRedraw(true);
     w.StatusBar1.SetPanelText(1, EventCountText(st_->strings(), rows.size()));
+    // Whatever of the prepared room the list did not take goes back.
+    list_room_.reset();
 }
 
 void EventBaseStore::PaintRow(frmEvent& w, int row, int16_t status) {

@@ -31,6 +31,7 @@
 #include "eventbase/event_csv.h"
 #include "eventbase/eventbase_file.h"
 #include "eventbase/eventbase_roles.h"
+#include "platform/large_pages.h"
 #include "platform/timer.h"
 #include "station/dialog_windows.h"
 #include "station/station_roles.h"
@@ -172,6 +173,9 @@ private:
     // The list row of an event (0: not listed), as the last fill wrote it.
     int RowOfEvent(const frmEvent& w, int index) const;
     void PaintRow(frmEvent& w, int row, int16_t status);
+    // Makes ready the memory the list of about `events` rows will take (its rows as built and the
+    // grid's cells), while the start-up waits for the file read ahead.
+    void PrepareListRoom(size_t events);
 
     Station* st_ = nullptr;
     std::optional<StationParts> parts_;
@@ -185,6 +189,7 @@ private:
     std::unique_ptr<platform::Timer> rows_timer_;
     std::vector<int> row_of_event_;
     DateValue listed_today_;
+    std::unique_ptr<platform::PreparedBlocks> list_room_;   // until the next fill of the list
     ChannelCountdowns countdowns_;
     std::unique_ptr<platform::Timer> timeEBNext_;
     // The editor's hand-over.

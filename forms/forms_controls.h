@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -713,6 +714,11 @@ public:
     void SetTextMatrix(int row, int col, const std::string& text);
     void SetTextMatrix(int row, int col, std::string&& text);   // the text moved in
     const GridCell* CellAt(int row, int col) const;    // nullptr out of range
+    // A list's texts written in bulk: the cells of a row (Cols() of them; none out of range),
+    // written in place by the caller (from several threads at once, each its own rows, while
+    // nothing else touches the grid), and then CellsWritten once for them all.
+    std::span<GridCell> RowCells(int row);
+    void CellsWritten() { Notify(Prop::Cells); }
 
     // The current cell. Setting Row or Col from code collapses the selection onto the cell and
     // raises LeaveCell, EnterCell, RowColChange and SelChange when the cell moves.

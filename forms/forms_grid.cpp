@@ -98,6 +98,11 @@ void Grid::SetTextMatrix(int row, int col, std::string&& text) {
     Notify(Prop::Cells, row, col);
 }
 
+std::span<GridCell> Grid::RowCells(int row) {
+    if (row < 0 || row >= Rows() || cols_ == 0) return {};
+    return {&Cell(row, 0), static_cast<size_t>(cols_)};
+}
+
 const GridCell* Grid::CellAt(int row, int col) const {
     if (!ValidCell(row, col)) return nullptr;
     return &Cell(row, col);

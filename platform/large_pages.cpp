@@ -2,7 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -63,8 +66,66 @@ void* MapLargePages(size_t size, int flags) {
 
 size_t LargeBlockBytes(size_t bytes) { return bytes < kLeastBlock ? bytes : WholeBlocks(bytes); }
 
+namespace {
+
+struct KeptBlock {
+    void* p;
+    size_t size;   // whole 2 MB blocks
+};
+
+std::mutex& KeptMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<KeptBlock>& Kept() {
+    static std::vector<KeptBlock> kept;
+    return kept;
+}
+
+// The smallest kept block that holds `size` without a third of it left over, trimmed to `size`.
+void* TakeKept(size_t size) {
+    std::lock_guard lock(KeptMutex());
+    std::vector<KeptBlock>& kept = Kept();
+    auto best = kept.end();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->size < size || (it->size - size) * 3 > it->size) continue;
+        if (best == kept.end() || it->size < best->size) best = it;
+    }
+    if (best == kept.end()) return nullptr;
+    const KeptBlock b = *best;
+    kept.erase(best);
+    if (b.size > size) munmap(static_cast<char*>(b.p) + size, b.size - size);
+    return b.p;
+}
+
+}  // namespace
+
+void PreparedBlocks::Prepare(size_t bytes) {
+    if (bytes < kLeastBlock) return;
+    const size_t size = WholeBlocks(bytes);
+    void* p = MapAligned(size, 0);
+    if (p == nullptr) return;
+    // Written a page at a time rather than populated in one call: that call would hold the memory
+    // map for its whole length, and threads mapping memory meanwhile (a read under way) would wait.
+    for (size_t at = 0; at < size; at += 4096) static_cast<volatile char*>(p)[at] = 0;
+    std::lock_guard lock(KeptMutex());
+    Kept().push_back({p, size});
+}
+
+PreparedBlocks::~PreparedBlocks() {
+    std::lock_guard lock(KeptMutex());
+    for (const KeptBlock& b : Kept()) munmap(b.p, b.size);
+    Kept().clear();
+}
+
+size_t PreparedBlocks::Waiting() {
+    std::lock_guard lock(KeptMutex());
+    return Kept().size();
+}
+
 void* AllocateLargeBlock(size_t bytes) {
     if (bytes < kLeastBlock) return ::operator new(bytes);
+    if (void* kept = TakeKept(WholeBlocks(bytes))) return kept;
     void* p = MapAligned(WholeBlocks(bytes), 0);
     if (p == nullptr) throw std::bad_alloc();
     return p;

@@ -36,6 +36,25 @@ void FreeLargeBlock(void* p, size_t bytes) noexcept;
 // The bytes the memory given for `bytes` holds: whole 2 MB blocks, or `bytes` from the heap.
 size_t LargeBlockBytes(size_t bytes);
 
+// Blocks made ready before they are needed: while a thread waits anyway (the start-up waits for
+// its EventBase read), the blocks a list will take once the read is done are mapped and backed
+// (PopulatePages), so the list is built without faulting its memory in page by page. Each kept
+// block is taken by the first AllocateLargeBlock of a size it holds without wasting more than a
+// third of itself (the rest of it given back); the object gives back the blocks nobody took when
+// it goes. One set at a time is expected; blocks of sets alive together are shared.
+class PreparedBlocks {
+public:
+    PreparedBlocks() = default;
+    ~PreparedBlocks();
+    PreparedBlocks(const PreparedBlocks&) = delete;
+    PreparedBlocks& operator=(const PreparedBlocks&) = delete;
+    // A block for an allocation of `bytes` (nothing below AllocateLargeBlock's own blocks, or when
+    // the system has no room).
+    void Prepare(size_t bytes);
+    // The prepared blocks not taken yet.
+    static size_t Waiting();
+};
+
 // A std::vector's allocator through AllocateLargeBlock: a vector of a list's thousands of rows
 // has blocks of its own, given back whole when it goes.
 template <class T>

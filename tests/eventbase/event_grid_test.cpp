@@ -97,13 +97,15 @@ TEST(EventGrid, ShowsEveryStoredEventWithItsDevices) {
 // past their first 16 bytes, empty keys, bytes above 127).
 TEST(EventGrid, ALargeListIsTheListBuiltRowByRow) {
     EventTable t;
-    for (int n = 0; n < 3000; ++n) {
+    for (int n = 0; n < 5000; ++n) {
         EventRecord e = FullEvent(n % 300);
-        // Ties, texts alike for more than 16 bytes, an empty one and bytes above 127.
+        // Ties, texts alike for more than 16 and 24 bytes, texts that begin others (shorter than
+        // 24 bytes and longer), an empty one, bytes above 127.
         const char* const kinds[] = {"event ", "an event whose text runs on past its first 16 bytes ", "",
-                                     "\xC3\xA9v\xC3\xA9nement "};
-        e.overall.Description = kinds[n % 4] + std::to_string(n % 7);
-        if (n % 4 == 2) e.overall.Description.clear();
+                                     "\xC3\xA9v\xC3\xA9nement ", "tie", "a text of exactly 24 byte"};
+        e.overall.Description = kinds[n % 6] + std::to_string(n % 7);
+        if (n % 6 == 2) e.overall.Description.clear();
+        if (n % 6 == 4 && n % 5 == 0) e.overall.Description = "tie";
         *t.Event(t.Append()) = e;
     }
     t.Free(17);

@@ -452,6 +452,40 @@ TEST(FileCommands, TheStartUpTakesTheFileReadAhead) {
     }
 }
 
+// A read ahead of thousands of events: the start-up's list (built side by side into memory made
+// ready while the read went on) is the list built row by row, each row where its event sorts, and
+// the memory made ready and not taken goes back.
+TEST(FileCommands, TheStartUpsListOfALargeReadAheadIsTheListBuiltRowByRow) {
+    StoreStation t;
+    const std::string path = (t.home / "large.ebf").string();
+    EventTable table;
+    constexpr int kEvents = 2600;
+    for (int n = 0; n < kEvents; ++n) {
+        EventRecord e = FullEvent(n % 300);
+        e.overall.Description = "event " + std::to_string(n % 11);
+        table.Store(e, 0);
+    }
+    station_test::WriteFile(path, WriteEventBaseBytes(table));
+    t.extra_ini = "[General_Settings]\r\nEventBase_Auto_Load=1\r\n[EventBase]\r\nLast_File=" + path + "\r\n";
+    t.Build();
+    EventBaseReadAhead ahead(t.home.path().string(), t.clock);
+    // Reckoned from the file's first part: near enough to make room by.
+    EXPECT_NEAR(static_cast<double>(ahead.ExpectedEvents()), kEvents, kEvents / 10.0);
+    t.st->roles().Register<EventBaseReadAheadRole>(ahead);
+    t.st->Start();
+    ASSERT_EQ(t.store->table().UBound(), kEvents);
+    const EventGridRows want = BuildEventGridRows(t.store->table(), t.st->settings(), t.st->strings(), t.store->view);
+    ASSERT_EQ(want.size(), static_cast<size_t>(kEvents));
+    ASSERT_EQ(t.grid().Rows(), kEvents + 1);
+    for (size_t r = 0; r < want.size(); ++r) {
+        for (int c = 0; c < kEventGridColumns; ++c) {
+            ASSERT_EQ(t.Cell(static_cast<int>(r) + 1, c), want[r].cells[static_cast<size_t>(c)]) << "row " << r + 1;
+        }
+    }
+    EXPECT_EQ(platform::PreparedBlocks::Waiting(), 0u);
+    t.st->roles().Unregister<EventBaseReadAheadRole>(ahead);
+}
+
 // A start or end whose time has passed when the start-up loads the table counts as run today, by
 // the moment of that load: a read begun earlier (while the program connected to the screen and
 // built the station) is stamped again when the start-up takes it.

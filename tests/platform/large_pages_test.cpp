@@ -45,3 +45,46 @@ TEST(LargePages, LargeContainersLieOnWholeAlignedBlocks) {
 }
 
 }  // namespace
+
+// Blocks made ready ahead: an allocation they hold takes them (the same memory, trimmed to its
+// size); one they would hold with more than a third left over, or one too big, maps its own; the
+// blocks nobody took go back when their set goes.
+TEST(LargePages, PreparedBlocksAreTakenByAllocationsTheyFit) {
+    using Block = std::vector<char, platform::LargeBlockAllocator<char>>;
+    {
+        platform::PreparedBlocks room;
+        room.Prepare(6 * kLargePage);
+        room.Prepare(2 * kLargePage);
+        room.Prepare(kLargePage / 4);   // below the large blocks: nothing made
+        EXPECT_EQ(platform::PreparedBlocks::Waiting(), 2u);
+
+        Block too_small(3 * kLargePage);   // the 6 MB block would be half spare: a block of its own
+        EXPECT_TRUE(Aligned(too_small.data()));
+        EXPECT_EQ(platform::PreparedBlocks::Waiting(), 2u);
+
+        Block fits(5 * kLargePage + 1);   // 6 MB: the prepared one
+        EXPECT_EQ(platform::PreparedBlocks::Waiting(), 1u);
+        Block trimmed(kLargePage + kLargePage / 2);   // 2 MB: the prepared one, whole
+        EXPECT_EQ(platform::PreparedBlocks::Waiting(), 0u);
+        fits.back() = 'x';
+        trimmed.back() = 'y';
+        EXPECT_TRUE(Aligned(fits.data()));
+        EXPECT_TRUE(Aligned(trimmed.data()));
+        EXPECT_EQ(fits.back(), 'x');
+        EXPECT_EQ(trimmed.back(), 'y');
+
+        room.Prepare(4 * kLargePage);
+        Block larger(6 * kLargePage);   // more than the block holds
+        EXPECT_EQ(platform::PreparedBlocks::Waiting(), 1u);
+    }
+    // The 4 MB block nobody took went with its set.
+    EXPECT_EQ(platform::PreparedBlocks::Waiting(), 0u);
+    {
+        platform::PreparedBlocks room;
+        room.Prepare(8 * kLargePage);
+        Block six(6 * kLargePage);   // a quarter spare: taken, the rest given back
+        EXPECT_EQ(platform::PreparedBlocks::Waiting(), 0u);
+        six.assign(six.size(), 'z');
+        EXPECT_EQ(six[6 * kLargePage - 1], 'z');
+    }
+}
