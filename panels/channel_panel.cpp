@@ -776,6 +776,10 @@ void frmSRV::btLoop_Click() {
 void frmSRV::btRec_MouseDown(int button) {
     const int c = Channel();
     const bool right = button == platform::kRightButton;
+    // Whether the channel records is read with the channel: the guard's record question is asked
+    // because it does, and a Yes to it starts nothing, also when the recording ends meanwhile.
+    const ChannelState* at_press = server_.View(c).state;
+    const bool recording_at_press = at_press && at_press->Recording;
     // A right press that records nothing ends the gesture: the box of a refusal takes the left
     // button's release, which this button then never sees, and a later right click alone must
     // not record.
@@ -793,7 +797,7 @@ void frmSRV::btRec_MouseDown(int button) {
     // The record gesture: the right button pressed on this panel's Rec button while the left is
     // held on it.
     if (!(record_left_held_ && right)) return;
-    if (!RecordGesture(c)) record_left_held_ = false;
+    if (recording_at_press || !RecordGesture(c)) record_left_held_ = false;
 }
 
 bool frmSRV::RecordGesture(int c) {

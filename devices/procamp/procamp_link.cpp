@@ -50,6 +50,7 @@ void ProcLink::SendProcCommand(bool is_unit, int index, std::string_view payload
         e.Frame = BuildDcnFrame(units_.ProcDcnNumber[U(index)], index, payload, requester_tag);
         e.Unit = static_cast<int16_t>(index);
         e.Source = SourceOf(index, requester_tag);
+        e.Parameter = static_cast<uint8_t>(payload[0]);
         e.SelfSetup = payload == kProcSelfSetupPayload;
         // A unit without a valid DCN number gets no frame: the close-up drops the empty entry.
         c.queue.Put(std::move(e));
@@ -71,8 +72,8 @@ void ProcLink::SendProcCommand(bool is_unit, int index, std::string_view payload
     if (!ValidUnit(panel) || units_.ProcNicCard[U(panel)] != card) return;
     ProcPollStep = ProcPollStep + 1 > 5 ? 1 : ProcPollStep + 1;
     ProcQueueEntry poll;
-    poll.Frame = BuildDcnFrame(units_.ProcDcnNumber[U(panel)], panel,
-                               ProcReadPayload(static_cast<uint8_t>(0xEF + ProcPollStep)), requester_tag);
+    poll.Parameter = static_cast<uint8_t>(0xEF + ProcPollStep);
+    poll.Frame = BuildDcnFrame(units_.ProcDcnNumber[U(panel)], panel, ProcReadPayload(poll.Parameter), requester_tag);
     if (poll.Frame.empty()) return;
     poll.Unit = static_cast<int16_t>(panel);
     poll.Source = SourceOf(panel, requester_tag);
@@ -97,10 +98,14 @@ void ProcLink::Transmit(int card, const ProcQueueEntry& entry) {
         // out its resends, as it would for a unit that does not answer.
         (void)s->Send(entry.Frame);
     }
+    // A frame still awaited (its resends ran out on this tick) may yet be answered, every send.
+    if (c.awaiting) KeepEarlier(c, c.sends);
     c.last_sent = entry.Frame;
     c.retries = kProcResends;
     c.awaiting = true;
     c.source = entry.Source;
+    c.parameter = entry.Parameter;
+    c.sends = 1;
     if (platform::Timer* t = timePROCCTS_.Get(card)) {
         t->SetInterval(entry.SelfSetup ? kProcSelfSetupResendMs : kProcResendMs);
         t->Restart();
@@ -113,11 +118,35 @@ void ProcLink::timePROCCTS_Timer(int card) {
     platform::Timer* t = timePROCCTS_.Get(card);
     if (c.retries != 0) {
         --c.retries;
+        ++c.sends;
         if (platform::UdpSocket* s = site_.wsPROC(card)) (void)s->Send(c.last_sent);
         return;
     }
+    if (c.awaiting) KeepEarlier(c, c.sends);
     c.awaiting = false;
     if (t) t->SetEnabled(false);
+}
+
+void ProcLink::KeepEarlier(Card& c, int answers_due) {
+    if (answers_due <= 0) return;
+    for (auto it = c.earlier.begin(); it != c.earlier.end(); ++it) {
+        if (it->source != c.source || it->parameter != c.parameter) continue;
+        answers_due += it->answers_due;
+        c.earlier.erase(it);
+        break;
+    }
+    if (c.earlier.size() >= kEarlierKept) c.earlier.erase(c.earlier.begin());
+    c.earlier.push_back({c.source, c.parameter, answers_due});
+}
+
+bool ProcLink::TakeEarlierAnswer(Card& c, const FrameSource& source, std::optional<uint8_t> parameter) {
+    if (!parameter) return false;
+    for (auto it = c.earlier.begin(); it != c.earlier.end(); ++it) {
+        if (it->source != source || it->parameter != *parameter) continue;
+        if (--it->answers_due <= 0) c.earlier.erase(it);
+        return true;
+    }
+    return false;
 }
 
 bool ProcLink::FromUnit(int16_t unit, platform::Ipv4Address host) const {
@@ -132,10 +161,19 @@ void ProcLink::wsPROC_DataArrival(int card, const platform::Datagram& datagram) 
     const DeviceFrameView frame = ReadDeviceFrame(datagram.data);
     const std::optional<FrameSource> answered = frame.AnsweredSource();
     if (!answered || !FromUnit((*answered)[2], datagram.host)) return;
-    if (c.awaiting && *answered == c.source) {
+    const std::optional<uint8_t> parameter = frame.At(12);
+    // An answer naming another parameter than the frame in flight's, one that an earlier frame of
+    // the same source may still be answered for, is that frame's: the one in flight still waits.
+    const bool names_in_flight = c.awaiting && *answered == c.source;
+    const bool in_flight =
+        names_in_flight && (parameter == c.parameter || !TakeEarlierAnswer(c, *answered, parameter));
+    if (in_flight) {
+        KeepEarlier(c, c.sends - 1);
         c.retries = 0;
         c.awaiting = false;
         if (platform::Timer* t = timePROCCTS_.Get(card)) t->SetEnabled(false);
+    } else if (!names_in_flight) {
+        (void)TakeEarlierAnswer(c, *answered, parameter);   // counted off the frame it answers
     }
     answers_.ProcAnswer(card, frame);
 }

@@ -13,11 +13,20 @@
 // lamps and values. Only the answer to the frame in flight (its source address, unstuffed, is the
 // frame's own) clears the card. A datagram from any other address is dropped unread, so a
 // stranger can neither clear a card nor change what the station shows or stores.
+//
+// The source address is all an answer names of its request, and the frames a card sends one after
+// the other often share it (the panel's frames, the idle polls). So the card remembers, of the
+// frames it sent before, how many answers each may still bring (one for every send but the one
+// answered): an answer that names such a frame's parameter, and not the parameter of the frame in
+// flight, is that earlier frame's late answer and leaves the frame in flight waiting, to be resent
+// if its own answer never comes.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/settings.h"
 #include "device_link/device_frame.h"
@@ -36,6 +45,7 @@ struct ProcQueueEntry {
     int16_t Unit = 0;              // 1..16; 0 = empty
     std::string Frame;             // one complete stuffed frame; "" = empty
     FrameSource Source{};          // the frame's own source address (32 32 unit tag)
+    uint8_t Parameter = 0;         // the payload's first byte, named again by the unit's answer
     bool SelfSetup = false;        // the self set-up to bars: resent 3000 ms apart
     bool empty() const { return Frame.empty(); }
 };
@@ -95,6 +105,14 @@ public:
     int ProcPollStep = 0;   // 1..5 = the display block polled last (0xF0..0xF4), shared by the cards
 
 private:
+    // A frame sent before the one in flight that may still be answered: its source address, its
+    // parameter, and how many answers may still come for it.
+    struct Earlier {
+        FrameSource source{};
+        uint8_t parameter = 0;
+        int answers_due = 0;
+    };
+    static constexpr size_t kEarlierKept = 16;
     struct Card {
         CommandQueue<ProcQueueEntry, 10> queue;
         int retries = 0;
@@ -103,10 +121,18 @@ private:
         // replaces it, or its resends have run out and the timer has stopped.
         bool awaiting = false;
         FrameSource source{};
+        uint8_t parameter = 0;
+        int sends = 0;                 // of the frame in flight, resends included
+        std::vector<Earlier> earlier;  // oldest first, at most kEarlierKept
     };
     static bool ValidCard(int card) { return card >= 1 && card <= kProcCards; }
     static bool ValidUnit(int unit) { return unit >= 1 && unit <= kProcUnitCount; }
     void Transmit(int card, const ProcQueueEntry& entry);
+    // The frame in flight is answered (by answers_due more to come), replaced or given up.
+    static void KeepEarlier(Card& c, int answers_due);
+    // Whether an answer is an earlier frame's late answer rather than the frame in flight's; if
+    // so, it is counted off that frame.
+    static bool TakeEarlierAnswer(Card& c, const FrameSource& source, std::optional<uint8_t> parameter);
     bool FromUnit(int16_t unit, platform::Ipv4Address host) const;
 
     ProcUnitSettings& units_;

@@ -210,7 +210,8 @@ void frmPROC::DeviceChanged(int kind, int, DeviceChange what) {
         if (Names(what, DisplayRowChange(row))) DrawProcDisplayRow(row);
     if (Names(what, DeviceChange::Lamps)) ShowProcLamps(shown.ProcLedShown);
     for (int fader = 1; fader <= kProcFaders; ++fader)
-        if (Names(what, FaderChange(fader))) SetFaderLeft(fader, shown.ProcFaderLeft[static_cast<size_t>(fader)]);
+        if (Names(what, FaderChange(fader)) && fader_read_since_drag_[static_cast<size_t>(fader)])
+            SetFaderLeft(fader, shown.ProcFaderLeft[static_cast<size_t>(fader)]);
 }
 
 int frmPROC::Unit() const { return procs_.ProcPanelUnit(); }
@@ -319,11 +320,13 @@ void frmPROC::imgFADER_MouseMove(int fader, int button, int x) {
     imgFADER(fader).SetLeft(left);
     const int value = static_cast<int>(RoundHalfEven((left - kFaderMin) / 30.0)) + 88;
     ProcFaderValue[static_cast<size_t>(fader)] = value;
+    fader_read_since_drag_[static_cast<size_t>(fader)] = false;
     if (ProcFaderLinked[static_cast<size_t>(fader)]) {
         for (int j = 1; j <= kProcFaders; ++j) {
             if (j == fader || !ProcFaderLinked[static_cast<size_t>(j)]) continue;
             ProcFaderValue[static_cast<size_t>(j)] = value;
             imgFADER(j).SetLeft(left);
+            fader_read_since_drag_[static_cast<size_t>(j)] = false;
         }
     }
     ProcFaderMoved = fader;
@@ -358,6 +361,9 @@ void frmPROC::timeGETFADERS_Timer() {
     ++ProcFaderPollStep;
     if (ProcFaderPollStep >= 1 && ProcFaderPollStep <= kProcFaders) {
         Send(ProcReadPayload(ProcFaderParameter(ProcFaderPollStep)));
+        // Asked after the dragged gains went (they wait for timeFaders otherwise): its answer is
+        // what the unit holds since the drag.
+        if (!timeFaders.Enabled()) fader_read_since_drag_[static_cast<size_t>(ProcFaderPollStep)] = true;
         return;
     }
     ProcFaderPollStep = 0;

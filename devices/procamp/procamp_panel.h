@@ -134,6 +134,10 @@ private:
     std::array<int, kProcKeys + 1> key_picture_{};
     int fader_x0_ = 0;
     int fader_unit_ = 0;   // the unit the faders were last dragged on
+    // Per fader: a read-back was asked since its last drag had its gains sent. Until then an answered
+    // gain is one the unit held before the drag (or the drag's own, overtaken), and would put the
+    // knob back under the operator's hand.
+    std::array<bool, kProcFaders + 1> fader_read_since_drag_{false, true, true, true, true};
 };
 
 }  // namespace qvx

@@ -146,6 +146,39 @@ TEST(ChannelPanelTransport, ALeftPressWhosePanelMovedDuringTheRecordQuestionArms
     EXPECT_TRUE(TransportBlocks(*f.sim, 1).empty());
 }
 
+// The record question is asked because the channel records, where the gesture starts nothing: a
+// Yes given while it recorded starts no new recording when the channel stopped meanwhile, whether
+// the panel stayed or was moved away and back while the question was up.
+TEST(ChannelPanelTransport, AYesToTheRecordQuestionStartsNoRecordingWhenTheChannelStoppedMeanwhile) {
+    for (const bool away_and_back : {false, true}) {
+        SCOPED_TRACE(away_and_back ? "panel moved away and back" : "panel stayed");
+        TransportFixture f("", "[General_Settings]\r\nExtend_Record=1\r\n");   // channel 2 no partner
+        ASSERT_TRUE(f.link().StationConfig().record_termination);
+        f.Transport(1, "\x20\x02");   // channel 1 records
+        f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+        f.p->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+        ASSERT_TRUE(f.p->RecordLeftHeld());
+        f.Clear();
+        bool asked = false;
+        f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+            if (asked || box.buttons != platform::MsgButtons::YesNo) return platform::MsgAnswer::None;
+            asked = true;
+            if (away_and_back) f.p->cmbCH.UserSelect(1);
+            f.Transport(1, "\x20\x0F");   // channel 1 stops recording meanwhile
+            if (away_and_back) f.p->cmbCH.UserSelect(0);
+            f.Clear();
+            return platform::MsgAnswer::Yes;
+        });
+        f.p->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+        f.t.services.SetOnBox({});
+        ASSERT_TRUE(asked);
+        ASSERT_EQ(f.p->Channel(), 1);
+        f.t.Advance(600);
+        EXPECT_TRUE(TransportBlocks(*f.sim, 1).empty()) << "a Yes given to a recording channel started a new recording";
+        EXPECT_FALSE(f.p->RecordLeftHeld());
+    }
+}
+
 TEST(ChannelPanelTransport, GuardAndPrivilegeStopACommandBeforeAnythingIsSent) {
     TransportFixture f("SV_Key_Lock=1\r\n");
     f.t.fail_unscripted = false;

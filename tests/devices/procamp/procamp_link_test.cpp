@@ -299,3 +299,56 @@ TEST(ProcLink, AnAnswerIsMatchedOnItsUnstuffedSourceAddress) {
     EXPECT_EQ(r.link->ProcRetries(1), 0);
     EXPECT_EQ(r.answers.size(), 1u);
 }
+
+// A unit slower than the resends answers a frame once for every send. The card has moved on to the
+// next frame of the same unit and requester by the time the second answer comes: that answer names
+// the earlier frame's parameter and leaves the next frame in flight, so that a next frame the unit
+// never heard is still resent; the next frame's own answer clears the card.
+TEST(ProcLink, AnEarlierFramesSecondAnswerLeavesTheNextFrameOfItsUnitInFlight) {
+    struct Row {
+        const char* what;
+        std::string next;       // the next frame's payload
+        std::string answer;     // its answer, once resent
+    };
+    const Row rows[] = {
+        {"a download's next read", Bytes({0x22, 0x10}), Bytes({0x22, 0x21, 0x80})},
+        {"a front-panel key", ProcKeyPayload(8, KeyHold::Press), Bytes({0xF5, 0x21, 0x00})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Rig r;
+        r.Send(3, Bytes({0x21, 0x10}));   // frame A
+        const std::string a = r.got.back();
+        r.link->SendProcCommand(true, 3, row.next, 0);   // frame B waits behind it
+        r.Advance(50);                    // A resent
+        ASSERT_EQ(r.got.size(), 2u);
+        r.AnswerTo(a, Bytes({0x21, 0x21, 0x80}));   // the first send's answer
+        r.Pump();
+        r.Deliver();
+        ASSERT_EQ(r.got.size(), 3u);
+        ASSERT_EQ(Open(r.got.back()).payload, row.next);
+        r.AnswerTo(a, Bytes({0x21, 0x21, 0x80}));   // the resend's answer
+        EXPECT_EQ(r.link->ProcRetries(1), 4) << "A's second answer cleared B";
+        EXPECT_TRUE(r.link->timePROCCTS(1)->Enabled());
+        r.Advance(50);
+        ASSERT_EQ(r.got.size(), 4u) << "B, never answered, was not resent";
+        EXPECT_EQ(Open(r.got.back()).payload, row.next);
+        r.Answer(row.answer);
+        EXPECT_EQ(r.link->ProcRetries(1), 0);
+        EXPECT_EQ(r.answers.size(), 3u);   // every answer decoded
+    }
+}
+
+// An answer that names a parameter no frame sent before it had (a unit that names its AGC answer
+// otherwise than the read) still clears the frame in flight.
+TEST(ProcLink, AnAnswerNamingAParameterNoEarlierFrameHadStillClearsTheCard) {
+    Rig r;
+    r.Send(3, Bytes({0x21, 0x10}));
+    r.Advance(50);
+    r.Answer(Bytes({0x21, 0x21, 0x80}));
+    r.Send(3, Bytes({0xB9, 0x10}));
+    ASSERT_EQ(r.link->ProcRetries(1), 4);
+    r.Answer(Bytes({0xBA, 0x21, 0x01}));
+    EXPECT_EQ(r.link->ProcRetries(1), 0);
+    EXPECT_FALSE(r.link->timePROCCTS(1)->Enabled());
+}

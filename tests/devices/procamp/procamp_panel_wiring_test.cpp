@@ -196,3 +196,53 @@ TEST(ProcPanelWiring, WhatWasWorkedOnOneUnitDoesNotReachTheUnitThePanelMovesTo) 
 }
 
 }  // namespace
+
+namespace {
+
+// Steps the clock until the unit has been asked for a fader's gain (72..75 10); false if never.
+bool UntilGainRead(ProcStation& s, int fader) {
+    const std::string read = ProcReadPayload(ProcFaderParameter(fader));
+    for (int ms = 0; ms < 4000; ++ms) {
+        const auto& got = s.sim.Received();
+        if (!got.empty() && got.back().payload == read) return true;
+        s.Advance(1);
+    }
+    return false;
+}
+
+}  // namespace
+
+// The read-back's answer to a read asked before a drag tells where the fader stood before it: the
+// knob stays where the operator put it, and the unit, set from the drag, keeps it there.
+TEST(ProcPanelWiring, AGainReadAskedBeforeADragDoesNotPutTheFaderBack) {
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "fader 1 linked with fader 2, read while 2 is dragged" : "fader 1 alone");
+        ProcStation s;
+        frmPROC& p = s.OpenPanel();
+        FrontClick(p.imgSIZE);   // the faders show on the tall panel
+        s.Advance(3500);
+        ASSERT_EQ(p.imgFADER(1).Left(), 2400);
+        if (linked) {
+            FrontClick(p.chkFADER(1));
+            FrontClick(p.chkFADER(2));
+        }
+        s.sim.AnswerAfter(40);   // slower than a drag step, quicker than the resends
+        s.sim.ClearReceived();
+        ASSERT_TRUE(UntilGainRead(s, 1));
+        const int dragged = linked ? 2 : 1;
+        p.imgFADER(dragged).UserMouseDown(platform::kLeftButton, 0, 60, 30);
+        p.imgFADER(dragged).UserMouseMove(platform::kLeftButton, 0, 60 + 300, 30);
+        ASSERT_EQ(p.imgFADER(1).Left(), 2700);
+        s.Advance(60);   // the read's answer is in; the dragged gain goes at 100 ms
+        EXPECT_EQ(p.imgFADER(1).Left(), 2700) << "the answer to a read asked before the drag put the fader back";
+        s.Advance(200);
+        EXPECT_EQ(p.imgFADER(1).Left(), 2700);
+        EXPECT_EQ(s.sim.Setting(0x72), 138);
+        s.Advance(3500);
+        EXPECT_EQ(p.imgFADER(1).Left(), 2700);
+        // A gain changed at the unit afterwards still reaches the fader.
+        s.sim.SetSetting(0x72, 108);
+        s.Advance(3500);
+        EXPECT_EQ(p.imgFADER(1).Left(), 1800);
+    }
+}
