@@ -281,6 +281,10 @@ void frmAddEvent::CommonEnable(int panel, platform::TextBox& start, platform::Co
 // --- Server panels --------------------------------------------------------------------------------
 
 void frmAddEvent::SV_DISABLE(int s) {
+    // A move still waiting for its tenth of a second goes now, to the channel it was made on: the
+    // reset below shows channel 1 and its default levels, which the wait would otherwise send to
+    // channel 1 in place of the operator's levels.
+    if (timeFaders[static_cast<size_t>(s)] && timeFaders[static_cast<size_t>(s)]->Enabled()) timeFaders_Timer(s);
     const Settings& set = st_.settings();
     SetTimeText(txtSVSTTIME(s), std::string(kEmptyTimecode));
     SetDurationText(cmbSVDUR(s), std::string(kEmptyTimecode));

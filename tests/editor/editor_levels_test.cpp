@@ -198,6 +198,39 @@ TEST(EditorLevels, OneBlockPerBurstByteExactForEachAudioCount) {
     }
 }
 
+// A slot reset while a move waits for its tenth of a second (switched off, or off and on again:
+// the reset panel shows channel 1 and its default levels) still sends the levels the operator
+// set, to the channel they were set on; channel 1, which nobody touched, gets nothing.
+TEST(EditorLevels, AMoveWaitingWhenTheSlotIsResetGoesToItsOwnChannel) {
+    const struct {
+        const char* what;
+        int presses;   // of the slot's enable button
+    } cases[] = {{"switched off", 1}, {"switched off and on again", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelFixture f;
+        frmAddEvent& w = *f.e;
+        f.SetAudioCount(1, 4);
+        f.SetAudioCount(2, 4);
+        f.On(w.cmbSV(1)).UserSelect(1);   // channel 2
+        f.On(w.chkONLINE(1)).Click();
+        f.t.Advance(500);
+        std::array<int, 5> set{};
+        for (int k = 1; k <= 4; ++k) set[static_cast<size_t>(k)] = w.sldAudio(k, 1).Value();
+        f.ClearSim();
+        f.On(w.sldAudio(3, 1)).UserChange(1000);
+        set[3] = 1000;
+        f.t.Advance(50);
+        for (int p = 0; p < c.presses; ++p) f.On(w.cmdSVENABLE(1)).Click();
+        ASSERT_EQ(w.cmbSV(1).ListIndex(), 0) << "the reset panel shows channel 1";
+        f.t.Advance(200);
+        EXPECT_TRUE(f.LevelSends(1).empty()) << "channel 1 was never moved";
+        const std::vector<TaggedBlock> sent = f.LevelSends(2);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].block, Bytes({0xC8, 0x52}) + Levels({65535 - set[1], 65535 - set[2], 65535 - set[3], 65535 - set[4]}));
+    }
+}
+
 TEST(EditorLevels, AMoveHoldsTheNextRequestBackTwoSeconds) {
     LevelFixture f;
     frmAddEvent& w = *f.e;
