@@ -81,7 +81,8 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
     const auto note_queued = [&](int ch) {
         if (!queued) return;
         const ChannelConversation* c = server.conversations.Channel(ch);
-        queued->push_back({ch, c ? c->LoadIDRequestedID : std::string()});
+        const std::string id = c ? c->LoadIDRequestedID : std::string();
+        queued->push_back({ch, id, std::max(0, server.conversations.LoadsUnanswered(ch, id) - 1)});
     };
     const ServerDomain* own = link.Domain(domain);
     if (!st.settings().general.PellamMode) {

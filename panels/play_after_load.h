@@ -10,10 +10,13 @@
 namespace qvx {
 
 // A load a drop queued: the channel and the ID its load carries (the channel's LoadIDRequestedID),
-// by which the server's answer is known.
+// by which the server's answer is known, and how many loads of the same clip on that channel were
+// asked before it and are still unanswered: their answers come under the same name and are not
+// this load's.
 struct QueuedClipLoad {
     int channel = 0;
     std::string id;
+    int earlier = 0;
     bool operator==(const QueuedClipLoad&) const = default;
 };
 
@@ -34,8 +37,14 @@ public:
     // The server answered a load asked on a channel (LoadAnswers): true when it was the last one
     // the wait was for.
     bool Answered(int channel, const std::string& id) {
-        const auto it = std::find(loads_.begin(), loads_.end(), QueuedClipLoad{channel, id});
+        const auto it = std::find_if(loads_.begin(), loads_.end(),
+                                     [&](const QueuedClipLoad& q) { return q.channel == channel && q.id == id; });
         if (!active_ || it == loads_.end()) return false;
+        // An earlier load of the same clip on the channel answered: this one's answer is to come.
+        if (it->earlier > 0) {
+            --it->earlier;
+            return false;
+        }
         loads_.erase(it);
         return loads_.empty();
     }

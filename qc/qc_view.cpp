@@ -273,6 +273,11 @@ void frmQC::DropClip(const DraggedClip& clip) { QueueClipLoads(clip); }
 
 std::vector<QueuedClipLoad> frmQC::QueueClipLoads(const DraggedClip& clip) {
     std::vector<QueuedClipLoad> queued;
+    // The answers to loads of the same clip on the channel asked earlier and not yet answered are
+    // not this drop's.
+    const auto load_of = [this](int channel, const std::string& id) {
+        return QueuedClipLoad{channel, id, std::max(0, server_.conversations.LoadsUnanswered(channel, id) - 1)};
+    };
     Activate();
     if (KeyLocked() || !Online()) return queued;
     if (st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return queued;
@@ -281,7 +286,7 @@ std::vector<QueuedClipLoad> frmQC::QueueClipLoads(const DraggedClip& clip) {
     ServerLink& link = server_.link;
     server_.conversations.AskLoad(kQc, id);
     Send(server_command::kClipInformation + id, request_tag::kLoadId);
-    queued.push_back({kQc, id});
+    queued.push_back(load_of(kQc, id));
     // The protect partner loads the same clip in its own domain's form.
     const int p = st_.settings().channels.ChannelProtectServer[kQc];
     if (p < 1 || p > kMaxChannel || st_.settings().channels.ChannelKeyLock[static_cast<size_t>(p)]) return queued;
@@ -294,11 +299,11 @@ std::vector<QueuedClipLoad> frmQC::QueueClipLoads(const DraggedClip& clip) {
         if (theirs->Unicode) link.SendChannelCommand(p, server_command::kUnicodeMode, request_tag::kOrdinary, false);
         link.SendChannelCommand(p, server_command::kLongIdLookup + static_cast<char>(long_id.size()) + long_id,
                                 request_tag::kLoadId, false);
-        if (partner) queued.push_back({p, long_id});
+        if (partner) queued.push_back(load_of(p, long_id));
     } else {
         if (partner) server_.conversations.AskLoad(p, id);
         link.SendChannelCommand(p, server_command::kIdExistence + id, request_tag::kLoadId, false);
-        if (partner) queued.push_back({p, id});
+        if (partner) queued.push_back(load_of(p, id));
     }
     return queued;
 }

@@ -112,10 +112,26 @@ void IdConversations::RemoveLoadAnswers(LoadAnswers& listener) {
     std::erase(load_answers_, &listener);
 }
 
+void IdConversations::NoteLoadAnswered(int channel, const std::string& id) {
+    std::vector<UnansweredLoad>& loads = unanswered_loads_[static_cast<size_t>(channel)];
+    const auto it = std::find_if(loads.begin(), loads.end(), [&](const UnansweredLoad& l) { return l.id == id; });
+    if (it != loads.end()) loads.erase(it);
+}
+
+int IdConversations::LoadsUnanswered(int channel, const std::string& id) const {
+    if (!ValidChannel(channel)) return 0;
+    const int64_t now = loop_.clock().NowMs();
+    int n = 0;
+    for (const UnansweredLoad& l : unanswered_loads_[static_cast<size_t>(channel)])
+        n += l.id == id && now - l.asked_ms <= kLoadAnswerLimitMs;
+    return n;
+}
+
 void IdConversations::TellLoadAnswered(int channel, const std::string& id) {
     ChannelConversation* c = WritableChannel(channel);
     if (!c) return;
     ++c->LoadAnswerCount;
+    NoteLoadAnswered(channel, id);
     // A copy: a listener that plays on the answer may make another listener come or go.
     const std::vector<LoadAnswers*> listeners(load_answers_);
     for (LoadAnswers* l : listeners) l->LoadWaitEnded(channel, id);
@@ -124,6 +140,11 @@ void IdConversations::TellLoadAnswered(int channel, const std::string& id) {
 
 void IdConversations::TellLoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) {
     if (!WritableChannel(channel)) return;
+    for (UnansweredLoad& l : unanswered_loads_[static_cast<size_t>(channel)]) {
+        if (l.id != long_id) continue;
+        l.id = id8;
+        break;
+    }
     for (LoadAnswers* l : std::vector<LoadAnswers*>(load_answers_)) l->LoadIdLookedUp(channel, long_id, id8);
 }
 
@@ -131,6 +152,7 @@ void IdConversations::TellLoadRefused(int channel, const std::string& id, const 
     ChannelConversation* c = WritableChannel(channel);
     if (!c) return;
     ++c->LoadAnswerCount;
+    NoteLoadAnswered(channel, id);
     for (LoadAnswers* l : std::vector<LoadAnswers*>(load_answers_)) l->LoadWaitEnded(channel, id);
     link_.services().Warn(warning, BoxIcon::Exclamation, 2);
     for (LoadAnswers* l : std::vector<LoadAnswers*>(load_answers_)) l->LoadAnswered(channel, id);
@@ -512,6 +534,11 @@ void IdConversations::AskLoad(int channel, const std::string& id, const std::str
     ChannelConversation& c = channels_[static_cast<size_t>(channel)];
     c.LoadIDRequestedID = id;
     c.LoadIDAskedName = known_as;
+    // Loads whose answer never came (a request the link gave up) are forgotten.
+    const int64_t now = loop_.clock().NowMs();
+    std::vector<UnansweredLoad>& loads = unanswered_loads_[static_cast<size_t>(channel)];
+    std::erase_if(loads, [&](const UnansweredLoad& l) { return now - l.asked_ms > kLoadAnswerLimitMs; });
+    loads.push_back({id, now});
 }
 
 std::string IdConversations::LoadRefusalText(const ChannelConversation& c, const std::string& asked,

@@ -218,6 +218,12 @@ public:
     // The ID a load on the channel asks the server for (its LoadIDRequestedID), which the load's
     // answers carry on; a channel outside 0..96 takes nothing.
     void AskLoad(int channel, const std::string& id, const std::string& known_as = "");
+    // How many loads of id asked on the channel (AskLoad) within the last kLoadAnswerLimitMs have
+    // not been answered yet, the one just asked included. A window that waits for the answer to
+    // its own load lets the answers to the earlier ones pass: they name the same clip on the same
+    // channel. A load whose answer never came is forgotten after that time.
+    int LoadsUnanswered(int channel, const std::string& id) const;
+    static constexpr int64_t kLoadAnswerLimitMs = 4 * (1 + kChannelResends) * kClearToSendMs;
     // The form of the ID a load asked the server for: its ClipID8 (the server's Windows-1252
     // bytes) or the long ID looked up (display text).
     enum class LoadAskedBy { Id8, LongId };
@@ -475,6 +481,14 @@ private:
     IdInformation information_;
     std::unique_ptr<ReplyFollowUp> follow_up_;
     std::vector<LoadAnswers*> load_answers_;
+    // The loads asked on each channel and not answered yet: the ID each load now goes on by (the
+    // ClipID8 once a long ID was looked up), and when it was asked.
+    struct UnansweredLoad {
+        std::string id;
+        int64_t asked_ms = 0;
+    };
+    std::array<std::vector<UnansweredLoad>, kChannelCount> unanswered_loads_{};
+    void NoteLoadAnswered(int channel, const std::string& id);
     SubClipRoad sub_clip_road_{loop_.clock(), SubclipReplyReceived};
     std::string remembered_kill_date_;
     std::array<std::optional<int64_t>, kChannelCount> creation_started_ms_{};

@@ -482,6 +482,11 @@ TEST(ClipDrop, EachAnswerToTwoQuickDropsActsForItsOwnClip) {
          "Q0000001 does not exist in the VozavIvav."},
         {"existence asked first, both known", true, false, 6, 7, {"D0000006", "D0000007"}, ""},
         {"a Unicode domain of long IDs, asked by the long ID", true, true, 6, 7, {}, ""},
+        // The first drop's answer names the same clip on the same channel: it is not the answer
+        // to the drop on play, whose own load is still to come.
+        {"the same clip twice", false, false, 6, 6, {"D0000006", "D0000006"}, ""},
+        {"the same clip twice, existence asked first", true, false, 6, 6, {"D0000006", "D0000006"}, ""},
+        {"the same clip twice on a Unicode domain of long IDs", true, true, 6, 6, {}, ""},
     };
     using Transport = SimCodec::Transport;
     for (const Case& c : cases) {

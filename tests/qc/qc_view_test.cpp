@@ -521,6 +521,8 @@ TEST(QcDrop, ADropOnPlayPlaysTheClipOnceItsLoadsAreAnswered) {
         bool second_drop;         // the clip is dropped again on Stop before the answers come
         bool pick = false;        // picon 1 (channel 1 holds TEN1, too short to cue and play) is
                                   // chosen before the answers come: the drop's play is not pressed
+        bool stop_first = false;  // the clip was dropped on Stop just before, still unanswered: that
+                                  // load's answer names the same clip and is not the play's
     };
     const Row rows[] = {
         {"a clip: loaded, then played", "", Id8("LONG1"), "LONG1", 0, kPlayAfterLoadLimitMs / 2, true, false},
@@ -531,6 +533,8 @@ TEST(QcDrop, ADropOnPlayPlaysTheClipOnceItsLoadsAreAnswered) {
          Id8("LONG1"), "LONG1", 6, 2 * kPlayAfterLoadLimitMs, true, true},
         {"a picon chosen meanwhile: its clip loaded, nothing played", "SV_Protect_Server=6\r\nSV_Protect_Play=1\r\n",
          Id8("LONG1"), "LONG1", 6, 2 * kPlayAfterLoadLimitMs, true, false, true},
+        {"the same clip dropped on Stop just before: played after both loads", "", Id8("LONG1"), "LONG1", 0,
+         kPlayAfterLoadLimitMs / 2, true, false, false, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -546,6 +550,7 @@ TEST(QcDrop, ADropOnPlayPlaysTheClipOnceItsLoadsAreAnswered) {
         f.spotbase->DragClipID32 = r.id32;
         f.t.Advance(1000);
         f.Clear(0);
+        if (r.stop_first) v->btStop.UserDragDrop(*v, 10, 10);
         v->btPlay.UserDragDrop(*v, 10, 10);
         if (r.second_drop) v->btStop.UserDragDrop(*v, 10, 10);
         if (r.pick) {
@@ -583,6 +588,8 @@ TEST(QcDrop, ADropOnPlayPlaysTheClipOnceItsLoadsAreAnswered) {
             continue;
         }
         EXPECT_GT(cue, load) << "the load reaches the server before the play";
+        const auto last_load = std::find(blocks.rbegin(), blocks.rend(), B({0x28, 0x31}) + Id8("LONG1"));
+        EXPECT_GT(cue, static_cast<int>(blocks.rend() - last_load) - 1) << "no load after the play";
         EXPECT_GT(play, cue);
         EXPECT_EQ(plays, 1);
         EXPECT_EQ(f.sim->Channel(0)->transport(), Transport::Playing);
