@@ -52,7 +52,8 @@ using ChannelLockedFn = std::function<bool(int channel)>;
 
 // Loads clip on channel 1..96 as a drop on its panel does, with the guard, the lock table, the
 // privilege check, the domain check, the channel's load blocks and its protect partner's (a
-// partner that is key-locked or locked by another application is left out silently). The loads
+// partner that is key-locked is left out silently; the lock table is asked of the channel only,
+// so a partner that another application holds is loaded all the same). The loads
 // queued, the channel's first, are added to `queued` when given. The "Wrong Domain" box shows
 // `wrong_domain_icon`: none on a channel panel, the warning icon of every refusal on the gang
 // window's rows.
