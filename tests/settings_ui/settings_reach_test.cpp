@@ -39,6 +39,8 @@
 #include "qc/qc_picons.h"
 #include "qc/qc_view.h"
 #include "qc/qc_views.h"
+#include "segmenting/segmenting.h"
+#include "segmenting/segmenting_view.h"
 #include "server_link/server_link.h"
 #include "settings_ui/general_settings.h"
 #include "settings_ui/network_card_settings.h"
@@ -68,6 +70,7 @@ struct ReachStation {
     qvx::QcViews* qc = nullptr;
     qvx::GangControl* gang = nullptr;
     qvx::Digitizing* dig = nullptr;
+    qvx::Segmenting* seg = nullptr;
     qvx::ProcAmps* procs = nullptr;
     qvx::Converters* kv2s = nullptr;
 
@@ -85,6 +88,7 @@ struct ReachStation {
         gang = &t.st->AddSubsystem(std::make_unique<qvx::GangControl>());
         t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
         dig = &t.st->AddSubsystem(std::make_unique<qvx::Digitizing>());
+        seg = &t.st->AddSubsystem(std::make_unique<qvx::Segmenting>());
         procs = &t.st->AddSubsystem(std::make_unique<qvx::ProcAmps>());
         kv2s = &t.st->AddSubsystem(std::make_unique<qvx::Converters>());
         t.st->roles().Register<qvx::ChannelLockTable>(locks);
@@ -179,6 +183,28 @@ TEST(SettingsReach, ChannelLabelsReachTheOpenQcGangAndDigitizingViews) {
     for (const Row& r : rows) EXPECT_EQ(r.shown, "Sport Ü2") << r.where;
     EXPECT_EQ(qc->Picon(3).lblPiconSV.Caption(), "SV-3");
     EXPECT_EQ(dig->Channel(), 2);   // the chosen server stays chosen
+}
+
+// A segmenting view names its channel when it takes it, and its Server menu page the channels it
+// offers; a label committed in Server Settings reaches both while the view is open, as it reaches
+// the channel panels.
+TEST(SettingsReach, ChannelLabelsReachAnOpenSegmentingView) {
+    ReachStation s;
+    s.t.st->roles().Find<qvx::SegmentingViewWindows>()->OpenSegmentingView(1, qvx::SegmentingStart{2, {}, {}});
+    s.t.Advance(100);
+    qvx::frmPgmSeg* v = s.seg->View(1);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->Channel(), 2);
+    ASSERT_EQ(v->lblSV.Caption(), "SV-2");
+    v->list.btMenu(2).Click();   // Main > Server: the channels 1..4 on buttons 2..5
+    s.t.Advance(300);
+    ASSERT_EQ(v->list.lblMenu(3).Caption(), "SV-2");
+
+    s.RelabelChannel(2, "Sport Ü2");
+    EXPECT_EQ(v->lblSV.Caption(), "Sport Ü2");
+    EXPECT_EQ(v->list.lblMenu(3).Caption(), "Sport Ü2");
+    EXPECT_EQ(v->list.lblMenu(2).Caption(), "SV-1");
+    EXPECT_EQ(v->Channel(), 2);   // the chosen channel stays chosen
 }
 
 // The overall VTR view, the router take panel, the unit panels and the digitizing view name their
