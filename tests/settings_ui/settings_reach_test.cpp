@@ -268,6 +268,27 @@ TEST(SettingsReach, DeviceLabelsAndKeyLocksReachTheOpenDeviceWindows) {
     EXPECT_EQ(router->Router(), 1);   // the chosen router stays chosen
 }
 
+// The digitizing view's VTR menu page names the decks it offers; a deck label saved in the VTR
+// settings reaches it while the page is shown, as it reaches the view's own deck label.
+TEST(SettingsReach, DeckLabelsReachTheOpenDigitizingViewsVtrPage) {
+    ReachStation s;
+    const int slot = s.t.st->views().OpenNewView(qvx::ViewKindId::DigitizingView);
+    s.t.Advance(100);
+    qvx::frmVTRDIG* dig = s.dig->View(slot);
+    ASSERT_NE(dig, nullptr);
+    dig->list.btMenu(2).Click();   // Main > VTR: the decks 1..4 on buttons 2..5
+    s.t.Advance(300);
+    ASSERT_EQ(dig->list.lblMenu(0).Caption(), "VTR Menu");
+    ASSERT_EQ(dig->list.lblMenu(3).Caption(), "VTR# 2");
+
+    auto& vtr = s.OpenDialog<qvx::frmSetVTR>(s.t.w().menuSetVTR, DialogId::SetVTR);
+    vtr.txtLB(2).SetText("Deck Ä");
+    vtr.cmdOK.Click();
+    ASSERT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetVTR));
+    EXPECT_EQ(dig->list.lblMenu(3).Caption(), "Deck Ä");
+    EXPECT_EQ(dig->list.lblMenu(2).Caption(), "VTR# 1");
+}
+
 // The station's sockets keep the cards they were bound to at start; the device dialogs offer the
 // new addresses at once. Saving a changed card address says that it takes effect at the next start;
 // saving without a change says nothing.
