@@ -28,6 +28,8 @@
 #include "devices/router/router_take_panel.h"
 #include "digitize/digitizing.h"
 #include "digitize/digitizing_view.h"
+#include "eventbase/event_view.h"
+#include "eventbase/eventbase_store.h"
 #include "gang/gang_control.h"
 #include "gang/gang_window.h"
 #include "id_editors/id_editors.h"
@@ -43,12 +45,14 @@
 #include "segmenting/segmenting_view.h"
 #include "server_link/server_link.h"
 #include "settings_ui/general_settings.h"
+#include "settings_ui/gpi_settings.h"
 #include "settings_ui/network_card_settings.h"
 #include "settings_ui/server_settings.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/main_window.h"
 #include "panel_kit/panel_parts.h"
 #include "tests/devices/router_lists_fixture.h"
+#include "tests/eventbase/event_fixtures.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/station/test_station.h"
 #include "tools/search_knob_sim.h"
@@ -71,6 +75,7 @@ struct ReachStation {
     qvx::GangControl* gang = nullptr;
     qvx::Digitizing* dig = nullptr;
     qvx::Segmenting* seg = nullptr;
+    qvx::EventBaseStore* eb = nullptr;
     qvx::ProcAmps* procs = nullptr;
     qvx::Converters* kv2s = nullptr;
 
@@ -83,6 +88,7 @@ struct ReachStation {
         t.st->AddSubsystem(std::make_unique<qvx::ChannelPanels>());
         overviews = &t.st->AddSubsystem(std::make_unique<qvx::ChannelOverviews>());
         qc = &t.st->AddSubsystem(std::make_unique<qvx::QcViews>());
+        eb = &t.st->AddSubsystem(std::make_unique<qvx::EventBaseStore>());
         t.st->AddSubsystem(std::make_unique<qvx::Automation>());
         t.st->AddSubsystem(std::make_unique<qvx::IdEditors>());
         gang = &t.st->AddSubsystem(std::make_unique<qvx::GangControl>());
@@ -287,6 +293,42 @@ TEST(SettingsReach, DeckLabelsReachTheOpenDigitizingViewsVtrPage) {
     ASSERT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetVTR));
     EXPECT_EQ(dig->list.lblMenu(3).Caption(), "Deck Ä");
     EXPECT_EQ(dig->list.lblMenu(2).Caption(), "VTR# 1");
+}
+
+// The event list names each event's channels, decks and GPI unit when it is filled; labels saved in
+// Server Settings, the VTR settings and the GPI settings reach it while it is open.
+TEST(SettingsReach, ChannelDeckAndGpiLabelsReachTheOpenEventList) {
+    ReachStation s;
+    const qvx::DateValue today = qvx::DateOf(s.t.loop.clock().LocalNow());
+    qvx::EventRecord e = eventbase_test::PlainEvent(today, today + 30 * qvx::kOneDay, eventbase_test::AllDays());
+    e.overall.Description = "News";
+    e.server[0].head.Enabled = true;
+    e.server[0].Server = 2;
+    e.vtr[0].head.Enabled = true;
+    e.vtr[0].VTR = 1;
+    e.gpi.head.Enabled = true;
+    e.gpi.GPI = 1;
+    s.eb->table().Store(e, 0);
+    s.t.st->views().ShowView(qvx::ViewKindId::EventView, true);
+    s.t.Advance(100);
+    s.eb->FillEventGrid();
+    auto* list = dynamic_cast<qvx::frmEvent*>(s.t.st->views().Window(qvx::ViewKindId::EventView));
+    ASSERT_NE(list, nullptr);
+    auto devices = [&] { return list->gridEvent.TextMatrix(1, 8); };
+    ASSERT_EQ(devices(), "SV-2/VTR# 1/GPI 1");
+
+    s.RelabelChannel(2, "Sport Ü2");
+    EXPECT_EQ(devices(), "Sport Ü2/VTR# 1/GPI 1");
+    auto& vtr = s.OpenDialog<qvx::frmSetVTR>(s.t.w().menuSetVTR, DialogId::SetVTR);
+    vtr.txtLB(1).SetText("Deck Ä");
+    vtr.cmdOK.Click();
+    ASSERT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetVTR));
+    EXPECT_EQ(devices(), "Sport Ü2/Deck Ä/GPI 1");
+    auto& gpi = s.OpenDialog<qvx::frmSetGPI>(s.t.w().menuSetGPI, DialogId::SetGPI);
+    gpi.txtLB(1).SetText("Tally");
+    gpi.cmdOK.Click();
+    ASSERT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetGPI));
+    EXPECT_EQ(devices(), "Sport Ü2/Deck Ä/Tally");
 }
 
 // The station's sockets keep the cards they were bound to at start; the device dialogs offer the
