@@ -237,7 +237,10 @@ void frmVTRDIG::ChannelLabelsChanged() {
     for (int c = 1; c <= 96; ++c) cmbSV.SetList(c - 1, st_.settings().channels.ChannelLabel[static_cast<size_t>(c)]);
 }
 
-void frmVTRDIG::DeviceSettingsChanged() { lblVTR.SetCaption(SourceLabel(Deck())); }
+void frmVTRDIG::DeviceSettingsChanged() {
+    lblVTR.SetCaption(SourceLabel(Deck()));
+    RepaintSourceLabels();
+}
 
 // --- Choices ------------------------------------------------------------------------------------------------
 

@@ -294,6 +294,10 @@ void EventBaseStore::FontsChanged() {
     if (frmEvent* w = EventWindowIfAny()) w->ApplyListFont();
 }
 
+void EventBaseStore::RelistForLabels() {
+    if (frmEvent* w = EventWindowIfAny(); w && w->Loaded()) FillEventGrid();
+}
+
 frmEvent* EventBaseStore::EventWindowIfAny() const {
     if (!st_) return nullptr;
     return dynamic_cast<frmEvent*>(st_->views().Window(ViewKindId::EventView));

@@ -113,8 +113,15 @@ public:
     // The list window (created, not shown, when it does not exist yet).
     frmEvent& EventWindow();
     frmEvent* EventWindowIfAny() const;
-    // SettingsListener: new fonts reach the event grid (the general settings then refill it).
+    // The open list filled again, so its rows name the devices as the settings now do; a list not
+    // made yet names them when it is.
+    void RelistForLabels();
+    // SettingsListener: new fonts reach the event grid (the general settings then refill it);
+    // channel, deck, router, unit and GPI labels saved in their settings reach an open list's
+    // Devices column.
     void FontsChanged() override;
+    void ChannelLabelsChanged() override { RelistForLabels(); }
+    void DeviceSettingsChanged() override { RelistForLabels(); }
     // The automation's word that an action of the event's run raised a problem (a problem
     // window): its row's description reads "Failed: ..." until a run of it that starts on a later
     // day than run_date (the day the failed run started) starts. Kept in memory only, by the

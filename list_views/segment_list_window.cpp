@@ -195,6 +195,10 @@ void SegmentListWindow::PaintSourceWindow() {
     }
 }
 
+void SegmentListWindow::RepaintSourceLabels() {
+    if (MenuPage() == 2) PaintSourceWindow();
+}
+
 void SegmentListWindow::PaintMenu() {
     const int page = MenuPage();
     if (page < 1 || page > 6) return;

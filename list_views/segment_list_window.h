@@ -161,6 +161,8 @@ protected:
     bool RunSharedMenuPage(int& page, int button);
     void PaintMenu();
     void PaintSourceWindow();
+    // The source window again, when its page is the one shown: the sources' labels changed.
+    void RepaintSourceLabels();
     // The source becomes the station's active device.
     void MakeSourceActive(int source);
     // Both marks points a row may take, and Mark Out not before Mark In; else the refusal shown.

@@ -189,6 +189,13 @@ void frmPgmSeg::SelectChannel(int channel) {
     presenter_.ShowTimecode();
 }
 
+void frmPgmSeg::ChannelLabelsChanged() {
+    // A view not started yet names its channel when it takes it.
+    if (!Started()) return;
+    lblSV.SetCaption(SourceLabel(Channel()));
+    RepaintSourceLabels();
+}
+
 void frmPgmSeg::SelectSource(int channel) {
     // The batch's rows were checked against the clip loaded on the view's channel, and each row's
     // request goes to the view's channel: a channel changed under the batch would ask the later

@@ -53,6 +53,9 @@ public:
     void RunSegmentMenuCommand(int button);
     int MenuPage() const override;
     int ChannelListStart() const { return source_list_start_; }
+    // SettingsListener: labels saved in Server Settings reach the channel's label and the Server
+    // page while the view is open.
+    void ChannelLabelsChanged() override;
 
     // The grid pop-up's commands on this view (menuSVPop acts on SegmentingPopupView).
     void PopupPlayPause();

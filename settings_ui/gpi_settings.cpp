@@ -3,6 +3,7 @@
 #include "core/text_utils.h"
 #include "platform/services.h"
 #include "settings_ui/settings_dialogs.h"
+#include "station/dialog_windows.h"
 #include "station/station.h"
 
 namespace qvx {
@@ -185,6 +186,8 @@ void frmSetGPI::cmdOK_Click() {
         for (int n = 1; n <= 4; ++n)
             g.GpiOutputLabels[static_cast<size_t>(n)][static_cast<size_t>(k)] = std::string(Trim(txtOUT(n, k).Text()));
     if (!SaveStationSettings(st_, [&] { g = before; })) return;
+    // The open event list names the units by their new labels.
+    st_.dialogs().TellSettingsListeners([](SettingsListener& l) { l.DeviceSettingsChanged(); });
     Unload();
 }
 

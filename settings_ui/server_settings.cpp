@@ -319,6 +319,7 @@ void frmSetServers::Form_Load() {
         cmbMaxRec(d).Clear();
         for (const char* size : kSizes) cmbMaxRec(d).AddItem(size);
         cmbMaxRec(d).SetListIndex(PositionOf(cmbMaxRec(d), dom.SizeCode, 0));
+        size_shown_[static_cast<size_t>(d)] = cmbMaxRec(d).ListIndex();
     }
 
     // 4. The UMD page's lists.
@@ -490,7 +491,10 @@ void frmSetServers::CommitDomainSettings(Settings& settings) {
         dom.Name = std::string(Trim(txtDomain(d).Text()));
         dom.Unicode = chkUnicodeOn(d).Value() == 1;
         dom.BulkDownload = chkDTAOn(d).Value() == 1;
-        if (cmbMaxRec(d).ListIndex() >= 0) dom.SizeCode = static_cast<int16_t>(cmbMaxRec(d).ListIndex());
+        // A size the operator did not choose stays as the settings hold it now: the clip store
+        // raises it after an overflow, also while this dialog stands open.
+        const int size = cmbMaxRec(d).ListIndex();
+        if (size >= 0 && size != size_shown_[static_cast<size_t>(d)]) dom.SizeCode = static_cast<int16_t>(size);
     }
 }
 

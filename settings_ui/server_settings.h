@@ -157,6 +157,9 @@ private:
     ServerLink& link_;
     EditedChannels work_;
     UmdSettings umd_work_;
+    // The size position each domain's list showed at opening: a list the operator left alone
+    // keeps the size the settings hold at "Apply And Save" (an overflow may have raised it since).
+    std::array<int, 9> size_shown_{};
     int16_t current_ = 0;
     bool showing_ = false;
 };

@@ -417,6 +417,38 @@ TEST(ServerSettingsCommit, AnOverflowRaisesTheSizeServerSettingsSet) {
     EXPECT_EQ(t.IniValue("VozavIvav_Domain_1", "Max_Records"), "6");
 }
 
+// A size the clip store raised after an overflow while the dialog stood open is not undone by an
+// "Apply And Save" whose size list the operator left alone; a size the operator chose still wins.
+TEST(ServerSettingsCommit, ASizeRaisedByAnOverflowWhileTheDialogIsOpenIsKept) {
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "the operator chose a size" : "the size list left alone");
+        SettingsStation t;
+        ASSERT_EQ(t.st->settings().ServerDomains[1].SizeCode, 2);
+        frmSetServers& d = OpenServers(t);
+        qvx::VozavIvavStore& store = t.st->clip_store().store();
+        const int capacity = store.Table(1)->Capacity;
+        t.services.QueueAnswer(MsgAnswer::OK);
+        for (int n = 0; n <= capacity; ++n) {
+            qvx::VozavIvavId r;
+            r.ID = qvx_test::Id8("P" + std::to_string(n));
+            r.FamilyID = r.ID;
+            r.OwnParent = true;
+            store.AddOrUpdateVozavIvavId(1, r);
+        }
+        ASSERT_EQ(t.IniValue("VozavIvav_Domain_1", "Max_Records"), "3");
+        t.services.ClearBoxes();
+        d.ClickNode("P99C01I0");
+        d.txtDomain(2).UserSetText("Archive");
+        if (chosen) d.cmbMaxRec(1).UserSelect(7);
+        t.services.QueueAnswer(MsgAnswer::OK);
+        d.cmdOK.Click();
+        ASSERT_FALSE(t.IsOpen(DialogId::SetServers));
+        const std::string want = chosen ? "7" : "3";
+        EXPECT_EQ(t.st->settings().ServerDomains[1].SizeCode, chosen ? 7 : 3);
+        EXPECT_EQ(t.IniValue("VozavIvav_Domain_1", "Max_Records"), want);
+    }
+}
+
 TEST(ServerSettingsWatchdog, IsPausedOnlyWhileTheDialogLoadsAndForASecond) {
     SettingsStation t;
     t.w().menuSetSV.Click();

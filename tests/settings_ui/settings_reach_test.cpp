@@ -28,6 +28,8 @@
 #include "devices/router/router_take_panel.h"
 #include "digitize/digitizing.h"
 #include "digitize/digitizing_view.h"
+#include "eventbase/event_view.h"
+#include "eventbase/eventbase_store.h"
 #include "gang/gang_control.h"
 #include "gang/gang_window.h"
 #include "id_editors/id_editors.h"
@@ -39,14 +41,18 @@
 #include "qc/qc_picons.h"
 #include "qc/qc_view.h"
 #include "qc/qc_views.h"
+#include "segmenting/segmenting.h"
+#include "segmenting/segmenting_view.h"
 #include "server_link/server_link.h"
 #include "settings_ui/general_settings.h"
+#include "settings_ui/gpi_settings.h"
 #include "settings_ui/network_card_settings.h"
 #include "settings_ui/server_settings.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/main_window.h"
 #include "panel_kit/panel_parts.h"
 #include "tests/devices/router_lists_fixture.h"
+#include "tests/eventbase/event_fixtures.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/station/test_station.h"
 #include "tools/search_knob_sim.h"
@@ -68,6 +74,8 @@ struct ReachStation {
     qvx::QcViews* qc = nullptr;
     qvx::GangControl* gang = nullptr;
     qvx::Digitizing* dig = nullptr;
+    qvx::Segmenting* seg = nullptr;
+    qvx::EventBaseStore* eb = nullptr;
     qvx::ProcAmps* procs = nullptr;
     qvx::Converters* kv2s = nullptr;
 
@@ -80,11 +88,13 @@ struct ReachStation {
         t.st->AddSubsystem(std::make_unique<qvx::ChannelPanels>());
         overviews = &t.st->AddSubsystem(std::make_unique<qvx::ChannelOverviews>());
         qc = &t.st->AddSubsystem(std::make_unique<qvx::QcViews>());
+        eb = &t.st->AddSubsystem(std::make_unique<qvx::EventBaseStore>());
         t.st->AddSubsystem(std::make_unique<qvx::Automation>());
         t.st->AddSubsystem(std::make_unique<qvx::IdEditors>());
         gang = &t.st->AddSubsystem(std::make_unique<qvx::GangControl>());
         t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
         dig = &t.st->AddSubsystem(std::make_unique<qvx::Digitizing>());
+        seg = &t.st->AddSubsystem(std::make_unique<qvx::Segmenting>());
         procs = &t.st->AddSubsystem(std::make_unique<qvx::ProcAmps>());
         kv2s = &t.st->AddSubsystem(std::make_unique<qvx::Converters>());
         t.st->roles().Register<qvx::ChannelLockTable>(locks);
@@ -181,6 +191,28 @@ TEST(SettingsReach, ChannelLabelsReachTheOpenQcGangAndDigitizingViews) {
     EXPECT_EQ(dig->Channel(), 2);   // the chosen server stays chosen
 }
 
+// A segmenting view names its channel when it takes it, and its Server menu page the channels it
+// offers; a label committed in Server Settings reaches both while the view is open, as it reaches
+// the channel panels.
+TEST(SettingsReach, ChannelLabelsReachAnOpenSegmentingView) {
+    ReachStation s;
+    s.t.st->roles().Find<qvx::SegmentingViewWindows>()->OpenSegmentingView(1, qvx::SegmentingStart{2, {}, {}});
+    s.t.Advance(100);
+    qvx::frmPgmSeg* v = s.seg->View(1);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->Channel(), 2);
+    ASSERT_EQ(v->lblSV.Caption(), "SV-2");
+    v->list.btMenu(2).Click();   // Main > Server: the channels 1..4 on buttons 2..5
+    s.t.Advance(300);
+    ASSERT_EQ(v->list.lblMenu(3).Caption(), "SV-2");
+
+    s.RelabelChannel(2, "Sport Ü2");
+    EXPECT_EQ(v->lblSV.Caption(), "Sport Ü2");
+    EXPECT_EQ(v->list.lblMenu(3).Caption(), "Sport Ü2");
+    EXPECT_EQ(v->list.lblMenu(2).Caption(), "SV-1");
+    EXPECT_EQ(v->Channel(), 2);   // the chosen channel stays chosen
+}
+
 // The overall VTR view, the router take panel, the unit panels and the digitizing view name their
 // devices when they open (or choose them); labels and key locks saved in the device settings reach them while they are open.
 TEST(SettingsReach, DeviceLabelsAndKeyLocksReachTheOpenDeviceWindows) {
@@ -240,6 +272,63 @@ TEST(SettingsReach, DeviceLabelsAndKeyLocksReachTheOpenDeviceWindows) {
     EXPECT_EQ(proc->shKey.FillColor(), locked);
     EXPECT_EQ(kv2->shKey.FillColor(), locked);
     EXPECT_EQ(router->Router(), 1);   // the chosen router stays chosen
+}
+
+// The digitizing view's VTR menu page names the decks it offers; a deck label saved in the VTR
+// settings reaches it while the page is shown, as it reaches the view's own deck label.
+TEST(SettingsReach, DeckLabelsReachTheOpenDigitizingViewsVtrPage) {
+    ReachStation s;
+    const int slot = s.t.st->views().OpenNewView(qvx::ViewKindId::DigitizingView);
+    s.t.Advance(100);
+    qvx::frmVTRDIG* dig = s.dig->View(slot);
+    ASSERT_NE(dig, nullptr);
+    dig->list.btMenu(2).Click();   // Main > VTR: the decks 1..4 on buttons 2..5
+    s.t.Advance(300);
+    ASSERT_EQ(dig->list.lblMenu(0).Caption(), "VTR Menu");
+    ASSERT_EQ(dig->list.lblMenu(3).Caption(), "VTR# 2");
+
+    auto& vtr = s.OpenDialog<qvx::frmSetVTR>(s.t.w().menuSetVTR, DialogId::SetVTR);
+    vtr.txtLB(2).SetText("Deck Ä");
+    vtr.cmdOK.Click();
+    ASSERT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetVTR));
+    EXPECT_EQ(dig->list.lblMenu(3).Caption(), "Deck Ä");
+    EXPECT_EQ(dig->list.lblMenu(2).Caption(), "VTR# 1");
+}
+
+// The event list names each event's channels, decks and GPI unit when it is filled; labels saved in
+// Server Settings, the VTR settings and the GPI settings reach it while it is open.
+TEST(SettingsReach, ChannelDeckAndGpiLabelsReachTheOpenEventList) {
+    ReachStation s;
+    const qvx::DateValue today = qvx::DateOf(s.t.loop.clock().LocalNow());
+    qvx::EventRecord e = eventbase_test::PlainEvent(today, today + 30 * qvx::kOneDay, eventbase_test::AllDays());
+    e.overall.Description = "News";
+    e.server[0].head.Enabled = true;
+    e.server[0].Server = 2;
+    e.vtr[0].head.Enabled = true;
+    e.vtr[0].VTR = 1;
+    e.gpi.head.Enabled = true;
+    e.gpi.GPI = 1;
+    s.eb->table().Store(e, 0);
+    s.t.st->views().ShowView(qvx::ViewKindId::EventView, true);
+    s.t.Advance(100);
+    s.eb->FillEventGrid();
+    auto* list = dynamic_cast<qvx::frmEvent*>(s.t.st->views().Window(qvx::ViewKindId::EventView));
+    ASSERT_NE(list, nullptr);
+    auto devices = [&] { return list->gridEvent.TextMatrix(1, 8); };
+    ASSERT_EQ(devices(), "SV-2/VTR# 1/GPI 1");
+
+    s.RelabelChannel(2, "Sport Ü2");
+    EXPECT_EQ(devices(), "Sport Ü2/VTR# 1/GPI 1");
+    auto& vtr = s.OpenDialog<qvx::frmSetVTR>(s.t.w().menuSetVTR, DialogId::SetVTR);
+    vtr.txtLB(1).SetText("Deck Ä");
+    vtr.cmdOK.Click();
+    ASSERT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetVTR));
+    EXPECT_EQ(devices(), "Sport Ü2/Deck Ä/GPI 1");
+    auto& gpi = s.OpenDialog<qvx::frmSetGPI>(s.t.w().menuSetGPI, DialogId::SetGPI);
+    gpi.txtLB(1).SetText("Tally");
+    gpi.cmdOK.Click();
+    ASSERT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetGPI));
+    EXPECT_EQ(devices(), "Sport Ü2/Deck Ä/Tally");
 }
 
 // The station's sockets keep the cards they were bound to at start; the device dialogs offer the
