@@ -34,9 +34,16 @@ std::string TextAttributeBlock(std::string_view id8, int number, std::string_vie
            static_cast<char>(number) + std::string(text);
 }
 
-bool TextAttributeFits(std::string_view text, bool unicode) {
-    const size_t wire = unicode ? Utf8ToUtf16LeBytes(text).size() : CharCount(text);
-    return wire + 9 <= 0xFF;
+namespace {
+
+size_t WireLength(std::string_view text, bool unicode) {
+    return unicode ? Utf8ToUtf16LeBytes(text).size() : CharCount(text);
 }
+
+}  // namespace
+
+bool TextAttributeFits(std::string_view text, bool unicode) { return WireLength(text, unicode) + 9 <= 0xFF; }
+
+bool RenameFits(std::string_view new_long_id, bool unicode) { return WireLength(new_long_id, unicode) + 8 <= 0xFF; }
 
 }  // namespace qvx

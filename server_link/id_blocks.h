@@ -32,6 +32,10 @@ inline const std::string kNoParent(10, '\0');
 
 // CF CA: the rename of the clip (its ClipID8, padded) to a new long ID.
 std::string RenameBlock(std::string_view id8, std::string_view new_long_id);
+// Whether a new long ID fits the one-byte count of its CF CA block beside the eight bytes of the
+// ClipID8, measured as the name goes on the wire (UTF-16 on a Unicode domain, one byte a character
+// elsewhere). A name that does not fit would reach the server cut to what the count holds.
+bool RenameFits(std::string_view new_long_id, bool unicode);
 
 // CF CC: one text attribute of the clip (its ClipID8, padded): count (text + 9), ID, number, text.
 std::string TextAttributeBlock(std::string_view id8, int number, std::string_view text);
