@@ -46,4 +46,12 @@ bool TextAttributeFits(std::string_view text, bool unicode) { return WireLength(
 
 bool RenameFits(std::string_view new_long_id, bool unicode) { return WireLength(new_long_id, unicode) + 8 <= 0xFF; }
 
+bool CreationFits(std::string_view long_id, bool unicode) { return WireLength(long_id, unicode) + kNoParent.size() <= 0xFF; }
+
+std::string CrashRecordNameTooLongText(int channel, std::string_view name) {
+    return "SV: " + std::to_string(channel) + " crash record name " + std::string(name) +
+           " is too long for the server: no crash record was started.  Please shorten the crash record prefix, "
+           "append or channel label.";
+}
+
 }  // namespace qvx
