@@ -1,5 +1,7 @@
 #include "eventbase/redundancy_link.h"
 
+#include <algorithm>
+
 #include "core/dates.h"
 #include "core/number_reading.h"
 #include "core/text_utils.h"
@@ -37,6 +39,9 @@ const std::string kChangedMessage{kTypeChanged, '\x00'};
 const std::string kNoDataAnswer{kTypeNoData, '\x10', '\x01'};
 // The stations polling for changes whose share of the changes is kept.
 constexpr size_t kMaxAskers = 64;
+// The copies under way that are answered from the table of their beginning; a further one takes
+// the place of the one left unused longest.
+constexpr size_t kMaxCopies = 8;
 
 // Whether a sender is the partner a setting names. The setting is read as a dotted address only,
 // which names a sender exactly when it reads as the sender's own dotted text: "localhost" or a
@@ -261,6 +266,8 @@ std::string RedundancyLink::AnswerRequest(std::string_view request, std::optiona
         // second backup would otherwise keep its old copy. A station not heard before copies the
         // whole table at its first answer anyway.
         if (asker) {
+            // A station polls only between copies: the table kept for its last one is let go.
+            copies_.erase(*asker);
             auto it = askers_.find(*asker);
             if (it == askers_.end()) {
                 if (askers_.size() >= kMaxAskers) askers_.erase(askers_.begin());
@@ -274,7 +281,8 @@ std::string RedundancyLink::AnswerRequest(std::string_view request, std::optiona
     }
     if (type >= kTypeFirstSection && type <= kTypeLastSection) {
         const int event = EventOf(payload);
-        const std::string section = BuildEventSection(store_.table(), settings_, event, type - kTypeFirstSection);
+        const EventTable& table = CopySourceFor(request, type, event, asker);
+        const std::string section = BuildEventSection(table, settings_, event, type - kTypeFirstSection);
         if (section.size() < 2) return answer + kTypeEndOfTable + EventBytes(event);
         answer += static_cast<char>(type);
         answer += EventBytes(event);
@@ -282,6 +290,38 @@ std::string RedundancyLink::AnswerRequest(std::string_view request, std::optiona
         return answer;
     }
     return answer + kNoDataAnswer;
+}
+
+const EventTable& RedundancyLink::CopySourceFor(std::string_view request, int type, int event,
+                                                std::optional<uint64_t> asker) {
+    const EventTable& now = store_.table();
+    if (!asker) return now;
+    auto it = copies_.find(*asker);
+    // A copy always begins with event 1's first section. Its own repeat (the same request, the
+    // answer lost or late) is the same copy; any other beginning is a new copy of the table now.
+    const bool begins = type == kTypeFirstSection && event == 1;
+    if (begins && !(it != copies_.end() && !it->second.moved_on && it->second.first_request == request)) {
+        std::shared_ptr<const EventTable> table = last_copy_table_.lock();
+        if (!table || last_copy_revision_ != now.Revision()) {
+            table = std::make_shared<const EventTable>(now);
+            last_copy_table_ = table;
+            last_copy_revision_ = now.Revision();
+        }
+        if (it == copies_.end()) {
+            if (copies_.size() >= kMaxCopies)
+                copies_.erase(std::min_element(copies_.begin(), copies_.end(), [](const auto& a, const auto& b) {
+                    return a.second.last_use < b.second.last_use;
+                }));
+            it = copies_.emplace(*asker, CopySource{}).first;
+        }
+        it->second = CopySource{std::move(table), std::string(request), false, 0};
+    } else if (it == copies_.end()) {
+        return now;   // a copy begun before this station started, or one let go: the table now
+    } else if (!begins) {
+        it->second.moved_on = true;
+    }
+    it->second.last_use = ++copy_uses_;
+    return *it->second.table;
 }
 
 std::string RedundancyLink::DefaultChannelStatusLine(int channel) const {

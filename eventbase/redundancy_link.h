@@ -9,7 +9,8 @@
 // taken only from the partner of the link in use, only when they answer the request in flight,
 // and only on a station whose role mirrors (never on the master). A copy is gathered aside and
 // put in place whole when the master says the table is complete; a copy broken off leaves the
-// station's table as it was.
+// station's table as it was. The answering side answers each copy from its table as it stood when
+// that copy began, so that every copy is of one moment of the table.
 #pragma once
 
 #include <array>
@@ -91,6 +92,9 @@ private:
     void FinishMirror();
     void SendNow(const std::string& message);
     std::string DefaultChannelStatusLine(int channel) const;
+    // The table a section request is answered from: for a station copying this one, the table as
+    // it stood when it asked for its copy's first section; for any other request, the table now.
+    const EventTable& CopySourceFor(std::string_view request, int type, int event, std::optional<uint64_t> asker);
 
     Station& st_;
     StationSockets& sockets_;
@@ -114,6 +118,21 @@ private:
     // that polls (address and port), how many of them it has been told.
     uint64_t changes_told_ = 0;
     std::map<uint64_t, uint64_t> askers_;
+    // The copies under way from this station, by the station copying (address and port): each is
+    // answered from the table as it stood at its first section, so that a change made meanwhile
+    // never leaves a copy part old and part new (the change is told at the copier's next poll).
+    struct CopySource {
+        std::shared_ptr<const EventTable> table;
+        std::string first_request;   // a repeat of it, before anything further, is the same copy
+        bool moved_on = false;
+        uint64_t last_use = 0;
+    };
+    std::map<uint64_t, CopySource> copies_;
+    uint64_t copy_uses_ = 0;
+    // The last table taken for a copy, and the revision it was taken at: copies begun before the
+    // table changes again share it.
+    std::weak_ptr<const EventTable> last_copy_table_;
+    uint64_t last_copy_revision_ = 0;
 
     std::unique_ptr<platform::Timer> timeEBStatusBuff_;
     std::array<std::unique_ptr<platform::Timer>, kRedundancyLinks + 1> timeEBStatusCTS_;

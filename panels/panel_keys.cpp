@@ -9,6 +9,7 @@
 #include "panels/channel_panels.h"
 #include "panels/dialog_parts.h"
 #include "panels/panel_marks.h"
+#include "server_link/id_blocks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
 #include "server_link/server_command.h"
@@ -150,10 +151,11 @@ void PanelKeys::CrashRecord() {
     if (!link.CheckRecordDelay(c)) return;
     // Another panel showing the channel may have started its crash record: that one goes on, and
     // this panel shows its notice too, without asking again (nor the partner).
-    const bool asked = RequestCrashId(c, c);
+    const CrashAsk asked = RequestCrashId(c, c);
+    if (asked == CrashAsk::NameTooLong) return;
     panel_.lblCRASH.SetVisible(true);
     panel_.timeCrash.Restart();
-    if (!asked) return;
+    if (asked != CrashAsk::Asked) return;
 
     const LinkChannelConfig* cc = server_.View(c).config;
     if (!cc) return;
@@ -165,11 +167,11 @@ void PanelKeys::CrashRecord() {
     RequestCrashId(partner, c);
 }
 
-bool PanelKeys::RequestCrashId(int channel, int label_channel) {
+PanelKeys::CrashAsk PanelKeys::RequestCrashId(int channel, int label_channel) {
     ServerLink& link = server_.link;
     IdConversations& conv = server_.conversations;
     const ChannelView v = server_.View(channel);
-    if (!conv.Channel(channel) || !v.config) return false;
+    if (!conv.Channel(channel) || !v.config) return CrashAsk::UnderWay;
     const ServerDomain* d = v.domain;
     const GeneralSettings& g = st_.settings().general;
     if (d && d->LongIDs) {
@@ -178,18 +180,26 @@ bool PanelKeys::RequestCrashId(int channel, int label_channel) {
         if (g.CrashRecordPrefix && label_channel >= 0 && label_channel < kServerChannelCount)
             name += st_.settings().channels.ChannelLabel[static_cast<size_t>(label_channel)] + "_";
         name += g.SVCrashRecordPrefix + "1" + g.SVCrashRecordAppend;
-        if (!conv.AskCrashRecord(channel, "1", name)) return false;
+        // The clip is created under the whole name, whose count is one byte: a name the settings
+        // make longer is refused rather than cut short on its way to the server.
+        if (!CreationFits(name, d->Unicode)) {
+            const std::string text = CrashRecordNameTooLongText(channel, name);
+            st_.WriteLog(text);
+            if (channel == panel_.Channel())
+                st_.services().MsgBox(platform::MessageBoxRequest{text, "Warning!", platform::MsgButtons::OK,
+                                                                  platform::MsgIcon::Exclamation, 1});
+            return CrashAsk::NameTooLong;
+        }
+        if (!conv.AskCrashRecord(channel, "1", name)) return CrashAsk::UnderWay;
         if (d->Unicode)
             link.SendChannelCommand(channel, server_command::kUnicodeMode, 0, false);
-        std::string block = server_command::kLongIdLookup.Block();
-        block.push_back(static_cast<char>(std::min<size_t>(CharCount(name), 255)));
-        link.SendChannelCommand(channel, block + name, request_tag::kCrashRecord, false);
-        return true;
+        link.SendChannelCommand(channel, LongIdLookupBlock(name), request_tag::kCrashRecord, false);
+        return CrashAsk::Asked;
     }
     const std::string id = PadID8("1");
-    if (!conv.AskCrashRecord(channel, id, id)) return false;
+    if (!conv.AskCrashRecord(channel, id, id)) return CrashAsk::UnderWay;
     link.SendChannelCommand(channel, server_command::kClipInformation + id, request_tag::kCrashRecord, false);
-    return true;
+    return CrashAsk::Asked;
 }
 
 }  // namespace qvx

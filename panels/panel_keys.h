@@ -54,10 +54,11 @@ private:
     // Before every key: nothing acts on a recording channel, nor without the operator's level.
     bool Admit();
     bool Playing(int channel) const;
-    // The ID request of a crash record on channel, named with label_channel's label.
-    // Asks for the crash record's ID on the channel; false where the channel's conversations refuse
-    // it (another crash record under way on the channel).
-    bool RequestCrashId(int channel, int label_channel);
+    // The ID request of a crash record on channel, named with label_channel's label: asked; not,
+    // because the channel's conversations refuse it (another crash record under way on the
+    // channel); or not, because the name the settings make is too long for the server's count.
+    enum class CrashAsk { Asked, UnderWay, NameTooLong };
+    CrashAsk RequestCrashId(int channel, int label_channel);
     void ShowCreateSubclip();
 
     Station& st_;

@@ -34,9 +34,24 @@ std::string TextAttributeBlock(std::string_view id8, int number, std::string_vie
            static_cast<char>(number) + std::string(text);
 }
 
-bool TextAttributeFits(std::string_view text, bool unicode) {
-    const size_t wire = unicode ? Utf8ToUtf16LeBytes(text).size() : CharCount(text);
-    return wire + 9 <= 0xFF;
+namespace {
+
+size_t WireLength(std::string_view text, bool unicode) {
+    return unicode ? Utf8ToUtf16LeBytes(text).size() : CharCount(text);
+}
+
+}  // namespace
+
+bool TextAttributeFits(std::string_view text, bool unicode) { return WireLength(text, unicode) + 9 <= 0xFF; }
+
+bool RenameFits(std::string_view new_long_id, bool unicode) { return WireLength(new_long_id, unicode) + 8 <= 0xFF; }
+
+bool CreationFits(std::string_view long_id, bool unicode) { return WireLength(long_id, unicode) + kNoParent.size() <= 0xFF; }
+
+std::string CrashRecordNameTooLongText(int channel, std::string_view name) {
+    return "SV: " + std::to_string(channel) + " crash record name " + std::string(name) +
+           " is too long for the server: no crash record was started.  Please shorten the crash record prefix, "
+           "append or channel label.";
 }
 
 }  // namespace qvx

@@ -29,9 +29,20 @@ std::string LongIdLookupBlock(std::string_view long_id);
 std::string LongIdCreationBlock(std::string_view head, std::string_view long_id);
 // The ten zeros before the long ID of a clip that is not a sub clip.
 inline const std::string kNoParent(10, '\0');
+// Whether a long ID fits the one-byte count of its CF C2 block beside the ten bytes before it,
+// measured as it goes on the wire (UTF-16 on a Unicode domain, one byte a character elsewhere);
+// its lookup (CF C4) then fits too. A name that does not fit would reach the server cut short.
+bool CreationFits(std::string_view long_id, bool unicode);
+// The activity log's line (and the operator's message) for a crash record on the channel whose
+// name does not fit: no crash record is started under it.
+std::string CrashRecordNameTooLongText(int channel, std::string_view name);
 
 // CF CA: the rename of the clip (its ClipID8, padded) to a new long ID.
 std::string RenameBlock(std::string_view id8, std::string_view new_long_id);
+// Whether a new long ID fits the one-byte count of its CF CA block beside the eight bytes of the
+// ClipID8, measured as the name goes on the wire (UTF-16 on a Unicode domain, one byte a character
+// elsewhere). A name that does not fit would reach the server cut to what the count holds.
+bool RenameFits(std::string_view new_long_id, bool unicode);
 
 // CF CC: one text attribute of the clip (its ClipID8, padded): count (text + 9), ID, number, text.
 std::string TextAttributeBlock(std::string_view id8, int number, std::string_view text);

@@ -396,6 +396,16 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
                 return;
             }
             NextCrashRecordName(r.channel, false);
+            // A number one digit longer may make the name too long for the creation's count: the
+            // search ends there rather than go on under a name cut short.
+            if (const ServerDomain* d = DomainOf(r.channel); d && !CreationFits(c->CrashRecordName, d->Unicode)) {
+                const std::string text = CrashRecordNameTooLongText(r.channel, c->CrashRecordName);
+                conv_.EndCrashRecord(r.channel);
+                if (CrashRecordNotices* notices = link_.roles().Find<CrashRecordNotices>()) notices->HideCrashNotice(r.channel);
+                link_.services().Log(text);
+                link_.services().Warn(text);
+                return;
+            }
             SendUnicodeBlock(r.channel);
             Send(r.channel, LongIdLookupBlock(c->CrashRecordName), request_tag::kCrashRecord);
             return;

@@ -298,6 +298,16 @@ void frmSpotInfo::cmdOK_Click() {
             put_back_old_name();
             return;
         }
+        // The lookup of the name in use takes its first 32 characters; with Pellam the clip is
+        // renamed to the whole name, which must fit the rename's one-byte count (a clip named
+        // longer by its server, shortened by a letter here, may not): such a name is refused, never
+        // cut short on its way to the server. The operator keeps it to shorten further.
+        const bool pellam = st_.settings().general.PellamMode;
+        edits.new_id = pellam ? new_id : CutToChars(new_id, 32);
+        if (!RenameFits(edits.new_id, unicode)) {
+            warn("The new ID " + new_id + " is too long for the server.  Please enter a shorter ID.");
+            return;
+        }
         const std::string question = st_.Text(kTextRenameFrom) + " " + old_id + " " + st_.Text(kTextRenameTo) + " " +
                                      new_id + ". " + st_.Text(kTextProceed);
         platform::MsgAnswer answer;
@@ -310,10 +320,6 @@ void frmSpotInfo::cmdOK_Click() {
             put_back_old_name();
             return;
         }
-        // The lookup of the name in use takes its first 32 characters; with Pellam the clip is
-        // renamed to the whole name.
-        const bool pellam = st_.settings().general.PellamMode;
-        edits.new_id = pellam ? new_id : CutToChars(new_id, 32);
         if (mask != 0) edits.pending_fields = body;
         const IdConversations::SpotInfoRenameRequest running = c.Rename();
         if (!c.AskRename(edits)) {

@@ -294,6 +294,90 @@ TEST(RedundancyLink, EveryStationPollingTheMasterHearsOfEachChange) {
     expect_copies(3);
 }
 
+// The master's table changes while a backup copies it: an event already copied and one still to
+// come change together. The copy the backup puts in place is the master's table as it stood at one
+// moment, never part before and part after the change; the change itself follows at the next poll.
+TEST(RedundancyLink, ACopyIsOfOneMomentOfTheMastersTable) {
+    for (const int copied_before_change : {1, 2}) {
+        SCOPED_TRACE("the change lands once the copy holds " + std::to_string(copied_before_change) + " events");
+        Pair p;
+        for (int n = 1; n <= 4; ++n) p.MasterStores(LinkEvent(n));
+        p.Step(3000);
+        p.ExpectSameTables();
+        const EventRecords first = p.Events(p.master);
+
+        // A change the backup hears of at its next poll starts a new copy.
+        EventRecord moved = LinkEvent(1);
+        moved.server[0].PresetTimecode = "10:30:00;00";
+        p.master.store->table().Store(moved, 1);
+        p.master.store->EventBaseChanged = true;
+        const EventRecords before = p.Events(p.master);
+        RedundancyLink& link = p.backup.store->redundancy();
+        for (int t = 0; t < 2000 && link.PendingMirror().UBound() < copied_before_change + 1; t += 10) p.Step(10);
+        ASSERT_EQ(link.PendingMirror().UBound(), copied_before_change + 1);
+
+        // One change of two events: one the copy holds, one it has still to ask for.
+        EventRecord early = LinkEvent(11), late = LinkEvent(14);
+        early.server[0].PresetTimecode = "11:00:00;00";
+        late.server[0].PresetTimecode = "14:00:00;00";
+        p.master.store->table().Store(early, copied_before_change);
+        p.master.store->table().Store(late, 4);
+        p.master.store->EventBaseChanged = true;
+        const EventRecords after = p.Events(p.master);
+
+        // Datagrams only, no clock: the copy runs on answers; each table the backup puts in place
+        // is looked at.
+        bool put_in_place = false;
+        for (int i = 0; i < 400 && !put_in_place; ++i) {
+            p.Pump();
+            const EventRecords& now = p.Events(p.backup);
+            if (now == first) continue;
+            put_in_place = true;
+            EXPECT_TRUE(now == before || now == after) << "a copy part before and part after the change";
+        }
+        ASSERT_TRUE(put_in_place);
+        p.Step(2000);
+        p.ExpectSameTables();
+    }
+}
+
+// The answering side keeps the table of each copy's beginning for that copier alone: a repeat of
+// the first request is the same copy, another copier or a new copy after a poll gets the table as
+// it stands.
+TEST(RedundancyLink, EachCopyIsAnsweredFromTheTableOfItsBeginning) {
+    StoreStation s;
+    s.BuildAndStart();
+    RedundancyLink& link = s.store->redundancy();
+    s.store->table().Store(LinkEvent(1));
+    const std::string h("1\x00\x01" "3", 4), h2("1\x00\x01" "4", 4);
+    const std::string first = std::string("\x0B\x00\x01", 3), second = std::string("\x0C\x00\x01", 3);
+    const uint64_t backup = 1, other = 2;
+    const auto section = [&](const EventRecord& e, int n) {
+        return std::string(1, static_cast<char>(11 + n)) + std::string("\x00\x01", 2) + BuildEventSection(e, s.st->settings(), n);
+    };
+    EXPECT_EQ(link.AnswerRequest(h + first, backup), h + section(LinkEvent(1), 0));
+    s.store->table().Store(LinkEvent(6), 1);   // changed while the copy runs
+    struct Step {
+        std::string request;
+        uint64_t asker;
+        int event_shown;   // whose sections come back
+        int section;
+    } steps[] = {
+        {h + first, backup, 1, 0},    // the same request again: the same copy
+        {h2 + second, backup, 1, 1},  // the copy goes on from the table of its beginning
+        {h + first, other, 6, 0},     // another copier starts from the table now
+        {h2 + std::string("\x02\x00", 2), backup, 0, 0},   // the backup's poll ends its copy
+        {h + first, backup, 6, 0},    // its next copy is of the table now
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(testing::PrintToString(st.request) + " from " + std::to_string(st.asker));
+        const std::string a = link.AnswerRequest(st.request, st.asker);
+        if (st.event_shown) EXPECT_EQ(a, st.request.substr(0, 4) + section(LinkEvent(st.event_shown), st.section));
+    }
+    // A request that names no copier is answered from the table now.
+    EXPECT_EQ(link.AnswerRequest(h2 + second), h2 + section(LinkEvent(6), 1));
+}
+
 TEST(RedundancyLink, ClientMirrorsButNeverTakesOver) {
     Pair p(2);
     p.MasterStores(LinkEvent(1));

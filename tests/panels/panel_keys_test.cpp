@@ -377,6 +377,21 @@ TEST(PanelKeys, CrashRecordOnALongIdUnicodeDomainNamesItsClip) {
     }
 }
 
+// Channel 1 (and its partner) on a long-ID domain, Unicode or not.
+void LongIdDomain(KeysFixture& f, bool unicode) {
+    ServerDomain* d = LinkRecords::Domain(f.link(), 1);
+    ASSERT_NE(d, nullptr);
+    d->LongIDs = true;
+    d->Unicode = unicode;
+    d->MaxIDLength = 32;
+    // The name is the prefix, the number and the append alone.
+    GeneralSettings& g = f.t.st->settings().general;
+    g.CrashDayPrefix = false;
+    g.CrashRecordPrefix = false;
+    g.SVCrashRecordAppend.clear();
+    f.t.st->ApplyReplySettings();
+}
+
 // Ctrl+Alt+Q on channel 1 refused: no crash request reaches the channel, the crash caption stays
 // hidden, and the one message box shown is returned.
 platform::MessageBoxRequest RefusedCrashRecord(KeysFixture& f) {
@@ -415,6 +430,95 @@ TEST(PanelKeys, CrashRecordRefusals) {
                   "This function can't be executed because this server channel is locked by another application.");
         EXPECT_TRUE(CrashRequests(*f.sim, 2).empty()) << "nor its partner";
     }
+}
+
+// The crash record's clip is created under the whole name the settings make, and the creation's
+// count is one byte beside ten bytes of clip data: a name longer than that is refused at the key
+// with a message (nor is its partner asked), never asked for cut short; a name that fits to the last
+// byte is asked for whole.
+TEST(PanelKeys, ACrashRecordNameTooLongForTheServerIsRefused) {
+    std::string accents;
+    for (int i = 0; i < 122; ++i) accents += "\u00e9";
+    struct Row { const char* name; bool unicode; std::string prefix; bool asked; };
+    const Row rows[] = {
+        {"single-byte, 245 letters", false, std::string(244, 'X'), true},
+        {"single-byte, 246 letters", false, std::string(245, 'X'), false},
+        {"UTF-16, 122 letters", true, accents.substr(0, 2 * 121), true},
+        {"UTF-16, 123 letters", true, accents, false},
+    };
+    // The long-ID blocks a channel was sent (lookups and creations).
+    const auto long_id_blocks = [](VideoServerSim& sim, int channel) {
+        std::vector<std::string> out;
+        for (const KeySent& s : CrashRequests(sim, channel))
+            if (static_cast<uint8_t>(s.first[0]) == 0xCF) out.push_back(s.first);
+        return out;
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        KeysFixture f;
+        f.t.fail_unscripted = false;
+        LongIdDomain(f, r.unicode);
+        f.t.st->settings().general.SVCrashRecordPrefix = r.prefix;
+        const std::string name = r.prefix + "1";
+        f.Clear();
+        f.t.services.ClearBoxes();
+        f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+        f.t.Advance(300);
+        const std::vector<std::string> sent = long_id_blocks(*f.sim, 1);
+        if (r.asked) {
+            const std::string wire = r.unicode ? Utf8ToUtf16LeBytes(name) : name;
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent[0], B({0xCF, 0xC4, static_cast<int>(wire.size())}) + wire) << "the whole name is looked up";
+            EXPECT_TRUE(f.t.services.Boxes().empty());
+            continue;
+        }
+        EXPECT_TRUE(sent.empty());
+        EXPECT_TRUE(long_id_blocks(*f.sim, 2).empty()) << "nor is its partner asked";
+        EXPECT_FALSE(f.p->lblCRASH.Visible());
+        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+        EXPECT_EQ(f.t.services.Boxes()[0].box.text,
+                  "SV: 1 crash record name " + name +
+                      " is too long for the server: no crash record was started.  Please shorten the crash "
+                      "record prefix, append or channel label.");
+        EXPECT_NE(f.t.Log().find("SV: 1 crash record name "), std::string::npos);
+        EXPECT_FALSE(f.t.st->conversations().CrashRecordUnderWay(1));
+    }
+}
+
+// The search for a free crash-record name goes on while its names fit; the number that makes the
+// name one letter too long for the creation's count ends it with the message, the notice taken
+// down and nothing created, rather than a clip created under a name cut back to one already taken.
+TEST(PanelKeys, ACrashRecordSearchEndsWhereItsNextNameNoLongerFits) {
+    KeysFixture f("");   // no protect partner
+    f.t.fail_unscripted = false;
+    LongIdDomain(f, true);
+    const std::string prefix(121, 'Y');   // prefix + one digit: 122 letters in UTF-16, the most that fits
+    f.t.st->settings().general.SVCrashRecordPrefix = prefix;
+    f.t.st->ApplyReplySettings();   // as the settings dialog's OK
+    for (int n = 1; n <= 9; ++n) {
+        SimClip taken;
+        taken.long_id = prefix + std::to_string(n);
+        f.sim->options().AddClip(Id8("C000000" + std::to_string(n)), taken);
+    }
+    f.Clear();
+    f.t.services.ClearBoxes();
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    ASSERT_TRUE(f.p->lblCRASH.Visible());
+    f.t.Advance(3000);
+    const std::string text = "SV: 1 crash record name " + prefix + "10" +
+                             " is too long for the server: no crash record was started.  Please shorten the crash "
+                             "record prefix, append or channel label.";
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(f.t.services.Boxes()[0].box.text, text);
+    EXPECT_NE(f.t.Log().find(text), std::string::npos);
+    EXPECT_FALSE(f.p->lblCRASH.Visible());
+    EXPECT_FALSE(f.t.st->conversations().CrashRecordUnderWay(1));
+    int lookups = 0;
+    for (const KeySent& s : CrashRequests(*f.sim, 1)) {
+        EXPECT_NE(s.first.substr(0, 2), B({0xCF, 0xC2})) << "nothing is created";
+        if (s.first.substr(0, 2) == B({0xCF, 0xC4})) ++lookups;
+    }
+    EXPECT_EQ(lookups, 9) << "the names that fit are looked up, 1 to 9";
 }
 
 TEST(PanelKeys, FunctionKeysOpenTheirWindowsForThePanelsChannel) {

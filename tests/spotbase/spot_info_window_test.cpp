@@ -13,6 +13,7 @@
 #include "tests/spotbase/spot_info_fixture.h"
 #include "station/view_windows.h"
 #include "text/code_page.h"
+#include "text/utf8.h"
 
 namespace qvx {
 namespace {
@@ -346,6 +347,64 @@ TEST(SpotInfoWindow, TheRenameQuestionConcernsItsClipWhenTheWindowMovesOnMeanwhi
             EXPECT_EQ(std::find(record_checks.begin(), record_checks.end(), Id8("S0000001")), record_checks.end());
             EXPECT_EQ(clips.at(Id8("S0000001")).long_id, "Summer promo 2026");
         }
+    }
+}
+
+// With Pellam the clip is renamed to the whole name the operator confirmed, and the rename's
+// count is one byte: a name that holds more than it can count (a clip named that long by its
+// server, the operator taking one letter off) is refused in a box before anything is asked of the
+// server, rather than cut short there while the log tells of the whole name. A name that fits to
+// the last byte is renamed as it stands.
+TEST(SpotInfoWindow, APellamRenameTooLongForItsCountIsRefused) {
+    std::string tv;
+    for (int i = 0; i < 63; ++i) tv += "\U0001F4FA";
+    std::string accents;
+    for (int i = 0; i < 125; ++i) accents += "\u00e9";
+    struct Row { const char* name; bool unicode; std::string old_name; bool renamed; };
+    const Row rows[] = {
+        {"single-byte, 249 letters", false, std::string(250, 'A'), false},
+        {"single-byte, 247 letters", false, std::string(248, 'B'), true},
+        {"UTF-16, 124 accented letters", true, accents, false},
+        {"UTF-16, 62 characters beyond the basic plane", true, tv, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SpotInfoFixture f;
+        f.t.st->settings().general.PellamMode = true;
+        f.sim->options().Catalogue(2).clips[Id8("S0000001")].long_id = row.old_name;
+        frmSpotInfo& w = f.Open(2, Id8("S0000001"), row.old_name);
+        ASSERT_TRUE(w.Loaded());
+        LinkRecords::Domain(f.t.st->link(), 2)->Unicode = row.unicode;
+        ASSERT_EQ(w.txtID.Text(), row.old_name);
+        // The operator takes the last letter off.
+        w.txtID.SetFocus();
+        w.txtID.SetSelStart(static_cast<int>(CharCount(row.old_name)));
+        w.txtID.UserKey(platform::kKeyBack, 0, platform::kKeyBack);
+        const std::string typed = w.txtID.Text();
+        ASSERT_EQ(CharCount(typed) + 1, CharCount(row.old_name));
+        f.sim->Channel(2)->ClearReceived();
+        const size_t boxes = f.t.services.Boxes().size();
+        f.t.services.SetOnBox([](const platform::MessageBoxRequest& box) {
+            return box.text.find("Do you want to proceed?") != std::string::npos ? platform::MsgAnswer::Yes
+                                                                                  : platform::MsgAnswer::OK;
+        });
+        w.cmdOK.Click();
+        f.t.Advance(3000);
+        const SimClip& clip = f.sim->options().Catalogue(2).clips[Id8("S0000001")];
+        if (row.renamed) {
+            EXPECT_EQ(clip.long_id, typed);
+            EXPECT_FALSE(w.Loaded());
+            continue;
+        }
+        EXPECT_EQ(clip.long_id, row.old_name);
+        ASSERT_EQ(f.t.services.Boxes().size(), boxes + 1);
+        EXPECT_EQ(f.t.services.Boxes().back().box.text,
+                  "The new ID " + typed + " is too long for the server.  Please enter a shorter ID.");
+        for (const std::string& b : f.sim->Channel(2)->ReceivedBlocks())
+            EXPECT_NE(b.substr(0, 2), "\xC8\x84") << "the record check asks nothing of a name refused";
+        EXPECT_TRUE(w.Loaded());
+        EXPECT_EQ(w.txtID.Text(), typed) << "the name stays for the operator to shorten";
+        EXPECT_EQ(f.t.Log().find("Rename!"), std::string::npos);
     }
 }
 
