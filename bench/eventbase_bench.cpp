@@ -249,4 +249,15 @@ void BM_MirrorCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_MirrorCopy)->Unit(benchmark::kMillisecond);
 
+// The table of one moment the master keeps for a backup's copy when the copy begins (the
+// redundancy link answers the whole copy from it): one copy of the table on the main thread.
+void BM_CopySnapshot(benchmark::State& state) {
+    const qvx::EventTable table = BigTable();
+    for (auto _ : state) {
+        auto kept = std::make_shared<const qvx::EventTable>(table);
+        benchmark::DoNotOptimize(kept);
+    }
+}
+BENCHMARK(BM_CopySnapshot)->Unit(benchmark::kMillisecond);
+
 }  // namespace
