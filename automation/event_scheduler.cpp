@@ -192,6 +192,10 @@ void EventScheduler::EndPass(int index, EventRecord& e) {
         SubEventHead& h = *s.head;
         if (!h.Enabled || h.LastEndDate >= today_) continue;
         if (EndsNextDay(h) && !EndsLastNightsRun(e, h)) continue;
+        // A slot that ends on its own day ends only on its own days: the end pass is open today
+        // because another slot (one ending after midnight, its days moved on) ends today, not
+        // because this one ran.
+        if (!EndsNextDay(h) && !h.Days[static_cast<size_t>(weekday_)]) continue;
         if (!(now_ > h.EndSeconds)) {
             Pending(h.EndSeconds);
             continue;

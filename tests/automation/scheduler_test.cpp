@@ -579,5 +579,45 @@ TEST(Scheduler, StartsComeWithinTwoMillisecondsOfTheirTimeAllDay) {
         EXPECT_FALSE(std::filesystem::exists(t.home / ("Trace_SV_" + std::to_string(ch) + "_20260107.txt"))) << ch;
 }
 
+// An event of Wednesdays whose deck records in the morning and again from 23:50 to 00:10: the
+// evening slot's days are moved on to Thursdays, so Thursday looks at the event's ends. The
+// morning slot did not run on Thursday and must not end then (a Stop at 10:30 to a deck that may
+// be recording another event); the evening slot's end after midnight still runs.
+TEST(Scheduler, ASlotEndsOnlyOnItsOwnDaysWhenAnotherSlotEndsTheDayAfter) {
+    AutomationStation t;
+    t.clock.SetLocal({2026, 1, 8, 0, 5, 0, 0, 4});   // Thursday
+    t.Start();
+    std::vector<std::pair<int, int>> calls;   // (slot, phase)
+    qvx::Executors& x = t.executors();
+    x.SetWork(qvx::ExecutorKind::Vtr, [&](int n) {
+        const qvx::ExecutorSlot* s = x.Slot(qvx::ExecutorKind::Vtr, n);
+        calls.emplace_back(s->Slot, s->Phase);
+        x.FinishExecutor(qvx::ExecutorKind::Vtr, n);
+    });
+    const qvx::DateValue wednesday = t.Today() - qvx::kOneDay;
+    qvx::EventRecord e = VtrEvent(t, Seconds(10, 0, 0), 30 * 60);
+    e.overall.FromDate = t.Today() - 14 * qvx::kOneDay;
+    e.overall.Days = {false, false, false, true, false, false, false};
+    e.vtr[0].head.Days = e.overall.Days;
+    const qvx::EventRecord evening = VtrEvent(t, Seconds(23, 50, 0), 20 * 60);
+    e.vtr[1] = evening.vtr[0];
+    e.vtr[1].VTR = 2;
+    e.vtr[1].head.Days = {false, false, false, false, true, false, false};
+    ASSERT_LT(e.vtr[1].head.EndSeconds, e.vtr[1].head.StartSeconds);
+    e.overall.LastDevice = qvx::VtrSlotCode(2);
+    // Wednesday's run: both starts and the morning end went.
+    for (qvx::VtrPart* v : {&e.vtr[0], &e.vtr[1]}) v->head.LastStartDate = wednesday;
+    e.vtr[0].head.LastEndDate = wednesday;
+    e.vtr[1].head.LastEndDate = wednesday - 6 * qvx::kOneDay;
+    t.Add(e);
+    t.AdvanceTo(Seconds(0, 10, 1));
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{2, -1}})) << "the evening's end after midnight";
+    calls.clear();
+    t.clock.SetLocal({2026, 1, 8, 10, 29, 0, 0, 4});
+    t.Advance(10);
+    t.AdvanceTo(Seconds(10, 31, 0));
+    EXPECT_TRUE(calls.empty()) << "no end on Thursday for the morning slot of Wednesday";
+}
+
 }  // namespace
 }  // namespace automation_test
