@@ -165,9 +165,20 @@ VideoStandard ServerJobConversation::Standard() const {
 // over, nor delete, the later event's clip.
 bool ServerJobConversation::AnswersSide(const ServerReplyContext& r, std::string_view command, const JobSide& side) {
     if (AnswersAboutId8(r, command, *side.id)) return true;
-    link_.services().Log(AnsweredId8Text(r, command) +
-                         ": the server's answer came after the automation event went on to another ID; nothing was done.");
+    LogLateAnswer(AnsweredId8Text(r, command));
     return false;
+}
+
+// The same for the answers to a long-ID lookup (CF C4 + the side's long ID as it went on the wire).
+bool ServerJobConversation::AnswersSideLookup(const ServerReplyContext& r, const std::string& long_id) {
+    if (conv_.AnswersLookupOf(r, long_id)) return true;
+    LogLateAnswer(conv_.AnsweredLoadId(r, server_command::kLongIdLookup));
+    return false;
+}
+
+void ServerJobConversation::LogLateAnswer(const std::string& answered_id) {
+    link_.services().Log(answered_id +
+                         ": the server's answer came after the automation event went on to another ID; nothing was done.");
 }
 
 // --- Numbered IDs ----------------------------------------------------------------------------------
@@ -300,6 +311,7 @@ void ServerJobConversation::DecodeIdExistenceReply(const ServerReplyContext& r) 
     ServerJob* job = JobOfFirstTag(r.tag);
     if (!job) return;
     JobSide side = SideOf(*job, r.channel);
+    if (!AnswersSide(r, server_command::kIdExistence, side)) return;
     if (!exists) {
         link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (ID did not exist so do nothing).  SV:"
                                                    : "Automation Event (ID did not exist so do nothing).  SV:",
@@ -325,6 +337,7 @@ void ServerJobConversation::DecodeLongIdLookupReply(const ServerReplyContext& r)
     if (!job) return;
     const ServerDomain& d = *link_.Domain(r.domain);
     JobSide side = SideOf(*job, r.channel);
+    if (!AnswersSideLookup(r, *side.long_id)) return;
     *side.id = id8;
     const LinkChannelConfig* scc = link_.ChannelConfig(side.channel);
     const bool auto_input = scc ? scc->auto_input : true;
@@ -379,6 +392,7 @@ void ServerJobConversation::DecodeLongIdNotFoundReply(const ServerReplyContext& 
     const bool protect = job->ProtectChannel == r.channel;
     const int target = protect ? job->ProtectChannel : job->Channel;
     if (!ValidChannel(target)) return;
+    if (!AnswersSideLookup(r, protect ? job->ProtectLongID : job->MainLongID)) return;
     // The record settings the server answers under tag 3 are written back for the new clip's aspect.
     conv_.FollowUp().SetNewIdWide(target, job->Aspect == 2);
     const LinkChannelConfig* cc = link_.ChannelConfig(target);
