@@ -189,6 +189,13 @@ public:
     // The same for a conversation that keeps its long ID as typed or cut to its length: the
     // lookup went out without the ID's trailing blanks.
     bool AnswersLookupOfName(const ServerReplyContext& r, const std::string& long_id) const;
+    // Whether a reply of the ID information window's conversation answers the clip the window
+    // asks about now (the ClipID8 and channel of its clip-information slot): the request it
+    // answers is `command` + that ClipID8 (a request of another form, or none, is taken for it).
+    // The window opened on one clip and then on another of the same channel has both asked in
+    // turn: the first clip's answers are written to the activity log and show nothing. With
+    // `parent`, the request carries the ClipID8 of the clip's parent as its block named it.
+    bool AnswersShownClip(const ServerReplyContext& r, std::string_view command, bool parent = false) const;
     // The status follow-ups and the second dispatcher that carry these conversations on; the
     // station attaches them (FollowUp().Attach()) once the conversations are attached.
     ReplyFollowUp& FollowUp();
