@@ -465,10 +465,12 @@ void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {
 }
 
 void ServerJobConversation::DecodeNewId(const ServerReplyContext& r) {
-    if (!ValidChannel(r.channel) || r.payload.size() < 3) return;
-    const std::string id(r.payload.substr(2));
+    if (!ValidChannel(r.channel)) return;
     ServerJob* job = JobOfFirstTag(r.tag);
     if (!job) return;
+    const std::optional<std::string> new_id = NewClipId8(r, link_.services());
+    if (!new_id) return;
+    const std::string& id = *new_id;
     const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
     const int side = protect ? job->ProtectChannel : job->Channel;
     (protect ? job->ProtectID : job->MainID) = id;

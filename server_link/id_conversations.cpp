@@ -544,6 +544,14 @@ bool AnswersAboutId8(const ServerReplyContext& r, std::string_view command, cons
     return PadID8(r.request.substr(command.size())) == PadID8(id8);
 }
 
+std::optional<std::string> NewClipId8(const ServerReplyContext& r, LinkServices& services) {
+    const size_t data = r.payload.size() > 2 ? r.payload.size() - 2 : 0;
+    if (data == 8) return std::string(r.payload.substr(2));
+    services.Log("SV:" + SignedNumberText(r.channel) + " gave a new clip's ID in " + std::to_string(data) +
+                 " bytes, not 8; the answer was ignored.");
+    return std::nullopt;
+}
+
 std::string AnsweredId8Text(const ServerReplyContext& r, std::string_view command) {
     return CleanIDText(std::string(r.request.substr(std::min(command.size(), r.request.size()))));
 }

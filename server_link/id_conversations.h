@@ -513,4 +513,9 @@ bool AnswersAboutId8(const ServerReplyContext& r, std::string_view command, cons
 // The ID the request a reply answers carried after `command`, as the activity log shows it.
 std::string AnsweredId8Text(const ServerReplyContext& r, std::string_view command);
 
+// The ClipID8 of a new clip that a D8 B4 carries: its eight data bytes. A reply with more or
+// fewer is damaged: it is written to the activity log and gives nothing, so that no cue-up or
+// sub-clip block is built from an ID that would shift the fields after it.
+std::optional<std::string> NewClipId8(const ServerReplyContext& r, LinkServices& services);
+
 }  // namespace qvx

@@ -415,8 +415,11 @@ void ReplyFollowUp::StopAddIdProgress(int channel, const ChannelConversation& cv
 // --- The ID of a clip just created ---------------------------------------------------------------
 
 void ReplyFollowUp::NewId(const ServerReplyContext& r) {
-    if (!Channel(r.channel) || r.payload.size() < 3) return;
-    const std::string id(r.payload.substr(2));
+    if (!Channel(r.channel)) return;
+    if (r.tag != tag::kManualRecord && r.tag != tag::kSubClip && r.tag != tag::kCrashRecord) return;
+    const std::optional<std::string> new_id = NewClipId8(r, link_.services());
+    if (!new_id) return;
+    const std::string& id = *new_id;
     ChannelConversation* cv = conv_.WritableChannel(r.channel);
     if (r.tag == tag::kManualRecord && cv) {
         if (OperationCreationLeft(r.channel)) return;

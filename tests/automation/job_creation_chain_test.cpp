@@ -58,6 +58,37 @@ const Row kRows[] = {
     {"long-ID Unicode domain", true, 3, 4},
 };
 
+// The server's new ClipID8 for a job's clip comes damaged, in more or fewer than eight bytes:
+// the job takes no such ID and cues nothing (the cue-up's fields would shift); the activity log
+// says why.
+TEST(CreationChain, ADamagedNewIdIsLoggedAndTheJobCuesNothing) {
+    for (const std::string data : {"S00001", "S000000001"}) {
+        SCOPED_TRACE(data);
+        ChainStation t;
+        t.StartAndSettle();
+        ASSERT_TRUE(t.jobs.Jobs().Ensure(2));
+        ServerJob& job = *t.jobs.Jobs().Job(2);
+        job.Channel = 3;
+        job.ProtectChannel = 0;
+        job.Command = job_command::kRecord;
+        job.MainLongID = "Promo";
+        t.sim.options().next_new_id_data = data;
+        t.ClearExchanges();
+        t.link.SendChannelCommand(3, Bytes({0xCF, 0xC4, 5}) + "Promo", 12, false);
+        t.Advance(4000);
+        const Lines lines = t.Exchanges(3);
+        SCOPED_TRACE(Joined(lines));
+        EXPECT_TRUE(InOrder(lines, {"> 12: CF C4", "< 12: D0 C4", "> 12: CF C2", "> 12: C4 B4", "< 12: D8 B4"}));
+        EXPECT_EQ(Count(lines, "> 12: A8 02"), 0);
+        EXPECT_EQ(job.MainID, "");
+        EXPECT_EQ(t.log.back(), "SV: 3 gave a new clip's ID in " + std::to_string(data.size()) +
+                                    " bytes, not 8; the answer was ignored.");
+        EXPECT_EQ(std::count_if(t.log.begin(), t.log.end(),
+                                [](const std::string& l) { return l.find("Send record cue up") != std::string::npos; }),
+                  0);
+    }
+}
+
 TEST(CreationChain, NewIdCueUpOutPointAttributesAndSubClipOnMainAndProtect) {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);

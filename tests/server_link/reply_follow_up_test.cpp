@@ -824,6 +824,48 @@ TEST(LongIdNotFound, AnAnswerAboutAnEarlierNameCreatesNothing) {
 
 // No long ID for the clip just loaded: the channel's long ID becomes the placeholder; an answer
 // to anyone else's request changes nothing.
+// A new clip's ID comes in eight bytes; a damaged answer with more or fewer cues no recording
+// (whose ID would take the place of the preset or status bytes) and makes no sub clip (whose
+// parent and marks would shift): it is written to the activity log and the creator's own limit
+// ends its wait.
+TEST(NewIdReply, ADamagedNewIdIsLoggedAndNothingIsCuedOrMade) {
+    struct Case { const char* what; int tag; std::string fixed; std::string data; };
+    const std::string zeros(10, '\0');
+    const Case cases[] = {
+        {"add ID, short", 3, zeros, "S00001"},
+        {"add ID, long", 3, zeros, "S000000001"},
+        {"sub clip, short", 6, std::string(2, '\0') + "PARENT01", "S00001"},
+        {"sub clip, long", 6, std::string(2, '\0') + "PARENT01", "S000000001"},
+        {"crash record, short", 9, zeros, "S0001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FollowUpStation t;
+        t.Catalogue(2).AddClip("PARENT01");
+        t.StartAndSettle();
+        t.Conv(3).AddIDNewID32 = "Late News";
+        t.Conv(3).AddIDNewID = Id8("BEFORE");
+        t.Conv(3).CrashRecordName = "Late News";
+        ChangeSubClip(t.conv, [&](IdConversations::SubClipVariables& sub) {
+            sub.channel = 3;
+            sub.parent_id = "PARENT01";
+            sub.id32 = "Late News";
+            sub.id = Id8("BEFORE");
+        });
+        t.sim.options().next_new_id_data = c.data;
+        t.ClearExchanges();
+        t.link.SendChannelCommand(3, Counted(Bytes({0xCF, 0xC2}), c.fixed, "Late News"), c.tag, false);
+        t.Advance(400);
+        const Lines lines = t.Exchanges(3);
+        EXPECT_EQ(lines.size(), 2u) << Joined(lines);
+        if (lines.size() >= 2) EXPECT_EQ(lines[1], Rx(c.tag, Bytes({0xD8, 0xB4}) + c.data));
+        EXPECT_EQ(t.log, (Lines{"SV: 3 gave a new clip's ID in " + std::to_string(c.data.size()) +
+                                " bytes, not 8; the answer was ignored."}));
+        EXPECT_EQ(t.Conv(3).AddIDNewID, Id8("BEFORE"));
+        EXPECT_EQ(t.conv.SubClip().id, Id8("BEFORE"));
+    }
+}
+
 TEST(NoExtendedId, TheLoadedClipsLongIdBecomesThePlaceholderOnlyForTheLoadRequest) {
     FollowUpStation t;
     t.StartAndSettle();
