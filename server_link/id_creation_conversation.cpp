@@ -174,6 +174,13 @@ void IdCreationConversation::ClipInfoReplace(const ServerReplyContext& r, std::s
 }
 
 void IdCreationConversation::ClipInfoTag9(const ServerReplyContext& r) {
+    // The answer about a number of a crash recording given up at its bound, after the crash-record
+    // key asked again: the present search's own answers move its number on.
+    if (!AnswersAboutId8(r, kClipInformation, (*Channel(r.channel)).ChannelNextRecordID)) {
+        link_.services().Log("Crash record " + AnsweredId8Text(r, kClipInformation) +
+                             ": the server's answer came after the crash record was given up; nothing was cued.");
+        return;
+    }
     NextCrashRecordName(r.channel, true);
     Send(r.channel, kClipInformation + (*Channel(r.channel)).ChannelNextRecordID, request_tag::kCrashRecord);
 }

@@ -933,6 +933,21 @@ TEST(CrashRecord, AFreeAnswerAboutAnEarlierNumberCuesNothing) {
     EXPECT_NE(t.log[0].find("7"), std::string::npos) << t.log[0];
 }
 
+// The same for the answer that an earlier search's number is taken: the new search's number does
+// not move on it (which would skip a free number and run a second search beside the first).
+TEST(CrashRecord, ATakenAnswerAboutAnEarlierNumberMovesNothingOn) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("7"));
+    t.StartAndSettle();
+    t.Conv(1).ChannelNextRecordID = Id8("1");
+    t.Conv(1).CrashRecordName = "Crash-1";
+    const Lines got = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("7"), 9);
+    EXPECT_EQ(got.size(), 2u) << Joined(got);
+    EXPECT_EQ(t.Conv(1).ChannelNextRecordID, Id8("1"));
+    EXPECT_EQ(t.Conv(1).CrashRecordName, "Crash-1");
+    EXPECT_EQ(t.log, (Lines{"Crash record 7: the server's answer came after the crash record was given up; nothing was cued."}));
+}
+
 TEST(CrashRecord, TakenNamesAreSkippedOnALongIdDomain) {
     ConversationStation t;
     t.Catalogue(2).AddClip(Id8("C1"), Clip("SV-B1_Crash-1"));
