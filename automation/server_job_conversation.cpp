@@ -19,6 +19,7 @@
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_clock.h"
 #include "server_link/server_command.h"
+#include "server_link/server_datagram.h"
 #include "server_link/server_link.h"
 
 namespace qvx {
@@ -174,6 +175,29 @@ bool ServerJobConversation::AnswersSideLookup(const ServerReplyContext& r, const
     if (conv_.AnswersLookupOf(r, long_id)) return true;
     LogLateAnswer(conv_.AnsweredLoadId(r, server_command::kLongIdLookup));
     return false;
+}
+
+// Whether a reply about the creation of the side's clip answers this job's own step: the CF C2
+// that creates the side's long ID, or the C4 B3 / C4 B4 of the side's present reference. An
+// earlier event's creation on the same executor, still running when a later event took the job,
+// must not hand its reference or its new ClipID8 to the later event.
+bool ServerJobConversation::AnswersSideCreation(const ServerReplyContext& r, const std::string& long_id,
+                                                const std::string& ref) {
+    const std::string_view asked = r.request;
+    bool answers = true;
+    if (asked.size() >= 2 && asked.substr(0, 2) == server_command::kLongIdCreation.Bytes()) {
+        const ServerDomain* d = link_.Domain(r.domain);
+        const std::optional<std::string> wire = BlockForWire(LongIdCreationBlock(kNoParent, long_id), d && d->Unicode);
+        answers = wire && *wire == asked;
+    } else {
+        for (const ServerCommand* command : {&kOperationStatus, &kNextNewId})
+            if (asked.size() >= 2 && asked.substr(0, 2) == command->Bytes()) answers = asked.substr(2) == ref;
+    }
+    if (!answers)
+        link_.services().Log("SV:" + SignedNumberText(r.channel) +
+                             " the server's answer about an earlier event's clip creation came after the automation "
+                             "event went on to another ID; nothing was done.");
+    return answers;
 }
 
 void ServerJobConversation::LogLateAnswer(const std::string& answered_id) {
@@ -412,6 +436,8 @@ void ServerJobConversation::DecodeCreationReference(const ServerReplyContext& r)
     ServerJob* job = JobOfFirstTag(r.tag);
     if (!job) return;
     const std::string ref(r.payload.substr(2));
+    const bool protect = job->ProtectChannel == r.channel;
+    if (!AnswersSideCreation(r, protect ? job->ProtectLongID : job->MainLongID, std::string())) return;
     // A new reference is a new operation: its wait starts afresh, whatever became of the last one
     // under this channel and tag (its status request given up, the channel gone silent).
     operation_waits_.End(job->ProtectChannel == r.channel ? job->ProtectChannel : job->Channel, r.tag);
@@ -444,6 +470,7 @@ void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {
     const std::string& ref = protect ? job->ProtectCreatedRef : job->MainCreatedRef;
     const std::string& id = protect ? job->ProtectID : job->MainID;
     const std::string& long_id = protect ? job->ProtectLongID : job->MainLongID;
+    if (!AnswersSideCreation(r, long_id, ref)) return;
     if (status == 0) {
         RepeatOperationStatus(side, r.tag, ref, "ID " + long_id);
         return;
@@ -468,10 +495,13 @@ void ServerJobConversation::DecodeNewId(const ServerReplyContext& r) {
     if (!ValidChannel(r.channel)) return;
     ServerJob* job = JobOfFirstTag(r.tag);
     if (!job) return;
+    const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
+    if (!AnswersSideCreation(r, protect ? job->ProtectLongID : job->MainLongID,
+                             protect ? job->ProtectCreatedRef : job->MainCreatedRef))
+        return;
     const std::optional<std::string> new_id = NewClipId8(r, link_.services());
     if (!new_id) return;
     const std::string& id = *new_id;
-    const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
     const int side = protect ? job->ProtectChannel : job->Channel;
     (protect ? job->ProtectID : job->MainID) = id;
     conv_.SendRecordCueUp(side, job->TimecodeType, job->PresetTimecode, id, r.tag);
