@@ -286,6 +286,7 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
 
 void ReplyFollowUp::RenameReference(const ServerReplyContext& r) {
     if (r.tag != tag::kIdInformation || !Channel(r.channel)) return;
+    if (!AnswersRename(r, std::string())) return;
     operation_waits_.End(r.channel, r.tag);   // a new operation, a fresh wait
     SpotInfoRenameRef = std::string(r.payload.substr(2));
     Send(r.channel, server_command::kOperationStatus + SpotInfoRenameRef, tag::kIdInformation);
@@ -338,6 +339,23 @@ bool ReplyFollowUp::AnswersCreation(const ServerReplyContext& r, const std::stri
     return answers;
 }
 
+bool ReplyFollowUp::AnswersRename(const ServerReplyContext& r, const std::string& ref) {
+    const std::string_view asked = r.request;
+    bool answers = true;
+    if (asked.size() >= 2 && asked.substr(0, 2) == server_command::kRename.Bytes()) {
+        const ServerDomain* d = link_.Domain(r.domain);
+        const std::optional<std::string> wire = BlockForWire(RenameBlock(conv_.Rename().id8, conv_.Rename().new_id), d && d->Unicode);
+        answers = wire && *wire == asked;
+    } else if (asked.size() >= 2 && asked.substr(0, 2) == server_command::kOperationStatus.Bytes()) {
+        answers = asked.substr(2) == ref;
+    }
+    if (!answers)
+        link_.services().Log("SV:" + SignedNumberText(r.channel) +
+                             " the server's answer about a rename given up came after another rename was asked; "
+                             "nothing was done.");
+    return answers;
+}
+
 bool ReplyFollowUp::OperationCreationLeft(int channel) const {
     const std::optional<IdConversations::CreationAsked>& made = operation_creation_[static_cast<size_t>(channel)];
     return made && !conv_.StillAsked(channel, *made);
@@ -368,7 +386,9 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
         link_.services().Warn(about + ": " + text, BoxIcon::Critical);
     };
     switch (r.tag) {
-        case tag::kIdInformation: SpotInfoRenameStatus(r, status); return;
+        case tag::kIdInformation:
+            if (AnswersRename(r, SpotInfoRenameRef)) SpotInfoRenameStatus(r, status);
+            return;
         case tag::kManualRecord:
         case tag::kSubClip:
         case tag::kDeleteId:

@@ -154,6 +154,9 @@ private:
     // reference. A creation given up at its limit leaves its request on the wire; its answers are
     // logged and go no further.
     bool AnswersCreation(const ServerReplyContext& r, const std::string& ref);
+    // The same for the ID information window's rename (tag 2): the CF CA of the rename now asked,
+    // or the C4 B3 of its reference.
+    bool AnswersRename(const ServerReplyContext& r, const std::string& ref);
     OperationStatusWaits operation_waits_{loop_, kStatusWaitLimitMs};
     LoopPlayback loop_playback_{link_, decoders_, loop_};
     ClipInfoFollowUp clip_info_;
