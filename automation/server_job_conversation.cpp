@@ -251,6 +251,9 @@ void ServerJobConversation::DecodeClipInformationReply(const ServerReplyContext&
         // The second look at an exact record: the head recorded before the event's start time is
         // cut off, from the clip's start up to the frame before the start time.
         if (job->Command != job_command::kExactRecord || r.payload.size() < 18) return;
+        // The second look at an earlier event's recording on the same executor: its start is not
+        // the present recording's.
+        if (!AnswersSide(r, kClipInformation, side)) return;
         const TimecodeBcd last = TimecodeToBcdLessOneFrame(Standard(), job->StartTime);
         Send(side.channel, server_command::kTrim + std::string(r.payload.substr(14, 4)) +
                                std::string(last.begin(), last.end()), r.tag);

@@ -393,6 +393,14 @@ TEST(ExactRecord, SecondLookTrimsTheHeadRecordedBeforeTheStartTime) {
     EXPECT_EQ(got[2], Tx(113, Cmd(0xA8, 0x11) + Bytes({0x00, 0x00, 0x00, 0x10}) + Bytes({0x29, 0x04, 0x00, 0x10})));
     EXPECT_EQ(t.log, (Lines{"Automation Event (Trim head of exact record).  SV:" + Tail(1, Id8("EXACT"))}));
 
+    // The second look at an earlier event's recording on the same executor, answered after this
+    // event took the job, trims nothing: its clip started elsewhere.
+    t.Catalogue(1).AddClip(Id8("EARLY")).som_frames = int64_t{9} * 3600 * 30;
+    EXPECT_EQ(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("EARLY"), 113).size(), 2u);
+    ASSERT_EQ(t.log.size(), 1u);
+    EXPECT_EQ(t.log[0].rfind("EARLY: ", 0), 0u) << t.log[0];
+    t.log.clear();
+
     // Any other command ignores its second look.
     job.Command = job_command::kRecord;
     EXPECT_EQ(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("EXACT"), 113).size(), 2u);
