@@ -19,6 +19,7 @@
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_clock.h"
 #include "server_link/server_command.h"
+#include "server_link/server_datagram.h"
 #include "server_link/server_link.h"
 
 namespace qvx {
@@ -165,9 +166,43 @@ VideoStandard ServerJobConversation::Standard() const {
 // over, nor delete, the later event's clip.
 bool ServerJobConversation::AnswersSide(const ServerReplyContext& r, std::string_view command, const JobSide& side) {
     if (AnswersAboutId8(r, command, *side.id)) return true;
-    link_.services().Log(AnsweredId8Text(r, command) +
-                         ": the server's answer came after the automation event went on to another ID; nothing was done.");
+    LogLateAnswer(AnsweredId8Text(r, command));
     return false;
+}
+
+// The same for the answers to a long-ID lookup (CF C4 + the side's long ID as it went on the wire).
+bool ServerJobConversation::AnswersSideLookup(const ServerReplyContext& r, const std::string& long_id) {
+    if (conv_.AnswersLookupOf(r, long_id)) return true;
+    LogLateAnswer(conv_.AnsweredLoadId(r, server_command::kLongIdLookup));
+    return false;
+}
+
+// Whether a reply about the creation of the side's clip answers this job's own step: the CF C2
+// that creates the side's long ID, or the C4 B3 / C4 B4 of the side's present reference. An
+// earlier event's creation on the same executor, still running when a later event took the job,
+// must not hand its reference or its new ClipID8 to the later event.
+bool ServerJobConversation::AnswersSideCreation(const ServerReplyContext& r, const std::string& long_id,
+                                                const std::string& ref) {
+    const std::string_view asked = r.request;
+    bool answers = true;
+    if (asked.size() >= 2 && asked.substr(0, 2) == server_command::kLongIdCreation.Bytes()) {
+        const ServerDomain* d = link_.Domain(r.domain);
+        const std::optional<std::string> wire = BlockForWire(LongIdCreationBlock(kNoParent, long_id), d && d->Unicode);
+        answers = wire && *wire == asked;
+    } else {
+        for (const ServerCommand* command : {&kOperationStatus, &kNextNewId})
+            if (asked.size() >= 2 && asked.substr(0, 2) == command->Bytes()) answers = asked.substr(2) == ref;
+    }
+    if (!answers)
+        link_.services().Log("SV:" + SignedNumberText(r.channel) +
+                             " the server's answer about an earlier event's clip creation came after the automation "
+                             "event went on to another ID; nothing was done.");
+    return answers;
+}
+
+void ServerJobConversation::LogLateAnswer(const std::string& answered_id) {
+    link_.services().Log(answered_id +
+                         ": the server's answer came after the automation event went on to another ID; nothing was done.");
 }
 
 // --- Numbered IDs ----------------------------------------------------------------------------------
@@ -216,6 +251,9 @@ void ServerJobConversation::DecodeClipInformationReply(const ServerReplyContext&
         // The second look at an exact record: the head recorded before the event's start time is
         // cut off, from the clip's start up to the frame before the start time.
         if (job->Command != job_command::kExactRecord || r.payload.size() < 18) return;
+        // The second look at an earlier event's recording on the same executor: its start is not
+        // the present recording's.
+        if (!AnswersSide(r, kClipInformation, side)) return;
         const TimecodeBcd last = TimecodeToBcdLessOneFrame(Standard(), job->StartTime);
         Send(side.channel, server_command::kTrim + std::string(r.payload.substr(14, 4)) +
                                std::string(last.begin(), last.end()), r.tag);
@@ -300,6 +338,7 @@ void ServerJobConversation::DecodeIdExistenceReply(const ServerReplyContext& r) 
     ServerJob* job = JobOfFirstTag(r.tag);
     if (!job) return;
     JobSide side = SideOf(*job, r.channel);
+    if (!AnswersSide(r, server_command::kIdExistence, side)) return;
     if (!exists) {
         link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (ID did not exist so do nothing).  SV:"
                                                    : "Automation Event (ID did not exist so do nothing).  SV:",
@@ -325,6 +364,7 @@ void ServerJobConversation::DecodeLongIdLookupReply(const ServerReplyContext& r)
     if (!job) return;
     const ServerDomain& d = *link_.Domain(r.domain);
     JobSide side = SideOf(*job, r.channel);
+    if (!AnswersSideLookup(r, *side.long_id)) return;
     *side.id = id8;
     const LinkChannelConfig* scc = link_.ChannelConfig(side.channel);
     const bool auto_input = scc ? scc->auto_input : true;
@@ -379,6 +419,7 @@ void ServerJobConversation::DecodeLongIdNotFoundReply(const ServerReplyContext& 
     const bool protect = job->ProtectChannel == r.channel;
     const int target = protect ? job->ProtectChannel : job->Channel;
     if (!ValidChannel(target)) return;
+    if (!AnswersSideLookup(r, protect ? job->ProtectLongID : job->MainLongID)) return;
     // The record settings the server answers under tag 3 are written back for the new clip's aspect.
     conv_.FollowUp().SetNewIdWide(target, job->Aspect == 2);
     const LinkChannelConfig* cc = link_.ChannelConfig(target);
@@ -398,6 +439,8 @@ void ServerJobConversation::DecodeCreationReference(const ServerReplyContext& r)
     ServerJob* job = JobOfFirstTag(r.tag);
     if (!job) return;
     const std::string ref(r.payload.substr(2));
+    const bool protect = job->ProtectChannel == r.channel;
+    if (!AnswersSideCreation(r, protect ? job->ProtectLongID : job->MainLongID, std::string())) return;
     // A new reference is a new operation: its wait starts afresh, whatever became of the last one
     // under this channel and tag (its status request given up, the channel gone silent).
     operation_waits_.End(job->ProtectChannel == r.channel ? job->ProtectChannel : job->Channel, r.tag);
@@ -430,6 +473,7 @@ void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {
     const std::string& ref = protect ? job->ProtectCreatedRef : job->MainCreatedRef;
     const std::string& id = protect ? job->ProtectID : job->MainID;
     const std::string& long_id = protect ? job->ProtectLongID : job->MainLongID;
+    if (!AnswersSideCreation(r, long_id, ref)) return;
     if (status == 0) {
         RepeatOperationStatus(side, r.tag, ref, "ID " + long_id);
         return;
@@ -451,11 +495,16 @@ void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {
 }
 
 void ServerJobConversation::DecodeNewId(const ServerReplyContext& r) {
-    if (!ValidChannel(r.channel) || r.payload.size() < 3) return;
-    const std::string id(r.payload.substr(2));
+    if (!ValidChannel(r.channel)) return;
     ServerJob* job = JobOfFirstTag(r.tag);
     if (!job) return;
     const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
+    if (!AnswersSideCreation(r, protect ? job->ProtectLongID : job->MainLongID,
+                             protect ? job->ProtectCreatedRef : job->MainCreatedRef))
+        return;
+    const std::optional<std::string> new_id = NewClipId8(r, link_.services());
+    if (!new_id) return;
+    const std::string& id = *new_id;
     const int side = protect ? job->ProtectChannel : job->Channel;
     (protect ? job->ProtectID : job->MainID) = id;
     conv_.SendRecordCueUp(side, job->TimecodeType, job->PresetTimecode, id, r.tag);

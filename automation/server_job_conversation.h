@@ -87,6 +87,9 @@ private:
     };
     static JobSide SideOf(ServerJob& job, int reply_channel);
     bool AnswersSide(const ServerReplyContext& r, std::string_view command, const JobSide& side);
+    bool AnswersSideLookup(const ServerReplyContext& r, const std::string& long_id);
+    bool AnswersSideCreation(const ServerReplyContext& r, const std::string& long_id, const std::string& ref);
+    void LogLateAnswer(const std::string& answered_id);
     // The job of a first-range tag (11..110), or nullptr.
     ServerJob* JobOfFirstTag(int tag);
 

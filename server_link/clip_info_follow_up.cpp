@@ -132,7 +132,7 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
             return;
         }
         case attr_tag::kSpotInfoFamilyLongId: {
-            if (!decoders_.ClipInfo(kClipInfoSpotInfo)->AnswersFrom(r.channel)) return;   // a clip shown before
+            if (!conv_.AnswersShownClip(r, server_command::kLongIdOf, true)) return;   // a clip shown before
             const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoSpotInfo);
             conv_.ReplyMessageText =
                 link_.services().Text(kTextSubclip) + "\r" + link_.services().Text(kTextParent) + ":" + data;
@@ -154,7 +154,7 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
 }
 
 void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std::string& data) {
-    if (!decoders_.ClipInfo(kClipInfoSpotInfo)->AnswersFrom(r.channel)) return;   // a clip shown before
+    if (!conv_.AnswersShownClip(r, server_command::kAttribute)) return;   // a clip shown before
     const int attribute = r.tag - attr_tag::kSpotInfoChainBase;
     ClipInfoSlot& s = *LinkRecords::ClipInfo(decoders_, kClipInfoSpotInfo);
     if (attribute >= 0 && attribute < 32) conv_.SpotInfoRead |= 1u << attribute;
@@ -195,7 +195,8 @@ bool ClipInfoFollowUp::DecodeNoAttributeReply(const ServerReplyContext& r) {
     if (r.channel < 0 || r.channel > kMaxChannel) return true;
     // The window's chain of a clip it showed before, on another channel: answered, and nothing
     // of it is told.
-    if (window && !decoders_.ClipInfo(kClipInfoSpotInfo)->AnswersFrom(r.channel)) {
+    const bool parent = t == attr_tag::kSpotInfoFamilyLongId;
+    if (window && !conv_.AnswersShownClip(r, parent ? server_command::kLongIdOf : server_command::kAttribute, parent)) {
         Answered(r.channel, t);
         return true;
     }

@@ -187,6 +187,21 @@ bool IdConversations::AnswersLookupOfName(const ServerReplyContext& r, const std
     return trimmed.size() < long_id.size() && AnswersLookupOf(r, trimmed);
 }
 
+bool IdConversations::AnswersShownClip(const ServerReplyContext& r, std::string_view command, bool parent) const {
+    const ClipInfoSlot* s = decoders_.ClipInfo(kClipInfoSpotInfo);
+    // A late answer of the clip the window showed before, on another channel: left alone.
+    if (!s || !s->AnswersFrom(r.channel)) return false;
+    const std::string_view asked = r.request;
+    if (asked.size() < command.size() || asked.substr(0, command.size()) != command) return true;
+    // The ClipID8 is followed by the attribute number in an attribute request.
+    const std::string_view id = asked.substr(command.size(), 8);
+    if (PadID8(id) == PadID8(parent ? s->ClipInfoID : s->ClipInfoRequestedID)) return true;
+    link_.services().Log(CleanIDText(std::string(id)) +
+                         ": the server's answer came after the ID information window went on to another clip; "
+                         "nothing was shown.");
+    return false;
+}
+
 void IdConversations::Attach() {
     ReplyDispatcher& d = link_.dispatcher();
     // A decoder that throws is logged with its name and the reply's handling ends there.
@@ -554,6 +569,14 @@ std::string IdConversations::LoadRefusalText(const ChannelConversation& c, const
 bool AnswersAboutId8(const ServerReplyContext& r, std::string_view command, const std::string& id8) {
     if (r.request.size() < command.size() || r.request.substr(0, command.size()) != command) return true;
     return PadID8(r.request.substr(command.size())) == PadID8(id8);
+}
+
+std::optional<std::string> NewClipId8(const ServerReplyContext& r, LinkServices& services) {
+    const size_t data = r.payload.size() > 2 ? r.payload.size() - 2 : 0;
+    if (data == 8) return std::string(r.payload.substr(2));
+    services.Log("SV:" + SignedNumberText(r.channel) + " gave a new clip's ID in " + std::to_string(data) +
+                 " bytes, not 8; the answer was ignored.");
+    return std::nullopt;
 }
 
 std::string AnsweredId8Text(const ServerReplyContext& r, std::string_view command) {

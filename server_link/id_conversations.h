@@ -189,6 +189,13 @@ public:
     // The same for a conversation that keeps its long ID as typed or cut to its length: the
     // lookup went out without the ID's trailing blanks.
     bool AnswersLookupOfName(const ServerReplyContext& r, const std::string& long_id) const;
+    // Whether a reply of the ID information window's conversation answers the clip the window
+    // asks about now (the ClipID8 and channel of its clip-information slot): the request it
+    // answers is `command` + that ClipID8 (a request of another form, or none, is taken for it).
+    // The window opened on one clip and then on another of the same channel has both asked in
+    // turn: the first clip's answers are written to the activity log and show nothing. With
+    // `parent`, the request carries the ClipID8 of the clip's parent as its block named it.
+    bool AnswersShownClip(const ServerReplyContext& r, std::string_view command, bool parent = false) const;
     // The status follow-ups and the second dispatcher that carry these conversations on; the
     // station attaches them (FollowUp().Attach()) once the conversations are attached.
     ReplyFollowUp& FollowUp();
@@ -519,5 +526,10 @@ void ApplyAddId(ChannelConversation& c, const IdConversations::AddIdVariables& v
 bool AnswersAboutId8(const ServerReplyContext& r, std::string_view command, const std::string& id8);
 // The ID the request a reply answers carried after `command`, as the activity log shows it.
 std::string AnsweredId8Text(const ServerReplyContext& r, std::string_view command);
+
+// The ClipID8 of a new clip that a D8 B4 carries: its eight data bytes. A reply with more or
+// fewer is damaged: it is written to the activity log and gives nothing, so that no cue-up or
+// sub-clip block is built from an ID that would shift the fields after it.
+std::optional<std::string> NewClipId8(const ServerReplyContext& r, LinkServices& services);
 
 }  // namespace qvx

@@ -81,6 +81,12 @@ void IdCreationConversation::DecodeClipInformationReply(const ServerReplyContext
         }
         case request_tag::kSubClip: ClipInfoReplace(r, block, true); return;
         case request_tag::kDeleteId: {
+            // The information of a clip whose deletion outlived its limit, answered after a second
+            // press asked another: it neither refuses that deletion nor skips its own checks.
+            if (!AnswersAboutId8(r, kClipInformation, conv_.Deletion().id8)) {
+                LogLateDeletionAnswer(r, kClipInformation);
+                return;
+            }
             decoders_.DecodeClipInfo(r.domain, kClipInfoDeletion, block);
             const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoDeletion);
             if (!ClipInfoBlockComplete(block)) {
@@ -168,6 +174,13 @@ void IdCreationConversation::ClipInfoReplace(const ServerReplyContext& r, std::s
 }
 
 void IdCreationConversation::ClipInfoTag9(const ServerReplyContext& r) {
+    // The answer about a number of a crash recording given up at its bound, after the crash-record
+    // key asked again: the present search's own answers move its number on.
+    if (!AnswersAboutId8(r, kClipInformation, (*Channel(r.channel)).ChannelNextRecordID)) {
+        link_.services().Log("Crash record " + AnsweredId8Text(r, kClipInformation) +
+                             ": the server's answer came after the crash record was given up; nothing was cued.");
+        return;
+    }
     NextCrashRecordName(r.channel, true);
     Send(r.channel, kClipInformation + (*Channel(r.channel)).ChannelNextRecordID, request_tag::kCrashRecord);
 }
@@ -186,6 +199,13 @@ void IdCreationConversation::NextCrashRecordName(int channel, bool pad) {
 }
 
 // --- D0 00 --------------------------------------------------------------------------------------
+
+// A tag-7 answer about another clip than the deletion now asked is left alone and written to the
+// activity log.
+void IdCreationConversation::LogLateDeletionAnswer(const ServerReplyContext& r, std::string_view command) {
+    link_.services().Log(AnsweredId8Text(r, command) +
+                         ": the server's answer to its deletion came after the deletion was given up; nothing was deleted.");
+}
 
 // A tag-6 answer about another sub clip than the one the variables now hold is left alone and
 // written to the activity log.
@@ -495,18 +515,17 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
         }
         case request_tag::kDeleteId: {
             if (!has_flags) return;
+            const IdConversations::DeletionRequest& asked = conv_.Deletion();
+            // The status of a clip whose deletion outlived its limit, answered after a second
+            // press asked another: that clip's own checks (sub clips, protection) have not run,
+            // and another clip's protection does not refuse its deletion.
+            if (!AnswersAboutId8(r, kIdStatus, asked.id8)) {
+                LogLateDeletionAnswer(r, kIdStatus);
+                return;
+            }
             if (is_protected) {
                 conv_.EndDeletion();
                 ShowBox(Text(kTextDeleteRefusedProtected));
-                return;
-            }
-            const IdConversations::DeletionRequest& asked = conv_.Deletion();
-            // The status of a clip whose deletion outlived its limit, answered after a second
-            // press asked another: that clip's own checks (sub clips, protection) have not run.
-            if (!AnswersAboutId8(r, kIdStatus, asked.id8)) {
-                link_.services().Log(AnsweredId8Text(r, kIdStatus) +
-                                     ": the server's answer to its deletion came after the deletion was given up; " +
-                                     "nothing was deleted.");
                 return;
             }
             const std::string id8 = asked.id8;

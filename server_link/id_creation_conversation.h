@@ -38,6 +38,7 @@ private:
     void StatusForPanels(const ServerReplyContext& r);
     void ExistenceForDeletion(const ServerReplyContext& r);
     void NextCrashRecordName(int channel, bool pad);
+    void LogLateDeletionAnswer(const ServerReplyContext& r, std::string_view command);
     void LogLateSubClipAnswer(const ServerReplyContext& r, std::string_view command);
     void LogLateLookup(const ServerReplyContext& r, const std::string& what);
 

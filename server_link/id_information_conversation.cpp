@@ -45,9 +45,8 @@ void IdInformationConversation::Decode(int code, const ServerReplyContext& r) {
 // and protection (D2 84), or on long-ID domains first the parent's long ID, come next.
 void IdInformationConversation::ClipInformation(const ServerReplyContext& r) {
     if (!Channel(r.channel) || !link_.Domain(r.domain) || r.payload.size() < 2) return;
-    // A late answer of the clip the window showed before, on another channel, is not the clip
-    // shown now.
-    if (!decoders_.ClipInfo(kClipInfoSpotInfo)->AnswersFrom(r.channel)) return;
+    // A late answer of the clip the window showed before is not the clip shown now.
+    if (!conv_.AnswersShownClip(r, server_command::kClipInformation)) return;
     const std::string_view block = r.payload.substr(2);
     const ServerDomain& d = *link_.Domain(r.domain);
     decoders_.DecodeClipInfo(r.domain, kClipInfoSpotInfo, block);
@@ -114,7 +113,7 @@ void IdInformationConversation::RenameCheck(const ServerReplyContext& r) {
 // D2 84 under tag 2: the clip's protection completes the relation text; on extended domains the
 // attribute chain follows (owner first).
 void IdInformationConversation::Status(const ServerReplyContext& r) {
-    if (!Channel(r.channel) || !link_.Domain(r.domain) || !decoders_.ClipInfo(kClipInfoSpotInfo)->AnswersFrom(r.channel)) return;
+    if (!Channel(r.channel) || !link_.Domain(r.domain) || !conv_.AnswersShownClip(r, kIdStatus)) return;
     const bool is_protected = r.payload.size() >= 4 && (static_cast<uint8_t>(r.payload[3]) & 0x01);
     const ServerDomain& d = *link_.Domain(r.domain);
     if (is_protected) conv_.ReplyMessageText += "\r" + Text(kTextDeleteProtected);

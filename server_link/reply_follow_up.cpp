@@ -268,8 +268,10 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
     const ServerCommand& status = server_command::kOperationStatus;
     // A new reference is a new operation: its wait starts afresh, whatever became of the last one
     // under this channel and tag (its status request given up, the channel gone silent).
-    if (r.tag == tag::kManualRecord || r.tag == tag::kSubClip || r.tag == tag::kCrashRecord)
+    if (r.tag == tag::kManualRecord || r.tag == tag::kSubClip || r.tag == tag::kCrashRecord) {
+        if (!AnswersCreation(r, std::string())) return;
         operation_waits_.End(r.channel, r.tag);
+    }
     switch (r.tag) {
         case tag::kManualRecord:
             c->AddIDCreatedRef = ref;
@@ -284,6 +286,7 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
 
 void ReplyFollowUp::RenameReference(const ServerReplyContext& r) {
     if (r.tag != tag::kIdInformation || !Channel(r.channel)) return;
+    if (!AnswersRename(r, std::string())) return;
     operation_waits_.End(r.channel, r.tag);   // a new operation, a fresh wait
     SpotInfoRenameRef = std::string(r.payload.substr(2));
     Send(r.channel, server_command::kOperationStatus + SpotInfoRenameRef, tag::kIdInformation);
@@ -310,6 +313,47 @@ bool ReplyFollowUp::RepeatOperationStatus(int channel, int tag, const std::strin
     });
     if (asking) link_.SendChannelCommandDelayed(channel, server_command::kOperationStatus + ref, tag);
     return asking;
+}
+
+bool ReplyFollowUp::AnswersCreation(const ServerReplyContext& r, const std::string& ref) {
+    const std::string_view asked = r.request;
+    bool answers = true;
+    if (asked.size() >= 2 && asked.substr(0, 2) == server_command::kLongIdCreation.Bytes()) {
+        const ChannelConversation* cv = conv_.WritableChannel(r.channel);
+        std::string block;
+        if (r.tag == tag::kSubClip) block = LongIdCreationBlock(std::string(2, '\0') + PadID8(conv_.SubClipParentID), conv_.SubClipID32);
+        else if (r.tag == tag::kManualRecord && cv) block = LongIdCreationBlock(kNoParent, cv->AddIDNewID32);
+        else if (r.tag == tag::kCrashRecord && cv) block = LongIdCreationBlock(kNoParent, cv->CrashRecordName);
+        else return true;
+        const ServerDomain* d = link_.Domain(r.domain);
+        const std::optional<std::string> wire = BlockForWire(block, d && d->Unicode);
+        answers = wire && *wire == asked;
+    } else if (asked.size() >= 2 && (asked.substr(0, 2) == server_command::kOperationStatus.Bytes() ||
+                                     asked.substr(0, 2) == server_command::kNextNewId.Bytes())) {
+        answers = asked.substr(2) == ref;
+    }
+    if (!answers)
+        link_.services().Log("SV:" + SignedNumberText(r.channel) +
+                             " the server's answer about a creation given up came after the channel went on to "
+                             "another; nothing was done.");
+    return answers;
+}
+
+bool ReplyFollowUp::AnswersRename(const ServerReplyContext& r, const std::string& ref) {
+    const std::string_view asked = r.request;
+    bool answers = true;
+    if (asked.size() >= 2 && asked.substr(0, 2) == server_command::kRename.Bytes()) {
+        const ServerDomain* d = link_.Domain(r.domain);
+        const std::optional<std::string> wire = BlockForWire(RenameBlock(conv_.Rename().id8, conv_.Rename().new_id), d && d->Unicode);
+        answers = wire && *wire == asked;
+    } else if (asked.size() >= 2 && asked.substr(0, 2) == server_command::kOperationStatus.Bytes()) {
+        answers = asked.substr(2) == ref;
+    }
+    if (!answers)
+        link_.services().Log("SV:" + SignedNumberText(r.channel) +
+                             " the server's answer about a rename given up came after another rename was asked; "
+                             "nothing was done.");
+    return answers;
 }
 
 bool ReplyFollowUp::OperationCreationLeft(int channel) const {
@@ -342,7 +386,9 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
         link_.services().Warn(about + ": " + text, BoxIcon::Critical);
     };
     switch (r.tag) {
-        case tag::kIdInformation: SpotInfoRenameStatus(r, status); return;
+        case tag::kIdInformation:
+            if (AnswersRename(r, SpotInfoRenameRef)) SpotInfoRenameStatus(r, status);
+            return;
         case tag::kManualRecord:
         case tag::kSubClip:
         case tag::kDeleteId:
@@ -355,6 +401,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
                                       : r.tag == tag::kSubClip    ? "sub clip " + conv_.SubClipID32
                                       : r.tag == tag::kDeleteId   ? "deletion of ID " + c->DeleteIDName
                                                    : "crash record " + CrashRecordId(r.channel);
+            if (r.tag != tag::kDeleteId && !AnswersCreation(r, ref)) return;
             if (status == 0) {
                 // A recording ID whose creation was given up is as refused to whoever waits on it:
                 // the creation asked about, not one the channel went on to while the operator read
@@ -415,8 +462,16 @@ void ReplyFollowUp::StopAddIdProgress(int channel, const ChannelConversation& cv
 // --- The ID of a clip just created ---------------------------------------------------------------
 
 void ReplyFollowUp::NewId(const ServerReplyContext& r) {
-    if (!Channel(r.channel) || r.payload.size() < 3) return;
-    const std::string id(r.payload.substr(2));
+    if (!Channel(r.channel)) return;
+    if (r.tag != tag::kManualRecord && r.tag != tag::kSubClip && r.tag != tag::kCrashRecord) return;
+    const FollowUpChannel* fc = Channel(r.channel);
+    if (!AnswersCreation(r, r.tag == tag::kSubClip        ? SubClipCreatedRef
+                            : r.tag == tag::kManualRecord ? fc->AddIDCreatedRef
+                                                          : fc->CrashRecordCreatedRef))
+        return;
+    const std::optional<std::string> new_id = NewClipId8(r, link_.services());
+    if (!new_id) return;
+    const std::string& id = *new_id;
     ChannelConversation* cv = conv_.WritableChannel(r.channel);
     if (r.tag == tag::kManualRecord && cv) {
         if (OperationCreationLeft(r.channel)) return;

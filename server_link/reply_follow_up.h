@@ -149,6 +149,14 @@ private:
     // only while the channel still waits on that creation.
     std::array<std::optional<IdConversations::CreationAsked>, kChannelCount> operation_creation_{};
     bool OperationCreationLeft(int channel) const;
+    // Whether a reply about a creation under tag 3, 6 or 9 answers the creation the channel (or
+    // the sub-clip variables) now asks: the CF C2 of its long ID, or the C4 B3 / C4 B4 of its
+    // reference. A creation given up at its limit leaves its request on the wire; its answers are
+    // logged and go no further.
+    bool AnswersCreation(const ServerReplyContext& r, const std::string& ref);
+    // The same for the ID information window's rename (tag 2): the CF CA of the rename now asked,
+    // or the C4 B3 of its reference.
+    bool AnswersRename(const ServerReplyContext& r, const std::string& ref);
     OperationStatusWaits operation_waits_{loop_, kStatusWaitLimitMs};
     LoopPlayback loop_playback_{link_, decoders_, loop_};
     ClipInfoFollowUp clip_info_;

@@ -548,7 +548,13 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
     options_ = &opt;
     Settle(now_ms, &server);
     bool handled = false;
-    const std::string from_catalogue = CatalogueAnswer(cmd1 << 8 | cmd2, block, now_ms, cat, handled);
+    std::string from_catalogue = CatalogueAnswer(cmd1 << 8 | cmd2, block, now_ms, cat, handled);
+    if (opt.next_new_id_data && from_catalogue.size() >= 2 && static_cast<uint8_t>(from_catalogue[0]) == 0xD8 &&
+        static_cast<uint8_t>(from_catalogue[1]) == 0xB4) {
+        // A damaged answer: the new clip is made as ever, its ID goes out as the test asks.
+        from_catalogue = from_catalogue.substr(0, 2) + *opt.next_new_id_data;
+        opt.next_new_id_data.reset();
+    }
     if (handled) return from_catalogue.empty() ? std::string() : reply(from_catalogue);
 
     StartIfDue(now_ms, server);

@@ -398,6 +398,9 @@ struct SimOptions : SimCatalogue {
     int operation_outcome = 1;
     // A status for the next operation only (then operation_outcome again); -1 for none.
     int next_operation_outcome = -1;
+    // The data bytes of the next D8 B4 (the new clip's ID) in place of its ClipID8, once: a
+    // damaged answer, shorter or longer than the eight bytes.
+    std::optional<std::string> next_new_id_data;
 
     SimCatalogue& Catalogue(int domain) { return domain <= 1 ? *this : domains[domain]; }
 };

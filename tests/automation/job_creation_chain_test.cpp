@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "server_link/id_blocks.h"
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_datagram.h"
 #include "tests/automation/job_station.h"
@@ -57,6 +58,79 @@ const Row kRows[] = {
     {"8-byte domain", false, 1, 2},
     {"long-ID Unicode domain", true, 3, 4},
 };
+
+// The server's new ClipID8 for a job's clip comes damaged, in more or fewer than eight bytes:
+// the job takes no such ID and cues nothing (the cue-up's fields would shift); the activity log
+// says why.
+TEST(CreationChain, ADamagedNewIdIsLoggedAndTheJobCuesNothing) {
+    for (const std::string data : {"S00001", "S000000001"}) {
+        SCOPED_TRACE(data);
+        ChainStation t;
+        t.StartAndSettle();
+        ASSERT_TRUE(t.jobs.Jobs().Ensure(2));
+        ServerJob& job = *t.jobs.Jobs().Job(2);
+        job.Channel = 3;
+        job.ProtectChannel = 0;
+        job.Command = job_command::kRecord;
+        job.MainLongID = "Promo";
+        t.sim.options().next_new_id_data = data;
+        t.ClearExchanges();
+        t.link.SendChannelCommand(3, Bytes({0xCF, 0xC4, 5}) + "Promo", 12, false);
+        t.Advance(4000);
+        const Lines lines = t.Exchanges(3);
+        SCOPED_TRACE(Joined(lines));
+        EXPECT_TRUE(InOrder(lines, {"> 12: CF C4", "< 12: D0 C4", "> 12: CF C2", "> 12: C4 B4", "< 12: D8 B4"}));
+        EXPECT_EQ(Count(lines, "> 12: A8 02"), 0);
+        EXPECT_EQ(job.MainID, "");
+        EXPECT_EQ(t.log.back(), "SV: 3 gave a new clip's ID in " + std::to_string(data.size()) +
+                                    " bytes, not 8; the answer was ignored.");
+        EXPECT_EQ(std::count_if(t.log.begin(), t.log.end(),
+                                [](const std::string& l) { return l.find("Send record cue up") != std::string::npos; }),
+                  0);
+    }
+}
+
+// An earlier event on the same executor created its clip; the server answers that creation (its
+// reference, its status, its new ClipID8) after a later event took the job. The later event's
+// job takes no reference or ClipID8 of it and cues nothing: its own creation decides.
+TEST(CreationChain, AnAnswerAboutAnEarlierEventsCreationLeavesTheJobAlone) {
+    const std::string earlier = LongIdCreationBlock(std::string(10, '\0'), "Earlier");
+    const std::string ref = Bytes({0, 1, 0, 1});   // the simulator's first reference
+    struct Row { const char* what; int tag_of_creation; std::string asked; };
+    const Row rows[] = {
+        {"reference", 12, earlier},
+        {"status", 0, Cmd(0xC4, 0xB3) + ref},
+        {"new ID", 0, Cmd(0xC4, 0xB4) + ref},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ChainStation t;
+        t.StartAndSettle();
+        ASSERT_TRUE(t.jobs.Jobs().Ensure(2));
+        ServerJob& job = *t.jobs.Jobs().Job(2);
+        job.Channel = 3;
+        job.ProtectChannel = 0;
+        job.Command = job_command::kRecord;
+        job.MainLongID = "Later";
+        // The earlier event's creation, made under its own tag or (for the later steps) before.
+        if (row.tag_of_creation == 0) {
+            t.link.SendChannelCommand(3, earlier, 0, false);
+            t.Advance(600);
+            t.link.SendChannelCommand(3, Cmd(0xC4, 0xB3) + ref, 0, false);   // done by now
+            t.Advance(200);
+        }
+        t.ClearExchanges();
+        t.log.clear();
+        t.link.SendChannelCommand(3, row.asked, 12, false);
+        t.Advance(2000);
+        const Lines lines = t.Exchanges(3);
+        EXPECT_EQ(lines.size(), 2u) << Joined(lines);
+        EXPECT_EQ(job.MainID, "");
+        EXPECT_EQ(job.MainCreatedRef, "");
+        EXPECT_EQ(t.log, (Lines{"SV: 3 the server's answer about an earlier event's clip creation came after the "
+                                "automation event went on to another ID; nothing was done."}));
+    }
+}
 
 TEST(CreationChain, NewIdCueUpOutPointAttributesAndSubClipOnMainAndProtect) {
     for (const Row& row : kRows) {

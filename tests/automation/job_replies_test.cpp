@@ -332,6 +332,53 @@ TEST(RecordJob, LongIdIsLookedUpAndTheExistingClipReplacedByName) {
                             " 32 Byte ID:Evening News ID Description:Evening promo"}));
 }
 
+// An earlier event on the same executor looked up its own long ID, or asked whether its own
+// 8-byte ID exists; the server answers after a later event took the job with another ID. The
+// answer neither takes the earlier clip's ClipID8 into the job nor loads, plays, asks about or
+// creates anything under the later event's ID: its own answers decide.
+TEST(JobAnswers, ALookupOrExistenceAnswerAboutAnEarlierEventsIdLeavesTheJobAlone) {
+    // `asked` is the earlier event's ID: a long ID looked up on channels 3 and 4, an 8-byte ID
+    // whose existence is asked on channel 1.
+    struct Row { const char* what; int command; int channel; std::string asked; std::string reply; };
+    const Row rows[] = {
+        {"record, the earlier name taken", job_command::kRecord, 3, "Morning News", Cmd(0xD8, 0xC4) + Id8("MN000001")},
+        {"record, the earlier name free", job_command::kRecord, 4, "Noon News", Cmd(0xD0, 0xC4)},
+        {"play, the earlier name taken", job_command::kPlay, 3, "Morning News", Cmd(0xD8, 0xC4) + Id8("MN000001")},
+        {"play, the earlier ID there", job_command::kPlay, 1, "EARLY", Bytes({0x81, 0x18, 1})},
+        {"play, the earlier ID not there", job_command::kPlay, 1, "GONE", Bytes({0x81, 0x18, 0})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        JobStation t;
+        t.Catalogue(1).AddClip(Id8("SPOT"));
+        t.Catalogue(1).AddClip(Id8("EARLY"));
+        SimClip named;
+        named.long_id = "Morning News";
+        t.Catalogue(2).AddClip(Id8("MN000001"), named);
+        t.StartAndSettle();
+        ASSERT_TRUE(t.jobs.Jobs().Ensure(2));
+        ServerJob& job = *t.jobs.Jobs().Job(2);
+        job.Command = row.command;
+        job.Channel = row.channel;
+        job.ProtectChannel = 0;
+        job.Duration = JobTime("00:00:30;00");
+        const bool long_ids = row.channel >= 3;
+        const std::string present = long_ids ? "Evening News" : Id8("SPOT");
+        job.MainID = present;
+        job.MainLongID = present;
+        const std::string asked = long_ids ? Cmd(0xCF, 0xC4) + static_cast<char>(row.asked.size()) + row.asked
+                                           : Cmd(0xA8, 0x18) + Id8(row.asked);
+        const std::string wire = long_ids ? Cmd(0xCF, 0xC4) + static_cast<char>(2 * row.asked.size()) + Utf16(row.asked)
+                                          : asked;
+        EXPECT_CONVERSATION(t.Converse(row.channel, asked, 12), (Lines{Tx(12, wire), Rx(12, row.reply)}));
+        EXPECT_EQ(job.MainID, present);
+        EXPECT_EQ(t.Sim(row.channel).transport(), SimCodec::Transport::Stopped);
+        EXPECT_EQ(t.Catalogue(long_ids ? 2 : 1).clips.size(), long_ids ? 1u : 2u);
+        EXPECT_EQ(t.log.size(), 1u);
+        if (!t.log.empty()) EXPECT_EQ(t.log[0].rfind(row.asked + ": ", 0), 0u) << t.log[0];
+    }
+}
+
 TEST(ExactRecord, SecondLookTrimsTheHeadRecordedBeforeTheStartTime) {
     IdStepStation t;
     SimClip& rec = t.Catalogue(1).AddClip(Id8("EXACT"));
@@ -345,6 +392,14 @@ TEST(ExactRecord, SecondLookTrimsTheHeadRecordedBeforeTheStartTime) {
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[2], Tx(113, Cmd(0xA8, 0x11) + Bytes({0x00, 0x00, 0x00, 0x10}) + Bytes({0x29, 0x04, 0x00, 0x10})));
     EXPECT_EQ(t.log, (Lines{"Automation Event (Trim head of exact record).  SV:" + Tail(1, Id8("EXACT"))}));
+
+    // The second look at an earlier event's recording on the same executor, answered after this
+    // event took the job, trims nothing: its clip started elsewhere.
+    t.Catalogue(1).AddClip(Id8("EARLY")).som_frames = int64_t{9} * 3600 * 30;
+    EXPECT_EQ(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("EARLY"), 113).size(), 2u);
+    ASSERT_EQ(t.log.size(), 1u);
+    EXPECT_EQ(t.log[0].rfind("EARLY: ", 0), 0u) << t.log[0];
+    t.log.clear();
 
     // Any other command ignores its second look.
     job.Command = job_command::kRecord;

@@ -179,6 +179,40 @@ TEST(ClipInfoReplies, AnswersUnderTagsNoFlowUsesChangeNothing) {
 
 // --- The ID information window ----------------------------------------------------------------------
 
+// The window was opened on one clip and then, before the server answered, on another of the same
+// channel: the first clip's answers (its information block, its status, a step of its attribute
+// chain, its parent's long ID) show nothing of it as the second clip's, ask nothing more, and are
+// written to the activity log under the clip they answer.
+TEST(ClipInfoReplies, IdInformationAnswersAboutTheClipShownBeforeShowNothing) {
+    struct Row { const char* what; int channel; std::string asked; int tag; const char* answered; };
+    const Row rows[] = {
+        {"information block", 1, Cmd(0xC8, 0x4A) + Id8("EARLY"), 2, "EARLY"},
+        {"status", 3, Cmd(0xC8, 0x84) + Id8("EN000001"), 2, "EN000001"},
+        {"owner attribute", 3, Cmd(0xC9, 0xC3) + Id8("EN000001") + Bytes({7}), 57, "EN000001"},
+        {"parent's long ID", 3, Cmd(0xC8, 0xC3) + Id8("EN000001"), 2, "EN000001"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ClipInfoStation t;
+        t.Catalogue(1).AddClip(Id8("EARLY")).agency = "AGENCY";
+        t.Catalogue(1).AddClip(Id8("NEXT"));
+        t.Catalogue(2).AddClip(Id8("EN000001"), ClipWithAttributes(t, 3, "Evening News", 3));
+        t.Catalogue(2).AddClip(Id8("EN000002"), ClipWithAttributes(t, 3, "Evening News 2", 3));
+        t.StartAndSettle();
+        // The window now shows the second clip (its parent named by its own block).
+        t.decoders.AwaitClipInfo({kClipInfoSpotInfo, Id8(row.channel == 1 ? "NEXT" : "EN000002"), row.channel});
+        LinkRecords::ClipInfo(t.decoders, kClipInfoSpotInfo)->ClipInfoID = Id8("EN000009");
+        t.conv.ReplyMessageText = "Subclip";
+        const Lines got = t.Converse(row.channel, row.asked, row.tag);
+        EXPECT_EQ(got.size(), 2u) << Joined(got);
+        EXPECT_TRUE(t.spot.texts.empty());
+        EXPECT_EQ(t.conv.SpotInfoRead, 0u);
+        EXPECT_EQ(t.conv.ReplyMessageText, "Subclip");
+        EXPECT_EQ(t.log.size(), 1u);
+        if (!t.log.empty()) EXPECT_EQ(t.log[0].rfind(std::string(row.answered) + ": ", 0), 0u) << t.log[0];
+    }
+}
+
 TEST(ClipInfoReplies, IdInformationWindowReadsEveryAttributeOfItsClipOnExtendedDomains) {
     struct Row { int channel; int format; const char* aspect; };
     const Row rows[] = {{1, 3, ""}, {2, 19, ""}, {3, 19, "16:9 "}, {4, 3, "4:3 "}};

@@ -794,6 +794,38 @@ TEST(Deletion, AStatusAnswerAboutAnEarlierClipDeletesNothing) {
     EXPECT_NE(t.log[0].find("DEL1"), std::string::npos) << t.log[0];
 }
 
+// The information or status of a clip whose deletion outlived its limit comes after a second
+// press asked to delete another: whatever the earlier clip is (a parent, cut short, protected),
+// the deletion asked now is neither refused nor sent on to its status before its own checks.
+TEST(Deletion, AnInformationOrProtectionAnswerAboutAnEarlierClipLeavesTheDeletionAsked) {
+    struct Row { const char* what; std::string asked; bool protect; int subclips; };
+    const Row rows[] = {
+        {"earlier clip plain", Cmd(0xC8, 0x4A) + Id8("DEL1"), false, 0},
+        {"earlier clip a parent", Cmd(0xC8, 0x4A) + Id8("DEL1"), false, 2},
+        {"earlier clip protected", Cmd(0xC8, 0x84) + Id8("DEL1"), true, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ConversationStation t;
+        t.Catalogue(1).AddClip(Id8("DEL1"), Clip("", row.protect)).status_word = static_cast<uint16_t>(row.subclips);
+        t.Catalogue(1).AddClip(Id8("DEL2"));
+        t.StartAndSettle();
+        LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL2");
+        ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL2"), "DEL2"}));
+        const Lines got = t.Converse(1, row.asked, 7);
+        EXPECT_EQ(got.size(), 2u) << Joined(got);
+        EXPECT_TRUE(t.boxes.empty()) << Texts(t.boxes);
+        EXPECT_TRUE(t.conv.DeletionRunning());
+        EXPECT_EQ(t.Catalogue(1).clips.size(), 2u);
+        EXPECT_EQ(t.log, (Lines{"DEL1: the server's answer to its deletion came after the deletion was given up; "
+                                "nothing was deleted."}));
+        // The deletion asked goes on with its own answers.
+        t.Converse(1, Cmd(0xC8, 0x4A) + Id8("DEL2"), 7);
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("DEL2")), 0u);
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("DEL1")), 1u);
+    }
+}
+
 TEST(Deletion, ProtectedAndParentIdsAreRefusedWithoutALogLine) {
     struct Row { const char* name; bool protect; int subclips; const char* text; };
     const Row rows[] = {
@@ -899,6 +931,21 @@ TEST(CrashRecord, AFreeAnswerAboutAnEarlierNumberCuesNothing) {
     EXPECT_FALSE(t.Sim(1).Cued());
     ASSERT_EQ(t.log.size(), 1u);
     EXPECT_NE(t.log[0].find("7"), std::string::npos) << t.log[0];
+}
+
+// The same for the answer that an earlier search's number is taken: the new search's number does
+// not move on it (which would skip a free number and run a second search beside the first).
+TEST(CrashRecord, ATakenAnswerAboutAnEarlierNumberMovesNothingOn) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("7"));
+    t.StartAndSettle();
+    t.Conv(1).ChannelNextRecordID = Id8("1");
+    t.Conv(1).CrashRecordName = "Crash-1";
+    const Lines got = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("7"), 9);
+    EXPECT_EQ(got.size(), 2u) << Joined(got);
+    EXPECT_EQ(t.Conv(1).ChannelNextRecordID, Id8("1"));
+    EXPECT_EQ(t.Conv(1).CrashRecordName, "Crash-1");
+    EXPECT_EQ(t.log, (Lines{"Crash record 7: the server's answer came after the crash record was given up; nothing was cued."}));
 }
 
 TEST(CrashRecord, TakenNamesAreSkippedOnALongIdDomain) {

@@ -160,6 +160,42 @@ TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
 // domain goes out whole whatever its UTF-8 length, and one it cannot hold (more than 246 characters
 // on a single-byte domain, more than 246 bytes of UTF-16 on a Unicode domain) is left as the server
 // has it while the other attributes still go, never sent cut.
+// A rename given up at its limit is answered after the operator asked to rename another clip:
+// its reference is not taken for the present rename's, and its "done" neither writes the present
+// rename's fields and attributes, nor logs it as renamed, nor closes the window nor ends it.
+TEST(IdInformationRename, AnAnswerAboutARenameGivenUpLeavesThePresentOneAlone) {
+    const std::string earlier = RenameBlock(Id8("EN000001"), "Earlier");
+    const std::string ref = Bytes({0, 1, 0, 1});   // the simulator's first reference
+    for (const bool status : {false, true}) {
+        SCOPED_TRACE(status ? "status" : "reference");
+        RenameStation t;
+        SimClip one, two;
+        one.long_id = "Evening News";
+        two.long_id = "Morning News";
+        t.Catalogue(2).AddClip(Id8("EN000001"), one);
+        t.Catalogue(2).AddClip(Id8("EN000002"), two);
+        t.StartAndSettle();
+        if (status) {
+            t.link.SendChannelCommand(3, earlier, 0, false);
+            t.Advance(400);
+        }
+        IdConversations::SpotInfoRenameRequest rename = ShowAndRename(t.conv);
+        rename.id8 = Id8("EN000002");
+        rename.id32 = "Morning News";
+        rename.pending_fields = Id8("EN000002") + std::string(1, '\x40') + std::string(59, '\0');
+        ASSERT_TRUE(t.conv.AskRename(rename));
+        t.ClearExchanges();
+        t.link.SendChannelCommand(3, status ? Bytes({0xC4, 0xB3}) + ref : earlier, 2, false);
+        t.Advance(1000);
+        const Lines lines = t.Exchanges(3);
+        EXPECT_EQ(lines.size(), 2u) << Joined(lines);
+        EXPECT_TRUE(t.events.empty()) << Joined(t.events);
+        EXPECT_TRUE(t.conv.RenameRunning());
+        EXPECT_EQ(t.log, (Lines{"SV: 3 the server's answer about a rename given up came after another rename was asked; "
+                                "nothing was done."}));
+    }
+}
+
 TEST(IdInformationRename, TextAttributesAreMeasuredInCharacters) {
     struct Case {
         const char* name;

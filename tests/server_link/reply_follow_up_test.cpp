@@ -824,6 +824,102 @@ TEST(LongIdNotFound, AnAnswerAboutAnEarlierNameCreatesNothing) {
 
 // No long ID for the clip just loaded: the channel's long ID becomes the placeholder; an answer
 // to anyone else's request changes nothing.
+// A new clip's ID comes in eight bytes; a damaged answer with more or fewer cues no recording
+// (whose ID would take the place of the preset or status bytes) and makes no sub clip (whose
+// parent and marks would shift): it is written to the activity log and the creator's own limit
+// ends its wait.
+TEST(NewIdReply, ADamagedNewIdIsLoggedAndNothingIsCuedOrMade) {
+    struct Case { const char* what; int tag; std::string fixed; std::string data; };
+    const std::string zeros(10, '\0');
+    const Case cases[] = {
+        {"add ID, short", 3, zeros, "S00001"},
+        {"add ID, long", 3, zeros, "S000000001"},
+        {"sub clip, short", 6, std::string(2, '\0') + "PARENT01", "S00001"},
+        {"sub clip, long", 6, std::string(2, '\0') + "PARENT01", "S000000001"},
+        {"crash record, short", 9, zeros, "S0001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FollowUpStation t;
+        t.Catalogue(2).AddClip("PARENT01");
+        t.StartAndSettle();
+        t.Conv(3).AddIDNewID32 = "Late News";
+        t.Conv(3).AddIDNewID = Id8("BEFORE");
+        t.Conv(3).CrashRecordName = "Late News";
+        ChangeSubClip(t.conv, [&](IdConversations::SubClipVariables& sub) {
+            sub.channel = 3;
+            sub.parent_id = "PARENT01";
+            sub.id32 = "Late News";
+            sub.id = Id8("BEFORE");
+        });
+        t.sim.options().next_new_id_data = c.data;
+        t.ClearExchanges();
+        t.link.SendChannelCommand(3, Counted(Bytes({0xCF, 0xC2}), c.fixed, "Late News"), c.tag, false);
+        t.Advance(400);
+        const Lines lines = t.Exchanges(3);
+        EXPECT_EQ(lines.size(), 2u) << Joined(lines);
+        if (lines.size() >= 2) EXPECT_EQ(lines[1], Rx(c.tag, Bytes({0xD8, 0xB4}) + c.data));
+        EXPECT_EQ(t.log, (Lines{"SV: 3 gave a new clip's ID in " + std::to_string(c.data.size()) +
+                                " bytes, not 8; the answer was ignored."}));
+        EXPECT_EQ(t.Conv(3).AddIDNewID, Id8("BEFORE"));
+        EXPECT_EQ(t.conv.SubClip().id, Id8("BEFORE"));
+    }
+}
+
+// A creation given up at its limit (a digitizing row's ID, a sub clip, a crash recording) is
+// answered after the channel, or the sub-clip variables, went on to another name: its reference,
+// its status and its new ClipID8 are not taken for the present creation's, which would cue the
+// recording into the earlier clip or re-mark the earlier sub clip with the present one's parent,
+// marks and attributes.
+TEST(CreationReplies, AnAnswerAboutACreationGivenUpLeavesThePresentOneAlone) {
+    const std::string ref = Bytes({0, 1, 0, 1});   // the simulator's first reference
+    const std::string zeros(10, '\0');
+    const std::string sub_head = std::string(2, '\0') + "PARENT01";
+    struct Row { const char* what; int tag; std::string head; int step; };   // step: 0 reference, 1 status, 2 new ID
+    const Row rows[] = {
+        {"add ID, reference", 3, zeros, 0},   {"add ID, status", 3, zeros, 1},   {"add ID, new ID", 3, zeros, 2},
+        {"sub clip, reference", 6, sub_head, 0}, {"sub clip, status", 6, sub_head, 1}, {"sub clip, new ID", 6, sub_head, 2},
+        {"crash record, reference", 9, zeros, 0}, {"crash record, status", 9, zeros, 1}, {"crash record, new ID", 9, zeros, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FollowUpStation t;
+        t.sim.options().operation_references = true;
+        t.sim.options().operation_ms = 300;
+        t.Catalogue(2).AddClip("PARENT01");
+        t.StartAndSettle();
+        t.Conv(3).AddIDNewID32 = "Later";
+        t.Conv(3).AddIDNewID = Id8("BEFORE");
+        t.Conv(3).CrashRecordName = "Later";
+        ChangeSubClip(t.conv, [&](IdConversations::SubClipVariables& sub) {
+            sub.channel = 3;
+            sub.parent_id = "PARENT01";
+            sub.id32 = "Later";
+            sub.id = Id8("BEFORE");
+        });
+        const std::string earlier = Counted(Bytes({0xCF, 0xC2}), row.head, "Earlier");
+        std::string asked = earlier;
+        if (row.step > 0) {
+            // The earlier creation's reference came, its operation ran and is done by now.
+            t.link.SendChannelCommand(3, earlier, 0, false);
+            t.Advance(600);
+            t.link.SendChannelCommand(3, Cmd(0xC4, 0xB3) + ref, 0, false);
+            t.Advance(200);
+            asked = (row.step == 1 ? Cmd(0xC4, 0xB3) : Cmd(0xC4, 0xB4)) + ref;
+        }
+        t.ClearExchanges();
+        t.log.clear();
+        t.link.SendChannelCommand(3, asked, row.tag, false);
+        t.Advance(2000);
+        const Lines lines = t.Exchanges(3);
+        EXPECT_EQ(lines.size(), 2u) << Joined(lines);
+        EXPECT_EQ(t.Conv(3).AddIDNewID, Id8("BEFORE"));
+        EXPECT_EQ(t.conv.SubClip().id, Id8("BEFORE"));
+        EXPECT_EQ(t.log, (Lines{"SV: 3 the server's answer about a creation given up came after the channel went on to "
+                                "another; nothing was done."}));
+    }
+}
+
 TEST(NoExtendedId, TheLoadedClipsLongIdBecomesThePlaceholderOnlyForTheLoadRequest) {
     FollowUpStation t;
     t.StartAndSettle();
