@@ -579,6 +579,41 @@ TEST(SegmentingBatch, FollowsItsRowWhenTheListChangesUnderIt) {
     }
 }
 
+// A list out of ID order (C1 typed before B3 and B4): a row added by the add key while the batch
+// has asked C1 goes among the rows asked when it sorts before C1, and no row still to be asked is
+// sorted above the batch's row, so every checked row is made, each once.
+TEST(SegmentingBatch, ARowAddedToAListOutOfOrderLeavesNoRowUnasked) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    f.Rows(*w, {{{"1", "B1", "10:00:01;00", "10:00:02;00"}}, {{"1", "C1", "10:00:02;00", "10:00:03;00"}},
+                {{"1", "B3", "10:00:03;00", "10:00:04;00"}}, {{"1", "B4", "10:00:04;00", "10:00:05;00"}}});
+    f.t.services.QueueAnswer(MsgAnswer::Yes);
+    w->lblSVPill(1).UserMouseDown(1, 0, 30, 30);
+    w->lblSVPill(1).UserMouseClickRelease(1, 0, 30, 30);
+    f.t.Advance(250);
+    ASSERT_TRUE(w->BatchRunning());
+    for (int ms = 0; ms < 20000 && w->BatchRow() < 2; ms += 10) f.t.Advance(10);
+    ASSERT_EQ(w->BatchRow(), 2);
+    for (int ms = 0; ms < 5000 && f.t.st->conversations().SubClipBusy().Busy(); ms += 10) f.t.Advance(10);
+    f.seg->SegmentNextID[static_cast<size_t>(w->Slot())] = "A0";
+    w->lblMarkIn.Show(qvx_test::TcValue("10:00:30;00"));
+    w->lblMarkOut.Show(qvx_test::TcValue("10:00:40;00"));
+    w->list.txtHIDE.SetFocus();
+    w->list.txtHIDE.UserKey(' ', 0, ' ');
+    ASSERT_EQ(w->Row(1)[seg_col::kId], "A1");
+    for (int ms = 0; ms < 30000 && w->BatchRunning(); ms += 100) f.t.Advance(100);
+    EXPECT_FALSE(w->BatchRunning());
+    std::map<std::string, int> asked;
+    for (const std::string& b : f.Blocks())
+        if (b.rfind("C8 4A", 0) == 0 && b.compare(b.size() - 3, 3, " /6") == 0) ++asked[b];
+    for (const char* id : {"B1", "C1", "B3", "B4"}) {
+        EXPECT_EQ(f.sim->options().clips.count(Id8(id)), 1u) << id;
+        EXPECT_EQ(asked["C8 4A " + Hex(Id8(id)) + " /6"], 1) << id;
+    }
+    EXPECT_EQ(f.sim->options().clips.count(Id8("A1")), 0u) << "the added row was never checked";
+}
+
 // A long-ID server that makes a sub clip by reference answers every status poll of the first
 // row's creation "not yet" past the road's ten seconds: the creation is still being answered, so
 // the next row's values are not written under it. Finished a little after ten seconds, each row's
