@@ -614,6 +614,59 @@ TEST(SegmentingBatch, ARowAddedToAListOutOfOrderLeavesNoRowUnasked) {
     EXPECT_EQ(f.sim->options().clips.count(Id8("A1")), 0u) << "the added row was never checked";
 }
 
+// While the batch makes the checked rows' sub clips, the list is not split, cleared or replaced
+// under it (the operator is told): a split's pieces, never checked nor agreed to, were asked as the
+// batch's next rows, and a cleared list ended the batch with rows left unmade.
+TEST(SegmentingBatch, TheListIsNotReplacedWhileTheBatchRuns) {
+    struct Case {
+        const char* what;
+        std::vector<int> buttons;   // soft-menu presses from the Main page
+    };
+    const Case cases[] = {
+        {"a split of the loaded clip", {1, 4, 3}},
+        {"the File page's Clear", {1, 5, 5}},
+        {"the File page's Open", {1, 5, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SegFixture f;
+        frmPgmSeg* w = f.Open();
+        ASSERT_NE(w, nullptr);
+        f.Rows(*w, {{{"1", "B1", "10:00:01;00", "10:00:02;00"}}, {{"1", "B2", "10:00:02;00", "10:00:03;00"}},
+                    {{"1", "B3", "10:00:03;00", "10:00:04;00"}}, {{"1", "B4", "10:00:04;00", "10:00:05;00"}}});
+        f.t.services.QueueAnswer(MsgAnswer::Yes);
+        w->lblSVPill(1).Click();
+        f.t.Advance(250);
+        ASSERT_TRUE(w->BatchRunning());
+        for (int ms = 0; ms < 20000 && w->BatchRow() < 1; ms += 10) f.t.Advance(10);
+        for (int ms = 0; ms < 5000 && f.t.st->conversations().SubClipBusy().Busy(); ms += 10) f.t.Advance(10);
+        ASSERT_EQ(w->BatchRow(), 1);
+        f.t.services.ClearBoxes();
+        f.t.services.QueueAnswer(MsgAnswer::OK);
+        for (int button : c.buttons) {
+            w->list.btMenu(button).Click();
+            f.t.Advance(150);
+        }
+        EXPECT_EQ(f.Box(), "The list cannot be cleared or replaced while its subclips are being created.  "
+                           "Please wait until they are done.");
+        EXPECT_EQ(w->Row(2)[seg_col::kId], "B2");
+        for (int ms = 0; ms < 30000 && w->BatchRunning(); ms += 100) f.t.Advance(100);
+        EXPECT_FALSE(w->BatchRunning());
+        for (const char* id : {"B1", "B2", "B3", "B4"}) EXPECT_EQ(f.sim->options().clips.count(Id8(id)), 1u) << id;
+        for (const char* id : {"NEWS02", "NEWS03", "NEWS04", "NEWS05"})
+            EXPECT_EQ(f.sim->options().clips.count(Id8(id)), 0u) << id;
+        // The batch over, the list is the operator's again.
+        f.t.services.QueueAnswer(MsgAnswer::OK);
+        w->list.btMenu(1).Click();
+        f.t.Advance(150);
+        w->list.btMenu(5).Click();
+        f.t.Advance(150);
+        w->list.btMenu(5).Click();
+        f.t.Advance(150);
+        EXPECT_EQ(w->Row(1)[seg_col::kId], "") << "cleared";
+    }
+}
+
 // A long-ID server that makes a sub clip by reference answers every status poll of the first
 // row's creation "not yet" past the road's ten seconds: the creation is still being answered, so
 // the next row's values are not written under it. Finished a little after ten seconds, each row's
