@@ -667,6 +667,37 @@ TEST(SegmentingBatch, TheListIsNotReplacedWhileTheBatchRuns) {
     }
 }
 
+// Another clip loaded on the view's channel while the batch runs (from the channel's panel, or the
+// automation): the rows were checked against the clip loaded at the Subclip pill and agreed to for
+// it, so every row's sub clip is still cut from that parent, never from the clip loaded since.
+TEST(SegmentingBatch, EveryRowIsCutFromTheParentItWasCheckedAgainst) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    f.Rows(*w, {{{"1", "B1", "10:00:01;00", "10:00:02;00"}}, {{"1", "B2", "10:00:02;00", "10:00:03;00"}},
+                {{"1", "B3", "10:00:03;00", "10:00:04;00"}}, {{"1", "B4", "10:00:04;00", "10:00:05;00"}}});
+    f.t.services.QueueAnswer(MsgAnswer::Yes);
+    w->lblSVPill(1).Click();
+    f.t.Advance(250);
+    ASSERT_TRUE(w->BatchRunning());
+    for (int ms = 0; ms < 20000 && w->BatchRow() < 1; ms += 10) f.t.Advance(10);
+    ASSERT_EQ(w->BatchRow(), 1);
+    f.sim->Channel(1)->LoadId(Id8("LONG10"));
+    for (int ms = 0; ms < 10000 && w->lblID.Caption() != "LONG10"; ms += 10) f.t.Advance(10);
+    ASSERT_EQ(w->lblID.Caption(), "LONG10");
+    ASSERT_TRUE(w->BatchRunning());
+    for (int ms = 0; ms < 30000 && w->BatchRunning(); ms += 100) f.t.Advance(100);
+    ASSERT_FALSE(w->BatchRunning());
+    V made;
+    for (const std::string& b : f.Blocks()) {
+        if (b.rfind("CF 85 ", 0) != 0) continue;
+        made.push_back(b.substr(6, 8 * 3));
+        EXPECT_EQ(b.substr(6 + 8 * 3, 8 * 3 - 1), Hex(Id8("NEWS01"))) << b;
+    }
+    EXPECT_EQ(made.size(), 4u) << testing::PrintToString(made);
+    for (const char* id : {"B1", "B2", "B3", "B4"}) EXPECT_EQ(f.sim->options().clips.count(Id8(id)), 1u) << id;
+}
+
 // A long-ID server that makes a sub clip by reference answers every status poll of the first
 // row's creation "not yet" past the road's ten seconds: the creation is still being answered, so
 // the next row's values are not written under it. Finished a little after ten seconds, each row's
