@@ -122,24 +122,31 @@ void SegmentListView::AddRowSorted(const std::vector<std::string>& fields, const
         }
         Grid.AddItem(line);
     }
-    // The held row is found again after the sort by its cells (of rows alike, the same one of them
-    // in order: the sort is stable).
+    // While a run or a batch holds a row, no row is sorted across it: the rows it has passed keep
+    // their places and so do the rows still before it, each side ordered on its own. A new row
+    // that sorts before the held one goes among the rows passed (where the run does not take it),
+    // else among the rows to come, as a sort of the whole list would have placed it.
     const int held = owner_.HeldRow();
-    std::vector<std::string> held_cells;
-    int alike_before = 0;
-    if (held >= 1 && held < Grid.Rows()) {
-        held_cells = RowCells(held);
-        for (int r = 1; r < held; ++r) alike_before += RowCells(r) == held_cells ? 1 : 0;
-    }
-    SortRows();
-    if (!held_cells.empty()) {
-        for (int r = 1; r < Grid.Rows(); ++r) {
-            if (RowCells(r) != held_cells) continue;
-            if (alike_before-- == 0) {
-                if (r != held) owner_.MoveHeldRow(r);
-                break;
+    const int last = Grid.Rows() - 1;
+    if (held >= 1 && held < last) {
+        const std::vector<std::string> added = RowCells(last);
+        if (RowLess(added, RowCells(held))) {
+            int at = 1;
+            while (at <= held && !RowLess(added, RowCells(at))) ++at;
+            Grid.RemoveItem(last);
+            std::string line;
+            for (int c = 0; c < columns_; ++c) {
+                if (c) line += '\t';
+                line += added[static_cast<size_t>(c)];
             }
+            Grid.AddItem(line, at);
+            owner_.MoveHeldRow(held + 1);
+            SortRows(held + 2);
+        } else {
+            SortRows(held + 1);
         }
+    } else {
+        SortRows();
     }
     Grid.SetCol(c0);
     Grid.SetColSel(c0);
@@ -187,25 +194,39 @@ void SegmentListView::ShowRowAtBottom(int row) {
     Grid.SetTopRow(top);
 }
 
-void SegmentListView::SortByStart() {
+bool SegmentListView::RowLess(const std::vector<std::string>& a, const std::vector<std::string>& b) const {
+    if (order_ == ListOrder::ByStart) return Fold(a[seg_col::kSom]) < Fold(b[seg_col::kSom]);
+    return GenericCellLess(a[seg_col::kId], b[seg_col::kId]);
+}
+
+void SegmentListView::SortByStart(int first) {
+    first = std::max(1, first);
     std::vector<std::vector<std::string>> rows;
-    for (int r = 1; r < Grid.Rows(); ++r) rows.push_back(RowCells(r));
+    for (int r = first; r < Grid.Rows(); ++r) rows.push_back(RowCells(r));
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return Fold(a[seg_col::kSom]) < Fold(b[seg_col::kSom]);
     });
-    for (int r = 1; r < Grid.Rows(); ++r)
-        for (int c = 0; c < columns_; ++c) Grid.SetTextMatrix(r, c, rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c)]);
+    for (int r = first; r < Grid.Rows(); ++r)
+        for (int c = 0; c < columns_; ++c)
+            Grid.SetTextMatrix(r, c, rows[static_cast<size_t>(r - first)][static_cast<size_t>(c)]);
 }
 
-void SegmentListView::SortRows() {
+void SegmentListView::SortRows(int first) {
+    first = std::max(1, first);
     if (order_ == ListOrder::ByStart) {
-        SortByStart();
+        SortByStart(first);
         return;
     }
-    std::vector<SegmentFields> rows = Rows();
+    std::vector<SegmentFields> rows;
+    for (int r = first; r < Grid.Rows(); ++r) {
+        SegmentFields row;
+        for (int c = 0; c < columns_ && c < kSegmentFieldCount; ++c) row[static_cast<size_t>(c)] = Grid.TextMatrix(r, c);
+        rows.push_back(std::move(row));
+    }
     SortRowsGeneric(rows, seg_col::kId);
-    for (int r = 1; r < Grid.Rows(); ++r)
-        for (int c = 0; c < columns_; ++c) Grid.SetTextMatrix(r, c, rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c)]);
+    for (int r = first; r < Grid.Rows(); ++r)
+        for (int c = 0; c < columns_; ++c)
+            Grid.SetTextMatrix(r, c, rows[static_cast<size_t>(r - first)][static_cast<size_t>(c)]);
 }
 
 std::vector<SegmentFields> SegmentListView::Rows() const {

@@ -100,10 +100,10 @@ public:
     void RemoveRow(int row);
     // Scrolls so that `row` is the lowest row shown, with as many rows above it as fit.
     void ShowRowAtBottom(int row);
-    // Sorts the data rows by Start TC.
-    void SortByStart();
-    // Sorts the data rows in the list's order.
-    void SortRows();
+    // Sorts the data rows from `first` on by Start TC.
+    void SortByStart(int first = 1);
+    // Sorts the data rows from `first` on in the list's order (the rows above keep their places).
+    void SortRows(int first = 1);
     // A list read or imported: the rows fill the list (row 1 first), sorted in the list's order,
     // row 1 column 1 current, the overlay laid again. The list is set up empty before.
     // `sort` false keeps the rows in the order given (the pieces of a split).
@@ -128,6 +128,8 @@ private:
     platform::Form& form_;
     SegmentListOwner& owner_;
     std::vector<std::string> RowCells(int row) const;
+    // Whether row `a` comes before row `b` in the list's order.
+    bool RowLess(const std::vector<std::string>& a, const std::vector<std::string>& b) const;
     int columns_;
     ListOrder order_;
 };

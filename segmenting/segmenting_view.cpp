@@ -330,7 +330,7 @@ bool frmPgmSeg::CheckSegmentRow(int row) {
     return false;
 }
 
-bool frmPgmSeg::MakeSubclip(int row) {
+bool frmPgmSeg::MakeSubclip(int row, const std::string& parent) {
     const int ch = Channel();
     const SegmentChannelFacts cf = seg_.Channel(ch);
     IdConversations& conv = st_.conversations();
@@ -348,7 +348,7 @@ bool frmPgmSeg::MakeSubclip(int row) {
         v.id = q.id8;
         st_.decoders().AwaitClipInfo({kClipInfoSubClip, q.id8});
     }
-    v.parent_id = cf.clip_id;
+    v.parent_id = parent.empty() ? cf.clip_id : parent;
     const auto cell = [&](int c) { return DigTrim(Cell(row, c)); };
     v.description = cell(seg_col::kDescription);
     v.agency = cell(seg_col::kAgency);
@@ -399,6 +399,9 @@ void frmPgmSeg::RunPill(int pill) {
     if (pill != 1) return;
     if (!st_.privileges().MayProceed(kOperator)) return;
     const int ch = Channel();
+    // The rows are checked against the clip loaded now, and made of it even when another clip is
+    // loaded on the channel while the question is up or the batch runs.
+    const std::string parent = seg_.Channel(ch).clip_id;
     const int last = list.Grid.Rows() - 1;
     bool any = false;
     for (int r = 1; r <= last; ++r) {
@@ -416,10 +419,10 @@ void frmPgmSeg::RunPill(int pill) {
     // The rows were checked against this channel's clip and the answer given for it: a view moved
     // to another channel while the question was up makes no sub clips of that channel's clip.
     if (Channel() != ch) return;
-    StartBatch();
+    StartBatch(parent);
 }
 
-void frmPgmSeg::StartBatch() {
+void frmPgmSeg::StartBatch(const std::string& parent) {
     if (timeSUBCLIP.Enabled()) return;   // this view's batch already runs
     if (!seg_.ClaimBatch(Slot())) {
         Warn("Another segmenting view is creating its subclips.  Please try again when it is done.");
@@ -427,6 +430,7 @@ void frmPgmSeg::StartBatch() {
     }
     SubclipBatchRow = 0;
     batch_channel_ = Channel();
+    batch_parent_ = parent;
     awaiting_answer_ = false;
     timeSUBCLIP.SetInterval(1);
     timeSUBCLIP.SetEnabled(false);
@@ -454,7 +458,7 @@ void frmPgmSeg::timeSUBCLIP_Timer() {
         }
         if (RowChecked(SubclipBatchRow)) break;
     }
-    if (MakeSubclip(SubclipBatchRow)) awaiting_answer_ = true;
+    if (MakeSubclip(SubclipBatchRow, batch_parent_)) awaiting_answer_ = true;
     else --SubclipBatchRow;   // the road was taken in between: the same row on the next tick
 }
 

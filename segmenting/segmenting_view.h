@@ -68,8 +68,9 @@ public:
     // CheckSegmentRow(row): true for "GOOD", else the refusal has been shown.
     bool CheckSegmentRow(int row);
     // MakeSubclip(row): the row's ID query on the sub-clip road; false when another creation holds
-    // the road (nothing is sent).
-    bool MakeSubclip(int row);
+    // the road (nothing is sent). The sub clip is cut from `parent` (empty: the clip loaded on the
+    // view's channel now).
+    bool MakeSubclip(int row, const std::string& parent = {});
     // SplitSegmentClip(duration): the loaded clip in pieces of `duration` from SegmentParentSOM.
     void SplitSegmentClip(const std::string& duration);
     void SelectChannel(int channel);
@@ -123,7 +124,8 @@ private:
     bool CueRow();
     void SetUpSegmentGrid();
     void FitIdColumn();
-    void StartBatch();
+    // The batch over the checked rows, each cut from `parent`, the clip they were checked against.
+    void StartBatch(const std::string& parent);
     // The view's last request on the sub-clip road (the batch's row or the pop-up's) ran past the
     // road's bound without an end: the log and the operator are told, as the sub-clip window
     // tells. True when told; the watch ends when the road ends or moves on.
@@ -136,6 +138,7 @@ private:
     SegmentingViewPresenter presenter_;
     int SubclipBatchRow = 0;       // the grid row this view's batch handled last
     int batch_channel_ = 0;        // the channel the batch's rows were checked against
+    std::string batch_parent_;     // and the clip loaded on it then, the parent of every row
     bool awaiting_answer_ = false; // this view's request is on the sub-clip road
     std::string watched_;          // the sub clip of the view's last request, until it ends
     platform::Timer timeRoad_;     // watches it when no batch does

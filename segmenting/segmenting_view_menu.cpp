@@ -90,6 +90,14 @@ void frmPgmSeg::RunSegmentMenuCommand(int button) {
     // Main, the Server page's channel window and the Mark page.
     if (RunSharedMenuPage(page, button)) return;
     const int ch = Channel();
+    // The batch asks the list's checked rows one after another: a list split, cleared or replaced
+    // under it would have it ask rows nobody checked or agreed to, or end with rows left unmade.
+    const bool replaces = (page == 4 && button >= 2) || (page == 5 && button != 4);
+    if (replaces && BatchRunning()) {
+        Warn("The list cannot be cleared or replaced while its subclips are being created.  Please wait until they are "
+             "done.");
+        return;
+    }
     switch (page) {
         case 4: {
             const std::string duration = st_.settings().general.SegmentingSplitDurations[static_cast<size_t>(button - 1)];

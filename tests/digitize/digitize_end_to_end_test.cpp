@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "tests/station/test_station.h"
 #include "tests/support/brindle_rig.h"
 #include "tests/support/byte_text.h"
+#include "tests/support/timecode_values.h"
 #include "tools/tape_deck_sim.h"
 #include "tools/video_server_sim.h"
 
@@ -330,6 +332,49 @@ TEST(DigitizeEndToEnd, TheRunKeepsItsRowWhenTheListChangesUnderIt) {
         EXPECT_EQ(clips[std::string("TAPE2\0\0\0", 8)].duration_frames, 75);
         EXPECT_EQ(clips.count(std::string("TAPE3\0\0\0", 8)), 1u);
     }
+}
+
+// A list whose starts are out of order (a row's start moved earlier by the pop-up's Mark In or the
+// segment dialog, which do not sort): a row added from the marks while the run records the second
+// row sorts the rows the run has not reached among themselves, never a row across the one being
+// recorded. Every ready row is recorded, and the added row (no ID asked for it) is not.
+TEST(DigitizeEndToEnd, ARowAddedWhileTheRunGoesLeavesNoReadyRowBehindIt) {
+    DigitizeRig t;
+    qvx::frmVTRDIG* w = t.ViewWith({{{"TAPE1", "00:01:00;00", "00:01:02;00"}},
+                                    {{"TAPE2", "00:02:00;00", "00:02:03;00"}},
+                                    {{"TAPE4", "00:04:00;00", "00:04:02;00"}},
+                                    {{"TAPE3", "00:00:30;00", "00:00:32;00"}}});
+    ASSERT_NE(w, nullptr);
+    w->chkTC(0).SetValue(0);
+    w->chkTC(1).SetValue(0);
+    t.dig->DigitizeNextID[1] = "NEW1";
+    t.services.QueueAnswer(MsgAnswer::Yes);
+    w->lblVTRPill(1).Click();
+    platform::Grid& g = w->list.Grid;
+    const auto state = [&](int r) { return std::atoi(g.TextMatrix(r, 9).c_str()); };
+    for (int waited = 0; waited < 60000 && !(w->run().Row() == 2 && state(2) >= 10); waited += 100) t.Step(100, 5);
+    ASSERT_EQ(w->run().Row(), 2);
+    ASSERT_GE(state(2), 10) << "the second row is being digitized";
+    // Marks around the first row's place on the tape, then Space: the new row sorts in by its start.
+    w->lblMarkIn.Show(qvx_test::TcValue("00:00:10;00"));
+    w->lblMarkOut.Show(qvx_test::TcValue("00:00:12;00"));
+    w->list.txtHIDE.SetFocus();
+    w->list.txtHIDE.UserKey(' ', 0, ' ');
+    ASSERT_EQ(g.Rows(), 6) << "the row was added";
+    for (int waited = 0; waited < 180000 && w->run().Running(); waited += 100) t.Step(100, 5);
+    ASSERT_FALSE(w->run().Running());
+    EXPECT_EQ(w->lblSTATUS.Caption(), "Digitizing Complete");
+    std::map<std::string, std::string> states;
+    for (int r = 1; r < g.Rows(); ++r) states[g.TextMatrix(r, 1)] = g.TextMatrix(r, 9);
+    for (const char* id : {"TAPE1", "TAPE2", "TAPE3", "TAPE4"}) EXPECT_EQ(states[id], "25") << id;
+    EXPECT_EQ(states["NEW2"], "0");
+    auto& clips = t.sim->options().Catalogue(1).clips;
+    for (const char* id : {"TAPE1", "TAPE2", "TAPE3", "TAPE4"}) {
+        std::string id8(id);
+        id8.resize(8, '\0');
+        EXPECT_EQ(clips.count(id8), 1u) << id;
+    }
+    EXPECT_EQ(clips.count(std::string("NEW2\0\0\0\0", 8)), 0u);
 }
 
 // The operator picks another deck on the VTR page of the soft menu while a row is being digitized

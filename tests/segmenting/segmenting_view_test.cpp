@@ -579,6 +579,125 @@ TEST(SegmentingBatch, FollowsItsRowWhenTheListChangesUnderIt) {
     }
 }
 
+// A list out of ID order (C1 typed before B3 and B4): a row added by the add key while the batch
+// has asked C1 goes among the rows asked when it sorts before C1, and no row still to be asked is
+// sorted above the batch's row, so every checked row is made, each once.
+TEST(SegmentingBatch, ARowAddedToAListOutOfOrderLeavesNoRowUnasked) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    f.Rows(*w, {{{"1", "B1", "10:00:01;00", "10:00:02;00"}}, {{"1", "C1", "10:00:02;00", "10:00:03;00"}},
+                {{"1", "B3", "10:00:03;00", "10:00:04;00"}}, {{"1", "B4", "10:00:04;00", "10:00:05;00"}}});
+    f.t.services.QueueAnswer(MsgAnswer::Yes);
+    w->lblSVPill(1).UserMouseDown(1, 0, 30, 30);
+    w->lblSVPill(1).UserMouseClickRelease(1, 0, 30, 30);
+    f.t.Advance(250);
+    ASSERT_TRUE(w->BatchRunning());
+    for (int ms = 0; ms < 20000 && w->BatchRow() < 2; ms += 10) f.t.Advance(10);
+    ASSERT_EQ(w->BatchRow(), 2);
+    for (int ms = 0; ms < 5000 && f.t.st->conversations().SubClipBusy().Busy(); ms += 10) f.t.Advance(10);
+    f.seg->SegmentNextID[static_cast<size_t>(w->Slot())] = "A0";
+    w->lblMarkIn.Show(qvx_test::TcValue("10:00:30;00"));
+    w->lblMarkOut.Show(qvx_test::TcValue("10:00:40;00"));
+    w->list.txtHIDE.SetFocus();
+    w->list.txtHIDE.UserKey(' ', 0, ' ');
+    ASSERT_EQ(w->Row(1)[seg_col::kId], "A1");
+    for (int ms = 0; ms < 30000 && w->BatchRunning(); ms += 100) f.t.Advance(100);
+    EXPECT_FALSE(w->BatchRunning());
+    std::map<std::string, int> asked;
+    for (const std::string& b : f.Blocks())
+        if (b.rfind("C8 4A", 0) == 0 && b.compare(b.size() - 3, 3, " /6") == 0) ++asked[b];
+    for (const char* id : {"B1", "C1", "B3", "B4"}) {
+        EXPECT_EQ(f.sim->options().clips.count(Id8(id)), 1u) << id;
+        EXPECT_EQ(asked["C8 4A " + Hex(Id8(id)) + " /6"], 1) << id;
+    }
+    EXPECT_EQ(f.sim->options().clips.count(Id8("A1")), 0u) << "the added row was never checked";
+}
+
+// While the batch makes the checked rows' sub clips, the list is not split, cleared or replaced
+// under it (the operator is told): a split's pieces, never checked nor agreed to, were asked as the
+// batch's next rows, and a cleared list ended the batch with rows left unmade.
+TEST(SegmentingBatch, TheListIsNotReplacedWhileTheBatchRuns) {
+    struct Case {
+        const char* what;
+        std::vector<int> buttons;   // soft-menu presses from the Main page
+    };
+    const Case cases[] = {
+        {"a split of the loaded clip", {1, 4, 3}},
+        {"the File page's Clear", {1, 5, 5}},
+        {"the File page's Open", {1, 5, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SegFixture f;
+        frmPgmSeg* w = f.Open();
+        ASSERT_NE(w, nullptr);
+        f.Rows(*w, {{{"1", "B1", "10:00:01;00", "10:00:02;00"}}, {{"1", "B2", "10:00:02;00", "10:00:03;00"}},
+                    {{"1", "B3", "10:00:03;00", "10:00:04;00"}}, {{"1", "B4", "10:00:04;00", "10:00:05;00"}}});
+        f.t.services.QueueAnswer(MsgAnswer::Yes);
+        w->lblSVPill(1).Click();
+        f.t.Advance(250);
+        ASSERT_TRUE(w->BatchRunning());
+        for (int ms = 0; ms < 20000 && w->BatchRow() < 1; ms += 10) f.t.Advance(10);
+        for (int ms = 0; ms < 5000 && f.t.st->conversations().SubClipBusy().Busy(); ms += 10) f.t.Advance(10);
+        ASSERT_EQ(w->BatchRow(), 1);
+        f.t.services.ClearBoxes();
+        f.t.services.QueueAnswer(MsgAnswer::OK);
+        for (int button : c.buttons) {
+            w->list.btMenu(button).Click();
+            f.t.Advance(150);
+        }
+        EXPECT_EQ(f.Box(), "The list cannot be cleared or replaced while its subclips are being created.  "
+                           "Please wait until they are done.");
+        EXPECT_EQ(w->Row(2)[seg_col::kId], "B2");
+        for (int ms = 0; ms < 30000 && w->BatchRunning(); ms += 100) f.t.Advance(100);
+        EXPECT_FALSE(w->BatchRunning());
+        for (const char* id : {"B1", "B2", "B3", "B4"}) EXPECT_EQ(f.sim->options().clips.count(Id8(id)), 1u) << id;
+        for (const char* id : {"NEWS02", "NEWS03", "NEWS04", "NEWS05"})
+            EXPECT_EQ(f.sim->options().clips.count(Id8(id)), 0u) << id;
+        // The batch over, the list is the operator's again.
+        f.t.services.QueueAnswer(MsgAnswer::OK);
+        w->list.btMenu(1).Click();
+        f.t.Advance(150);
+        w->list.btMenu(5).Click();
+        f.t.Advance(150);
+        w->list.btMenu(5).Click();
+        f.t.Advance(150);
+        EXPECT_EQ(w->Row(1)[seg_col::kId], "") << "cleared";
+    }
+}
+
+// Another clip loaded on the view's channel while the batch runs (from the channel's panel, or the
+// automation): the rows were checked against the clip loaded at the Subclip pill and agreed to for
+// it, so every row's sub clip is still cut from that parent, never from the clip loaded since.
+TEST(SegmentingBatch, EveryRowIsCutFromTheParentItWasCheckedAgainst) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    f.Rows(*w, {{{"1", "B1", "10:00:01;00", "10:00:02;00"}}, {{"1", "B2", "10:00:02;00", "10:00:03;00"}},
+                {{"1", "B3", "10:00:03;00", "10:00:04;00"}}, {{"1", "B4", "10:00:04;00", "10:00:05;00"}}});
+    f.t.services.QueueAnswer(MsgAnswer::Yes);
+    w->lblSVPill(1).Click();
+    f.t.Advance(250);
+    ASSERT_TRUE(w->BatchRunning());
+    for (int ms = 0; ms < 20000 && w->BatchRow() < 1; ms += 10) f.t.Advance(10);
+    ASSERT_EQ(w->BatchRow(), 1);
+    f.sim->Channel(1)->LoadId(Id8("LONG10"));
+    for (int ms = 0; ms < 10000 && w->lblID.Caption() != "LONG10"; ms += 10) f.t.Advance(10);
+    ASSERT_EQ(w->lblID.Caption(), "LONG10");
+    ASSERT_TRUE(w->BatchRunning());
+    for (int ms = 0; ms < 30000 && w->BatchRunning(); ms += 100) f.t.Advance(100);
+    ASSERT_FALSE(w->BatchRunning());
+    V made;
+    for (const std::string& b : f.Blocks()) {
+        if (b.rfind("CF 85 ", 0) != 0) continue;
+        made.push_back(b.substr(6, 8 * 3));
+        EXPECT_EQ(b.substr(6 + 8 * 3, 8 * 3 - 1), Hex(Id8("NEWS01"))) << b;
+    }
+    EXPECT_EQ(made.size(), 4u) << testing::PrintToString(made);
+    for (const char* id : {"B1", "B2", "B3", "B4"}) EXPECT_EQ(f.sim->options().clips.count(Id8(id)), 1u) << id;
+}
+
 // A long-ID server that makes a sub clip by reference answers every status poll of the first
 // row's creation "not yet" past the road's ten seconds: the creation is still being answered, so
 // the next row's values are not written under it. Finished a little after ten seconds, each row's
