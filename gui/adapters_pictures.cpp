@@ -204,7 +204,11 @@ public:
 protected:
     QWidget* CreateWidget(QWidget* parent) override {
         auto* w = new PaintWidget(parent);
-        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A shape lets the mouse through to what lies beneath, unless its window gave it a mouse
+        // handler of its own: then it is a key's face (a soft-menu key, a page tab), and a click
+        // on the face beside the caption lying on it presses the key too.
+        const bool takes_mouse = c_->OnClick || c_->OnDblClick || c_->OnMouseDown || c_->OnMouseUp || c_->OnMouseMove;
+        if (!takes_mouse) w->setAttribute(Qt::WA_TransparentForMouseEvents);
         w->paint = [this, w](QPainter& p) {
             if (!c_) return;
             const auto& s = static_cast<const Shape&>(*c_);

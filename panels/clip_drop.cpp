@@ -129,8 +129,10 @@ void frmSRV::DropOnPlay() {
     const ClipDropResult result =
         DropClipOnChannel(st_, server_, channel, CurrentDraggedClip(st_), panels_.menu().LockTest(), &queued);
     if (result != ClipDropResult::Loaded) {
-        // Play is pressed whatever became of the drop; its own checks decide.
-        btPlay_Click();
+        // Play is pressed whatever became of the drop; its own checks decide. A box of the drop's
+        // (the record question, the wrong domain) holds it while the controller may switch the
+        // panel: a panel that shows another channel by then plays nothing.
+        if (Channel() == channel) btPlay_Click();
         return;
     }
     txtFocus.SetFocus();

@@ -330,6 +330,18 @@ PanelMarks::PanelMarks(Station& station, const PanelLink& server, SubClipRequest
     imgSubClear.OnClick = [this] { imgSubClear_Click(); };
     imgSubPlay.OnClick = [this] { imgSubPlay_Click(); };
     imgSubMark.OnClick = [this] { imgSubMark_Click(); };
+    // Each key is its coloured face with the caption lying on the middle of it: a click on the face
+    // above or below the caption presses the key as well.
+    const auto face_takes = [](platform::Shape& face, const platform::Label& caption) {
+        face.OnMouseUp = caption.OnMouseUp;
+        face.OnClick = caption.OnClick;
+    };
+    face_takes(shENIN, btENIN);
+    face_takes(shENOUT, btENOUT);
+    for (int i = 1; i <= 8; ++i) face_takes(shSub(i), imgSub(i));
+    const platform::Label* tool_captions[8] = {nullptr, &imgSubIn, &imgSubOut, &imgSubGotoIn, &imgSubGotoOut,
+                                               &imgSubClear, &imgSubPlay, &imgSubMark};
+    for (int i = 1; i <= 7; ++i) face_takes(shTool(i), *tool_captions[i]);
     cmdSubClip.OnClick = [this] { cmdSubClip_Click(); };
     cmdClear.OnClick = [this] { cmdClear_Click(); };
     timeSubDuration.OnTimer = [this] { timeSubDuration_Timer(); };

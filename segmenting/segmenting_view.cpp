@@ -399,9 +399,9 @@ void frmPgmSeg::RunPill(int pill) {
     if (pill != 1) return;
     if (!st_.privileges().MayProceed(kOperator)) return;
     const int ch = Channel();
-    // The rows are checked against the clip loaded now, and made of it even when another clip is
-    // loaded on the channel while the question is up or the batch runs.
-    const std::string parent = seg_.Channel(ch).clip_id;
+    // The clip the rows are checked against: the parent every sub clip of the batch is made from,
+    // even when another clip is loaded on the channel while the batch runs.
+    const SegmentChannelFacts checked = seg_.Channel(ch);
     const int last = list.Grid.Rows() - 1;
     bool any = false;
     for (int r = 1; r <= last; ++r) {
@@ -417,9 +417,12 @@ void frmPgmSeg::RunPill(int pill) {
                               2) != platform::MsgAnswer::Yes)
         return;
     // The rows were checked against this channel's clip and the answer given for it: a view moved
-    // to another channel while the question was up makes no sub clips of that channel's clip.
+    // to another channel while the question was up makes no sub clips of that channel's clip, nor
+    // does a channel on which another clip was loaded meanwhile make sub clips of the new clip.
     if (Channel() != ch) return;
-    StartBatch(parent);
+    const SegmentChannelFacts now = seg_.Channel(ch);
+    if (now.loaded_id != checked.loaded_id || now.clip_id != checked.clip_id) return;
+    StartBatch(checked.clip_id);
 }
 
 void frmPgmSeg::StartBatch(const std::string& parent) {

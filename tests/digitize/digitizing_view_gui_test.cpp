@@ -520,5 +520,32 @@ TEST(DigitizingViewGui, AClickOnALabelOrTheBackgroundGivesTheKeysToTheKeyBox) {
 }
 
 
+
+// A soft-menu key is its coloured face with the caption lying on the middle of it: a click on the
+// face above or below the caption, as Qt routes it from the window, presses the key.
+TEST(DigitizingViewGui, AClickOnASoftMenuKeysFaceBesideItsCaptionPressesIt) {
+    ViewOnScreen v;
+    qvx::frmVTRDIG* w = v.w;
+    ASSERT_NE(w, nullptr);
+    Settle();
+    gui::Renderer& r = v.session.renderer();
+    for (const int k : {1, 6}) {
+        SCOPED_TRACE(k);
+        QWidget* face = r.WidgetOf(w->list.btMenu(k));
+        QWidget* caption = r.WidgetOf(w->list.lblMenu(k));
+        ASSERT_TRUE(face && caption && face->isVisible() && caption->isVisible());
+        QWidget* top = face->window();
+        const QPoint at = face->mapTo(top, QPoint(face->width() / 2, 2));
+        ASSERT_FALSE(caption->rect().contains(caption->mapFrom(top, at))) << "the point lies beside the caption";
+        const platform::Color rest = w->list.btMenu(k).FillColor();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        Settle();
+        EXPECT_NE(w->list.btMenu(k).FillColor(), rest) << "the key shows itself pressed";
+        EXPECT_EQ(w->Pressed().menu, k);
+        v.s.t.Advance(1000);
+        Settle();
+    }
+}
+
 }  // namespace
 }  // namespace digitize_test

@@ -258,6 +258,36 @@ TEST(ChannelPanelGui, TwoSoftMenuClicksWithinTheDelayRunOnlyTheLast) {
     for (int k = 1; k <= 6; ++k) EXPECT_EQ(p->MenuPicture(k), ChannelMenuReleasedPicture(kMarkMenuPage)) << k;
 }
 
+// A soft-menu button is the whole coloured key, not only its caption: a click on the key above or
+// below the caption, as Qt routes it from the window, presses the button.
+TEST(ChannelPanelGui, AClickOnASoftMenuKeyBesideItsCaptionPressesIt) {
+    qvx_test::UseOffscreenUnlessSet();
+    PanelFixture f;
+    qvx_test::GuiArgs args("channel_panel_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    ChannelMenu& menu = f.panels->menu();
+    ASSERT_EQ(p->lblMenu(3).Caption(), "Mark");
+    QWidget* key = r.WidgetOf(p->shMenu(3));
+    QWidget* caption = r.WidgetOf(p->lblMenu(3));
+    ASSERT_TRUE(key && caption && key->isVisible());
+    QWidget* top = key->window();
+    for (const int y : {2, key->height() - 3}) {
+        SCOPED_TRACE(y);
+        const QPoint at = key->mapTo(top, QPoint(key->width() / 2, y));
+        ASSERT_FALSE(caption->rect().contains(caption->mapFrom(top, at))) << "the point lies beside the caption";
+        menu.ChannelMenuPage[static_cast<size_t>(p->Slot())] = kMainMenuPage;
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        Settle();
+        f.t.Advance(400);
+        Settle();
+        EXPECT_EQ(menu.ChannelMenuPage[static_cast<size_t>(p->Slot())], kMarkMenuPage);
+    }
+}
+
 // A clip of a long-ID domain shows its whole ID on the panel at the size it opens at: the ID
 // label draws all 32 characters an ID of such a domain may have (smaller where they are wide),
 // plain and accented; and its tool tip names the whole ID, also one of 32 of the widest letter,

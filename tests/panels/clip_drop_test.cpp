@@ -336,6 +336,48 @@ TEST(ClipDrop, EveryPartOfThePanelTakesTheDropAndPlayStartsTheClip) {
     EXPECT_EQ(transport(), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
 }
 
+// A drop on play that ends at a box (No to the record question, the wrong domain) still presses
+// play for the channel it was dropped on; the box holds the drop while the controller may move the
+// panel, and a panel that shows another channel by then plays nothing: neither channel was asked.
+TEST(ClipDrop, ARefusedDropOnPlayPlaysNothingWhenThePanelMovedDuringItsBox) {
+    struct Case {
+        const char* name;
+        bool recording;   // channel 1 records: the record question; else the wrong-domain box
+    };
+    for (const Case& c : {Case{"No to the record question", true}, Case{"the wrong domain", false}}) {
+        SCOPED_TRACE(c.name);
+        DropFixture f;
+        ASSERT_NE(f.p, nullptr);
+        ASSERT_TRUE(f.st().link().StationConfig().record_termination);
+        f.Press(Padded("NEWS01"), "NEWS01");
+        if (c.recording) {
+            f.st().link().SendChannelCommand(1, B({0x20, 0x02}), 0, false);
+            f.t.Advance(1000);
+        } else {
+            f.st().spotbase.SpotBaseDomain = 2;
+        }
+        f.Clear();
+        bool shown = false;
+        f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+            if (shown) return platform::MsgAnswer::None;
+            shown = true;
+            f.p->cmbCH.UserSelect(1);   // the panel moves on to channel 2 meanwhile
+            return box.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::No : platform::MsgAnswer::OK;
+        });
+        f.p->btPlay.UserDragDrop(*f.p, 10, 10);
+        f.t.services.SetOnBox({});
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(f.p->Channel(), 2);
+        f.t.Advance(2 * kPlayAfterLoadLimitMs);
+        for (int ch : {1, 2}) {
+            SCOPED_TRACE(ch);
+            EXPECT_TRUE(Loads(*f.sim, ch).empty());
+            for (const std::string& b : f.sim->Channel(ch)->ReceivedBlocks())
+                EXPECT_NE(b.substr(0, 2), B({0x20, 0x01})) << "a channel nobody dropped on was played";
+        }
+    }
+}
+
 // A clip dropped on play starts playing: the server takes the play after the load that the answer
 // to the drop's clip information request brings (a play before it would be stopped by the load),
 // on the channel and on a protect partner that plays with it. Play is pressed after the answer

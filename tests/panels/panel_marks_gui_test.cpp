@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <QTest>
+
+#include <functional>
 
 #include "gui/application.h"
 #include "gui/renderer.h"
@@ -106,6 +109,59 @@ TEST(PanelMarksGui, TheFastSubClipSettingsDialog) {
     SaveScreenshotImage(w, "fast_subclip_settings.png");
     d->cmdCancel.Click();
     Settle();
+}
+
+
+// The mark keys, the fast sub-clip keys and the tools are each a coloured face with the caption
+// lying on the middle of it: a click on the face above or below the caption, as Qt routes it from
+// the window, presses the key as a click on the caption does.
+TEST(PanelMarksGui, AClickOnAKeysFaceBesideItsCaptionPressesIt) {
+    struct Row {
+        const char* name;
+        std::function<platform::Control&(PanelMarks&)> face;
+        std::function<platform::Control&(PanelMarks&)> caption;
+        std::function<std::string(frmSRV&)> shown;   // what the key sets: the channel's time code
+    };
+    const auto mark_in = [](frmSRV& p) { return p.lblMarkIn.Caption(); };
+    const Row rows[] = {
+        {"IN", [](PanelMarks& m) -> platform::Control& { return m.shENIN; },
+         [](PanelMarks& m) -> platform::Control& { return m.btENIN; }, mark_in},
+        {"OUT", [](PanelMarks& m) -> platform::Control& { return m.shENOUT; },
+         [](PanelMarks& m) -> platform::Control& { return m.btENOUT; }, [](frmSRV& p) { return p.lblMarkOut.Caption(); }},
+        {"Sub A", [](PanelMarks& m) -> platform::Control& { return m.shSub(1); },
+         [](PanelMarks& m) -> platform::Control& { return m.imgSub(1); },
+         [](frmSRV& p) { return p.marks().lblSubSOM.Caption(); }},
+        {"the IN tool", [](PanelMarks& m) -> platform::Control& { return m.shTool(1); },
+         [](PanelMarks& m) -> platform::Control& { return m.imgSubIn; }, mark_in},
+    };
+    qvx_test::UseOffscreenUnlessSet();
+    PanelFixture f("[Fast_SubClip]\r\nSub_A_In=00:00:00;00\r\nSub_A_Out=00:00:08;00\r\n");
+    qvx_test::GuiArgs args("panel_marks_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    f.LoadAndShow(p);
+    p->imgSIZE_Click(1);
+    f.t.Advance(300);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    const Timecode elsewhere = Timecode::FromText(VideoStandard::Ntsc, "01:02:03;04");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget* face = r.WidgetOf(row.face(p->marks()));
+        QWidget* caption = r.WidgetOf(row.caption(p->marks()));
+        ASSERT_TRUE(face && caption && face->isVisible() && caption->isVisible());
+        QWidget* top = face->window();
+        const QPoint at = face->mapTo(top, QPoint(face->width() / 2, 1));
+        ASSERT_FALSE(caption->rect().contains(caption->mapFrom(top, at))) << "the point lies beside the caption";
+        p->lblMarkIn.Show(elsewhere);
+        p->lblMarkOut.Show(elsewhere);
+        p->marks().lblSubSOM.Show(elsewhere);
+        ASSERT_EQ(row.shown(*p), elsewhere.Text());
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        Settle();
+        EXPECT_EQ(row.shown(*p), f.link().Channel(1)->ChannelTimecode.Text());
+    }
 }
 
 }  // namespace

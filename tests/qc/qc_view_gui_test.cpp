@@ -416,5 +416,54 @@ TEST(QcViewGui, AClipDroppedOnTheBackgroundOrAModeButtonLoads) {
     r.RunDrag = nullptr;
 }
 
+
+// The soft-menu keys, the JOG, SHUTTLE and VAR keys and the page tabs are each a coloured face with
+// its caption lying on the middle of it: a click on the face above or below the caption, as Qt
+// routes it from the window, presses the key as a click on the caption does.
+TEST(QcViewGui, AClickOnAKeysFaceBesideItsCaptionPressesIt) {
+    struct Row {
+        const char* name;
+        std::function<platform::Control&(frmQC&)> face;
+        std::function<platform::Control&(frmQC&)> caption;
+        std::function<bool(QcFixture&, frmQC&)> pressed;
+    };
+    const Row rows[] = {
+        {"the soft menu's Mark key", [](frmQC& v) -> platform::Control& { return v.btMenu(3); },
+         [](frmQC& v) -> platform::Control& { return v.lblMenu(3); },
+         [](QcFixture&, frmQC& v) { return v.MenuPage() == kMarkMenuPage; }},
+        {"JOG", [](frmQC& v) -> platform::Control& { return v.shMode(2); },
+         [](frmQC& v) -> platform::Control& { return v.Label15(2); },
+         [](QcFixture& f, frmQC&) { return !f.WithHead(0, B({0x21, 0x11, 0x00})).empty(); }},
+        {"the second page tab", [](frmQC& v) -> platform::Control& { return v.imgPage(2); },
+         [](frmQC& v) -> platform::Control& { return v.lblPage(2); },
+         [](QcFixture&, frmQC& v) { return v.Page() == 2; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        qvx_test::UseOffscreenUnlessSet();
+        QcFixture f("QC_Channels=32\r\nQC_Vertical=1\r\n", "", false, 8);
+        qvx_test::GuiArgs args("qc_view_gui_test");
+        gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+        frmQC* v = f.Open();
+        ASSERT_NE(v, nullptr);
+        f.t.Advance(1000);
+        Settle();
+        gui::Renderer& r = session.renderer();
+        QWidget* face = r.WidgetOf(row.face(*v));
+        QWidget* caption = r.WidgetOf(row.caption(*v));
+        ASSERT_TRUE(face && caption && face->isVisible() && caption->isVisible());
+        QWidget* top = face->window();
+        const QPoint at = face->mapTo(top, QPoint(face->width() / 2, 1));
+        ASSERT_FALSE(caption->rect().contains(caption->mapFrom(top, at))) << "the point lies beside the caption";
+        ASSERT_FALSE(row.pressed(f, *v));
+        f.Clear(0);
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        Settle();
+        f.t.Advance(400);
+        Settle();
+        EXPECT_TRUE(row.pressed(f, *v));
+    }
+}
+
 }  // namespace
 }  // namespace qvx

@@ -516,6 +516,38 @@ TEST(SegmentingBatch, MakesNothingWhenTheViewMovedToAnotherChannelDuringTheQuest
     EXPECT_EQ(f.sim->options().clips.count(Id8("SUB1")), 0u);
 }
 
+// The view stays on its channel, but another clip is loaded there while the question is up (the
+// automation, the controller, another station): the rows were checked against the first clip and
+// the answer given for it, so no sub clip of the new clip is made. The new clip has the same start
+// and length, so the rows would pass the checks against it too.
+TEST(SegmentingBatch, MakesNothingWhenAnotherClipIsLoadedDuringTheQuestion) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->lblID.Caption(), "NEWS01");
+    f.Rows(*w, {{{"1", "SUB1", "10:00:01;00", "10:00:02;00"}}});
+    f.sim->Channel(1)->ClearReceived();
+    bool asked = false;
+    f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+        if (asked || box.text != seg_text::kAllValid) return MsgAnswer::None;
+        asked = true;
+        f.sim->Channel(1)->LoadId(Id8("EVENING8"));
+        for (int i = 0; i < 100 && w->lblID.Caption() != "EVENING8"; ++i) f.t.Advance(100);
+        f.t.Advance(500);
+        return MsgAnswer::Yes;
+    });
+    w->lblSVPill(1).UserMouseDown(1, 0, 30, 30);
+    w->lblSVPill(1).UserMouseClickRelease(1, 0, 30, 30);
+    f.t.Advance(250);
+    f.t.services.SetOnBox(nullptr);
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(w->lblID.Caption(), "EVENING8");
+    EXPECT_FALSE(w->BatchRunning());
+    f.t.Advance(5000);
+    for (const std::string& b : f.Blocks()) EXPECT_NE(b.rfind("C8 4A", 0), 0u) << "the server was asked " << b;
+    EXPECT_EQ(f.sim->options().clips.count(Id8("SUB1")), 0u);
+}
+
 // The list changes under a running batch (the pop-up's Delete, the add key's row sorted in above):
 // the batch goes on with the row after the one it asked last, so every selected row is made once,
 // none passed over and none asked twice.
