@@ -439,14 +439,15 @@ void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {
         RepeatOperationStatus(side, r.tag, ref, "ID " + long_id);
         return;
     }
-    operation_waits_.End(side, r.tag);
     if (status == 1) {
+        // The wait goes on through the new ID's question: the creation is over once it has come.
         Send(side, kNextNewId + ref, r.tag);
         link_.services().Log(RecordLine(protect ? "Automation Event (Protect) (Request new 8 byte ID).  SV:"
                                                 : "Automation Event (Request new 8 byte ID).  SV:",
                                         side, *job, id, long_id));
         return;
     }
+    operation_waits_.End(side, r.tag);
     const std::string text =
         GetServerErrorText(status, link_.services().strings ? *link_.services().strings : StringTable::Station());
     link_.services().Log(RecordLine(std::string(protect ? "Automation Event (Protect) (" : "Automation Event (") + text +
@@ -462,6 +463,7 @@ void ServerJobConversation::DecodeNewId(const ServerReplyContext& r) {
     if (!job) return;
     const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
     const int side = protect ? job->ProtectChannel : job->Channel;
+    operation_waits_.End(side, r.tag);   // the creation's new ID: its wait is over
     (protect ? job->ProtectID : job->MainID) = id;
     conv_.SendRecordCueUp(side, job->TimecodeType, job->PresetTimecode, id, r.tag);
     AskCueUpStatus(side, r.tag, protect ? job->ProtectLongID : job->MainLongID);

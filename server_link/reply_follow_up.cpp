@@ -394,11 +394,14 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
                 if (r.tag == tag::kSubClip && asking) conv_.SubClipBusy().Heard();
                 return;
             }
-            operation_waits_.End(r.channel, r.tag);
             if (status == 1) {
+                // A creation is over only once its new clip's ID has come: the wait goes on
+                // through that question, so an ID the server never tells ends it at its limit.
                 if (r.tag != tag::kDeleteId) Send(r.channel, next + ref, r.tag);
+                else operation_waits_.End(r.channel, r.tag);
                 return;
             }
+            operation_waits_.End(r.channel, r.tag);
             // A refused recording ID: the window waiting on this channel stops showing the
             // firmware notice and the wait pointer before the operator is told why.
             if (r.tag == tag::kManualRecord && cv) StopAddIdProgress(r.channel, *cv);
@@ -430,6 +433,9 @@ void ReplyFollowUp::StopAddIdProgress(int channel, const ChannelConversation& cv
 
 void ReplyFollowUp::NewId(const ServerReplyContext& r) {
     if (!Channel(r.channel) || r.payload.size() < 3) return;
+    // The creation's new ID: its operation's wait is over.
+    if (r.tag == tag::kManualRecord || r.tag == tag::kSubClip || r.tag == tag::kCrashRecord)
+        operation_waits_.End(r.channel, r.tag);
     const std::string id(r.payload.substr(2));
     ChannelConversation* cv = conv_.WritableChannel(r.channel);
     if (r.tag == tag::kManualRecord && cv) {

@@ -292,6 +292,39 @@ TEST(FollowUpReplies, AJobsNewCreationAfterOneThatEndedSilentlyIsAskedAgain) {
     }
 }
 
+// A job side's creation the server reports done whose new ID it never tells (C4 B4 unanswered) is
+// given up at the wait's limit, counted from the first status question, with the message and the
+// log line; the new ID in time ends the wait without a word.
+TEST(FollowUpReplies, AJobsCreationWhoseNewIdNeverComesEndsAtItsLimit) {
+    for (const bool told : {false, true}) {
+        SCOPED_TRACE(told ? "new ID told" : "new ID never told");
+        JobFollowUpStation t;
+        t.StartAndSettle();
+        ASSERT_TRUE(t.jobs.Jobs().Ensure(3));
+        ServerJob& job = *t.jobs.Jobs().Job(3);
+        job.Channel = 1;
+        job.Command = job_command::kRecord;
+        job.MainLongID = "JOBM";
+        t.Sim(1).IgnoreRequests(Bytes({0xC4, 0xB3}), -1);
+        t.Sim(1).IgnoreRequests(Bytes({0xC4, 0xB4}), -1);
+        t.ClearExchanges();
+        t.Deliver(DecoderStation::Reply(1, Bytes({0xD4, 0xC2, 0, 0, 0, 1}), 13));
+        t.Advance(1000);
+        t.Deliver(DecoderStation::Reply(1, Bytes({0xD4, 0xB3, 0, 0, 0, 1}), 13));
+        t.Advance(1000);
+        EXPECT_EQ(t.SentCount(t.Exchanges(1), Tx(13, Bytes({0xC4, 0xB4, 0, 0, 0, 1}))), 5);   // with its resends
+        if (told) t.Deliver(DecoderStation::Reply(1, Bytes({0xD8, 0xB4}) + Id8("JOBM0001"), 13));
+        t.Advance(kStatusWaitLimitMs);
+        if (told) {
+            for (const auto& b : t.boxes) EXPECT_EQ(b.text.find("did not finish"), std::string::npos) << b.text;
+            continue;
+        }
+        ASSERT_EQ(t.boxes.size(), 1u);
+        EXPECT_EQ(t.boxes[0].text, "SV: 1 did not finish ID JOBM within 10 seconds.  The request has been abandoned.");
+        EXPECT_EQ(std::count(t.log.begin(), t.log.end(), t.boxes[0].text), 1);
+    }
+}
+
 // An automation job whose protect channel answered: the protect side is created under its own
 // long ID and the job's tag, so that the creation reply finds the job; its aspect is noted.
 TEST(LongIdNotFound, AnAutomationJobCreatesTheSideThatAnswered) {

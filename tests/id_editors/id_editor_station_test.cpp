@@ -312,9 +312,10 @@ TEST(AddIdOnStation, OpenedAgainDuringAnotherChannelsNoticeShowsNoBusyPointer) {
 // A channel that never reports the new ID's cue-up ends the window's notice (the window stays for
 // another ID), and the box names the ID on either domain kind. So does a server that never answers
 // the first status question of the cue-up or of the creation, or answers that of the creation cut
-// short: the wait is bounded from its first question, not from a first "not yet".
+// short, or reports the creation done and never tells its new ID: the wait is bounded from its first
+// question, not from a first "not yet", and ends only with the new ID.
 TEST(AddIdOnStation, ANeverCuedRecordEndsTheNoticeAndTheBoxNamesTheId) {
-    enum class Server { SlowCue, SilentOnStatus, SilentOnOperationStatus, CutOperationStatus };
+    enum class Server { SlowCue, SilentOnStatus, SilentOnOperationStatus, CutOperationStatus, SilentOnNewId };
     struct Row {
         const char* name;
         int channel;
@@ -333,6 +334,8 @@ TEST(AddIdOnStation, ANeverCuedRecordEndsTheNoticeAndTheBoxNamesTheId) {
          "SV: 2 did not finish ID Autumn spot within 10 seconds.  The request has been abandoned."},
         {"long-ID domain, creation's status cut short", 2, "Autumn spot", Server::CutOperationStatus,
          "SV: 2 did not finish ID Autumn spot within 10 seconds."},
+        {"long-ID domain, creation done but its new ID never told", 2, "Autumn spot", Server::SilentOnNewId,
+         "SV: 2 did not finish ID Autumn spot within 10 seconds."},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -343,6 +346,7 @@ TEST(AddIdOnStation, ANeverCuedRecordEndsTheNoticeAndTheBoxNamesTheId) {
             case Server::SilentOnStatus: codec.IgnoreRequests(Block({0x61, 0x20, 0x0B}), -1); break;
             case Server::SilentOnOperationStatus: codec.IgnoreRequests(Block({0xC4, 0xB3}), -1); break;
             case Server::CutOperationStatus: codec.CutOperationStatusReplies(-1); break;
+            case Server::SilentOnNewId: codec.IgnoreRequests(Block({0xC4, 0xB4}), -1); break;
         }
         rig.editors.ShowAddId(r.channel);
         frmAddID& w = *rig.editors.add_id();
