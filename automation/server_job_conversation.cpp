@@ -289,7 +289,7 @@ void ServerJobConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) {
     JobSide side = SideOf(*job, r.channel);
     if (!AnswersSide(r, kClipInformation, side)) return;
     conv_.SendRecordCueUp(side.channel, job->TimecodeType, job->PresetTimecode, *side.id, r.tag);
-    Send(side.channel, kStatusSense, r.tag);
+    AskCueUpStatus(side.channel, r.tag, *side.long_id);
     link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (ID Not Found. Send Record Cue Up).  SV:"
                                                : "Automation Event (ID Not Found. Send Record Cue Up).  SV:",
                                   side.channel, *job, *side.id, *side.long_id));
@@ -318,7 +318,7 @@ void ServerJobConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
     Send(side.channel, kDeleteId + *side.id, r.tag);
     if (!d.LongIDs) {
         conv_.SendRecordCueUp(side.channel, job->TimecodeType, job->PresetTimecode, *side.id, r.tag);
-        Send(side.channel, kStatusSense, r.tag);
+        AskCueUpStatus(side.channel, r.tag, *side.long_id);
     } else {
         if (d.Unicode) Send(side.channel, server_command::kUnicodeMode, tag::kOrdinary);
         if (job->TimecodeType >= 1)
@@ -441,25 +441,29 @@ void ServerJobConversation::DecodeCreationReference(const ServerReplyContext& r)
     const std::string ref(r.payload.substr(2));
     const bool protect = job->ProtectChannel == r.channel;
     if (!AnswersSideCreation(r, protect ? job->ProtectLongID : job->MainLongID, std::string())) return;
-    // A new reference is a new operation: its wait starts afresh, whatever became of the last one
-    // under this channel and tag (its status request given up, the channel gone silent).
-    operation_waits_.End(job->ProtectChannel == r.channel ? job->ProtectChannel : job->Channel, r.tag);
-    if (job->ProtectChannel == r.channel) {
-        job->ProtectCreatedRef = ref;
-        Send(job->ProtectChannel, kOperationStatus + ref, r.tag);
-    } else {
-        job->MainCreatedRef = ref;
-        Send(job->Channel, kOperationStatus + ref, r.tag);
-    }
+    // A new reference is a new operation: its wait starts afresh with its first question, whatever
+    // became of the last one under this channel and tag (given up, the channel gone silent).
+    const int side = protect ? job->ProtectChannel : job->Channel;
+    (protect ? job->ProtectCreatedRef : job->MainCreatedRef) = ref;
+    operation_waits_.Begin(side, r.tag, "ID " + (protect ? job->ProtectLongID : job->MainLongID), OperationEnding());
+    Send(side, kOperationStatus + ref, r.tag);
+}
+
+std::function<void(const std::string&)> ServerJobConversation::OperationEnding() {
+    return [this](const std::string& text) {
+        link_.services().Log(text);
+        link_.services().Warn(text, BoxIcon::Critical);
+    };
 }
 
 bool ServerJobConversation::RepeatOperationStatus(int channel, int t, const std::string& ref, const std::string& what) {
-    const bool asking = operation_waits_.Busy(channel, t, what, [this](const std::string& text) {
-        link_.services().Log(text);
-        link_.services().Warn(text, BoxIcon::Critical);
-    });
+    const bool asking = operation_waits_.Busy(channel, t, what, OperationEnding());
     if (asking) link_.SendChannelCommandDelayed(channel, kOperationStatus + ref, t);
     return asking;
+}
+
+void ServerJobConversation::AskCueUpStatus(int channel, int t, const std::string& long_id) {
+    conv_.AskStatus(channel, t, "cue-up of ID " + long_id);
 }
 
 void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {
@@ -478,14 +482,15 @@ void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {
         RepeatOperationStatus(side, r.tag, ref, "ID " + long_id);
         return;
     }
-    operation_waits_.End(side, r.tag);
     if (status == 1) {
+        // The wait goes on through the new ID's question: the creation is over once it has come.
         Send(side, kNextNewId + ref, r.tag);
         link_.services().Log(RecordLine(protect ? "Automation Event (Protect) (Request new 8 byte ID).  SV:"
                                                 : "Automation Event (Request new 8 byte ID).  SV:",
                                         side, *job, id, long_id));
         return;
     }
+    operation_waits_.End(side, r.tag);
     const std::string text =
         GetServerErrorText(status, link_.services().strings ? *link_.services().strings : StringTable::Station());
     link_.services().Log(RecordLine(std::string(protect ? "Automation Event (Protect) (" : "Automation Event (") + text +
@@ -506,9 +511,10 @@ void ServerJobConversation::DecodeNewId(const ServerReplyContext& r) {
     if (!new_id) return;
     const std::string& id = *new_id;
     const int side = protect ? job->ProtectChannel : job->Channel;
+    operation_waits_.End(side, r.tag);   // the creation's new ID: its wait is over
     (protect ? job->ProtectID : job->MainID) = id;
     conv_.SendRecordCueUp(side, job->TimecodeType, job->PresetTimecode, id, r.tag);
-    Send(side, kStatusSense, r.tag);
+    AskCueUpStatus(side, r.tag, protect ? job->ProtectLongID : job->MainLongID);
     link_.services().Log(RecordLine(protect ? "Automation Event (Protect) (Send record cue up).  SV:"
                                             : "Automation Event (Send record cue up).  SV:",
                                     side, *job, id, protect ? job->ProtectLongID : job->MainLongID));
@@ -527,8 +533,9 @@ void ServerJobConversation::DecodeOutPointStatus(const ServerReplyContext& r) {
     const std::string& id = protect ? job->ProtectID : job->MainID;
     // A status reply without all its status bytes stored nothing: its flags are the previous
     // reply's, so the status is asked again (the wait stays bounded).
+    const std::string& long_id = protect ? job->ProtectLongID : job->MainLongID;
     if (!StatusReplyComplete(r.payload) || !st->Cued) {
-        conv_.RepeatStatusRequest(c, r.tag, "cue-up of ID " + (protect ? job->ProtectLongID : job->MainLongID));
+        conv_.RepeatStatusRequest(c, r.tag, "cue-up of ID " + long_id);
         return;
     }
     conv_.EndStatusWait(c, r.tag);
@@ -540,11 +547,10 @@ void ServerJobConversation::DecodeOutPointStatus(const ServerReplyContext& r) {
     const TimecodeBcd bcd = TimecodeToBcd(out_point, false);
     Send(c, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), r.tag);
     record_started_tag_[static_cast<size_t>(c)] = 0;   // this side's record start is still to come
-    conv_.EndStatusWait(c, r.tag + 100);               // a new out point, a fresh wait
-    Send(c, kStatusSense, r.tag + 100);
+    conv_.AskStatus(c, r.tag + 100, "out point of ID " + long_id);   // a new out point, a fresh wait
     link_.services().Log(RecordLine(protect ? "Automation Event (Protect) (Send Preset Out).  SV:"
                                             : "Automation Event (Send Preset Out).  SV:",
-                                    c, *job, id, protect ? job->ProtectLongID : job->MainLongID));
+                                    c, *job, id, long_id));
 }
 
 void ServerJobConversation::DecodeRecordStartStatus(const ServerReplyContext& r) {

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -100,6 +101,11 @@ private:
     // Asks again 50 ms later for the creation's status; false (and the operator and the log told)
     // once the job's side has waited longer than the bound.
     bool RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what);
+    // What the job's operation wait does when it runs out: the text shown and logged.
+    std::function<void(const std::string&)> OperationEnding();
+    // The first status question after the job's record cue-up on a side: its bounded wait starts
+    // with it, so a side whose server never answers is given up at the limit with the message.
+    void AskCueUpStatus(int channel, int tag, const std::string& long_id);
     void SendAudioLevels(int channel, const ServerJob& job, int tag);
 
     void Send(int channel, std::string_view block, int tag);

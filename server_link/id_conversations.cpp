@@ -279,21 +279,32 @@ void IdConversations::SendRecordCueUp(int channel, int timecode_mode, const Time
 
 // --- Bounded status waits ---------------------------------------------------------------------
 
-bool IdConversations::RepeatStatusRequest(int channel, int tag, std::string_view what,
-                                          std::function<void()> abandoned) {
-    if (!ValidChannel(channel)) return false;
+std::function<void()> IdConversations::StatusWaitEnding(int channel, std::string_view what,
+                                                       std::function<void()> abandoned) {
     const std::string text = "SV:" + SignedNumberText(channel) + " did not become ready (" + std::string(what) +
                              ") within " + std::to_string(kStatusWaitLimitMs / 1000) +
                              " seconds.  The request has been abandoned.";
-    const bool asking = waits_.Ask(channel, tag, [this, text, abandoned = std::move(abandoned)] {
+    return [this, text, abandoned = std::move(abandoned)] {
         RunGuarded(link_.services(), "status wait", [&] {
             link_.services().Log(text);
             link_.services().Warn(text);
             if (abandoned) abandoned();
         });
-    });
+    };
+}
+
+bool IdConversations::RepeatStatusRequest(int channel, int tag, std::string_view what,
+                                          std::function<void()> abandoned) {
+    if (!ValidChannel(channel)) return false;
+    const bool asking = waits_.Ask(channel, tag, StatusWaitEnding(channel, what, std::move(abandoned)));
     if (asking) link_.SendChannelCommandDelayed(channel, server_command::kStatusSense, tag);
     return asking;
+}
+
+void IdConversations::AskStatus(int channel, int tag, std::string_view what, std::function<void()> abandoned) {
+    if (!ValidChannel(channel)) return;
+    waits_.Begin(channel, tag, StatusWaitEnding(channel, what, std::move(abandoned)));
+    Send(channel, server_command::kStatusSense, tag);
 }
 
 void IdConversations::EndStatusWait(int channel, int tag) { waits_.End(channel, tag); }

@@ -422,6 +422,10 @@ public:
     // that asks nothing more (false, no second message) until the wait is ended. `what` names the
     // step in that message.
     bool RepeatStatusRequest(int channel, int tag, std::string_view what, std::function<void()> abandoned = {});
+    // A step's first status question: 61 20 0B under its tag, queued. Its wait begins with it
+    // (afresh, whatever ran under the channel and tag before), so a status reply that never comes
+    // ends the step at the limit with the same message and `abandoned`, as a "not yet" would.
+    void AskStatus(int channel, int tag, std::string_view what, std::function<void()> abandoned = {});
     // The step saw its flag, or a new step begins under the channel and tag: the wait is over.
     void EndStatusWait(int channel, int tag);
     // The record cue-up of an ID: the time-code mode (C1 B7) when there is one, then A8 02 + ID,
@@ -476,6 +480,9 @@ private:
     void Send(int channel, std::string_view block, int tag);
     // The reply to its conversation.
     void Route(const ServerReplyContext& reply);
+
+    // What a status wait that runs out does: the message shown and logged, then `abandoned`.
+    std::function<void()> StatusWaitEnding(int channel, std::string_view what, std::function<void()> abandoned);
 
     ServerLink& link_;
     ReplyDecoders& decoders_;

@@ -25,7 +25,6 @@ using server_command::kIdExistence;
 using server_command::kIdStatus;
 using server_command::kLoadId;
 using server_command::kPrepareLoad;
-using server_command::kStatusSense;
 
 constexpr int kTextReplaceId = 225;
 constexpr int kTextParentContains = 229;
@@ -273,7 +272,7 @@ void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) 
                 if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartGangAddProgress();
             }
             conv_.SendRecordCueUp(r.channel, c->AddIDTimecodeMode, c->AddIDPresetTimecode, c->AddIDNewID, 3);
-            Send(r.channel, kStatusSense, request_tag::kManualRecord);
+            conv_.FollowUp().AskRecordStatus(r.channel, request_tag::kManualRecord);
             return;
         case request_tag::kSubClip: {
             // The answer about a sub clip given up at its bound, after another creation took the
@@ -294,7 +293,7 @@ void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) 
                 return;
             }
             Send(r.channel, server_command::kRecordCueUp + c->ChannelNextRecordID, request_tag::kCrashRecord);
-            Send(r.channel, kStatusSense, request_tag::kCrashRecord);
+            conv_.FollowUp().AskRecordStatus(r.channel, request_tag::kCrashRecord);
             return;
         case request_tag::kLoadId:
             // The server has no clip of that ID: nothing is loaded.
@@ -481,7 +480,7 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
             Send(r.channel, kDeleteId + c.AddIDNewID, request_tag::kManualRecord);
             if (!d.LongIDs) {
                 conv_.SendRecordCueUp(r.channel, c.AddIDTimecodeMode, c.AddIDPresetTimecode, c.AddIDNewID, 3);
-                Send(r.channel, kStatusSense, request_tag::kManualRecord);
+                conv_.FollowUp().AskRecordStatus(r.channel, request_tag::kManualRecord);
             } else {
                 if (d.Unicode) Send(r.channel, server_command::kUnicodeMode, request_tag::kOrdinary);
                 if (c.AddIDTimecodeMode >= 1)

@@ -34,12 +34,18 @@ std::string WithoutTrailingBlanks(std::string text) {
 
 }  // namespace
 
+ReplyFollowUp::StatusStep ReplyFollowUp::SpotInfoRenameWait() {
+    const IdConversations::SpotInfoRenameRequest& rename = conv_.Rename();
+    return {"rename of ID " + ShownID8(rename.id8) + " to " + rename.new_id, [this] { conv_.EndRename(); }};
+}
+
 void ReplyFollowUp::SpotInfoRenameStatus(const ServerReplyContext& r, int status) {
     // The rename's own values: the window may have been closed and opened on another clip since.
     const IdConversations::SpotInfoRenameRequest& rename = conv_.Rename();
-    const std::string about = "rename of ID " + ShownID8(rename.id8) + " to " + rename.new_id;
+    StatusStep step = SpotInfoRenameWait();
+    const std::string about = step.what;
     if (status == 0) {
-        RepeatOperationStatus(r.channel, r.tag, SpotInfoRenameRef, about, [this] { conv_.EndRename(); });
+        RepeatOperationStatus(r.channel, r.tag, SpotInfoRenameRef, about, std::move(step.abandoned));
         return;
     }
     operation_waits_.End(r.channel, r.tag);

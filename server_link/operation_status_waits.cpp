@@ -29,6 +29,12 @@ bool BoundedReplyWaits::Ask(int channel, int tag, std::function<void()> gave_up)
     return true;
 }
 
+void BoundedReplyWaits::Begin(int channel, int tag, std::function<void()> gave_up) {
+    const int64_t now = loop_.NowMs();
+    waits_[{channel, tag}] = Wait{now, now, std::move(gave_up), false};
+    timeLook_.SetEnabled(true);
+}
+
 void BoundedReplyWaits::End(int channel, int tag) { waits_.erase({channel, tag}); }
 
 bool BoundedReplyWaits::Running(int channel, int tag) const {

@@ -34,6 +34,10 @@ public:
     // ask has had no reply for kReplyAbsentMs) and the result is false. A wait that gave up
     // answers false, running nothing, until it is ended.
     bool Ask(int channel, int tag, std::function<void()> gave_up);
+    // The step's first ask of (channel, tag): a wait begins afresh (whatever ran or gave up under
+    // the channel and tag before), bounded from now. Answered or not, it ends at its limit: a
+    // reply that never comes runs `gave_up` from the timer as a late "not yet" would.
+    void Begin(int channel, int tag, std::function<void()> gave_up);
     // The step saw what it waited for, or a new step begins under the channel and tag.
     void End(int channel, int tag);
     bool Running(int channel, int tag) const;
@@ -65,15 +69,24 @@ public:
     // Another "busy" for (channel, tag): true while the wait goes on, else false (the wait is
     // over; `gave_up` has had the abandonment text, here or at the limit without a reply).
     bool Busy(int channel, int tag, const std::string& what, std::function<void(const std::string&)> gave_up) {
-        const std::string text = "SV:" + SignedNumberText(channel) + " did not finish " + what + " within " +
-                                 std::to_string(limit_ms_ / 1000) + " seconds.  The request has been abandoned.";
-        return waits_.Ask(channel, tag, [gave_up = std::move(gave_up), text] { if (gave_up) gave_up(text); });
+        return waits_.Ask(channel, tag, Ending(channel, what, std::move(gave_up)));
+    }
+    // The operation's first status question goes out: its wait begins with it, so a server that
+    // never answers it (or answers it cut short) ends the wait at the limit all the same.
+    void Begin(int channel, int tag, const std::string& what, std::function<void(const std::string&)> gave_up) {
+        waits_.Begin(channel, tag, Ending(channel, what, std::move(gave_up)));
     }
     // The operation reported done (or failed), or a new one began under the channel and tag (a
     // wait that ended without a word must not shorten the next): its wait is over.
     void End(int channel, int tag) { waits_.End(channel, tag); }
 
 private:
+    std::function<void()> Ending(int channel, const std::string& what, std::function<void(const std::string&)> gave_up) const {
+        const std::string text = "SV:" + SignedNumberText(channel) + " did not finish " + what + " within " +
+                                 std::to_string(limit_ms_ / 1000) + " seconds.  The request has been abandoned.";
+        return [gave_up = std::move(gave_up), text] { if (gave_up) gave_up(text); };
+    }
+
     BoundedReplyWaits waits_;
     int64_t limit_ms_;
 };

@@ -28,7 +28,6 @@ namespace {
 
 namespace tag = request_tag;
 
-using server_command::kStatusSense;
 
 
 // --- The server has nothing for the ID asked about ----------------------------------------------
@@ -265,52 +264,56 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
     FollowUpChannel* c = Channel(r.channel);
     if (!c) return;
     const std::string ref(r.payload.substr(2));
-    const ServerCommand& status = server_command::kOperationStatus;
-    // A new reference is a new operation: its wait starts afresh, whatever became of the last one
-    // under this channel and tag (its status request given up, the channel gone silent).
+    // A creation's reference about a creation given up starts nothing of the present one.
     if (r.tag == tag::kManualRecord || r.tag == tag::kSubClip || r.tag == tag::kCrashRecord) {
         if (!AnswersCreation(r, std::string())) return;
-        operation_waits_.End(r.channel, r.tag);
     }
     switch (r.tag) {
         case tag::kManualRecord:
             c->AddIDCreatedRef = ref;
             operation_creation_[static_cast<size_t>(r.channel)] = conv_.AskedCreation(r.channel);
-            Send(r.channel, status + ref, r.tag);
-            return;
-        case tag::kSubClip: SubClipCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
-        case tag::kCrashRecord: c->CrashRecordCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
+            break;
+        case tag::kSubClip: SubClipCreatedRef = ref; break;
+        case tag::kCrashRecord: c->CrashRecordCreatedRef = ref; break;
         default: return;
     }
+    // A new reference is a new operation: its wait starts afresh with its first question, whatever
+    // became of the last one under this channel and tag (given up, the channel gone silent).
+    StatusStep step = OperationStep(r.channel, r.tag);
+    AskOperationStatus(r.channel, r.tag, ref, step.what, std::move(step.abandoned));
 }
 
 void ReplyFollowUp::RenameReference(const ServerReplyContext& r) {
     if (r.tag != tag::kIdInformation || !Channel(r.channel)) return;
     if (!AnswersRename(r, std::string())) return;
-    operation_waits_.End(r.channel, r.tag);   // a new operation, a fresh wait
     SpotInfoRenameRef = std::string(r.payload.substr(2));
-    Send(r.channel, server_command::kOperationStatus + SpotInfoRenameRef, tag::kIdInformation);
+    StatusStep step = SpotInfoRenameWait();   // a new operation, a fresh wait
+    AskOperationStatus(r.channel, tag::kIdInformation, SpotInfoRenameRef, step.what, std::move(step.abandoned));
 }
 
 void ReplyFollowUp::DeletionReference(const ServerReplyContext& r) {
     FollowUpChannel* c = Channel(r.channel);
     if (r.tag != tag::kDeleteId || !c) return;
-    operation_waits_.End(r.channel, r.tag);   // a new operation, a fresh wait
     c->DeleteIDRef = std::string(r.payload.substr(2));
-    Send(r.channel, server_command::kOperationStatus + c->DeleteIDRef, tag::kDeleteId);
+    StatusStep step = OperationStep(r.channel, tag::kDeleteId);   // a new operation, a fresh wait
+    AskOperationStatus(r.channel, tag::kDeleteId, c->DeleteIDRef, step.what, std::move(step.abandoned));
 }
 
 // --- Status of a pending operation --------------------------------------------------------------
 
-bool ReplyFollowUp::RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what,
-                                          std::function<void()> gave_up) {
-    const bool asking = operation_waits_.Busy(channel, tag, what, [this, gave_up = std::move(gave_up)](const std::string& text) {
+std::function<void(const std::string&)> ReplyFollowUp::OperationEnding(std::function<void()> gave_up) {
+    return [this, gave_up = std::move(gave_up)](const std::string& text) {
         RunGuarded(link_.services(), "operation status wait", [&] {
             link_.services().Log(text);
             link_.services().Warn(text, BoxIcon::Critical);
             if (gave_up) gave_up();
         });
-    });
+    };
+}
+
+bool ReplyFollowUp::RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what,
+                                          std::function<void()> gave_up) {
+    const bool asking = operation_waits_.Busy(channel, tag, what, OperationEnding(std::move(gave_up)));
     if (asking) link_.SendChannelCommandDelayed(channel, server_command::kOperationStatus + ref, tag);
     return asking;
 }
@@ -356,6 +359,40 @@ bool ReplyFollowUp::AnswersRename(const ServerReplyContext& r, const std::string
     return answers;
 }
 
+void ReplyFollowUp::AskOperationStatus(int channel, int tag, const std::string& ref, const std::string& what,
+                                       std::function<void()> gave_up) {
+    operation_waits_.Begin(channel, tag, what, OperationEnding(std::move(gave_up)));
+    Send(channel, server_command::kOperationStatus + ref, tag);
+}
+
+ReplyFollowUp::StatusStep ReplyFollowUp::OperationStep(int channel, int tag) {
+    const FollowUpChannel* c = Channel(channel);
+    const ChannelConversation* cv = conv_.Channel(channel);
+    StatusStep step;
+    step.what = tag == tag::kManualRecord ? "ID " + (cv ? cv->AddIDNewID32 : std::string())
+                : tag == tag::kSubClip    ? "sub clip " + conv_.SubClipID32
+                : tag == tag::kDeleteId   ? "deletion of ID " + (c ? c->DeleteIDName : std::string())
+                                          : "crash record " + CrashRecordId(channel);
+    // A recording ID whose creation was given up is as refused to whoever waits on it: the
+    // creation asked about, not one the channel went on to while the operator read that it was
+    // given up. A sub clip's given up ends its creation on the road.
+    const bool recording_id = tag == tag::kManualRecord;
+    const bool sub_clip = tag == tag::kSubClip;
+    const SubClipRoad& road = conv_.SubClipBusy();
+    step.abandoned = [this, channel, recording_id, sub_clip, holder = road.Holder(), name = road.Name(),
+                      answered = conv_.AskedCreation(channel)] {
+        if (sub_clip) {
+            if (conv_.SubClipBusy().Carries(holder, name)) conv_.SubclipReplyReceived = true;
+            return;
+        }
+        ChannelConversation* waiting = conv_.WritableChannel(channel);
+        if (!recording_id || !waiting || !conv_.StillAsked(channel, answered)) return;
+        StopAddIdProgress(channel, *waiting);
+        conv_.EndIdWait(channel);
+    };
+    return step;
+}
+
 bool ReplyFollowUp::OperationCreationLeft(int channel) const {
     const std::optional<IdConversations::CreationAsked>& made = operation_creation_[static_cast<size_t>(channel)];
     return made && !conv_.StillAsked(channel, *made);
@@ -397,41 +434,23 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
                                      : r.tag == tag::kSubClip    ? SubClipCreatedRef
                                      : r.tag == tag::kDeleteId   ? c->DeleteIDRef
                                                   : c->CrashRecordCreatedRef;
-            const std::string about = r.tag == tag::kManualRecord ? "ID " + (cv ? cv->AddIDNewID32 : std::string())
-                                      : r.tag == tag::kSubClip    ? "sub clip " + conv_.SubClipID32
-                                      : r.tag == tag::kDeleteId   ? "deletion of ID " + c->DeleteIDName
-                                                   : "crash record " + CrashRecordId(r.channel);
             if (r.tag != tag::kDeleteId && !AnswersCreation(r, ref)) return;
+            StatusStep step = OperationStep(r.channel, r.tag);
+            const std::string about = step.what;
             if (status == 0) {
-                // A recording ID whose creation was given up is as refused to whoever waits on it:
-                // the creation asked about, not one the channel went on to while the operator read
-                // that it was given up. A sub clip's given up ends its creation on the road.
-                const int channel = r.channel;
-                const bool recording_id = r.tag == tag::kManualRecord;
-                const bool sub_clip = r.tag == tag::kSubClip;
-                SubClipRoad& road = conv_.SubClipBusy();
-                const std::string holder = road.Holder(), name = road.Name();
-                const bool asking = RepeatOperationStatus(r.channel, r.tag, ref, about, [this, channel, recording_id, sub_clip,
-                                                                                         holder, name,
-                                                                                         answered = conv_.AskedCreation(r.channel)] {
-                    if (sub_clip) {
-                        if (conv_.SubClipBusy().Carries(holder, name)) conv_.SubclipReplyReceived = true;
-                        return;
-                    }
-                    ChannelConversation* waiting = conv_.WritableChannel(channel);
-                    if (!recording_id || !waiting || !conv_.StillAsked(channel, answered)) return;
-                    StopAddIdProgress(channel, *waiting);
-                    conv_.EndIdWait(channel);
-                });
+                const bool asking = RepeatOperationStatus(r.channel, r.tag, ref, about, std::move(step.abandoned));
                 // The server is still at the sub clip: the road stays with it.
-                if (sub_clip && asking) road.Heard();
+                if (r.tag == tag::kSubClip && asking) conv_.SubClipBusy().Heard();
+                return;
+            }
+            if (status == 1) {
+                // A creation is over only once its new clip's ID has come: the wait goes on
+                // through that question, so an ID the server never tells ends it at its limit.
+                if (r.tag != tag::kDeleteId) Send(r.channel, next + ref, r.tag);
+                else operation_waits_.End(r.channel, r.tag);
                 return;
             }
             operation_waits_.End(r.channel, r.tag);
-            if (status == 1) {
-                if (r.tag != tag::kDeleteId) Send(r.channel, next + ref, r.tag);
-                return;
-            }
             // A refused recording ID: the window waiting on this channel stops showing the
             // firmware notice and the wait pointer before the operator is told why.
             if (r.tag == tag::kManualRecord && cv) StopAddIdProgress(r.channel, *cv);
@@ -471,6 +490,8 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
         return;
     const std::optional<std::string> new_id = NewClipId8(r, link_.services());
     if (!new_id) return;
+    // The creation's new ID: its operation's wait is over.
+    operation_waits_.End(r.channel, r.tag);
     const std::string& id = *new_id;
     ChannelConversation* cv = conv_.WritableChannel(r.channel);
     if (r.tag == tag::kManualRecord && cv) {
@@ -486,7 +507,7 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
             if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartGangAddProgress();
         }
         conv_.SendRecordCueUp(r.channel, cv->AddIDTimecodeMode, cv->AddIDPresetTimecode, id, tag::kManualRecord);
-        Send(r.channel, kStatusSense, tag::kManualRecord);
+        AskRecordStatus(r.channel, tag::kManualRecord);
         return;
     }
     if (r.tag == tag::kSubClip) {
@@ -495,9 +516,8 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
     }
     if (r.tag == tag::kCrashRecord && cv) {
         cv->ChannelNextRecordID = id;
-        conv_.EndStatusWait(r.channel, tag::kCrashRecord);   // a new cue-up, a fresh wait
         Send(r.channel, server_command::kRecordCueUp + id, tag::kCrashRecord);
-        Send(r.channel, kStatusSense, tag::kCrashRecord);
+        AskRecordStatus(r.channel, tag::kCrashRecord);   // a new cue-up, a fresh wait
         return;
     }
 }
@@ -621,6 +641,28 @@ std::string ReplyFollowUp::CrashRecordId(int channel) const {
     return IdOnServer(channel, &ChannelConversation::CrashRecordName, &ChannelConversation::ChannelNextRecordID);
 }
 
+ReplyFollowUp::StatusStep ReplyFollowUp::RecordStatusStep(int channel, int tag) {
+    StatusStep step;
+    const ChannelConversation* cv = conv_.Channel(channel);
+    if (!cv) return step;
+    switch (tag) {
+        case tag::kManualRecord:
+        case tag::kManualRecordOut:
+            step.what = (tag == tag::kManualRecord ? "cue-up of ID " : "out point of ID ") + ManualRecordId(channel);
+            step.abandoned = [this, channel, asked = conv_.AskedCreation(channel)] { EndAddIdNotice(channel, asked); };
+            break;
+        case tag::kCrashRecord: step.what = "cue-up of crash record " + cv->ChannelNextRecordID; break;
+        case tag::kCrashRecordOut: step.what = "out point of crash record " + cv->ChannelNextRecordID; break;
+        default: break;
+    }
+    return step;
+}
+
+void ReplyFollowUp::AskRecordStatus(int channel, int tag) {
+    StatusStep step = RecordStatusStep(channel, tag);
+    conv_.AskStatus(channel, tag, step.what, std::move(step.abandoned));
+}
+
 void ReplyFollowUp::ManualCueUp(int channel, bool complete) {
     const ChannelState* st = link_.ChannelStates(channel);
     ChannelConversation* cv = conv_.WritableChannel(channel);
@@ -632,8 +674,8 @@ void ReplyFollowUp::ManualCueUp(int channel, bool complete) {
         return;
     }
     if (!complete || !st->Cued) {
-        conv_.RepeatStatusRequest(channel, 3, "cue-up of ID " + ManualRecordId(channel),
-                                  [this, channel, asked = conv_.AskedCreation(channel)] { EndAddIdNotice(channel, asked); });
+        StatusStep step = RecordStatusStep(channel, 3);
+        conv_.RepeatStatusRequest(channel, 3, step.what, std::move(step.abandoned));
         return;
     }
     conv_.EndStatusWait(channel, 3);
@@ -649,10 +691,9 @@ void ReplyFollowUp::ManualCueUp(int channel, bool complete) {
                                                 TimecodeOperand(vs, cv->AddIDDuration), TimecodeOp::Add, false)
                              : Timecode::FromTextFields(vs, cv->AddIDDuration);
     const TimecodeBcd bcd = TimecodeToBcd(out, false);
-    conv_.EndStatusWait(channel, 4);   // a new out point, a fresh wait
     Send(channel, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), 4);
     if (cv->AddIDTimecodeMode == 1) cv->AddIDPresetTimecode = kEmptyTimecode;
-    Send(channel, kStatusSense, 4);
+    AskRecordStatus(channel, 4);   // a new out point, a fresh wait
 }
 
 void ReplyFollowUp::ManualOutPoint(int channel, bool complete) {
@@ -664,14 +705,15 @@ void ReplyFollowUp::ManualOutPoint(int channel, bool complete) {
         return;
     }
     if (!cv->AddIDLoopRecord) {
+        conv_.EndStatusWait(channel, 4);
         WriteManualAttributes(channel);
         cv->ChannelIdReplyReceived = true;
         cv->ChannelIdAccepted = true;
         return;
     }
     if (!complete || !st->OutSet) {
-        conv_.RepeatStatusRequest(channel, 4, "out point of ID " + ManualRecordId(channel),
-                                  [this, channel, asked = conv_.AskedCreation(channel)] { EndAddIdNotice(channel, asked); });
+        StatusStep step = RecordStatusStep(channel, 4);
+        conv_.RepeatStatusRequest(channel, 4, step.what, std::move(step.abandoned));
         return;
     }
     conv_.EndStatusWait(channel, 4);
@@ -684,14 +726,14 @@ void ReplyFollowUp::CrashCueUp(int channel, bool complete) {
     ChannelConversation* cv = conv_.WritableChannel(channel);
     if (!st || !cv) return;
     if (!complete || !st->Cued) {
-        conv_.RepeatStatusRequest(channel, 9, "cue-up of crash record " + cv->ChannelNextRecordID);
+        StatusStep step = RecordStatusStep(channel, 9);
+        conv_.RepeatStatusRequest(channel, 9, step.what, std::move(step.abandoned));
         return;
     }
     conv_.EndStatusWait(channel, 9);
     const TimecodeBcd bcd = TimecodeToBcd(Settings.crash_record_duration, false);
-    conv_.EndStatusWait(channel, 8);   // a new out point, a fresh wait
     Send(channel, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), 9);
-    Send(channel, kStatusSense, 8);
+    AskRecordStatus(channel, 8);   // a new out point, a fresh wait
     if (ChannelLinkRecord* rec = LinkRecords::Channel(link_, channel)) rec->ChannelRecordDuration = Settings.crash_record_duration;
 }
 
@@ -706,7 +748,8 @@ void ReplyFollowUp::CrashRecord(int channel, bool complete) {
     ChannelConversation* cv = conv_.WritableChannel(channel);
     if (!st || !cv) return;
     if (!complete || !st->OutSet) {
-        conv_.RepeatStatusRequest(channel, 8, "out point of crash record " + cv->ChannelNextRecordID);
+        StatusStep step = RecordStatusStep(channel, 8);
+        conv_.RepeatStatusRequest(channel, 8, step.what, std::move(step.abandoned));
         return;
     }
     conv_.EndStatusWait(channel, 8);

@@ -95,6 +95,12 @@ public:
     // Loop playback of the channels (timeLoop and the loop buttons' switch).
     LoopPlayback& Loop() { return loop_playback_; }
 
+    // The first status question of a recording's step after its record cue-up or out point:
+    // tag 3 (a manual recording's cue-up), 4 (its out point), 9 (a crash recording's cue-up) or
+    // 8 (its out point). The step's bounded wait starts with it: a channel that never answers
+    // ends the step at the limit as one that never shows the flag does.
+    void AskRecordStatus(int channel, int tag);
+
 private:
     void ReversePlay(const ServerReplyContext& r);
     void CreationReference(const ServerReplyContext& r);
@@ -116,6 +122,23 @@ private:
     bool RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what,
                                std::function<void()> gave_up = {});
     void StatusViews(int channel);
+    // What a recording step's status wait names in its message and what it undoes when it runs
+    // out (tags 3, 4, 9 and 8), the same for its first question and every one after.
+    struct StatusStep {
+        std::string what;
+        std::function<void()> abandoned;
+    };
+    StatusStep RecordStatusStep(int channel, int tag);
+    // A pending operation's status asked (C4 B3 + its reference under the flow's tag), its wait
+    // beginning with this first question; `what` and `gave_up` as for RepeatOperationStatus.
+    void AskOperationStatus(int channel, int tag, const std::string& ref, const std::string& what,
+                            std::function<void()> gave_up = {});
+    // What a creation's or deletion's operation wait (tags 3, 6, 7, 9) names and undoes when the
+    // server never reports it done; the rename's (tag 2) is SpotInfoRenameWait's.
+    StatusStep OperationStep(int channel, int tag);
+    StatusStep SpotInfoRenameWait();
+    // What every operation wait does when it runs out: the text shown and logged, then `gave_up`.
+    std::function<void(const std::string&)> OperationEnding(std::function<void()> gave_up);
     // The record steps of a status reply; complete says whether the reply held all its status
     // bytes (a cut one is asked again wherever a flag is waited for).
     void ManualCueUp(int channel, bool complete);

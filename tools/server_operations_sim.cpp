@@ -67,6 +67,11 @@ std::string SimCodec::OperationAnswer(int code, const std::string& block, int64_
         if (it == operations_.end() || !it->second.finished || it->second.id8.empty()) return Reply(0xD0, 0x00);
         return Reply(0xD8, 0xB4) + it->second.id8;
     }
+    if (cut_operation_status_replies_ != 0) {
+        // Cut before the status word: the operation goes on as if never asked.
+        if (cut_operation_status_replies_ > 0) --cut_operation_status_replies_;
+        return StatusReply(0).substr(0, 4);
+    }
     if (it == operations_.end()) return StatusReply(2);   // no such operation: "No File."
     SimOperation& op = it->second;
     if (op.outcome == 0 || now_ms < op.done_ms) return StatusReply(0);

@@ -197,6 +197,9 @@ public:
     // Answers the next `count` ID status requests (C8 84) of a clip it holds with the reply code
     // and status byte A only, as a codec whose answer was cut short; -1 cuts every one.
     void CutIdStatusReplies(int count) { cut_id_status_replies_ = count; }
+    // Answers the next `count` operation status requests (C4 B3) with the reply code and two zero
+    // bytes, no status word, as a server whose answer was cut short; -1 cuts every one.
+    void CutOperationStatusReplies(int count) { cut_operation_status_replies_ = count; }
     // Reverse play as 60 2E reports it (72 2E 00 9C while it runs, 72 2E 00 00 when not).
     void SetReversePlaying(bool on) { reverse_ = on; }
     // The record settings block (C0 C0 / C5 CF; written back with C8 C1 / CF CF): its first byte
@@ -294,6 +297,7 @@ private:
     int cut_status_replies_ = 0;
     int cut_timecode_replies_ = 0;
     int cut_id_status_replies_ = 0;
+    int cut_operation_status_replies_ = 0;
     Transport transport_ = Transport::Stopped;
     bool cued_ = false;
     bool out_set_ = false;

@@ -155,6 +155,49 @@ TEST(StatusFollowUp, AnAutomationRecordingAsksAgainAfterAStatusReplyCutShort) {
     }
 }
 
+// A server that never answers the first status question of a step (the cue-up's after the record
+// cue-up, the out point's after 44 15) is given up at the wait's limit from that question, with the
+// message and the log line naming the step and the job's ID, and asked nothing more.
+TEST(StatusFollowUp, AnAutomationStepWhoseFirstStatusQuestionIsNeverAnsweredEndsAtItsLimit) {
+    for (const bool out_point : {false, true}) {
+        SCOPED_TRACE(out_point ? "out point" : "cue-up");
+        JobFollowUpStation t;
+        t.StartAndSettle();
+        ASSERT_TRUE(t.jobs.Jobs().Ensure(1));
+        ServerJob& job = *t.jobs.Jobs().Job(1);
+        job.Channel = 1;
+        job.Command = job_command::kRecord;
+        job.MainID = Id8("AUTO0001");
+        job.MainLongID = "AUTO0001";
+        job.Duration = JobTime("00:00:10;00");
+        if (out_point) {
+            // The codec is cued and the station has seen it; then its status questions go unanswered
+            // and the cue-up's own "cued" is handed in.
+            t.Converse(1, Bytes({0xA8, 0x02}) + job.MainID, 0, 50);
+            t.Converse(1, kStatusRequest, 0, 50);
+            t.Sim(1).IgnoreRequests(kStatusRequest, -1);
+            t.ClearExchanges();
+            t.Deliver(DecoderStation::Reply(1, Bytes({0x7B, 0x20}) + std::string(11, '\0'), 11));
+        } else {
+            t.Sim(1).IgnoreRequests(kStatusRequest, -1);
+            t.ClearExchanges();
+            t.link.SendChannelCommand(1, Bytes({0xC8, 0x4A}) + job.MainID, 11, false);
+        }
+        const int tag = out_point ? 111 : 11;
+        t.Advance(kStatusWaitLimitMs - 500);
+        EXPECT_TRUE(t.boxes.empty());
+        t.Advance(1000);
+        const Lines lines = t.Exchanges(1);
+        SCOPED_TRACE(Joined(lines));
+        EXPECT_GE(t.SentCount(lines, Tx(tag, kStatusRequest)), 1);
+        t.ExpectStatusWaitAbandoned(std::string(out_point ? "(out point of ID " : "(cue-up of ID ") + "AUTO0001) within 10");
+        const int asked = t.SentCount(t.Exchanges(1), Tx(tag, kStatusRequest));
+        t.Advance(kStatusWaitLimitMs);
+        EXPECT_EQ(t.SentCount(t.Exchanges(1), Tx(tag, kStatusRequest)), asked);
+        EXPECT_EQ(t.boxes.size(), 1u);
+    }
+}
+
 TEST(FollowUpReplies, OperationReferencesAreKeptPerFlowAndTheirStatusAsked) {
     JobFollowUpStation t;
     t.StartAndSettle();
@@ -246,6 +289,39 @@ TEST(FollowUpReplies, AJobsNewCreationAfterOneThatEndedSilentlyIsAskedAgain) {
         EXPECT_GE(t.SentCount(lines, Tx(13, ask + Bytes({0, 0, 0, 2}))), 2);
         EXPECT_TRUE(t.boxes.empty());   // nothing abandoned
         EXPECT_TRUE(t.log.empty());
+    }
+}
+
+// A job side's creation the server reports done whose new ID it never tells (C4 B4 unanswered) is
+// given up at the wait's limit, counted from the first status question, with the message and the
+// log line; the new ID in time ends the wait without a word.
+TEST(FollowUpReplies, AJobsCreationWhoseNewIdNeverComesEndsAtItsLimit) {
+    for (const bool told : {false, true}) {
+        SCOPED_TRACE(told ? "new ID told" : "new ID never told");
+        JobFollowUpStation t;
+        t.StartAndSettle();
+        ASSERT_TRUE(t.jobs.Jobs().Ensure(3));
+        ServerJob& job = *t.jobs.Jobs().Job(3);
+        job.Channel = 1;
+        job.Command = job_command::kRecord;
+        job.MainLongID = "JOBM";
+        t.Sim(1).IgnoreRequests(Bytes({0xC4, 0xB3}), -1);
+        t.Sim(1).IgnoreRequests(Bytes({0xC4, 0xB4}), -1);
+        t.ClearExchanges();
+        t.Deliver(DecoderStation::Reply(1, Bytes({0xD4, 0xC2, 0, 0, 0, 1}), 13));
+        t.Advance(1000);
+        t.Deliver(DecoderStation::Reply(1, Bytes({0xD4, 0xB3, 0, 0, 0, 1}), 13));
+        t.Advance(1000);
+        EXPECT_EQ(t.SentCount(t.Exchanges(1), Tx(13, Bytes({0xC4, 0xB4, 0, 0, 0, 1}))), 5);   // with its resends
+        if (told) t.Deliver(DecoderStation::Reply(1, Bytes({0xD8, 0xB4}) + Id8("JOBM0001"), 13));
+        t.Advance(kStatusWaitLimitMs);
+        if (told) {
+            for (const auto& b : t.boxes) EXPECT_EQ(b.text.find("did not finish"), std::string::npos) << b.text;
+            continue;
+        }
+        ASSERT_EQ(t.boxes.size(), 1u);
+        EXPECT_EQ(t.boxes[0].text, "SV: 1 did not finish ID JOBM within 10 seconds.  The request has been abandoned.");
+        EXPECT_EQ(std::count(t.log.begin(), t.log.end(), t.boxes[0].text), 1);
     }
 }
 

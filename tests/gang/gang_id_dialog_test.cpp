@@ -688,7 +688,7 @@ TEST(GangIdDialog, ProgressFillsInSixSecondsAndStopsCounting) {
     EXPECT_EQ(d->MouseIcon(), platform::kPicNone);
     d->txtID(1).SetText("GANGP1");
     // The server takes the new ID and loses its record cue-up, then falls silent: the set-up
-    // never ends.
+    // does not end before its status wait's limit, 10 s after its first status question.
     f.sim->Channel(1)->IgnoreRequests(S(sc::kRecordCueUp), -1);
     d->cmdOK.Click();
     for (int ms = 0; ms < 2000 && !d->timeFirm.Enabled(); ++ms) f.t.Advance(1);
@@ -704,12 +704,20 @@ TEST(GangIdDialog, ProgressFillsInSixSecondsAndStopsCounting) {
     f.t.Advance(3000 - 600);
     EXPECT_TRUE(d->notice.picREC.Visible());
     EXPECT_EQ(d->RecordSetupProgress(), 50);
-    f.t.Advance(60 * 60 * 1000);
+    f.t.Advance(4000);   // 7 s in: past the six seconds of the bar, short of the wait's limit
     ASSERT_EQ(f.gang->GangIdDialog(), d);
     EXPECT_EQ(d->RecordSetupProgress(), kGangAddProgressCap);
     EXPECT_EQ(d->notice.proREC.Value(), 100);
     // A full bar keeps the frame it ended on: 100 ticks end on frame 4.
     EXPECT_EQ(d->MouseIcon(), platform::kPicDragFrame1 + 3);
+    // At the limit the set-up is given up: the operator is told and the progress stops.
+    f.t.fail_unscripted = false;
+    f.t.Advance(4000);
+    ASSERT_EQ(f.t.BoxTexts().size(), 1u);
+    EXPECT_NE(f.t.BoxTexts()[0].find("did not become ready (cue-up of ID GANGP1)"), std::string::npos)
+        << f.t.BoxTexts()[0];
+    EXPECT_FALSE(d->timeFirm.Enabled());
+    EXPECT_FALSE(d->notice.picREC.Visible());
     f.sim->Channel(1)->GoSilent(false);
     f.sim->Channel(1)->IgnoreRequests(S(sc::kRecordCueUp), 0);
     f.Settle(6000);
@@ -768,31 +776,37 @@ TEST(GangIdDialog, ARefusedIdStopsTheProgress) {
     EXPECT_EQ(f.gang->GangIdDialog(), d);   // the dialog stays open for another try
 }
 
-// A member whose channel never reports the new ID's cue-up: the progress box goes and the pointer
-// comes back, the dialog stays for another try, and the box names the member's ID.
+// A member whose channel never reports the new ID's cue-up, or never answers the status question
+// that follows it: the progress box goes and the pointer comes back at the wait's limit, the dialog
+// stays for another try, and the box names the member's ID.
 TEST(GangIdDialog, ANeverCuedMemberEndsTheProgress) {
-    DialogFixture f(1);
-    f.t.fail_unscripted = false;
-    f.sim->Channel(1)->SetSettleDelays(60000, 0);
-    f.Member(1, kGangRecorder);
-    frmGangAdd* d = f.OpenDialog();
-    ASSERT_NE(d, nullptr);
-    d->txtID(1).SetText("GANGA");
-    d->cmdOK.Click();
-    bool progress = false;
-    for (int ms = 0; ms < 15000 && f.t.BoxTexts().empty(); ms += 10) {
-        f.t.Advance(10);
-        progress = progress || d->notice.picREC.Visible();
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "status never answered" : "never cued");
+        DialogFixture f(1);
+        f.t.fail_unscripted = false;
+        if (silent) f.sim->Channel(1)->IgnoreRequests(std::string("\x61\x20\x0B", 3), -1);
+        else f.sim->Channel(1)->SetSettleDelays(60000, 0);
+        f.Member(1, kGangRecorder);
+        frmGangAdd* d = f.OpenDialog();
+        ASSERT_NE(d, nullptr);
+        d->txtID(1).SetText("GANGA");
+        d->cmdOK.Click();
+        bool progress = false;
+        for (int ms = 0; ms < 15000 && f.t.BoxTexts().empty(); ms += 10) {
+            f.t.Advance(10);
+            progress = progress || d->notice.picREC.Visible();
+        }
+        f.t.Advance(500);
+        EXPECT_TRUE(progress);
+        ASSERT_EQ(f.t.BoxTexts().size(), 1u);
+        EXPECT_NE(f.t.BoxTexts()[0].find("(cue-up of ID GANGA) within 10 seconds"), std::string::npos)
+            << f.t.BoxTexts()[0];
+        ASSERT_EQ(f.gang->GangIdDialog(), d);
+        EXPECT_FALSE(d->notice.picREC.Visible());
+        EXPECT_FALSE(d->timeFirm.Enabled());
+        EXPECT_EQ(d->MousePointer(), platform::kPointerArrow);
+        EXPECT_EQ(d->MouseIcon(), platform::kPicNone);
     }
-    f.t.Advance(500);
-    EXPECT_TRUE(progress);
-    ASSERT_EQ(f.t.BoxTexts().size(), 1u);
-    EXPECT_NE(f.t.BoxTexts()[0].find("(cue-up of ID GANGA)"), std::string::npos) << f.t.BoxTexts()[0];
-    ASSERT_EQ(f.gang->GangIdDialog(), d);
-    EXPECT_FALSE(d->notice.picREC.Visible());
-    EXPECT_FALSE(d->timeFirm.Enabled());
-    EXPECT_EQ(d->MousePointer(), platform::kPointerArrow);
-    EXPECT_EQ(d->MouseIcon(), platform::kPicNone);
 }
 
 }  // namespace

@@ -310,23 +310,44 @@ TEST(AddIdOnStation, OpenedAgainDuringAnotherChannelsNoticeShowsNoBusyPointer) {
 }
 
 // A channel that never reports the new ID's cue-up ends the window's notice (the window stays for
-// another ID), and the box names the ID on either domain kind.
+// another ID), and the box names the ID on either domain kind. So does a server that never answers
+// the first status question of the cue-up or of the creation, or answers that of the creation cut
+// short, or reports the creation done and never tells its new ID: the wait is bounded from its first
+// question, not from a first "not yet", and ends only with the new ID.
 TEST(AddIdOnStation, ANeverCuedRecordEndsTheNoticeAndTheBoxNamesTheId) {
+    enum class Server { SlowCue, SilentOnStatus, SilentOnOperationStatus, CutOperationStatus, SilentOnNewId };
     struct Row {
         const char* name;
         int channel;
         const char* id;
-        int cue_ms;      // the codec's cue-up delay
+        Server server;
         const char* told;
     };
     const Row rows[] = {
-        {"long-ID domain, never cued", 2, "Autumn spot", 60000, "(cue-up of ID Autumn spot)"},
-        {"8-byte domain, never cued", 1, "AB", 60000, "(cue-up of ID AB)"},
+        {"long-ID domain, never cued", 2, "Autumn spot", Server::SlowCue, "(cue-up of ID Autumn spot)"},
+        {"8-byte domain, never cued", 1, "AB", Server::SlowCue, "(cue-up of ID AB)"},
+        {"8-byte domain, status never answered", 1, "AB", Server::SilentOnStatus,
+         "SV: 1 did not become ready (cue-up of ID AB) within 10 seconds.  The request has been abandoned."},
+        {"long-ID domain, status never answered", 2, "Autumn spot", Server::SilentOnStatus,
+         "SV: 2 did not become ready (cue-up of ID Autumn spot) within 10 seconds."},
+        {"long-ID domain, creation's status never answered", 2, "Autumn spot", Server::SilentOnOperationStatus,
+         "SV: 2 did not finish ID Autumn spot within 10 seconds.  The request has been abandoned."},
+        {"long-ID domain, creation's status cut short", 2, "Autumn spot", Server::CutOperationStatus,
+         "SV: 2 did not finish ID Autumn spot within 10 seconds."},
+        {"long-ID domain, creation done but its new ID never told", 2, "Autumn spot", Server::SilentOnNewId,
+         "SV: 2 did not finish ID Autumn spot within 10 seconds."},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         Rig rig(false);
-        rig.sim->Channel(r.channel)->SetSettleDelays(r.cue_ms, 0);
+        SimCodec& codec = *rig.sim->Channel(r.channel);
+        switch (r.server) {
+            case Server::SlowCue: codec.SetSettleDelays(60000, 0); break;
+            case Server::SilentOnStatus: codec.IgnoreRequests(Block({0x61, 0x20, 0x0B}), -1); break;
+            case Server::SilentOnOperationStatus: codec.IgnoreRequests(Block({0xC4, 0xB3}), -1); break;
+            case Server::CutOperationStatus: codec.CutOperationStatusReplies(-1); break;
+            case Server::SilentOnNewId: codec.IgnoreRequests(Block({0xC4, 0xB4}), -1); break;
+        }
         rig.editors.ShowAddId(r.channel);
         frmAddID& w = *rig.editors.add_id();
         ASSERT_TRUE(w.Loaded());
@@ -338,9 +359,12 @@ TEST(AddIdOnStation, ANeverCuedRecordEndsTheNoticeAndTheBoxNamesTheId) {
             notice = notice || w.notice.picREC.Visible();
         }
         rig.t.Advance(500);
-        EXPECT_TRUE(notice);
+        // The notice shows from the new ID's cue-up; a creation that never ends never has one.
+        const bool cue_up_sent = r.server == Server::SlowCue || r.server == Server::SilentOnStatus;
+        EXPECT_EQ(notice, cue_up_sent);
         ASSERT_EQ(rig.t.BoxTexts().size(), 1u);
         EXPECT_NE(rig.t.BoxTexts()[0].find(r.told), std::string::npos) << rig.t.BoxTexts()[0];
+        EXPECT_FALSE(rig.conv().CreationUnderWay(r.channel));
         ASSERT_TRUE(w.Loaded());
         EXPECT_FALSE(w.notice.picREC.Visible());
         EXPECT_FALSE(w.timeFirm().Enabled());

@@ -732,13 +732,14 @@ TEST(SegmentingBatch, EveryRowIsCutFromTheParentItWasCheckedAgainst) {
 
 // A long-ID server that makes a sub clip by reference answers every status poll of the first
 // row's creation "not yet" past the road's ten seconds: the creation is still being answered, so
-// the next row's values are not written under it. Finished a little after ten seconds, each row's
-// sub clip is cut from that row's own marks and nothing is told as unanswered; never finished, the
+// the next row's values are not written under it. Finished 10.3 s after the row's request (9.7 s
+// after the server began it, within the polls' bound, counted from the first poll), each row's sub
+// clip is cut from that row's own marks and nothing is told as unanswered; never finished, the
 // polls' bound gives the first up (told once) and the next row is made of its own marks.
 TEST(SegmentingBatch, ACreationTheServerKeepsAnsweringIsNotGivenUpToTheNextRow) {
     struct Row { const char* name; int outcome; const char* first; const char* told; };
     const Row rows[] = {
-        {"done after 10.3 s", 1, "30+30", nullptr},
+        {"done 10.3 s after its request", 1, "30+30", nullptr},
         {"never done", 0, "none", "SV: 1 did not finish sub clip SLOW1 within 10 seconds.  The request has been abandoned."},
     };
     for (const Row& row : rows) {
@@ -747,7 +748,9 @@ TEST(SegmentingBatch, ACreationTheServerKeepsAnsweringIsNotGivenUpToTheNextRow) 
         frmPgmSeg* w = f.Open();
         ASSERT_NE(w, nullptr);
         f.sim->options().operation_references = true;
-        f.sim->options().operation_ms = 10300;
+        // The first row's creation: begun 0.6 s after the row's request (its code-page block, its
+        // lookup and the creation block each answered 150 ms late), it ends 10.3 s after it.
+        f.sim->options().operation_ms = 9700;
         f.sim->options().next_operation_outcome = row.outcome;   // the first row's creation
         f.sim->Channel(1)->SetAnswerDelay(150);   // each answer well within the link's resends
         f.Rows(*w, {{{"1", "SLOW1", "10:00:01;00", "10:00:02;00"}}, {{"1", "SLOW2", "10:00:05;00", "10:00:08;00"}}});
@@ -755,6 +758,8 @@ TEST(SegmentingBatch, ACreationTheServerKeepsAnsweringIsNotGivenUpToTheNextRow) 
         if (row.told) f.t.services.QueueAnswer(MsgAnswer::OK);
         f.Pill(*w, 1);
         ASSERT_TRUE(w->BatchRunning());
+        f.t.Advance(1000);
+        f.sim->options().operation_ms = 200;   // the next row's creation is quick
         for (int ms = 0; ms < 60000 && w->BatchRunning(); ms += 100) f.t.Advance(100);
         f.t.Advance(2000);
         EXPECT_FALSE(w->BatchRunning());
