@@ -90,7 +90,6 @@ void ServerActionExecutor::RefreshServerJob(Tick& t) {
     j.ProtectIncrement = s.Increment;
     j.MainIncrementCount = 0;
     j.ProtectIncrementCount = 0;
-    j.Command = s.Command;
     // The event's texts become values here, read as the time-code arithmetic reads its operands:
     // a text that is not an eleven-character time code counts as none.
     const VideoStandard vs = c_.Standard();
@@ -203,7 +202,7 @@ bool ServerActionExecutor::Extended(int domain) const {
 
 // The partner records with the channel when the protect record setting asks for it, and only a
 // partner that may record: not key-locked, not a play-only channel.
-bool ServerActionExecutor::ProtectRecords(const Tick& t) const {
+bool ServerActionExecutor::PartnerRecordsNow(const Tick& t) const {
     if (t.p <= 0 || t.p == t.ch) return false;
     const int mode = c_.Channel(t.ch).protect_record;
     if (mode != 1 && mode != 2) return false;
@@ -211,11 +210,16 @@ bool ServerActionExecutor::ProtectRecords(const Tick& t) const {
     return !partner.key_lock && partner.function != 1;
 }
 
-bool ServerActionExecutor::ProtectPlays(const Tick& t) const {
+bool ServerActionExecutor::PartnerPlaysNow(const Tick& t) const {
     if (t.p <= 0 || t.p == t.ch) return false;
     if (c_.Channel(t.ch).protect_play < 1) return false;
     return !c_.Channel(t.p).key_lock;
 }
+
+// Whether the partner takes part is settled at the first tick: a partner that got the action's ID
+// gets its polls, its check and its closing blocks; one that did not gets none of them.
+bool ServerActionExecutor::ProtectRecords(const Tick& t) const { return t.job->RunWithPartner; }
+bool ServerActionExecutor::ProtectPlays(const Tick& t) const { return t.job->RunWithPartner; }
 
 // --- The tick ------------------------------------------------------------------------------------
 
@@ -229,16 +233,30 @@ void ServerActionExecutor::timeSV_Timer(int n) {
         return;
     }
     t.part = &t.event->server[static_cast<size_t>(t.slot->Slot - 1)];
-    t.ch = t.part->Server;
-    const AutomationChannel main = c_.Channel(t.ch);
-    t.d = main.domain;
-    t.p = main.protect_server;
-    t.pd = c_.Channel(t.p).domain;
     t.ticks = t.slot->Ticks;
     ServerJobs& jobs = jobs_.Jobs();
     if (!jobs.Ensure(n) || !(t.job = jobs.Job(n))) {
         Finish(t);
         return;
+    }
+    // The channel, its partner and the command are the event's at the action's first tick; the
+    // ticks after it (and the reply decoding, through the job) keep them whatever is stored over
+    // the event meanwhile.
+    if (t.ticks == 1) {
+        t.job->RunChannel = t.part->Server;
+        t.job->RunPartner = c_.Channel(t.part->Server).protect_server;
+        t.job->Command = t.part->Command;
+    }
+    t.ch = t.job->RunChannel;
+    t.p = t.job->RunPartner;
+    t.d = c_.Channel(t.ch).domain;
+    t.pd = c_.Channel(t.p).domain;
+    if (t.ticks == 1) {
+        const int command = t.job->Command;
+        const bool records = command == job_command::kRecord || command == job_command::kLoopRecord ||
+                             command == job_command::kExactRecord;
+        const bool plays = command == job_command::kPlay || command == job_command::kExactPlay;
+        t.job->RunWithPartner = records ? PartnerRecordsNow(t) : plays && PartnerPlaysNow(t);
     }
     RefreshServerJob(t);
     if (t.slot->Phase != kPhaseStart) {

@@ -89,6 +89,8 @@ private:
     bool Recording(int channel) const;
     bool Playing(int channel) const;
     bool Extended(int domain) const;
+    bool PartnerRecordsNow(const Tick& t) const;
+    bool PartnerPlaysNow(const Tick& t) const;
     bool ProtectRecords(const Tick& t) const;
     bool ProtectPlays(const Tick& t) const;
 

@@ -74,6 +74,14 @@ struct ServerJob {
     // its head trim and its end. Set at the check.
     bool MainCloses = false;
     bool ProtectCloses = false;
+    // What a running action works on, taken at its first tick and kept to its end: the channel,
+    // its protect partner (0 none), whether the partner takes part, and the command. An edit of
+    // the event stored while the action runs reaches its next run, never the channels of this one
+    // (the replies of the old channel would set up the recording on the new one, and its check
+    // and closing blocks would go there).
+    int RunChannel = 0;
+    int RunPartner = 0;
+    bool RunWithPartner = false;
 };
 
 // The first-range request tag of job `index` (1..100): index + 10.

@@ -295,6 +295,80 @@ TEST(RecordAction, ExactRecordClosesTheSideThatRecordsWhenTheOtherFails) {
 namespace automation_test {
 namespace {
 
+// The operator stores an edit that moves the event's server slot to another channel while the
+// slot's action runs: the running action stays on the channel (and partner) it started on, from
+// the replies' follow-up to its check and its closing blocks; the other pair gets nothing of it,
+// neither a false alert nor, while it records an event of its own, an exact record's end.
+TEST(RecordAction, AnEditStoredWhileTheActionRunsLeavesItOnItsChannels) {
+    struct Case {
+        const char* what;
+        int command;
+        bool other_pair_records;   // channel 3 (and its partner 4) record an event of their own
+    };
+    const Case cases[] = {
+        {"record", 2, false},
+        {"exact record", 4, false},
+        {"exact record, the other pair recording", 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutomationStation t;
+        t.channel_settings[1] = {{"SV_Protect_Server", "2"}, {"SV_Protect_Record", "1"}};
+        t.channel_settings[3] = {{"SV_Protect_Server", "4"}, {"SV_Protect_Record", "1"}};
+        t.Start();
+        if (c.other_pair_records) t.Add(t.ServerEvent(Seconds(7, 59, 20), 3600, 3, 2, "OTHER"));
+        const int index = t.Add(t.ServerEvent(Seconds(8, 0, 0), 30 * 60, 1, c.command, "MOVED"));
+        const double first_tick = t.table().Event(index)->server[0].head.StartSeconds;
+        t.AdvanceTo(first_tick - 1);
+        ASSERT_EQ(t.executors().Running(qvx::ExecutorKind::Server), 0);
+        const auto other_recording = c.other_pair_records ? qvx::SimCodec::Transport::Recording : t.Sim(3).transport();
+        ASSERT_EQ(t.Sim(3).transport(), other_recording);
+        ASSERT_EQ(t.Sim(4).transport(), other_recording);
+        t.ClearReceived();
+        const size_t other_lines = t.LogLines("SV3").size() + t.LogLines("SV4").size();
+        // On to the action's first blocks, and no further.
+        auto asked = [&t] {
+            for (const auto& r : t.Sim(1).ReceivedDatagrams())
+                if (r.datagram.size() > 1 && static_cast<uint8_t>(r.datagram[1]) == qvx::JobRequestTag(1)) return true;
+            return false;
+        };
+        for (int ms = 0; ms < 3000 && !asked(); ++ms) t.Advance(1);
+        ASSERT_TRUE(asked());
+
+        // The event editor's Update Event: the slot now names channel 3.
+        qvx::EventRecord edited = *t.table().Event(index);
+        edited.server[0].Server = 3;
+        ASSERT_EQ(t.table().Store(edited, index), index);
+        t.store->EditorStoredEvent(index);
+        ASSERT_EQ(t.table().Event(index)->server[0].Server, 3);
+
+        t.AdvanceTo(first_tick + 15);
+        EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Server), 0);
+        EXPECT_EQ(t.Sim(1).transport(), qvx::SimCodec::Transport::Recording);
+        EXPECT_EQ(t.Sim(2).transport(), qvx::SimCodec::Transport::Recording);
+        EXPECT_EQ(t.sim.options().Catalogue(1).clips.count(Id8("MOVED")), 1u);
+        EXPECT_EQ(t.sim.options().Catalogue(1).clips.count(Id8("MOVEDP")), 1u);
+        EXPECT_EQ(t.Sim(3).transport(), other_recording);
+        EXPECT_EQ(t.Sim(4).transport(), other_recording);
+        EXPECT_EQ(t.Received(3), Rows{});
+        EXPECT_EQ(t.Received(4), Rows{});
+        EXPECT_TRUE(t.LogLines("EVENT ERROR").empty()) << ::testing::PrintToString(t.LogLines("EVENT ERROR"));
+        EXPECT_EQ(t.automation->ProblemWindows().size(), 0u);
+        EXPECT_EQ(t.LogLines("SV3").size() + t.LogLines("SV4").size(), other_lines);
+        if (c.command == 4) {
+            // The closing blocks go to the pair that records the event.
+            for (const auto& [ch, id] : {std::pair{1, Id8("MOVED")}, std::pair{2, Id8("MOVEDP")}}) {
+                const Rows rows = t.Received(ch);
+                EXPECT_NE(std::find(rows.begin(), rows.end(), Row(ch, Bytes({0xC8, 0x4A}) + id, 111)), rows.end())
+                    << ::testing::PrintToString(rows);
+                EXPECT_NE(std::find(rows.begin(), rows.end(), Row(ch, Bytes({0xC4, 0x87, 0x00, 0x00, 0x30, 0x08}), 0)),
+                          rows.end())
+                    << ::testing::PrintToString(rows);
+            }
+        }
+    }
+}
+
 TEST(RecordAction, IdFormsFollowTheDomain) {
     AutomationStation t;
     t.Start();
