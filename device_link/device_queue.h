@@ -49,6 +49,18 @@ public:
         return n;
     }
     void Clear() { slots_ = {}; }
+    // Takes out the entries that `drop` names (a frame in flight is no longer in the queue); the
+    // others move down over them in their order, so a later Put still goes behind all of them.
+    template <class Drop>
+    void DropWhere(Drop drop) {
+        size_t kept = 0;
+        for (size_t i = 0; i < Slots; ++i) {
+            if (slots_[i].empty() || drop(std::as_const(slots_[i]))) continue;
+            if (kept != i) slots_[kept] = std::move(slots_[i]);
+            ++kept;
+        }
+        for (size_t i = kept; i < Slots; ++i) slots_[i] = Entry{};
+    }
 
 private:
     std::array<Entry, Slots> slots_{};

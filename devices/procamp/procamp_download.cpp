@@ -33,6 +33,13 @@ bool ProcDownload::Start(int unit, int tag) {
 
 void ProcDownload::Stop() {
     if (!Running()) return;
+    End();
+    // Given up early, its reads still queued go with it (a slow unit leaves several waiting), so
+    // none of them reaches the unit, or its answer the settings, after the download was left.
+    link_.DropQueued(unit_, tag_);
+}
+
+void ProcDownload::End() {
     timePROC_.SetEnabled(false);
     decoder_.EndDownload(tag_);
 }
@@ -44,7 +51,9 @@ void ProcDownload::timePROC_Timer() {
     if (step_ >= 1 && step_ <= static_cast<int>(reads.size())) {
         link_.SendProcCommand(true, unit_, reads[static_cast<size_t>(step_ - 1)], tag_);
     } else if (step_ >= kProcDownloadSteps) {
-        Stop();
+        // Run to its end: reads a slow unit has still to hear go on out, and their answers are
+        // stored as they come.
+        End();
         if (OnEnd) OnEnd();
     }
 }

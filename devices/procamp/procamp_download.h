@@ -23,7 +23,8 @@ public:
 
     // Starts reading unit with the tag; false (nothing changes) while a download runs already.
     bool Start(int unit, int tag);
-    // Stops at once; answers still on their way are no longer taken.
+    // Gives the download up at once: answers still on their way are no longer counted, and its
+    // reads still waiting in the link are dropped.
     void Stop();
     bool Running() const { return timePROC_.Enabled(); }
     int Unit() const { return unit_; }
@@ -39,6 +40,8 @@ public:
     void timePROC_Timer();
 
 private:
+    // Stops the ticks and the count (the normal end at the last step and a Stop alike).
+    void End();
     ProcLink& link_;
     ProcReplyDecoder& decoder_;
     platform::Timer timePROC_;

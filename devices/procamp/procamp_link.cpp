@@ -87,6 +87,14 @@ bool ProcLink::NeedsPump() const {
     return ValidUnit(panel) && ValidCard(units_.ProcNicCard[U(panel)]);
 }
 
+void ProcLink::DropQueued(int unit, int requester_tag) {
+    if (!ValidUnit(unit)) return;
+    const FrameSource source = SourceOf(unit, requester_tag);
+    for (Card& c : cards_) {
+        c.queue.DropWhere([&](const ProcQueueEntry& e) { return e.Unit == unit && e.Source == source; });
+    }
+}
+
 void ProcLink::Transmit(int card, const ProcQueueEntry& entry) {
     Card& c = cards_[U(card)];
     const int unit = entry.Unit;

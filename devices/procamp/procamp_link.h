@@ -84,6 +84,9 @@ public:
     // is_unit: index is a unit 1..16 (its card is ProcNicCard); otherwise index is a card 1..4
     // and the call only pumps it (payload ""). An empty payload queues nothing.
     void SendProcCommand(bool is_unit, int index, std::string_view payload, int requester_tag);
+    // Drops the frames for unit 1..16 under requester_tag still waiting in its card's queue (the
+    // one in flight runs out its resends): a requester that gave up sends nothing more.
+    void DropQueued(int unit, int requester_tag);
 
     // Whether the send pump has work here: a card holds a queued frame, or the panel shows a
     // unit to poll. While neither, the pump may rest.

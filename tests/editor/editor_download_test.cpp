@@ -3,6 +3,7 @@
 // 2.5 s; a second press starting again; both slots at once; and Make Adjustments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -241,12 +242,18 @@ TEST(EditorProcDownload, AnAnswerAfterTheLastStepIsStoredInTheSlot) {
     frmAddEvent& w = t.Editor();
     t.unit1.SetSetting(proc::kGain2Left, 95);
     w.EventProcSettings[1][13] = 60;   // Gain 2 left before the download
-    t.unit1.AnswerAfter(1500);          // the 17th request (1.7 s) is answered at 3.2 s
+    // Each read waits on the card for its answer, 200 ms: the reads queue up behind one another,
+    // and the 17th goes out at about 3.3 s, after the last step.
+    t.unit1.AnswerAfter(200);
+    t.unit1.ClearReceived();
     w.cmdProcGet_Click(1);
     t.Advance(2500);                    // step 25
     EXPECT_EQ(w.EventProcSettings[1][13], 60) << "not answered yet";
     EXPECT_EQ(w.EventProcSettings[1][0], 3) << "the first answers came in time";
     t.Advance(2000);
+    std::vector<std::string> reads = t.Requests(t.unit1, 1);
+    reads.erase(std::unique(reads.begin(), reads.end()), reads.end());   // each read and its resends
+    EXPECT_EQ(reads, kRequests) << "every read went out, in order";
     EXPECT_EQ(w.EventProcSettings[1][13], 95) << "stored when it came";
     w.PROC_PRINT(1);
     EXPECT_EQ(w.lblProcAudGain2L(1).Caption(), qvx::FormatAudioGainDb(95));

@@ -210,6 +210,27 @@ TEST(ProcLink, TheQueueKeepsCallOrderAndTheNewestTakesTheLastSlot) {
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11}));
 }
 
+// A requester that gives up (a download left for another event) takes its waiting frames out; the
+// frame in flight runs out its resends, and the other requesters' frames keep their order.
+TEST(ProcLink, DroppingARequestersFramesKeepsTheOthersInTheirOrder) {
+    Rig r;
+    r.Send(1, Bytes({0x2A, 0x10}), 11);   // in flight
+    const std::vector<std::pair<int, int>> queued = {{1, 11}, {1, 2}, {2, 11}, {1, 11}, {1, 2}, {1, 11}};
+    for (size_t k = 0; k < queued.size(); ++k)
+        r.link->SendProcCommand(true, queued[k].first, Bytes({0x21, 0x01, static_cast<int>(k)}), queued[k].second);
+    r.link->DropQueued(1, 11);
+    r.link->SendProcCommand(true, 1, Bytes({0x21, 0x01, 9}), 11);   // a fresh frame after the drop
+    std::vector<int> order;
+    for (int sends = 0; sends < 6; ++sends) {
+        r.Answer(Bytes({0x21, 0x21, 0x00}));
+        r.Pump();
+        r.Deliver();
+        const Sent s = Open(r.got.back());
+        if (s.payload.size() == 3 && static_cast<int>(r.got.size()) - 1 == sends + 1) order.push_back(static_cast<uint8_t>(s.payload[2]));
+    }
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 9})) << "unit 1's frames under tag 11 are gone; unit 2's stays";
+}
+
 TEST(ProcLink, TheSelfSetupGetsItsLongIntervalWhereverItIsSent) {
     {
         SCOPED_TRACE("sent at once");
