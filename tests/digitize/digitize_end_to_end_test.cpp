@@ -590,76 +590,83 @@ TEST(DigitizeEndToEnd, AReplaceQuestionAnsweredAfterTheRowsLimitChangesNothing) 
 // answers. The OK ends row 1's creation only: row 2's creation is still under way on the channel
 // (no window may start another over it), it keeps waiting for its own answer and fails at its own
 // limit, and row 3 is recorded (or, its cue-up never completing either, fails too).
-TEST(DigitizeEndToEnd, ARefusalReadAfterTheRowsLimitLeavesTheNextRowsWaitAlone) {
-    struct Case {
-        const char* name;
-        int max_id_length;
-        uint16_t subclips;
-        bool protect;
-        int outcome;   // the status the long-ID creation of row 1 reports at its end (-1: done, 0: never done)
-        bool cue_hangs;   // the server's cue-ups never complete
-        const char* refusal;
-    };
-    const Case cases[] = {
-        {"a parent of sub clips", 8, 2, false, -1, false, "OLD1 is a Parent"},
-        {"a protected clip replaced", 8, 0, true, -1, false, "OLD1 is protected"},
-        {"a long ID the server refuses", 32, 0, false, 2, false, "ID OLD1: "},
-        {"a long ID the server never finishes", 32, 0, false, 0, false, "SV: 1 did not finish ID OLD1"},
-        {"a cue-up the server never completes", 8, 0, false, -1, true, "SV: 1 did not become ready (cue-up of ID OLD1)"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DigitizeRig t("SV_Domain=1\r\n", "", "", c.max_id_length);
-        const bool long_ids = c.max_id_length > 8;
-        auto& options = t.sim->options();
-        options.operation_references = long_ids;
-        options.next_operation_outcome = c.outcome;
-        if (!long_ids) {
-            qvx::SimClip old;
-            old.duration_frames = 250;
-            old.status_word = c.subclips;
-            old.protect = c.protect;
-            if (!c.cue_hangs) options.Catalogue(1).AddClip(std::string("OLD1\0\0\0\0", 8), old);
-        }
-        if (c.cue_hangs) t.sim->Channel(1)->SetSettleDelays(1000000, 0);
-        t.sim->Channel(1)->IgnoreRequests(long_ids ? std::string("\xCF\xC4\x04NEXT")
-                                                   : qvx::server_command::kClipInformation + std::string("NEXT\0\0\0\0", 8),
-                                          -1);
-        qvx::frmVTRDIG* w = t.ViewWith({{{"OLD1", "00:01:00;00", "00:01:02;00"}},
-                                        {{"NEXT", "00:02:00;00", "00:02:02;00"}},
-                                        {{"THIRD", "00:03:00;00", "00:03:02;00"}}});
-        ASSERT_NE(w, nullptr);
-        w->chkTC(0).SetValue(0);
-        w->chkTC(1).SetValue(0);
-        bool refused = false;
-        V texts;
-        t.services.SetOnBox([&](const platform::MessageBoxRequest& b) -> MsgAnswer {
-            texts.push_back(b.text);
-            if (b.text.find("Digitizing is ready") != std::string::npos) return MsgAnswer::Yes;
-            if (b.text.find("Do you want to replace ID?") != std::string::npos) return MsgAnswer::Yes;
-            if (b.text.rfind(c.refusal, 0) == 0 && !refused) {
-                refused = true;
-                t.Step(40000, 20);
-            }
-            return MsgAnswer::OK;
-        });
-        w->lblVTRPill(1).Click();
-        for (int waited = 0; waited < 60000 && !refused; waited += 100) t.Step(100, 5);
-        ASSERT_TRUE(refused) << testing::PrintToString(texts);
-        // The box is closed, row 2's creation waits for its answer.
-        t.Step(100, 5);
-        EXPECT_TRUE(t.st->conversations().CreationUnderWay(1));
-        for (int waited = 0; waited < 180000 && w->run().Running(); waited += 100) t.Step(100, 5);
-        t.Step(5000, 5);
-        ASSERT_FALSE(w->run().Running());
-        for (int r = 1; r <= 2; ++r) {
-            EXPECT_EQ(w->list.Grid.TextMatrix(r, 9), "99") << r;
-            EXPECT_EQ(w->list.Grid.TextMatrix(r, 2), qvx::dig_text::kIdCreateTimeOut) << r;
-        }
-        EXPECT_EQ(w->list.Grid.TextMatrix(3, 9), c.cue_hangs ? "99" : "25") << w->list.Grid.TextMatrix(3, 2);
-        if (!long_ids && !c.cue_hangs) EXPECT_EQ(options.Catalogue(1).clips[std::string("OLD1\0\0\0\0", 8)].duration_frames, 250);
+struct RefusalCase {
+    const char* name;
+    int max_id_length;
+    uint16_t subclips;
+    bool protect;
+    int outcome;   // the status the long-ID creation of row 1 reports at its end (-1: done, 0: never done)
+    bool cue_hangs;   // the server's cue-ups never complete
+    const char* refusal;
+};
+const RefusalCase kRefusalCases[] = {
+    {"AParentOfSubClips", 8, 2, false, -1, false, "OLD1 is a Parent"},
+    {"AProtectedClipReplaced", 8, 0, true, -1, false, "OLD1 is protected"},
+    {"ALongIdTheServerRefuses", 32, 0, false, 2, false, "ID OLD1: "},
+    {"ALongIdTheServerNeverFinishes", 32, 0, false, 0, false, "SV: 1 did not finish ID OLD1"},
+    {"ACueUpTheServerNeverCompletes", 8, 0, false, -1, true, "SV: 1 did not become ready (cue-up of ID OLD1)"},
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+// Each case its own test: every one runs minutes of the station's time against the simulators.
+class RefusalReadAfterTheRowsLimit : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalReadAfterTheRowsLimit, LeavesTheNextRowsWaitAlone) {
+    const RefusalCase& c = GetParam();
+    DigitizeRig t("SV_Domain=1\r\n", "", "", c.max_id_length);
+    const bool long_ids = c.max_id_length > 8;
+    auto& options = t.sim->options();
+    options.operation_references = long_ids;
+    options.next_operation_outcome = c.outcome;
+    if (!long_ids) {
+        qvx::SimClip old;
+        old.duration_frames = 250;
+        old.status_word = c.subclips;
+        old.protect = c.protect;
+        if (!c.cue_hangs) options.Catalogue(1).AddClip(std::string("OLD1\0\0\0\0", 8), old);
     }
+    if (c.cue_hangs) t.sim->Channel(1)->SetSettleDelays(1000000, 0);
+    t.sim->Channel(1)->IgnoreRequests(long_ids ? std::string("\xCF\xC4\x04NEXT")
+                                               : qvx::server_command::kClipInformation + std::string("NEXT\0\0\0\0", 8),
+                                      -1);
+    qvx::frmVTRDIG* w = t.ViewWith({{{"OLD1", "00:01:00;00", "00:01:02;00"}},
+                                    {{"NEXT", "00:02:00;00", "00:02:02;00"}},
+                                    {{"THIRD", "00:03:00;00", "00:03:02;00"}}});
+    ASSERT_NE(w, nullptr);
+    w->chkTC(0).SetValue(0);
+    w->chkTC(1).SetValue(0);
+    bool refused = false;
+    V texts;
+    t.services.SetOnBox([&](const platform::MessageBoxRequest& b) -> MsgAnswer {
+        texts.push_back(b.text);
+        if (b.text.find("Digitizing is ready") != std::string::npos) return MsgAnswer::Yes;
+        if (b.text.find("Do you want to replace ID?") != std::string::npos) return MsgAnswer::Yes;
+        if (b.text.rfind(c.refusal, 0) == 0 && !refused) {
+            refused = true;
+            t.Step(40000, 20);
+        }
+        return MsgAnswer::OK;
+    });
+    w->lblVTRPill(1).Click();
+    for (int waited = 0; waited < 60000 && !refused; waited += 100) t.Step(100, 5);
+    ASSERT_TRUE(refused) << testing::PrintToString(texts);
+    // The box is closed, row 2's creation waits for its answer.
+    t.Step(100, 5);
+    EXPECT_TRUE(t.st->conversations().CreationUnderWay(1));
+    for (int waited = 0; waited < 180000 && w->run().Running(); waited += 100) t.Step(100, 5);
+    t.Step(5000, 5);
+    ASSERT_FALSE(w->run().Running());
+    for (int r = 1; r <= 2; ++r) {
+        EXPECT_EQ(w->list.Grid.TextMatrix(r, 9), "99") << r;
+        EXPECT_EQ(w->list.Grid.TextMatrix(r, 2), qvx::dig_text::kIdCreateTimeOut) << r;
+    }
+    EXPECT_EQ(w->list.Grid.TextMatrix(3, 9), c.cue_hangs ? "99" : "25") << w->list.Grid.TextMatrix(3, 2);
+    if (!long_ids && !c.cue_hangs) EXPECT_EQ(options.Catalogue(1).clips[std::string("OLD1\0\0\0\0", 8)].duration_frames, 250);
 }
+
+INSTANTIATE_TEST_SUITE_P(DigitizeEndToEnd, RefusalReadAfterTheRowsLimit, testing::ValuesIn(kRefusalCases),
+                         [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 
