@@ -553,8 +553,9 @@ void frmSetServers::cmdOK_Click() {
     shared.ServerDomains = next.ServerDomains;
 
     // The link works from its own copy of the channel settings: labels, key locks, functions and
-    // protect partners take effect at once, as does a channel switched off; a new address is used
-    // from the next failover or start.
+    // protect partners take effect at once, as does a channel switched off. The address in use
+    // stays: a new address is taken at the next start, or by the failover when the channel falls
+    // silent while it is on its other path (the failover only switches between the two paths).
     ServerLink& link = link_;
     const LinkConfig config = st_.MakeLinkConfig();
     for (int n = 0; n <= 96; ++n)
