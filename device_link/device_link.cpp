@@ -300,6 +300,7 @@ void DeviceLink::Transmit(int card, Card& c, const DeviceServerQueueEntry& e, bo
     c.last_ticket = e.Ticket;
     c.last_from_queue = from_queue;
     c.awaiting = true;
+    c.answered = false;
     c.retries = kDeviceServerRetries;
     c.timer->SetEnabled(false);
     c.timer->SetEnabled(true);
@@ -402,8 +403,16 @@ void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
         TakenLate(*c, data);
         return;
     }
+    if (c->answered) {
+        // The device server answered a resend of the message too: the message had its answer, and
+        // this one neither takes nor refuses it again; what it says of a deck is stored.
+        ++unmatched_;
+        DecodeAnswer(data, nullptr);
+        return;
+    }
     c->retries = 0;
     c->awaiting = false;
+    c->answered = true;
     c->timer->SetEnabled(false);
 
     // Any answer stops the resends; a refusal says the command was not carried out.

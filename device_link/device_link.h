@@ -187,6 +187,7 @@ private:
         int last_ticket = 0;
         bool last_from_queue = false;
         bool awaiting = false;       // the last message has had no answer yet
+        bool answered = false;       // the last message has had its answer: a further one answers a resend
         // The last queued command given up unanswered: its device server may still answer it
         // after the card has sent on, and the command is then taken after all.
         DeviceServerQueueEntry given_up;

@@ -428,8 +428,12 @@ void SendQueue::SendChannelCommandDelayed(int channel, std::string_view block, i
     c.ChannelDelayedCommand = std::string(block);
     c.ChannelDelayedTag = tag;
     bool replaced = false;
+    // A tag names a conversation only with the question asked: a digitizing view's record-cue
+    // question carries the view's number, the tag a window's flow of that number asks its status
+    // under, so only the same question under the same tag is the one asked again.
+    const auto command = [](std::string_view b) { return b.substr(0, 2); };
     for (auto& [pending, pending_tag] : c.ChannelDelayedCommands) {
-        if (pending_tag != tag) continue;
+        if (pending_tag != tag || command(pending) != command(block)) continue;
         pending = std::string(block);
         replaced = true;
     }

@@ -303,6 +303,33 @@ TEST(DigitizingStatus, ANewPreRollAfterOneThatEndedSilentlyIsAskedAgain) {
     for (const std::string& line : t.log) EXPECT_EQ(line.find("did not answer the record cue"), std::string::npos) << line;
 }
 
+// Digitizing view 3's record-cue question goes under tag 3, the tag a manual recording's cue-up
+// asks its status under: on one channel both questions are asked again 50 ms later, neither
+// taking the other's place.
+TEST(DigitizingStatus, AViewsQuestionAndAStatusWaitUnderTheSameNumberAreEachAskedAgain) {
+    ReportStation t;
+    t.StartAndSettle();
+    const std::string status = server_command::kStatusSense.Block();
+    const std::string ask = Bytes({0xC1, 0xA4, 0x01});
+    const std::string not_yet = Bytes({0xD5, 0xA4, 0, 0, 0, 0, 0});
+    t.Sim(2).SetRecordCueStatus(0);
+    t.Advance(100);
+    for (const bool wait_first : {true, false}) {
+        SCOPED_TRACE(wait_first ? "the status wait first" : "the view's question first");
+        const int status_before = t.Received(2, status);
+        const int ask_before = t.Received(2, ask);
+        const auto wait = [&] { t.conv.RepeatStatusRequest(2, request_tag::kManualRecord, "cue-up of ID TEST0001"); };
+        if (wait_first) wait();
+        t.More(2, not_yet, 3);
+        if (!wait_first) wait();
+        t.Advance(kDelayedSendMs + 20);
+        EXPECT_EQ(t.Received(2, status), status_before + 1);
+        EXPECT_EQ(t.Received(2, ask), ask_before + 1);
+        t.conv.EndStatusWait(2, request_tag::kManualRecord);
+        t.Advance(11000);   // the view's wait runs out
+    }
+}
+
 TEST(DigitizingStatus, StatusBytesAndTags) {
     ReportStation t;
     t.Start();

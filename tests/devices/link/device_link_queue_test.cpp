@@ -508,3 +508,36 @@ TEST(DeviceLink, EveryQueuedCommandHasATicketThatEndsTakenRefusedOrLost) {
     EXPECT_TRUE(q.taken.empty());
     EXPECT_TRUE(q.link->VTRNotResponding(6));
 }
+
+// A device server slower than the first resend answers the send and the resend, both under the
+// message's header. The message has one answer: the second neither refuses nor takes it again,
+// so a refusal is logged and told once, and a take raises one CommandTaken.
+TEST(DeviceLink, TheAnswerToAResendAfterTheMessageWasAnsweredIsNoSecondAnswer) {
+    struct Row {
+        const char* what;
+        std::string answer;
+        size_t lost, taken, log;
+    };
+    const Row rows[] = {
+        {"a refusal", BuildRefusal(RefusalReason::NoPort), 1, 0, 1},
+        {"an acknowledgement", std::string(kDeviceServerAck), 0, 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QueueRig r;
+        const int ticket = r.link->SendDeviceServerCommand(2, 2, "C 11111111000700121234567812345678", 0);
+        r.Deliver();
+        r.Advance(kDeviceServerResendMs);
+        ASSERT_EQ(r.got.size(), 2u) << "sent and resent";
+        ASSERT_EQ(r.got[0], r.got[1]);
+        r.Answer(r.got[0], row.answer);
+        r.Answer(r.got[1], row.answer);
+        r.Advance(1000);
+        EXPECT_EQ(r.got.size(), 2u) << "no resends after an answer";
+        EXPECT_EQ(r.link->FateOf(ticket), row.answer == kDeviceServerAck ? DeviceCommandFate::Taken
+                                                                         : DeviceCommandFate::Refused);
+        EXPECT_EQ(r.lost.size(), row.lost);
+        EXPECT_EQ(r.taken.size(), row.taken);
+        EXPECT_EQ(r.log.size(), row.log);
+    }
+}
