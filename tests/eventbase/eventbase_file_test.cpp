@@ -265,6 +265,18 @@ TEST(EventBaseFile, PiecesReadSideBySideGiveWhatOnePassGives) {
     }
     std::string blank_lines = good;
     blank_lines.insert(event_at(good, 21), "\r\n\r\n");
+    // An event whose first line ends in a lone CR and one of whose texts holds an LF: it still
+    // takes 13 LF-ended lines, so the cuts fall on the starts of events and the pieces join.
+    std::string lone_cr = good;
+    {
+        const size_t first_end = lone_cr.find("\r\n", event_at(lone_cr, 17));
+        lone_cr.erase(first_end + 1, 1);
+        const size_t text = lone_cr.find(",\"CAM ", first_end);
+        lone_cr.insert(text + 5, "\n");
+    }
+    // Cut at the end of the last event's twelfth line.
+    std::string cut_at_line_end = good.substr(0, good.size() - 2);
+    cut_at_line_end = cut_at_line_end.substr(0, cut_at_line_end.rfind("\r\n") + 2);
     // Byte-coding turned on by the eighth of twelve events of an older file: the pieces before it
     // are read plainly, those after it decoded.
     const std::string tail = ",2,1,\"\",0,0,0,0,0,0,0,0,0,0,0,0";
@@ -285,6 +297,9 @@ TEST(EventBaseFile, PiecesReadSideBySideGiveWhatOnePassGives) {
          }(), true},
         {"line ends inside a text", with(17, ",\"CAM ", ",\"CAM\r\n1\r\n"), false},
         {"blank lines between two events", blank_lines, false},
+        {"a blank line at the end", good + "\r\n", false},
+        {"a lone CR balanced by an LF inside a text", lone_cr, true},
+        {"cut at a line end of the last event", cut_at_line_end, false},
         {"cuts on the starts of the wrong events", shifted, false},
         {"a damaged item in a later event", with(33, "#TRUE#", "#MAYBE"), false},
         {"cut in the middle of the last event", good.substr(0, good.size() - 40), false},
