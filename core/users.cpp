@@ -311,6 +311,13 @@ std::string UpperCaseText(std::string_view text) {
     return FromChars(chars);
 }
 
+bool BeginsWithUpperCase(std::string_view text, std::string_view prefix) {
+    const std::u32string chars = ToChars(text);
+    const size_t n = ToChars(prefix).size();
+    if (n > chars.size()) return false;
+    return UpperCaseText(FromChars(std::u32string_view(chars).substr(0, n))) == UpperCaseText(prefix);
+}
+
 std::string_view CheckPrivilege(const UserTable& users, platform::Services& services,
                                 int16_t required) {
     if (users.HoldsPrivilege(required)) return kPrivilegeGo;

@@ -182,6 +182,10 @@ std::string_view PrivilegeLevelText(PrivilegeLevel level);
 
 // Letter case folded as the login compares names (Unicode upper case where the system knows it).
 std::string UpperCaseText(std::string_view text);
+// Whether the text begins with the prefix, letter case folded as UpperCaseText folds it. Both
+// are measured in characters: a capital may take more or fewer bytes than its small letter ("I"
+// one, "ı" two), so a text as long as the prefix in characters is never too short for it.
+bool BeginsWithUpperCase(std::string_view text, std::string_view prefix);
 
 // The privilege check every operator action that changes equipment or stored data runs first:
 // "GO" when the logged-in user's rights (CurrentPrivilege) reach `required`; otherwise

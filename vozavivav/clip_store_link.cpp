@@ -7,6 +7,7 @@
 #include "server_link/link_records.h"
 #include "server_link/reply_acceptance.h"
 #include "server_link/server_command.h"
+#include "text/code_page.h"
 
 namespace qvx {
 
@@ -235,7 +236,9 @@ bool ClipStoreLink::DecodeListAttributeReply(const ServerReplyContext& r) {
                 if (auto date = FileTimeDate(data)) rec.RecordDate = *date;
             }
             break;
-        case 31: rec.CodecRecorded = data; break;
+        // The codec's name comes single-byte on every domain (no fold turns it into text): one
+        // character a byte of the server's code page, as the bulk file's codec attribute is read.
+        case 31: rec.CodecRecorded = Windows1252ToUtf8(data); break;
         case 37: rec.UserName = data; break;
         case 38: rec.Department = data; break;
         case 39: rec.Title = data; break;

@@ -72,8 +72,7 @@ SpotBaseRowLook SpotBaseRowRules(const VozavIvavRowView& row, bool long_ids, Dat
     const std::string custom(Trim(settings.custom_text));
     if (field >= 1 && field <= 5 && !custom.empty()) {
         const std::string_view values[6] = {{}, row.Agency(), row.UF1(), row.UF2(), row.UF3(), row.UF4()};
-        const std::string v(values[field]);
-        if (v.size() >= custom.size() && UpperCaseText(v.substr(0, custom.size())) == UpperCaseText(custom)) {
+        if (BeginsWithUpperCase(values[field], custom)) {
             look.status = "Custom";
             look.colour = 9;
         }

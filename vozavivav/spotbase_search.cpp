@@ -39,11 +39,6 @@ constexpr ColumnDef kColumns[17] = {
 
 std::string Upper(std::string_view s) { return UpperCaseText(s); }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (prefix.size() > text.size()) return false;
-    return Upper(text.substr(0, prefix.size())) == Upper(prefix);
-}
-
 // A whole number read from the text, 0 when it does not read as one.
 int ReadNumber(std::string_view text) {
     if (text.empty()) return 0;
@@ -238,8 +233,8 @@ void UpdateSearchHistory(std::vector<std::string>& entries, std::string_view box
         if (e_len == t_len) {
             if (Upper(e) == Upper(t)) return;
         } else if (e_len > t_len) {
-            if (StartsWithNoCase(e, t)) return;
-        } else if (StartsWithNoCase(t, e)) {
+            if (BeginsWithUpperCase(e, t)) return;
+        } else if (BeginsWithUpperCase(t, e)) {
             entry = t;
             return;
         }

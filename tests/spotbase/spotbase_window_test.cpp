@@ -615,6 +615,23 @@ TEST(SpotBaseWindow, ALeftPressOnTheTitleMovesTheWindowInsideTheMainWindow) {
     s.t.desktop.SetObserver(nullptr);
 }
 
+// A word typed again in small letters is the entry it begins, whatever bytes its letters take:
+// the Turkish "ı" is two bytes, its capital "I" one.
+TEST(SpotBaseWindow, TheSearchHistoryTakesSmallTurkishLettersForTheirCapitals) {
+    SpotBaseStation s;
+    s.AddClips(1, "V", 3);
+    s.Open();
+    frmSpotBase& w = s.w();
+    w.cmbSearch.SetFocus();
+    w.cmbSearch.UserTyped("I\u015eIKLAR");
+    w.cmbSearch.UserKey(platform::kKeyEnd, 0, 0);
+    ASSERT_EQ(w.cmbSearch.ListCount(), 1);
+    w.cmbSearch.UserSetText("\u0131\u015f\u0131k");
+    w.cmbSearch.UserKey(platform::kKeyEnd, 0, 0);
+    ASSERT_EQ(w.cmbSearch.ListCount(), 1);
+    EXPECT_EQ(w.cmbSearch.List(0), "I\u015eIKLAR");
+}
+
 TEST(SpotBaseWindow, ClosingClearsTheSearchAndTheFilterAndKeepsTheBoxText) {
     SpotBaseStation s;
     s.AddClips(1, "V", 30);

@@ -89,6 +89,20 @@ TEST(ListAttributeChain, EachListedClipIsCompletedAttributeByAttributeBeforeTheN
     EXPECT_FALSE(t.clip_store.paging().ListOpen(2));
 }
 
+// The codec's name is the one attribute the server sends single-byte on every domain: a letter of
+// its code page reads as that letter, as the same clip's codec reads from the bulk file.
+TEST(ListAttributeChain, TheCodecsNameReadsInTheServersCodePage) {
+    ChainStation t;
+    SimClip c = Clip("Promo");
+    c.attributes[1] = "ProRes\xAE 422 \xB5";
+    t.Catalogue(2).AddClip(Id8("X1"), c);
+    t.StartAndSettle();
+    t.Advance(2000);
+    const std::optional<VozavIvavClip> row = t.Row(2, Id8("X1"));
+    ASSERT_NE(row, std::nullopt);
+    EXPECT_EQ(row->CodecRecorded, "ProRes\u00ae 422 \u00b5");
+}
+
 TEST(ListAttributeChain, AValueTheServerDoesNotKeepNeverStopsTheList) {
     struct Row { const char* what; std::set<int> missing; bool parent_gone; };
     const Row rows[] = {

@@ -215,6 +215,19 @@ TEST(SpotBaseSearch, HistoryKeepsOneEntryPerWordTypedKeyByKey) {
     EXPECT_EQ(h, std::vector<std::string>({"goals", "news"}));
 }
 
+// A capital may take fewer bytes than its small letter (Turkish "I" one, "ı" two): the
+// entries are measured and compared in letters.
+TEST(SpotBaseSearch, HistoryComparesLettersWhoseCapitalsTakeOtherBytes) {
+    std::vector<std::string> h;
+    UpdateSearchHistory(h, "IŞIK");
+    UpdateSearchHistory(h, "ışı");   // the first letters again, small
+    EXPECT_EQ(h, std::vector<std::string>({"IŞIK"}));
+    std::vector<std::string> g;
+    UpdateSearchHistory(g, "ış");
+    UpdateSearchHistory(g, "IŞIKLAR");         // longer than the entry it begins with
+    EXPECT_EQ(g, std::vector<std::string>({"IŞIKLAR"}));
+}
+
 VozavIvavClip Row(uint8_t id_type, double flags, DateValue kill, const char* duration = "00:00:10;00") {
     VozavIvavClip r;
     r.InUse = true;
@@ -277,6 +290,11 @@ TEST(SpotBaseRowRules, TheCustomRuleMatchesTheBeginningOfItsField) {
         {4, "Late", "Late", "", false, false},    // another field
         {6, "abc", "abc", "", false, false},      // no such field: off
         {1, "  ", "abc", "", false, false},       // no text: off
+        // Counted in letters: the small Turkish letters take more bytes than their capitals.
+        {1, "\u0131\u015f\u0131k", "I\u015eIKLAR", "", false, true},
+        {1, "\u0131\u015f\u0131k", "I\u015eIK", "", false, true},
+        {1, "I\u015eIK", "\u0131\u015f\u0131k tv", "", false, true},
+        {1, "I\u015eIK", "\u0131\u015f\u0131", "", false, false},   // shorter than the text
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.field) + " " + c.text + " " + c.agency);
