@@ -170,22 +170,22 @@ bool Digitizing::ImportDigitizeZTA(const std::string& path, int view) {
     return true;
 }
 
-// Rows whose ID or description typing could not have entered on this channel's domain: the run
-// refuses them at its row check; the operator hears of them now, while the list can be edited.
+// Rows the run's row check refuses on this channel's domain (an ID typing could not have entered, a
+// description its server cannot keep): the operator hears of them now, while the list can be edited.
 void Digitizing::MarkUntypeable(int view, const std::vector<SegmentFields>& rows) {
     frmVTRDIG* w = View(view);
     if (!w || Channel(w->Channel()).unicode) return;
     std::string ids;
     int count = 0;
     for (const SegmentFields& r : rows) {
-        if (IdTypeable(DigTrim(r[segment_col::ID])) && DescriptionTypeable(r[segment_col::Description])) continue;
+        if (IdTypeable(DigTrim(r[segment_col::ID])) && DescriptionKeptByServer(r[segment_col::Description])) continue;
         if (++count <= 10) ids += (ids.empty() ? "" : ", ") + r[segment_col::ID];
     }
     if (count == 0) return;
     if (count > 10) ids += ", ...";
     st_->services().MsgBox(std::to_string(count) +
-                               " imported row(s) hold an ID or a description with characters that cannot be typed "
-                               "here; they will not be digitized until they are edited: " + ids,
+                               " imported row(s) hold an ID that cannot be typed here or a description the server "
+                               "cannot keep; they will not be digitized until they are edited: " + ids,
                            platform::MsgButtons::OK, platform::MsgIcon::Exclamation, st_->Text(kListTextWarning));
 }
 

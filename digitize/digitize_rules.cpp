@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/device_link_protocol.h"
+#include "text/code_page.h"
 #include "text/text_cut.h"
 #include "server_link/id_blocks.h"
 #include "server_link/id_utilities.h"
@@ -45,12 +46,16 @@ DigitizeRow DigitizeRowFromCells(VideoStandard standard, const std::vector<std::
 
 std::string DigitizeStateText(int state) { return std::to_string(state); }
 
+bool DescriptionKeptByServer(std::string_view description) {
+    return Utf8ToWindows1252Exact(DigTrim(description)).has_value();
+}
+
 RowCheck CheckDigitizeRowCells(const RowCells& row, const Timecode& preroll, VideoStandard standard,
                                bool typed_only) {
     const std::string id = DigTrim(row.id);
     if (id.empty()) return RowCheck::NoId;
     if (typed_only && !IdTypeable(id)) return RowCheck::UntypeableId;
-    if (typed_only && !DescriptionTypeable(row.description)) return RowCheck::UntypeableDescription;
+    if (typed_only && !DescriptionKeptByServer(row.description)) return RowCheck::DescriptionNotKept;
     // The cells as the values they show (the duration's fields read where they stand).
     const Timecode duration = Timecode::FromTextFields(standard, row.duration);
     const Timecode som = CellTimecode(standard, row.som);
@@ -71,8 +76,8 @@ std::string RowCheckMessage(RowCheck check, std::string_view id_cell) {
         case RowCheck::SomBelowPreroll: return "The SOM must be greater than the VTR pre-roll time.";
         case RowCheck::UntypeableId:
             return "The ID holds characters that cannot be used in an ID. (" + id + ")";
-        case RowCheck::UntypeableDescription:
-            return "The description holds characters that cannot be used in a description. (" + id + ")";
+        case RowCheck::DescriptionNotKept:
+            return "The description holds characters that the server cannot keep. (" + id + ")";
     }
     return {};
 }

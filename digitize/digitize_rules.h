@@ -70,17 +70,21 @@ DigitizeRow DigitizeRowFromCells(VideoStandard standard, const std::vector<std::
 std::string DigitizeStateText(int state);
 
 // Outcome of CheckDigitizeRow.
-enum class RowCheck { Good, NoId, ZeroDuration, SomAfterEom, SomBelowPreroll, UntypeableId, UntypeableDescription };
+enum class RowCheck { Good, NoId, ZeroDuration, SomAfterEom, SomBelowPreroll, UntypeableId, DescriptionNotKept };
 
 struct RowCells {
     std::string id, som, eom, duration;
     std::string description;
 };
-// The row check before a run. `typed_only`: the ID and the description must hold only what typing
-// could enter (the ID and description key filters, unless the domain is Unicode); a list imported
-// from a file may hold anything.
+// The row check before a run. `typed_only` (a domain that is not Unicode): the ID must hold only
+// what typing could enter (the key filter of the list's cells), and the description only what the
+// server keeps of a description there (its code page, Windows-1252); a list imported from a file may
+// hold anything. A description is the clip's text, not its name: commas, quotes or accented letters
+// pass.
 RowCheck CheckDigitizeRowCells(const RowCells& row, const Timecode& preroll, VideoStandard standard,
                                bool typed_only);
+// Whether a server of a domain that is not Unicode keeps the description as it stands.
+bool DescriptionKeptByServer(std::string_view description);
 // The message the check shows (empty for Good): the Part's texts with the ID in parentheses.
 std::string RowCheckMessage(RowCheck check, std::string_view id_cell);
 

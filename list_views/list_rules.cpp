@@ -57,10 +57,4 @@ bool IdTypeable(std::string_view id) {
     return true;
 }
 
-bool DescriptionTypeable(std::string_view description) {
-    for (unsigned char ch : description)
-        if (FilterDescriptionKey(ch) == 0 || ch == 8) return false;
-    return true;
-}
-
 }  // namespace qvx

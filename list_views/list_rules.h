@@ -45,8 +45,6 @@ std::string ShortDateText(platform::Date date);
 // the description key filter passes (the segment information dialog's ID field takes less), so
 // every character passes that filter.
 bool IdTypeable(std::string_view id);
-// The same for a description and the description key filter.
-bool DescriptionTypeable(std::string_view description);
 
 // A block for a server channel and the request tag its answer comes back under.
 struct TaggedBlock {

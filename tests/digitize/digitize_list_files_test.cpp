@@ -400,21 +400,19 @@ TEST(DigitizeListFiles, ImportedTextsTypingCouldNotEnterAreNamedAndRefused) {
     f.s.t.services.QueueAnswer(MsgAnswer::OK);
     f.File(5);
     EXPECT_EQ(f.Box(),
-              "2 imported row(s) hold an ID or a description with characters that cannot be typed here; they will "
-              "not be digitized until they are edited: A,B1, OK2");
+              "1 imported row(s) hold an ID that cannot be typed here or a description the server cannot keep; "
+              "they will not be digitized until they are edited: A,B1")
+        << "a description with a comma is the clip's text, which the server keeps";
     ASSERT_EQ(f.w->list.Grid.Rows(), 4);
-    // The run's check refuses them.
-    int refused = 0;
+    // The run's check refuses the ID alone.
     for (int r = 1; r <= 3; ++r) {
         const std::string id = f.Row(r)[1];
-        if (id == "OK3") continue;
-        f.s.t.services.QueueAnswer(MsgAnswer::OK);
-        EXPECT_FALSE(f.w->CheckDigitizeRow(r)) << id;
-        ++refused;
-        if (id == "OK2")
-            EXPECT_EQ(f.Box(), "The description holds characters that cannot be used in a description. (OK2)");
+        SCOPED_TRACE(id);
+        const bool refused = id == "A,B1";
+        if (refused) f.s.t.services.QueueAnswer(MsgAnswer::OK);
+        EXPECT_EQ(f.w->CheckDigitizeRow(r), !refused);
+        if (refused) EXPECT_EQ(f.Box(), "The ID holds characters that cannot be used in an ID. (A,B1)");
     }
-    EXPECT_EQ(refused, 2);
 }
 
 // The ZTA export's time codes are counted in the file's characters, one byte each: a ten-character

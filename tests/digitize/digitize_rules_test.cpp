@@ -49,6 +49,28 @@ TEST(CheckDigitizeRow, RefusesInTheOrderTheOperatorReadsTheReasons) {
     }
 }
 
+// A description is the clip's text: on a domain that is not Unicode it is refused only where its
+// server cannot keep it (letters outside the code page), never for what the key filter would not type.
+TEST(CheckDigitizeRow, ADescriptionIsRefusedOnlyWhereItsServerCannotKeepIt) {
+    struct Case { const char* description; bool typed; RowCheck want; };
+    const Case cases[] = {
+        {"Smith, John", true, RowCheck::Good},
+        {"\"Live\" [HD] ^ `x` \\", true, RowCheck::Good},
+        {"Caf\u00e9 \u2013 \u20ac5", true, RowCheck::Good},        // letters of Windows-1252
+        {"\u0422\u0435\u0441\u0442", true, RowCheck::DescriptionNotKept},
+        {"\u0422\u0435\u0441\u0442", false, RowCheck::Good},       // a Unicode domain keeps it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        const RowCheck got = qvx::CheckDigitizeRowCells({"AB", "00:00:10;00", "00:00:20;00", "00:00:10;00", c.description},
+                                                        qvx::CellTimecode(qvx::VideoStandard::Pal, "00:00:05;00"),
+                                                        qvx::VideoStandard::Pal, c.typed);
+        EXPECT_EQ(got, c.want);
+    }
+    EXPECT_EQ(qvx::RowCheckMessage(RowCheck::DescriptionNotKept, "AB"),
+              "The description holds characters that the server cannot keep. (AB)");
+}
+
 // A row of the list as the run reckons with it: the cells the grid holds become the choice, the ID
 // as it stands, the time codes as values (their fields kept, a blank cell blank, a start that is
 // no whole time code no cue point) and the state.

@@ -350,6 +350,29 @@ TEST(DigitizingPills, AnIdTypedIntoTheListPassesTheRowCheck) {
         << "the ID typed is not refused as one typing could not enter";
 }
 
+// A description is the clip's text, not its name: on a domain that is not Unicode a list file's
+// description with a comma, a quote, a bracket or an accented letter of the server's code page goes
+// to the server as it stands, so Digitize does not hold the list back for it. Only a description
+// the server cannot keep (letters outside its code page) is refused before the run.
+TEST(DigitizingPills, OnlyADescriptionTheServerCannotKeepHoldsTheRunBack) {
+    struct Case { const char* description; bool refused; };
+    for (const Case& c : {Case{"Smith, John", false}, Case{"\"Live\" [HD]", false}, Case{"Caf\u00e9 ^ `Late`", false},
+                          Case{"\u0422\u0435\u0441\u0442", true}}) {
+        SCOPED_TRACE(c.description);
+        DigitizeStation s("[QVX_HD]\r\nQVX_HD=1\r\n");   // domain 1 is not Unicode
+        qvx::frmVTRDIG& v = *s.OpenOn(3);
+        DigitizeStation::FillRowOne(v, "NEWS");
+        v.list.Grid.SetTextMatrix(1, 2, c.description);
+        s.t.services.QueueAnswer(c.refused ? MsgAnswer::OK : MsgAnswer::Yes);
+        s.Pill(v, 1);
+        EXPECT_EQ(s.t.services.LastBox()->text,
+                  c.refused ? "The description holds characters that the server cannot keep. (NEWS)"
+                            : "Digitizing is ready to start.  Please verify the server selected is available.  Press "
+                              "\"Yes\" to start digitizing.");
+        EXPECT_EQ(v.run().Running(), !c.refused);
+    }
+}
+
 // A creation under way on the view's channel (an Add ID, a gang member's) still reads the channel's
 // tables the run's rows write: Digitize waits for it, whether it was under way at the press or began
 // while the operator read the question.
