@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "core/number_reading.h"
@@ -317,12 +318,38 @@ void SaveSettingsTo(const Settings& settings, platform::IniFile& file) {
     SaveKeys(table.Keys(), file);
 }
 
+namespace {
+
+// The first text the file cannot keep as it stands, named by its section and key. The file holds
+// its texts in the Windows code page (labels go as byte codes and are never refused): a letter
+// outside it would be written as "?" and read back so at the next start.
+std::optional<std::string> TextTheFileCannotKeep(const std::vector<SettingKey>& keys) {
+    for (const SettingKey& k : keys) {
+        if (!k.written || (k.form != ValueForm::Text && k.form != ValueForm::TextTrimmed &&
+                           k.form != ValueForm::Timecode))
+            continue;
+        const std::string value = Written(k);
+        if (!Utf8ToWindows1252Exact(value))
+            return "the text \"" + value + "\" ([" + k.section + "] " + k.key + ") has letters it cannot keep";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 platform::IniStatus SaveSettings(const Settings& settings) {
+    // The table binds non-const fields for the load; the save only reads through them.
+    SettingsTable table(const_cast<Settings&>(settings));
+    // Refused whole rather than saved with question marks in place of what the operator typed.
+    if (const std::optional<std::string> text = TextTheFileCannotKeep(table.Keys())) {
+        return platform::IniStatus::Fail(std::make_error_code(std::errc::illegal_byte_sequence),
+                                         "cannot write " + settings.paths.MainIniPath + ": " + *text);
+    }
     platform::IniFile file;
     // Keys the save does not write stay as the file holds them, so the file is read first; a
     // file that exists but cannot be read is not replaced.
     if (platform::IniStatus st = file.Load(settings.paths.MainIniPath); !st) return st;
-    SaveSettingsTo(settings, file);
+    SaveKeys(table.Keys(), file);
     return file.Save();
 }
 

@@ -152,7 +152,13 @@ void EventBaseStore::ShowEventBaseFile(const std::string& path) {
 
 void EventBaseStore::RememberFile(const std::string& path) {
     ShowEventBaseFile(path);
-    const platform::IniStatus status = WriteIni(st_->settings().paths.MainIniPath, "EventBase", "Last_File", path);
+    // QVX.INI keeps its texts in the Windows code page: a letter outside it would be remembered as
+    // "?", a name of no file, so the name remembered before stays and the operator is told.
+    const platform::IniStatus status =
+        Utf8ToWindows1252Exact(path)
+            ? WriteIni(st_->settings().paths.MainIniPath, "EventBase", "Last_File", path)
+            : platform::IniStatus::Fail(std::make_error_code(std::errc::illegal_byte_sequence),
+                                        "the file's path has letters QVX.INI cannot keep");
     if (status.ok()) return;
     // The next start would load the file remembered before: the operator learns it now.
     st_->WriteLog("EventBase file not remembered: " + status.message);

@@ -1,5 +1,9 @@
 #include "router_labels/router_label_lists.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -220,6 +224,31 @@ std::string ReplaceFile(const std::filesystem::path& target, std::string_view by
     return err == 0 ? std::string() : ErrnoText(err);
 }
 
+// Copies the file at `from`, byte for byte, to `to` through the same safe replace, a piece at a
+// time: a copy that fails part-way (a full disk) leaves an older copy at `to` whole rather than
+// cut short. 0, also when there is no file at `from` (nothing to keep), else the errno value.
+int KeepCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (in < 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    struct stat st {};
+    int err = ::fstat(in, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
+    if (err == 0) {
+        err = platform::ReplaceFileContent(to.string(), [in](int out) {
+            char buffer[65536];
+            for (;;) {
+                const ssize_t n = ::read(in, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) return errno;
+                if (n == 0) return 0;
+                if (const int w = platform::WriteAllBytes(out, std::string_view(buffer, static_cast<size_t>(n))))
+                    return w;
+            }
+        });
+    }
+    ::close(in);
+    return err;
+}
+
 // Reads a whole list file (up to kMaxListFileBytes). A FIFO or device named like a list is not
 // read: opening is non-blocking and only a regular file is taken.
 ListReadEnd ReadListFile(const std::filesystem::path& path, std::string& bytes) {
@@ -410,16 +439,12 @@ WriteReport WriteRouterLabelLists(const std::filesystem::path& program_folder,
     auto write = [&](const std::string& name, const std::string& bytes) {
         const std::filesystem::path target = FindInFolder(program_folder, name);
         if (std::find(keep_first.begin(), keep_first.end(), name) != keep_first.end()) {
-            std::error_code ec;
-            if (std::filesystem::exists(target, ec)) {
-                std::filesystem::path copy = target;
-                copy += ".BAK";
-                std::filesystem::copy_file(target, copy, std::filesystem::copy_options::overwrite_existing, ec);
-                if (ec) {
-                    report.failed.push_back({name, "its old content could not be kept as " +
-                                                       copy.filename().string() + " (" + ec.message() + ")"});
-                    return;
-                }
+            std::filesystem::path copy = target;
+            copy += ".BAK";
+            if (const int err = KeepCopy(target, copy); err != 0) {
+                report.failed.push_back({name, "its old content could not be kept as " + copy.filename().string() +
+                                                   " (" + ErrnoText(err) + ")"});
+                return;
             }
         }
         const std::string err = ReplaceFile(target, bytes);

@@ -156,7 +156,7 @@ struct WriteReport {
 // `keep_first` names the list files whose content the tables do not hold in full (a reading that
 // stopped at a damaged item, a cut record or the 1281st record, or a file that could not be read):
 // before such a file is replaced, its bytes are kept as they are in the file of the same name
-// followed by ".BAK" (an older one replaced). When that copy cannot be made, the list is not
+// followed by ".BAK" (an older one replaced the safe way, so a copy cut short leaves it whole). When that copy cannot be made, the list is not
 // replaced and is reported failed, so that no save loses what the editor could not read.
 WriteReport WriteRouterLabelLists(const std::filesystem::path& program_folder,
                                   const RouterLabelTables& tables,

@@ -289,6 +289,33 @@ TEST(FileCommands, AFileThatCannotBeRememberedIsTold) {
         << t.services.Boxes()[0].box.text;
 }
 
+// QVX.INI keeps its texts in the Windows code page: a file whose path has letters outside it would
+// be remembered as question marks, which name no file at the next start. It is saved, the name is
+// not remembered, and the operator is told so; the name remembered before stays.
+TEST(FileCommands, AFileWhosePathQvxIniCannotHoldIsToldNotRememberedAsQuestionMarks) {
+    StoreStation t;
+    t.BuildAndStart();
+    StoreTwo(t);
+    const std::string first = (t.home / "morning.ebf").string();
+    t.services.QueueSaveFile(first);
+    ASSERT_EQ(t.store->SaveEventBaseAs(), EventBaseStore::SaveOutcome::Saved);
+    ASSERT_TRUE(t.services.Boxes().empty());
+    EXPECT_EQ(ReadIni((t.home / "QVX.INI").string(), "EventBase", "Last_File", ""), first);
+
+    std::filesystem::create_directory(t.home / "Вечер");
+    const std::string path = (t.home / "Вечер" / "evening.ebf").string();
+    t.services.QueueSaveFile(path);
+    t.services.QueueAnswer(MsgAnswer::OK);
+    EXPECT_EQ(t.store->SaveEventBaseAs(), EventBaseStore::SaveOutcome::Saved);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    ASSERT_EQ(t.services.Boxes().size(), 1u);
+    EXPECT_EQ(t.services.Boxes()[0].box.text.rfind(
+                  "The EventBase file to load at the next start could not be remembered in QVX.INI (", 0),
+              0u)
+        << t.services.Boxes()[0].box.text;
+    EXPECT_EQ(ReadIni((t.home / "QVX.INI").string(), "EventBase", "Last_File", ""), first);
+}
+
 // New and Open follow one rule: a station that is not the master changes no schedule.
 TEST(FileCommands, TheMenusNewAndOpenNeedTheMasterStation) {
     for (bool open : {false, true}) {

@@ -303,6 +303,43 @@ TEST(RouterLabelLists, AFailedWriteLeavesTheOldListAndIsReported) {
         EXPECT_EQ(e.path().extension(), ".LST") << "left behind: " << e.path();
 }
 
+// The copy kept of a list the editor could read only in part replaces an older copy the same safe
+// way as the lists: a disk that fills during the copy leaves the older copy whole, not cut short,
+// and the list itself as it was.
+TEST(RouterLabelLists, ACopyCutShortByAFullDiskLeavesTheOlderCopyWhole) {
+    TestFolder home;
+    const std::string damaged = Repeat(SourceLine(2, "DAMAGED"), 400);   // well beyond 4 KiB
+    const std::string older = Repeat(SourceLine(2, "OLDER"), 3);
+    WriteBytes(home / "RT-IN1.LST", damaged);
+    WriteBytes(home / "RT-IN1.LST.BAK", older);
+    RouterLabelTables t;
+    t.Input(1, 1)->Show = true;
+
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const WriteReport full = WriteRouterLabelLists(home.path(), t, {"RT-IN1.LST"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    ASSERT_EQ(full.failed.size(), 1u);
+    EXPECT_NE(full.failed[0].reason.find("RT-IN1.LST.BAK"), std::string::npos) << full.failed[0].reason;
+    EXPECT_EQ(ReadBytes(home / "RT-IN1.LST.BAK"), older);
+    EXPECT_EQ(ReadBytes(home / "RT-IN1.LST"), damaged);
+
+    // With room again the copy is made whole and the list replaced.
+    ASSERT_TRUE(WriteRouterLabelLists(home.path(), t, {"RT-IN1.LST"}).ok());
+    EXPECT_EQ(ReadBytes(home / "RT-IN1.LST.BAK"), damaged);
+    EXPECT_EQ(ReadBytes(home / "RT-IN1.LST"), FormatRouterInputList(t.Inputs(1)));
+    for (const auto& e : std::filesystem::directory_iterator(home.path()))
+        EXPECT_TRUE(e.path().extension() == ".LST" || e.path().extension() == ".BAK") << "left behind: " << e.path();
+}
+
 TEST(RouterLabelLists, AReadOnlyListIsNotReplaced) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     TestFolder home;

@@ -1190,6 +1190,34 @@ TEST(SegmentingView, AnEmptyListClosesWithoutTheSaveQuestion) {
     EXPECT_FALSE(f.t.st->views().IsOpen(ViewKindId::SegmentingView, 1));
 }
 
+// A list file that cannot be replaced (a folder stands where the file should be) is told with its
+// reason; the list stays unsaved, and Yes at the closing question keeps the view and its list.
+TEST(SegmentingFiles, AFailedSaveIsToldAndKeepsTheListUnsaved) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    f.Rows(*w, {{{"1", "SUB1", "10:00:01;00", "10:00:02;00"}}});
+    w->SetListModified(true);
+    const std::filesystem::path blocked = f.folder / "blocked.vsc";
+    std::filesystem::create_directory(blocked);
+    f.Menu(*w, 5);   // File
+    f.t.services.QueueSaveFile(blocked.string());
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    f.Menu(*w, 4);   // Save
+    EXPECT_NE(f.Box().find("Path/File access error: " + blocked.string()), std::string::npos) << f.Box();
+    EXPECT_TRUE(w->ListModified());
+    EXPECT_TRUE(std::filesystem::is_directory(blocked));
+
+    f.t.services.QueueAnswer(MsgAnswer::Yes);
+    f.t.services.QueueSaveFile(blocked.string());
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    f.Pill(*w, 2);   // Done
+    f.t.Advance(20);
+    EXPECT_NE(f.Box().find("Path/File access error"), std::string::npos) << f.Box();
+    EXPECT_TRUE(f.t.st->views().IsOpen(ViewKindId::SegmentingView, 1));
+    EXPECT_TRUE(w->ListModified());
+    EXPECT_EQ(w->Row(1)[1], "SUB1");
+}
+
 TEST(SegmentingView, ACancelledSaveOnClosingKeepsTheView) {
     SegFixture f;
     frmPgmSeg* w = f.Open();

@@ -280,6 +280,37 @@ TEST(GPI, EditsOfEveryUnitRoundTripThroughQvxIni) {
     EXPECT_EQ(g.GpiOutputLabels[1][7], "GPI 7");
 }
 
+// QVX.INI keeps its texts in the Windows code page: an output name with letters it lacks would be
+// written as question marks and come back so at the next start. Apply And Save refuses it with a
+// box naming the text; the dialog keeps its edits, the station and the file their names.
+TEST(GPI, ANameQvxIniCannotHoldIsRefusedNotSavedAsQuestionMarks) {
+    SettingsStation t;
+    auto& d = t.Open<qvx::frmSetGPI>(DialogId::SetGPI);
+    d.txtOUT(4, 36).SetText("Свет");
+    t.services.QueueAnswer(MsgAnswer::OK);
+    d.cmdOK.Click();
+    ASSERT_EQ(t.services.Boxes().size(), 1u);
+    const std::string& text = t.services.Boxes()[0].box.text;
+    EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
+    EXPECT_NE(text.find("Свет"), std::string::npos) << text;
+    EXPECT_NE(text.find("GPI_Output_36_Label"), std::string::npos) << text;
+    EXPECT_TRUE(t.IsOpen(DialogId::SetGPI));
+    EXPECT_EQ(d.txtOUT(4, 36).Text(), "Свет");
+    EXPECT_EQ(t.st->settings().gpis.GpiOutputLabels[4][36], "GPI 36");
+    EXPECT_EQ(t.Ini().find('?'), std::string::npos);
+
+    // A name of the code page's letters is saved and read back as typed.
+    t.services.ClearBoxes();
+    d.txtOUT(4, 36).SetText("Lumière");
+    d.cmdOK.Click();
+    EXPECT_TRUE(t.services.Boxes().empty());
+    EXPECT_FALSE(t.IsOpen(DialogId::SetGPI));
+    qvx::Settings back;
+    back.paths.MainIniPath = (t.home / "QVX.INI").string();
+    ASSERT_TRUE(qvx::LoadSettings(back).status.ok());
+    EXPECT_EQ(back.gpis.GpiOutputLabels[4][36], "Lumière");
+}
+
 // A unit's port runs to 65535: five digits go in, a sixth does not, and the five are stored.
 TEST(GPI, AFiveDigitPortIsTypedAndStoredWhole) {
     SettingsStation t;
