@@ -689,6 +689,10 @@ void frmGangAdd::StoreTables(int channel, int member) {
     v.department = std::string(Trim(long_fields.txtDepartment.Text()));
     v.title = std::string(Trim(long_fields.txtTitle.Text()));
     v.timecode_mode = 0;
+    // The gang writes no start time code of its own (the countdown re-stripes the recordings):
+    // one another creation left on the channel (a digitizing row its server refused) must not go
+    // onto this member's clip alone.
+    v.start_timecode.clear();
     v.loop = false;   // gang recordings never loop
     v.open_ended = duration == kEmptyTimecode;
     v.by_add_id_window = false;

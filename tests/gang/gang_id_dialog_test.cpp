@@ -817,6 +817,33 @@ namespace {
 
 // The kill date the gang ID dialog confirmed is the one the next crash recording takes, where no
 // kill days are set (not a month on from today).
+// The gang sets no start time code of its own (the countdown re-stripes the recordings): a start
+// another creation left on a member's channel does not go onto that member's clip alone.
+TEST(GangIdDialog, AStartTimeCodeAnotherCreationLeftGoesOntoNoMembersClip) {
+    DialogFixture f(3);
+    f.Member(2, kGangRecorder);
+    f.Member(3, kGangRecorder);
+    // What a digitizing row whose ID its server refused leaves on its channel.
+    ChannelConversation* cv = IdConversationRecords::Channel(f.t.st->conversations(), 2);
+    ASSERT_NE(cv, nullptr);
+    cv->AddIDStartTimecode = "10:00:00;00";
+    frmGangAdd* d = f.OpenDialog();
+    d->txtID(2).SetText("GANG-2");
+    d->txtID(3).SetText("GANG-3");
+    f.Clear();
+    d->cmdOK.Click();
+    f.t.Advance(3000);
+    for (int ch : {2, 3}) {
+        SCOPED_TRACE(ch);
+        const std::vector<Block> fields = f.BlocksStarting(ch, S(sc::kClipFields) + Id8("GANG-" + std::to_string(ch)));
+        ASSERT_EQ(fields.size(), 1u);
+        // CF 44, the ID, then the mask: bit 0 writes the start time code.
+        ASSERT_GE(fields[0].block.size(), 11u);
+        EXPECT_EQ(static_cast<uint8_t>(fields[0].block[10]) & 1, 0) << "a start time code written";
+        EXPECT_TRUE(f.sim->Channel(ch)->Cued()) << "the member is cued for its recording";
+    }
+}
+
 TEST(GangIdDialog, TheConfirmedKillDateIsTheNextCrashRecordings) {
     DialogFixture f(2);
     f.Member(1, kGangRecorder);
