@@ -658,6 +658,9 @@ void frmGangAdd::SetUp(int channel, const std::string& id_text, int main_domain,
     const ServerDomain* d = DomainOfChannel(channel);
     if (!cv) return;
     IdConversations::AddIdVariables v = conv.AddId(channel);
+    // The gang chooses no aspect: the member records as its server is set, not in the aspect an
+    // earlier creation on the channel asked for.
+    conv.FollowUp().KeepNewIdAspect(channel);
     if (d && d->LongIDs) {
         std::string id = WithoutTrailingBlanks(id_text);
         if (as_partner) id = link.ProtectChannelID(main_domain, DomainNumber(channel), id);

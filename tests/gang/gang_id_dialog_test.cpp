@@ -844,6 +844,40 @@ TEST(GangIdDialog, AStartTimeCodeAnotherCreationLeftGoesOntoNoMembersClip) {
     }
 }
 
+// The gang has no aspect to choose: each member records in the aspect its server is set to, whatever
+// an earlier creation on one of the channels chose (a 16:9 Add ID on channel 2).
+TEST(GangIdDialog, EachMemberKeepsTheAspectItsServerRecordsIn) {
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "servers at 16:9" : "servers at 4:3");
+        DialogFixture f(3);
+        ServerDomain* dom = LinkRecords::Domain(f.link(), 1);
+        dom->ExtendedIDs = dom->LongIDs = true;
+        dom->MaxIDLength = 32;
+        f.Member(2, kGangRecorder);
+        f.Member(3, kGangRecorder);
+        for (int ch : {2, 3}) {
+            f.sim->Channel(ch)->AnswerRecordSettings(true);
+            f.sim->Channel(ch)->SetRecordsWide(wide);
+        }
+        // What an earlier creation on channel 2 left for its 16:9 or 4:3 clip (the one the servers
+        // are not set to now).
+        f.t.st->conversations().FollowUp().SetNewIdWide(2, !wide);
+        frmGangAdd* d = f.OpenDialog();
+        d->txtID(2).SetText("GANG-2");
+        d->txtID(3).SetText("GANG-3");
+        f.Clear();
+        d->cmdOK.Click();
+        f.t.Advance(3000);
+        for (int ch : {2, 3}) {
+            SCOPED_TRACE(ch);
+            EXPECT_TRUE(f.sim->Channel(ch)->Cued()) << "the member is cued for its recording";
+            EXPECT_EQ(f.sim->Channel(ch)->RecordsWide(), wide);
+            EXPECT_TRUE(f.BlocksStarting(ch, S(sc::kRecordSettings)).empty());
+            EXPECT_TRUE(f.BlocksStarting(ch, S(sc::kRecordSettingsCounted)).empty());
+        }
+    }
+}
+
 TEST(GangIdDialog, TheConfirmedKillDateIsTheNextCrashRecordings) {
     DialogFixture f(2);
     f.Member(1, kGangRecorder);
