@@ -658,6 +658,9 @@ void frmGangAdd::SetUp(int channel, const std::string& id_text, int main_domain,
     const ServerDomain* d = DomainOfChannel(channel);
     if (!cv) return;
     IdConversations::AddIdVariables v = conv.AddId(channel);
+    // The gang chooses no aspect: the member records as its server is set, not in the aspect an
+    // earlier creation on the channel asked for.
+    conv.FollowUp().KeepNewIdAspect(channel);
     if (d && d->LongIDs) {
         std::string id = WithoutTrailingBlanks(id_text);
         if (as_partner) id = link.ProtectChannelID(main_domain, DomainNumber(channel), id);
@@ -689,6 +692,10 @@ void frmGangAdd::StoreTables(int channel, int member) {
     v.department = std::string(Trim(long_fields.txtDepartment.Text()));
     v.title = std::string(Trim(long_fields.txtTitle.Text()));
     v.timecode_mode = 0;
+    // The gang writes no start time code of its own (the countdown re-stripes the recordings):
+    // one another creation left on the channel (a digitizing row its server refused) must not go
+    // onto this member's clip alone.
+    v.start_timecode.clear();
     v.loop = false;   // gang recordings never loop
     v.open_ended = duration == kEmptyTimecode;
     v.by_add_id_window = false;

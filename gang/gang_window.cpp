@@ -726,6 +726,8 @@ bool frmGang::StartAll(int index) {
 }
 
 void frmGang::StartCountdown() {
+    const GangState& g = gang_.state();
+    for (int c = 1; c <= kMaxChannel; ++c) countdown_recorders_[static_cast<size_t>(c)] = g.IsRecorder(c);
     GangCountdownStep = 0;
     timeGangStart.SetEnabled(false);
     timeGangStart.SetEnabled(true);
@@ -767,7 +769,9 @@ void frmGang::ReStripe() {
     const std::string som = GangBcd(TimecodeToBcd(g.GangSOM.TextLength() == 11 ? g.GangSOM : Timecode(), true));
     bool found = false;
     for (int c = 1; c <= kMaxChannel; ++c) {
-        if (!g.IsRecorder(c) || !Recording(c)) continue;
+        // A channel that joined the recorder gang after the press was not started by it: its
+        // recording (which the press would have refused, 808) keeps its own start.
+        if (!g.IsRecorder(c) || !countdown_recorders_[static_cast<size_t>(c)] || !Recording(c)) continue;
         found = true;
         if (!stripe) continue;
         SendOnly(c, sc::kReStripe + som + PadID8(LoadedID(c)));

@@ -217,6 +217,10 @@ private:
     int GangDeleteStep = 0;      // the abort's delete sequence, one step a tick of timeDelete
     std::string cue_accepted_;   // the cue box's last text the key filter let through
     bool left_held_ = false;   // LeftButtonHeld: the left button is held on a Start All button
+    // The recorder members when the countdown began (Start All, the player gang's Play): the
+    // re-stripe at its end rewrites the start of their recordings only, never of a recording on a
+    // channel that joined the recorder gang meanwhile.
+    std::array<bool, kChannelCount> countdown_recorders_{};
     // The ID each recorder member was recording when Abort was confirmed; empty for the others.
     std::array<std::string, kChannelCount> GangAbortIDs;
     std::array<bool, kChannelCount> abort_long_{};

@@ -160,7 +160,14 @@ FollowUpChannel* ReplyFollowUp::Channel(int channel) {
 }
 
 void ReplyFollowUp::SetNewIdWide(int channel, bool wide) {
-    if (FollowUpChannel* c = Channel(channel)) c->ChannelNewIDWide = wide;
+    if (FollowUpChannel* c = Channel(channel)) {
+        c->ChannelNewIDWide = wide;
+        c->ChannelNewIDKeepsAspect = false;
+    }
+}
+
+void ReplyFollowUp::KeepNewIdAspect(int channel) {
+    if (FollowUpChannel* c = Channel(channel)) c->ChannelNewIDKeepsAspect = true;
 }
 
 void ReplyFollowUp::Send(int channel, std::string_view block, int tag) {
@@ -543,7 +550,7 @@ void ReplyFollowUp::RecordSettings(const ServerReplyContext& r, bool counted) {
     if (ChannelReadings* readings = LinkRecords::Readings(decoders_, r.channel)) readings->RecordWide = c->ChannelRecordWide;
     if (was != c->ChannelRecordWide) decoders_.Events().Raise(r.channel, ChannelChange::RecordAspect);
     if (r.tag != tag::kManualRecord) return;
-    if (c->ChannelNewIDWide == c->ChannelRecordWide) return;
+    if (c->ChannelNewIDKeepsAspect || c->ChannelNewIDWide == c->ChannelRecordWide) return;
     if (!counted) {
         const int v = ByteAt(data, 0);
         std::string block = server_command::kRecordSettings + static_cast<char>(c->ChannelNewIDWide ? v + 16 : v - 16);

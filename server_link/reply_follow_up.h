@@ -63,6 +63,9 @@ struct FollowUpChannel {
     std::string DeleteIDName;
     bool ChannelRecordWide = false;   // the channel records 16:9
     bool ChannelNewIDWide = false;    // the clip about to be created is to be 16:9
+    // The clip about to be created records in the aspect the channel is set to: no aspect was
+    // chosen for it (the gang's set-up), so the record settings are not written back.
+    bool ChannelNewIDKeepsAspect = false;
     bool ChannelLastEE = false;       // EE as the last tag-0 status showed it
     bool ReversePlayLit = false;
 };
@@ -82,6 +85,9 @@ public:
     // Whether the clip about to be created on the channel is to be 16:9: the record settings sent
     // before the recording follow it (a bad channel number does nothing).
     void SetNewIdWide(int channel, bool wide);
+    // The clip about to be created on the channel takes no aspect of its own: the channel records
+    // it as it is set, until a creation chooses one again (SetNewIdWide).
+    void KeepNewIdAspect(int channel);
     // The reports of general interest: editor levels, gang start, digitizing pre-roll status,
     // remaining record time and storage counts (server_reports.h).
     ServerReports& Reports() { return reports_; }

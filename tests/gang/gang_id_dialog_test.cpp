@@ -817,6 +817,67 @@ namespace {
 
 // The kill date the gang ID dialog confirmed is the one the next crash recording takes, where no
 // kill days are set (not a month on from today).
+// The gang sets no start time code of its own (the countdown re-stripes the recordings): a start
+// another creation left on a member's channel does not go onto that member's clip alone.
+TEST(GangIdDialog, AStartTimeCodeAnotherCreationLeftGoesOntoNoMembersClip) {
+    DialogFixture f(3);
+    f.Member(2, kGangRecorder);
+    f.Member(3, kGangRecorder);
+    // What a digitizing row whose ID its server refused leaves on its channel.
+    ChannelConversation* cv = IdConversationRecords::Channel(f.t.st->conversations(), 2);
+    ASSERT_NE(cv, nullptr);
+    cv->AddIDStartTimecode = "10:00:00;00";
+    frmGangAdd* d = f.OpenDialog();
+    d->txtID(2).SetText("GANG-2");
+    d->txtID(3).SetText("GANG-3");
+    f.Clear();
+    d->cmdOK.Click();
+    f.t.Advance(3000);
+    for (int ch : {2, 3}) {
+        SCOPED_TRACE(ch);
+        const std::vector<Block> fields = f.BlocksStarting(ch, S(sc::kClipFields) + Id8("GANG-" + std::to_string(ch)));
+        ASSERT_EQ(fields.size(), 1u);
+        // CF 44, the ID, then the mask: bit 0 writes the start time code.
+        ASSERT_GE(fields[0].block.size(), 11u);
+        EXPECT_EQ(static_cast<uint8_t>(fields[0].block[10]) & 1, 0) << "a start time code written";
+        EXPECT_TRUE(f.sim->Channel(ch)->Cued()) << "the member is cued for its recording";
+    }
+}
+
+// The gang has no aspect to choose: each member records in the aspect its server is set to, whatever
+// an earlier creation on one of the channels chose (a 16:9 Add ID on channel 2).
+TEST(GangIdDialog, EachMemberKeepsTheAspectItsServerRecordsIn) {
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "servers at 16:9" : "servers at 4:3");
+        DialogFixture f(3);
+        ServerDomain* dom = LinkRecords::Domain(f.link(), 1);
+        dom->ExtendedIDs = dom->LongIDs = true;
+        dom->MaxIDLength = 32;
+        f.Member(2, kGangRecorder);
+        f.Member(3, kGangRecorder);
+        for (int ch : {2, 3}) {
+            f.sim->Channel(ch)->AnswerRecordSettings(true);
+            f.sim->Channel(ch)->SetRecordsWide(wide);
+        }
+        // What an earlier creation on channel 2 left for its 16:9 or 4:3 clip (the one the servers
+        // are not set to now).
+        f.t.st->conversations().FollowUp().SetNewIdWide(2, !wide);
+        frmGangAdd* d = f.OpenDialog();
+        d->txtID(2).SetText("GANG-2");
+        d->txtID(3).SetText("GANG-3");
+        f.Clear();
+        d->cmdOK.Click();
+        f.t.Advance(3000);
+        for (int ch : {2, 3}) {
+            SCOPED_TRACE(ch);
+            EXPECT_TRUE(f.sim->Channel(ch)->Cued()) << "the member is cued for its recording";
+            EXPECT_EQ(f.sim->Channel(ch)->RecordsWide(), wide);
+            EXPECT_TRUE(f.BlocksStarting(ch, S(sc::kRecordSettings)).empty());
+            EXPECT_TRUE(f.BlocksStarting(ch, S(sc::kRecordSettingsCounted)).empty());
+        }
+    }
+}
+
 TEST(GangIdDialog, TheConfirmedKillDateIsTheNextCrashRecordings) {
     DialogFixture f(2);
     f.Member(1, kGangRecorder);

@@ -396,6 +396,30 @@ TEST(GangStartAll, CountdownThenReStripeWithTheDropFrameFlagAndTheWatch) {
     EXPECT_EQ(w->ButtonPicture(GangButton::PlRec2), 44) << "the Start All buttons blink while the gang records";
 }
 
+TEST(GangStartAll, AChannelJoiningTheRecordersDuringTheCountdownKeepsItsRecordingsStart) {
+    GangFixture f(3);
+    frmGang* w = f.Open();
+    f.Member(1, kGangRecorder);
+    f.state().GangTCSource = kGangSourcePreset;
+    f.state().GangSOM = Timecode::FromTextFields(VideoStandard::Ntsc, "01:00:00;00");
+    f.sim->Channel(1)->LoadId(Id8("REC1"));
+    f.sim->Channel(3)->LoadId(Id8("OWN3"));
+    f.Transport(3, S(sc::kRecord));   // channel 3 records a clip of its own
+    f.Settle(8000);
+    f.Clear();
+    f.Gesture(2);
+    f.t.Advance(2000);
+    // The operator adds the recording channel to the recorder gang while the countdown runs.
+    w->imgRecPill(3).UserMouseDown(platform::kLeftButton, 0, 30, 30);
+    ASSERT_EQ(f.state().GangMembership[3], kGangRecorder);
+    f.t.Advance(5000);   // 7 s: the re-stripe
+    const std::string som("\x40\x00\x00\x01", 4);
+    EXPECT_EQ(f.BlocksStarting(1, S(sc::kReStripe)), (std::vector<Block>{{S(sc::kReStripe) + som + Id8("REC1"), 0}}));
+    EXPECT_TRUE(f.BlocksStarting(3, S(sc::kReStripe)).empty()) << "the start the gang did not make is rewritten";
+    EXPECT_TRUE(f.sim->Channel(3)->TimedStarts().empty());
+    EXPECT_TRUE(w->timeAlarm.Enabled()) << "the gang's own recorder arms the watch";
+}
+
 TEST(GangStartAll, NoReStripeFromAnOutsideSource) {
     for (uint8_t source : {kGangSourceRegen, kGangSourceUnset}) {
         SCOPED_TRACE(int(source));
