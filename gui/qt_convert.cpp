@@ -150,7 +150,17 @@ int VbKeyCode(const QKeyEvent* e) {
     return 0;
 }
 
+namespace {
+bool AltWithoutCtrl(Qt::KeyboardModifiers m) { return (m & Qt::AltModifier) && !(m & Qt::ControlModifier); }
+}  // namespace
+
+bool AltKeyTypesNothing(const QKeyEvent* e) { return AltWithoutCtrl(e->modifiers()) && !e->text().isEmpty(); }
+
 int KeyAscii(const QKeyEvent* e) {
+    // Alt+V, Alt+C and the like are no typing: the platform raises their KeyDown and KeyUp but no
+    // KeyPress, so a window's character keys (a panel's V stops, C plays) do not act on them and a
+    // text box takes no letter. AltGr is not Alt here; Ctrl+Alt is left as it was.
+    if (AltWithoutCtrl(e->modifiers())) return 0;
     switch (e->key()) {
         case Qt::Key_Backspace: return 8;
         case Qt::Key_Return:
