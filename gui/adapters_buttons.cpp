@@ -187,9 +187,11 @@ protected:
             case QEvent::KeyRelease: {
                 // Space is the model's: it clicks the box unless a KeyPress handler took the key
                 // (a list's check box hands its keys to the view's key box), so the widget never
-                // clicks itself on it. Shift+Space types the same character, and is the model's too.
+                // clicks itself on it. Shift+Space types the same character, and is the model's too;
+                // Alt+Space types none, so it clicks nothing.
                 auto* ke = static_cast<QKeyEvent*>(e);
-                if (ke->key() != Qt::Key_Space || (ke->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)))
+                if (ke->key() != Qt::Key_Space ||
+                    (ke->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier | Qt::AltModifier)))
                     return ControlAdapter::FilterEvent(o, e);
                 ControlAdapter::FilterEvent(o, e);
                 if (!Gone()) FollowModel();

@@ -161,6 +161,7 @@ protected:
             return true;
         }
         if (Gone()) return true;
+        if (AltKeyTypesNothing(ke)) return true;   // Qt's editor would insert the letter
         const int ascii = KeyAscii(ke);
         const bool ctrl = ke->modifiers() & Qt::ControlModifier;
         if (ascii == 8 || ascii == 13 || ascii == 27 || (ascii >= 32 && ascii != 127 && !ctrl)) {
@@ -292,6 +293,7 @@ protected:
         }
         if (Gone()) return true;
         if ((ke->modifiers() & Qt::AltModifier) && (code == kKeyDown || code == kKeyUp)) return false;   // opens the list
+        if (AltKeyTypesNothing(ke)) return true;   // Qt's editor would insert the letter
         const int ascii = KeyAscii(ke);
         const bool ctrl = ke->modifiers() & Qt::ControlModifier;
         if (ascii == 8 || ascii == 13 || ascii == 27 || (ascii >= 32 && ascii != 127 && !ctrl)) {

@@ -150,7 +150,17 @@ int VbKeyCode(const QKeyEvent* e) {
     return 0;
 }
 
+namespace {
+bool AltWithoutCtrl(Qt::KeyboardModifiers m) { return (m & Qt::AltModifier) && !(m & Qt::ControlModifier); }
+}  // namespace
+
+bool AltKeyTypesNothing(const QKeyEvent* e) { return AltWithoutCtrl(e->modifiers()) && !e->text().isEmpty(); }
+
 int KeyAscii(const QKeyEvent* e) {
+    // Alt+V, Alt+C and the like are no typing: the platform raises their KeyDown and KeyUp but no
+    // KeyPress, so a window's character keys (a panel's V stops, C plays) do not act on them and a
+    // text box takes no letter. AltGr is not Alt here; Ctrl+Alt is left as it was.
+    if (AltWithoutCtrl(e->modifiers())) return 0;
     switch (e->key()) {
         case Qt::Key_Backspace: return 8;
         case Qt::Key_Return:
@@ -162,6 +172,11 @@ int KeyAscii(const QKeyEvent* e) {
     const QString t = e->text();
     if (t.isEmpty()) return 0;
     const QChar c0 = t.at(0);
+    // Ctrl with a letter types its control character (Ctrl+C is 3, Ctrl+M is 13), as on the
+    // platform; with a digit or a sign it types nothing there, where Qt still names the digit or
+    // sign (Ctrl+1 is no "1" in a list cell). Ctrl+Space still types the blank.
+    const Qt::KeyboardModifiers m = e->modifiers();
+    if ((m & Qt::ControlModifier) && !(m & Qt::AltModifier) && c0.isPrint() && c0 != QChar(' ')) return 0;
     if (c0.isHighSurrogate() && t.size() > 1) return static_cast<int>(QChar::surrogateToUcs4(c0, t.at(1)));
     return c0.unicode();
 }

@@ -39,7 +39,12 @@ int VbKeyCode(const QKeyEvent* e);
 int VbShift(Qt::KeyboardModifiers m);
 int VbButton(Qt::MouseButton b);
 int VbButtons(Qt::MouseButtons b);
-// The character a key press types (0 when none): text, or 8/13/27/9 for the editing keys.
+// The character a key press types (0 when none): text, or 8/13/27/9 for the editing keys. A key
+// struck with Alt (and without Ctrl) types none, nor does a digit or sign struck with Ctrl: the
+// windows hear it go down and come up only.
 int KeyAscii(const QKeyEvent* e);
+// Whether the key is struck with Alt (without Ctrl) and carries a character Qt's own editors
+// would insert: it types nothing in the station's boxes.
+bool AltKeyTypesNothing(const QKeyEvent* e);
 
 }  // namespace gui

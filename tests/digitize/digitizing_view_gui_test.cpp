@@ -184,6 +184,35 @@ TEST(DigitizingViewGui, AClickedCellTakesWhatIsTyped) {
     SaveScreenshotImage(win, "digitizing_view_typed_row.png");
 }
 
+// A digit or a sign struck with Ctrl types nothing, as on the platform: Ctrl+1 and Ctrl+comma in
+// a list cell go down in the list but put no character in the cell.
+TEST(DigitizingViewGui, ADigitOrSignStruckWithCtrlTypesNothingInACell) {
+    ViewOnScreen v;
+    qvx::frmVTRDIG* w = v.w;
+    ASSERT_NE(w, nullptr);
+    v.AddRow("10:00:10;00", "10:00:40;00");   // row 1: SPOT101
+    Settle();
+    gui::Renderer& r = v.session.renderer();
+    QWidget* win = r.WindowOf(*w);
+    QWidget* grid = r.WidgetOf(w->list.Grid);
+    ASSERT_NE(win, nullptr);
+    ASSERT_NE(grid, nullptr);
+    const platform::Grid& g = w->list.Grid;
+    int x = 2;
+    const int y = 2 + gui::Px(g.RowHeight(0)) + gui::Px(g.RowHeight(1)) / 2;
+    for (int c = 0; c < qvx::seg_col::kDescription; ++c) x += gui::Px(g.ColWidth(c));
+    x += gui::Px(g.ColWidth(qvx::seg_col::kDescription)) / 2;
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    Settle();
+    ASSERT_EQ(g.Col(), qvx::seg_col::kDescription);
+    ASSERT_EQ(win->focusWidget(), grid);
+    QTest::keyClicks(grid, "news");
+    for (Qt::Key k : {Qt::Key_1, Qt::Key_8, Qt::Key_Comma, Qt::Key_Period, Qt::Key_Slash}) QTest::keyClick(grid, k, Qt::ControlModifier);
+    QTest::keyClicks(grid, "7");
+    Settle();
+    EXPECT_EQ(w->list.Cell(1, qvx::seg_col::kDescription), "news7");
+}
+
 // A key that Qt names by the character it types goes down in the list as every other key does:
 // the keys of a French keyboard's digit row, struck without Shift, type "!", "(", "_" and "é";
 // after each the list counts as changed, so closing the view asks to save what was typed.

@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QKeySequence>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "gui/application.h"
 #include "gui/renderer.h"
@@ -222,6 +225,63 @@ TEST(ChannelPanelGui, AltKeysStruckInThePanelsCombosReachTheKeyMap) {
             seen += d.datagram.size() > 5 && d.datagram.substr(5) == row.block && static_cast<uint8_t>(d.datagram[1]) == row.tag;
         EXPECT_EQ(seen, 1);
         EXPECT_EQ(p->Channel(), 1) << "the list moved to no other channel";
+    }
+}
+
+// A key struck with Alt types no character: the panel hears it go down (Alt+J plays in reverse,
+// Alt+L cues back from the end) but no key-press map runs for it, so Alt+V, Alt+C, Alt+X and the
+// like, struck in the panel's key box or in the sub-clip ID box, send the channel nothing, and
+// the ID box takes no letter.
+TEST(ChannelPanelGui, AKeyStruckWithAltTypesNoCharacter) {
+    qvx_test::UseOffscreenUnlessSet();
+    PanelFixture f;
+    qvx_test::GuiArgs args("channel_panel_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    p->imgSIZE_Click(1);   // the full panel, with the sub-clip metadata
+    f.LoadAndShow(p);
+    f.t.Advance(500);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    PanelMarks& marks = p->marks();
+    // The transport and cue blocks the channel received (the polls left out).
+    const auto transport = [&] {
+        std::vector<std::string> got;
+        for (const auto& d : f.sim->Channel(1)->ReceivedDatagrams()) {
+            const std::string block = d.datagram.size() > 5 ? d.datagram.substr(5) : std::string();
+            if (!block.empty() && (block[0] == '\x20' || block[0] == '\x21' || block[0] == '\x24')) got.push_back(block);
+        }
+        return got;
+    };
+    struct Row {
+        Qt::Key key;
+        std::vector<std::string> sent;
+    };
+    const Row rows[] = {
+        {Qt::Key_V, {}}, {Qt::Key_C, {}}, {Qt::Key_X, {}}, {Qt::Key_Z, {}}, {Qt::Key_B, {}},
+        {Qt::Key_N, {}}, {Qt::Key_Space, {}}, {Qt::Key_Comma, {}},
+        {Qt::Key_J, {B({0x21, 0x22, 0x40})}},
+    };
+    for (platform::TextBox* box : {&p->txtFocus, &marks.txtSubID}) {
+        SCOPED_TRACE(box->Name());
+        QWidget* w = r.WidgetOf(*box);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        for (const Row& row : rows) {
+            SCOPED_TRACE(QKeySequence(row.key).toString().toStdString());
+            w->setFocus(Qt::OtherFocusReason);
+            Settle();
+            ASSERT_TRUE(box->HasFocus());
+            const std::string mark_out = p->lblMarkOut.Caption();
+            f.sim->Channel(1)->ClearReceived();
+            QTest::keyClick(w, row.key, Qt::AltModifier);
+            Settle();
+            f.t.Advance(300);
+            EXPECT_EQ(transport(), row.sent);
+            EXPECT_EQ(p->lblMarkOut.Caption(), mark_out) << "no mark taken";
+            EXPECT_EQ(marks.txtSubID.Text(), "") << "no letter typed";
+        }
     }
 }
 
