@@ -476,5 +476,34 @@ TEST(TapeDeckAction, AnEditStoredWhileTheActionRunsLeavesItOnItsDeckAndCommand) 
     }
 }
 
+// The deck slot is moved to another deck while its recording runs: the end stops the deck the
+// start set recording, not the deck the edit names (which may be recording another event); the
+// edit reaches the next run, start and end.
+TEST(TapeDeckAction, TheEndStopsTheDeckItsStartRolledWhateverIsStoredMeanwhile) {
+    DeckStation t;
+    StartWithTwoDecks(t);
+    t.fake->recording = true;
+    const int index = t.Add(t.VtrEvent(Seconds(8, 0, 0), 60, cmd::kRecord, cmd::kStop));
+    t.AdvanceTo(Seconds(8, 0, 10));
+    ASSERT_EQ(t.fake->Rows().size(), 5u);
+    StoreEdit(t, index, 4, cmd::kRecord);
+    t.AdvanceTo(Seconds(8, 1, 6));
+    EXPECT_EQ(t.fake->Rows(), (Rows{"VTR 3 tag 1: 20 00 20", "VTR 3 tag 1: 20 00 20", "VTR 3 tag 1: 20 00 20",
+                                    "VTR 3 tag 1: 61 20 06 87", "VTR 3 tag 1: 61 20 06 87"}));
+    EXPECT_EQ(t.LogLines("VTR3 Stop (end of event).   Event Details:").size(), 1u);
+    EXPECT_EQ(t.LogLines("VTR4").size(), 0u);
+    // The next day the event runs on deck 4, start and end.
+    const platform::LocalDateTime now = t.clock.LocalNow();
+    const platform::Date tomorrow = now.ToDate() + std::chrono::days(1);
+    t.clock.SetLocal({static_cast<int>(tomorrow.Year()), static_cast<int>(tomorrow.Month()), static_cast<int>(tomorrow.Day()),
+                      7, 59, 58, 0, (now.weekday + 1) % 7});
+    t.AdvanceTo(Seconds(8, 0, 10));
+    EXPECT_EQ(t.fake->Rows(), (Rows{"VTR 4 tag 1: 20 02 22", "VTR 4 tag 1: 20 02 22", "VTR 4 tag 1: 20 02 22",
+                                    "VTR 4 tag 1: 61 20 06 87", "VTR 4 tag 1: 61 20 06 87"}));
+    t.AdvanceTo(Seconds(8, 1, 6));
+    EXPECT_EQ(t.fake->Rows(), (Rows{"VTR 4 tag 1: 20 00 20", "VTR 4 tag 1: 20 00 20", "VTR 4 tag 1: 20 00 20",
+                                    "VTR 4 tag 1: 61 20 06 87", "VTR 4 tag 1: 61 20 06 87"}));
+}
+
 }  // namespace
 }  // namespace deck_test
