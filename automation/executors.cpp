@@ -24,6 +24,18 @@ int16_t SlotCodeOf(ExecutorKind kind, int slot) {
 
 int RunningIntervalOf(ExecutorKind kind) { return kind == ExecutorKind::Proc ? 100 : 1000; }
 
+namespace {
+
+// The device a slot's actions act on, for the kinds whose end sends something to it: the tape
+// deck, the processing amplifier or converter.
+int16_t* RunDeviceOf(ExecutorKind kind, EventRecord& e, int slot) {
+    if (kind == ExecutorKind::Vtr && slot >= 1 && slot <= kVtrSlots) return &e.vtr[static_cast<size_t>(slot - 1)].VTR;
+    if (kind == ExecutorKind::Proc && slot >= 1 && slot <= kProcSlots) return &e.proc[static_cast<size_t>(slot - 1)].Proc;
+    return nullptr;
+}
+
+}  // namespace
+
 Executors::Executors(StationContacts& contacts) : c_(contacts) { Reset(); }
 
 Executors::~Executors() = default;
@@ -38,6 +50,7 @@ void Executors::Reset() {
         slots_[k].assign(1, ExecutorSlot{});
         started_[k].assign(1, EventRecord{});
     }
+    run_devices_.clear();
 }
 
 int Executors::UBound(ExecutorKind kind) const { return timers_[static_cast<size_t>(kind)]->UBound(); }
@@ -86,8 +99,29 @@ int Executors::LoadExecutor(ExecutorKind kind, int event_index, int slot, int16_
     const SubEventHead* head = e ? e->Head(SlotCodeOf(kind, slot)) : nullptr;
     s.RunDate = c_.Today();
     if (phase == kPhaseEnd && head && EndsNextDay(*head)) s.RunDate = s.RunDate - kOneDay;
+    KeepRunDevice(kind, n);
     if (phase == kPhaseStart) c_.RunStarting(event_index);
     return n;
+}
+
+void Executors::KeepRunDevice(ExecutorKind kind, int n) {
+    const ExecutorSlot& s = slots_[static_cast<size_t>(kind)][static_cast<size_t>(n)];
+    EventRecord& loaded = started_[static_cast<size_t>(kind)][static_cast<size_t>(n)];
+    int16_t* device = RunDeviceOf(kind, loaded, s.Slot);
+    if (!device || s.EventIdentity == 0) return;
+    const auto key = std::make_tuple(static_cast<int>(kind), s.EventIdentity, static_cast<int>(s.Slot));
+    if (s.Phase == kPhaseStart) {
+        // Runs older than yesterday's (an end that never came: the event deleted) are let go.
+        std::erase_if(run_devices_, [&s](const auto& r) { return r.second.first < s.RunDate - kOneDay; });
+        run_devices_[key] = {s.RunDate, *device};
+        return;
+    }
+    const auto it = run_devices_.find(key);
+    if (it == run_devices_.end()) return;
+    // The end of the run whose start acted on that device; no start of this run was loaded here
+    // (another station ran it, the station started since): the sub-event's own device.
+    if (it->second.first == s.RunDate) *device = it->second.second;
+    run_devices_.erase(it);
 }
 
 bool Executors::BeginExecutorTick(ExecutorKind kind, int n) {

@@ -17,12 +17,20 @@
 // taken by another event, the action carries on with the event as it was when the action started
 // (kept at the load), and never acts on the other event: it never deletes it, and never sends its
 // IDs.
+//
+// The end of a run acts on the device its start acted on: when a tape-deck or proc-amp slot's
+// start was loaded for the same event and run, its end goes to that deck or unit, whatever deck
+// or unit an edit stored since names (the edit reaches the next run); that deck or unit may be
+// another event's by then.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "eventbase/event_record.h"
@@ -104,12 +112,17 @@ public:
 
 private:
     void Tick(ExecutorKind kind, int n);
+    // At the load of element n: a start notes its deck or unit for its run; an end of that run
+    // takes it into the copy of the event it acts on.
+    void KeepRunDevice(ExecutorKind kind, int n);
 
     StationContacts& c_;
     std::array<std::unique_ptr<platform::TimerArray>, kExecutorKinds> timers_;
     std::array<std::vector<ExecutorSlot>, kExecutorKinds> slots_;
     std::array<std::vector<EventRecord>, kExecutorKinds> started_;
     std::array<std::function<void(int)>, kExecutorKinds> work_;
+    // (kind, event identity, slot) -> the run date and the deck or unit of the slot's last start.
+    std::map<std::tuple<int, uint64_t, int>, std::pair<DateValue, int16_t>> run_devices_;
 };
 
 }  // namespace qvx

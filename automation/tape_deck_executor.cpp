@@ -85,7 +85,11 @@ std::string VtrActionExecutor::Details(int n, int event_index, int slot) {
 void VtrActionExecutor::timeVTR_Timer(int n) {
     const ExecutorSlot* slot = executors_.Slot(ExecutorKind::Vtr, n);
     const EventRecord* e = executors_.EventOf(ExecutorKind::Vtr, n);
-    if (!slot || !e || slot->Slot < 1 || slot->Slot > kVtrSlots) {
+    // The deck, the command and its cue are the sub-event's as it stood when the action was
+    // loaded: an edit stored while the six ticks run reaches the next action, never the blocks,
+    // the status requests or the check of this one.
+    const EventRecord* loaded = executors_.EventAsLoaded(ExecutorKind::Vtr, n);
+    if (!slot || !e || !loaded || slot->Slot < 1 || slot->Slot > kVtrSlots) {
         executors_.FinishExecutor(ExecutorKind::Vtr, n);
         return;
     }
@@ -94,7 +98,8 @@ void VtrActionExecutor::timeVTR_Timer(int n) {
         requested_.resize(static_cast<size_t>(n) + 1, false);
         tickets_.resize(static_cast<size_t>(n) + 1);
     }
-    const VtrPart& part = e->vtr[static_cast<size_t>(slot->Slot - 1)];
+    // A copy: the tick's sends may reach code that changes the table.
+    const VtrPart part = loaded->vtr[static_cast<size_t>(slot->Slot - 1)];
     const bool start = slot->Phase == kPhaseStart;
     const int16_t code = start ? part.StartCommand : part.EndCommand;
     const int deck = part.VTR;

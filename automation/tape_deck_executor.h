@@ -10,6 +10,10 @@
 //                 "EVENT ERROR (Not Taken)." line; then a One Time event whose last device is this
 //                 slot is deleted after its end action, and the element unloads
 //
+// The deck, the command and the cue time code are the sub-event's as it stood when the action was
+// loaded, on all six ticks: an edit stored meanwhile reaches the next action; the end of a run
+// goes to the deck its start went to (Executors).
+//
 // Every block goes through the device link with request tag 1 (a scheduled action: the deck
 // views are not repainted from its replies), the cue block with tag 0. The check believes only a
 // status the deck's device server sent after the action's status request of tick 4 (so after all

@@ -584,6 +584,34 @@ TEST(ProcAmpExecutor, EndRestoresTheDefaultsAndReleasesTheKeyPad) {
     EXPECT_EQ(r.t.executors().Running(ExecutorKind::Proc), 0);
 }
 
+// The slot is moved to another unit while the event runs: the end restores and releases the unit
+// its start set and locked, not the unit the edit names.
+TEST(ProcAmpExecutor, TheEndRestoresTheUnitItsStartSetWhateverIsStoredMeanwhile) {
+    FakeRig r;
+    r.t.procs().ProcLuma[1] = 128;
+    EventRecord e = r.t.Event(Seconds(8, 0, 0), 60);
+    qvx::ProcPart& p = DeviceStation::Proc(e, 1, Seconds(8, 0, 0), 60, 1);
+    p.Luma = 60;
+    p.EndUnity = true;
+    p.LockKeys = true;
+    const int index = r.t.Add(e);
+    r.t.AdvanceTo(Seconds(8, 0, 3));
+    ASSERT_EQ(r.t.proc_sim.Setting(qvx::proc::kLuma), 60);
+    ASSERT_TRUE(r.t.proc_sim.KeyPadLocked());
+
+    EventRecord edited = *r.t.table().Event(index);
+    edited.proc[0].Proc = 2;
+    ASSERT_EQ(r.t.table().Store(edited, index), index);
+    r.t.store->EditorStoredEvent(index);
+    r.t.proc_sim.ClearReceived();
+
+    r.t.AdvanceTo(Seconds(8, 1, 3));
+    EXPECT_EQ(r.t.executors().Running(ExecutorKind::Proc), 0);
+    EXPECT_EQ(r.t.ProcRequests().size(), 18u);
+    EXPECT_EQ(r.t.proc_sim.Setting(qvx::proc::kLuma), 128);
+    EXPECT_FALSE(r.t.proc_sim.KeyPadLocked());
+}
+
 TEST(ProcAmpExecutor, EndCarriesOnWithItsOwnEventWhenAnotherTakesItsPlace) {
     FakeRig r;
     EventRecord e = r.t.Event(Seconds(8, 0, 0), 3, qvx::kActiveOneTime);

@@ -429,5 +429,81 @@ TEST(TapeDeckAction, AFailedRunOverMidnightIsMarkedAsTheEveningsRunAndTheNextEve
     }
 }
 
+
+// Deck 4 ("Deck 4", device ID 2) beside deck 3 on the scripted device server.
+void StartWithTwoDecks(DeckStation& t) {
+    t.fake = std::make_unique<FakeDeviceServer>(t.loop);
+    const std::string port = std::to_string(t.fake->socket.LocalPort());
+    t.more_ini = "[VTR 4]\r\nVTR_Label=Deck 4\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Port=" + port +
+                 "\r\nVTR_Number=2\r\n";
+    t.StartStation(t.fake->socket.LocalPort());
+}
+
+// The event editor's Update Event over the deck slot: another deck, another start command.
+void StoreEdit(DeckStation& t, int index, int16_t deck, int16_t start_command) {
+    qvx::EventRecord edited = *t.table().Event(index);
+    edited.vtr[0].VTR = deck;
+    edited.vtr[0].StartCommand = start_command;
+    ASSERT_EQ(t.table().Store(edited, index), index);
+    t.store->EditorStoredEvent(index);
+}
+
+// An edit stored while the start action runs: the action sends its command, asks for the status
+// and checks on the deck and with the command it began with; the edit reaches the next run.
+TEST(TapeDeckAction, AnEditStoredWhileTheActionRunsLeavesItOnItsDeckAndCommand) {
+    struct Case { const char* what; int16_t deck; int16_t command; };
+    const Case cases[] = {
+        {"another deck", 4, cmd::kRecord},
+        {"another command", 3, cmd::kStop},
+        {"both", 4, cmd::kEject},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeckStation t;
+        StartWithTwoDecks(t);
+        t.fake->recording = true;
+        const int index = t.Add(t.VtrEvent(Seconds(8, 0, 0), 60, cmd::kRecord, cmd::kStop));
+        t.AdvanceTo(Seconds(8, 0, 0) + 0.05);
+        ASSERT_EQ(t.fake->Rows(), Rows{"VTR 3 tag 1: 20 02 22"});
+        StoreEdit(t, index, c.deck, c.command);
+        t.AdvanceTo(Seconds(8, 0, 5) + 0.5);
+        EXPECT_EQ(t.fake->Rows(), (Rows{"VTR 3 tag 1: 20 02 22", "VTR 3 tag 1: 20 02 22", "VTR 3 tag 1: 61 20 06 87",
+                                        "VTR 3 tag 1: 61 20 06 87"}));
+        EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Vtr), 0);
+        EXPECT_TRUE(t.automation->ProblemWindows().empty());
+        EXPECT_TRUE(t.LogLines("EVENT ERROR").empty());
+        EXPECT_EQ(t.LogLines("VTR4").size(), 0u);
+    }
+}
+
+// The deck slot is moved to another deck while its recording runs: the end stops the deck the
+// start set recording, not the deck the edit names (which may be recording another event); the
+// edit reaches the next run, start and end.
+TEST(TapeDeckAction, TheEndStopsTheDeckItsStartRolledWhateverIsStoredMeanwhile) {
+    DeckStation t;
+    StartWithTwoDecks(t);
+    t.fake->recording = true;
+    const int index = t.Add(t.VtrEvent(Seconds(8, 0, 0), 60, cmd::kRecord, cmd::kStop));
+    t.AdvanceTo(Seconds(8, 0, 10));
+    ASSERT_EQ(t.fake->Rows().size(), 5u);
+    StoreEdit(t, index, 4, cmd::kRecord);
+    t.AdvanceTo(Seconds(8, 1, 6));
+    EXPECT_EQ(t.fake->Rows(), (Rows{"VTR 3 tag 1: 20 00 20", "VTR 3 tag 1: 20 00 20", "VTR 3 tag 1: 20 00 20",
+                                    "VTR 3 tag 1: 61 20 06 87", "VTR 3 tag 1: 61 20 06 87"}));
+    EXPECT_EQ(t.LogLines("VTR3 Stop (end of event).   Event Details:").size(), 1u);
+    EXPECT_EQ(t.LogLines("VTR4").size(), 0u);
+    // The next day the event runs on deck 4, start and end.
+    const platform::LocalDateTime now = t.clock.LocalNow();
+    const platform::Date tomorrow = now.ToDate() + std::chrono::days(1);
+    t.clock.SetLocal({static_cast<int>(tomorrow.Year()), static_cast<int>(tomorrow.Month()), static_cast<int>(tomorrow.Day()),
+                      7, 59, 58, 0, (now.weekday + 1) % 7});
+    t.AdvanceTo(Seconds(8, 0, 10));
+    EXPECT_EQ(t.fake->Rows(), (Rows{"VTR 4 tag 1: 20 02 22", "VTR 4 tag 1: 20 02 22", "VTR 4 tag 1: 20 02 22",
+                                    "VTR 4 tag 1: 61 20 06 87", "VTR 4 tag 1: 61 20 06 87"}));
+    t.AdvanceTo(Seconds(8, 1, 6));
+    EXPECT_EQ(t.fake->Rows(), (Rows{"VTR 4 tag 1: 20 00 20", "VTR 4 tag 1: 20 00 20", "VTR 4 tag 1: 20 00 20",
+                                    "VTR 4 tag 1: 61 20 06 87", "VTR 4 tag 1: 61 20 06 87"}));
+}
+
 }  // namespace
 }  // namespace deck_test
