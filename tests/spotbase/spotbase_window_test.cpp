@@ -1178,5 +1178,48 @@ TEST(SpotBaseFilterDialog, LosingTheActivationDiscardsTheEdits) {
     EXPECT_EQ(s.st().settings().spotBaseFilters.SpotBaseFilterNames[1], "Filter 1");
 }
 
+// On a domain without Unicode the "By Agency" and "By Type" items hold the texts as the domain's
+// lists keep them (accented letters and [ \ ] ^ made blanks): each item still lists its clips,
+// letter case ignored as ever.
+TEST(SpotBaseWindow, AgencyAndTypeItemsOfBlankedLettersListTheirClips) {
+    SpotBaseStation s;
+    LinkRecords::Domain(s.st().link(), 1)->Unicode = false;
+    struct Clip { const char* id; const char* text; };
+    const Clip clips[] = {{"C1", "T\xc3\xa9l\xc3\xa9"}, {"C2", "t\xc3\xa9l\xc3\xa9"}, {"C3", "ABC[1]"},
+                          {"C4", "Plain"}, {"C5", "T"}};
+    for (const Clip& c : clips) {
+        VozavIvavId r;
+        r.ID = Id8(c.id);
+        r.FamilyID = r.ID;
+        r.OwnParent = true;
+        r.Agency = c.text;
+        r.ClipType = c.text;
+        s.store().AddOrUpdateVozavIvavId(1, r);
+        s.store().AddDomainAgency(1, r.Agency);
+        s.store().AddDomainType(1, r.ClipType);
+    }
+    s.Open();
+    struct Row { const char* item; int count; };
+    const Row rows[] = {{"T l", 2}, {"t l", 2}, {"ABC 1", 1}, {"Plain", 1}, {"T", 1}};
+    for (const char* parent : {"P01C04I0", "P01C08I0"}) {
+        std::vector<std::string> items;
+        for (int c : s.w().treeView.Find(parent)->children) items.push_back(s.w().treeView.Node(c)->text);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(parent) + " " + r.item);
+            const platform::TreeNode* item = nullptr;
+            for (int c : s.w().treeView.Find(parent)->children) {
+                if (s.w().treeView.Node(c)->text == r.item) item = s.w().treeView.Node(c);
+            }
+            ASSERT_NE(item, nullptr);
+            s.w().treeView.UserNodeClick(item->id);
+            EXPECT_EQ(s.w().statBar.PanelText(1), "Total Entries: " + std::to_string(r.count));
+        }
+    }
+    // A search or a saved filter keeps to the clips' own texts.
+    s.st().spotbase.SpotBaseSearchText = "T l";
+    s.sb->ApplySpotBaseSearch("T l");
+    EXPECT_EQ(s.w().statBar.PanelText(1), "Total Entries: 0");
+}
+
 }  // namespace
 }  // namespace qvx
