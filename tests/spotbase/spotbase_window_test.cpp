@@ -473,6 +473,34 @@ TEST(SpotBaseWindow, LongIdDomainsShowTheExtraColumnsAndTheirIds) {
     EXPECT_EQ(w.gridSB.ColWidth(13), 0);
 }
 
+// A server that tells its ID sizes only after the SpotBase showed its domain (it started later):
+// the clips that then arrive show their extra columns, and a domain of short IDs hides them again.
+TEST(SpotBaseWindow, ADomainFoundLongAfterItWasShownGetsItsExtraColumns) {
+    SpotBaseStation s;
+    s.Open();
+    frmSpotBase& w = s.w();
+    EXPECT_EQ(w.gridSB.ColWidth(13), 0);
+    ServerDomain* d = LinkRecords::Domain(s.st().link(), 1);
+    d->LongIDs = true;
+    d->ExtendedIDs = true;
+    d->MaxIDLength = 32;
+    VozavIvavId r;
+    r.ID = Id8("W0001");
+    r.ExtID = "LONG-W0001";
+    r.FamilyID = r.ID;
+    r.OwnParent = true;
+    r.Department = "Sports";
+    s.store().AddOrUpdateVozavIvavId(1, r);
+    s.st().link().roles().Find<SpotBaseGridRefresh>()->RefreshDomainGrid(1);
+    EXPECT_EQ(w.gridSB.ColWidth(13), 1500);
+    EXPECT_EQ(w.gridSB.ColWidth(20), 2000);
+    EXPECT_EQ(s.Cell(1, 13), "Sports");
+    s.Click("P02C00I0");
+    EXPECT_EQ(w.gridSB.ColWidth(13), 0);
+    s.Click("P01C01I0");
+    EXPECT_EQ(w.gridSB.ColWidth(13), 1500);
+}
+
 TEST(SpotBaseWindow, NewUserFieldTitlesRenameColumnsAndSearchOptionsAtOnce) {
     SpotBaseStation s;
     auto& titles = s.st().settings().general.UserFieldTitles;
