@@ -215,20 +215,19 @@ void SpotBase::AddTreeNode(const std::string& parent_key, const std::string& key
 
 void SpotBase::UpdateSpotBaseExtraColumns() {
     const int shown = st_->spotbase.SpotBaseDomain;
-    if (shown != SpotBaseColumnsDomain) {
-        const ServerDomain* before = st_->link().Domain(SpotBaseColumnsDomain);
-        const ServerDomain* now = st_->link().Domain(shown);
-        // The extra columns belong to the domains whose clips carry the extra fields (32-character
-        // IDs), not to every domain of IDs longer than 8 characters.
-        const bool long_before = SpotBaseColumnsDomain >= 1 && before && before->ExtendedIDs;
-        const bool long_now = now && now->ExtendedIDs;
-        if (long_before != long_now) {
-            if (frmSpotBase* w = window()) {
-                for (int i = kSpotBaseFirstExtraColumn; i < kSpotBaseColumnCount; ++i) {
-                    const SpotBaseColumn& c = SpotBaseColumns[static_cast<size_t>(i)];
-                    w->gridSB.SetColWidth(c.Position, long_now ? c.Width : 0);
-                }
+    const ServerDomain* now = st_->link().Domain(shown);
+    // The extra columns belong to the domains whose clips carry the extra fields (32-character
+    // IDs), not to every domain of IDs longer than 8 characters. They follow the flag the domain
+    // has now, measured against what the grid shows: a server that told its ID sizes only after
+    // the window showed its domain (started later, or answering late) still gets its columns.
+    const bool long_now = now && now->ExtendedIDs;
+    if (long_now != SpotBaseExtraColumnsShown) {
+        if (frmSpotBase* w = window()) {
+            for (int i = kSpotBaseFirstExtraColumn; i < kSpotBaseColumnCount; ++i) {
+                const SpotBaseColumn& c = SpotBaseColumns[static_cast<size_t>(i)];
+                w->gridSB.SetColWidth(c.Position, long_now ? c.Width : 0);
             }
+            SpotBaseExtraColumnsShown = long_now;
         }
     }
     SpotBaseColumnsDomain = shown;
@@ -439,6 +438,7 @@ void frmSpotBase::ApplyColumns() {
         gridSB.SetTextMatrix(0, c.Position, c.Caption);
         gridSB.SetColAlignment(c.Position, c.Alignment == kAlignCentre ? 2 : 0);
     }
+    sb_.SpotBaseExtraColumnsShown = false;
     const char* hidden[3] = {"8 BYTE ID", "# CHR EXT ID", "EXT ID"};
     for (int k = 0; k < 3; ++k) {
         gridSB.SetColWidth(kSpotBaseKeyIdCol + k, 0);
@@ -532,6 +532,7 @@ void frmSpotBase::FillSpotBaseGrid(int domain, bool focus) {
         gridSB.SetColWidth(id_col, IdColumnWidth(sb_.SpotBaseColumns[0].Width, dom, gridSB.Font()));
     }
     const bool long_ids = dom && dom->ExtendedIDs;   // the clips carry the extra fields
+    if (outer) sb_.UpdateSpotBaseExtraColumns();
     int remembered_row = gridSB.Row();
     std::string remembered_text;
     int last_coloured = 0;

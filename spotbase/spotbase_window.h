@@ -93,6 +93,9 @@ public:
     // The filter text of the last fill: a new one starts the grid at the top.
     std::string SpotBaseFilledFilter;
     int SpotBaseColumnsDomain = 0;
+    // Whether the grid shows the extra columns now: a domain whose server tells its ID sizes
+    // after the window showed it gets them at its next fill.
+    bool SpotBaseExtraColumnsShown = false;
     // Saved-filter switches per domain 1..8 and filter 1..8.
     std::array<std::array<bool, kSavedFilterCount + 1>, 9> SpotBaseFilterOn{};
     // The clip being dragged: grid columns 21 and 23 of the pressed row, and its domain. The drop

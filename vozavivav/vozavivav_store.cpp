@@ -1284,9 +1284,27 @@ void VozavIvavStore::ParseClipInfo(int domain, VozavIvavId& record, std::string_
 
 // --- Agency and type lists -----------------------------------------------------------------
 
+namespace {
+
+// Whether CleanCodePageText could change the text beyond trimming it: a control code, one of
+// [ \ ] ^ `, or anything from { up (every byte of a letter outside ASCII).
+bool HasCodePageBlanks(std::string_view text) {
+    for (char ch : text) {
+        const auto b = static_cast<uint8_t>(ch);
+        if (b <= 31 || (b >= 91 && b <= 94) || b == 96 || b >= 123) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string VozavIvavStore::CleanDomainText(int domain, std::string_view text) const {
     const ServerDomain* sd = DomainRecord(domain);
     if (sd && sd->Unicode) return std::string(text);
+    return CleanCodePageText(text);
+}
+
+std::string VozavIvavStore::CleanCodePageText(std::string_view text) {
     // Each character by its code in the station's code page: control codes, [ \ ] ^, the
     // backquote and everything from { up become blanks. A character the code page lacks reads
     // as "?" there and stays.
@@ -1366,6 +1384,7 @@ void VozavIvavStore::ParseFilterText(int domain, std::string_view text) {
     };
     std::vector<Head> heads;
     uint16_t test_count = 0;   // numbers every column test of the filter (the memo's keys)
+    const ServerDomain* domain_record = DomainRecord(domain);
     for (size_t p = 0; p < text.size(); ++p) {
         if (p != 0 && !(p >= 4 && AsciiMatchAt(text, p - 4, " OR "))) continue;
         if (const size_t len = HeadAt(text, p)) {
@@ -1387,6 +1406,7 @@ void VozavIvavStore::ParseFilterText(int domain, std::string_view text) {
         term.day = DayOf(ParseClipDate(term.bare).value_or(DateValue{}));
         term.plain = std::all_of(term.folded.begin(), term.folded.end(),
                                  [](char c) { return (static_cast<uint8_t>(c) & 0x80) == 0; });
+        term.listed_form = !(domain_record && domain_record->Unicode);
         using Test = VozavIvavFilterTerm::Test;
         const VozavIvavFilterFlags& f = term.flags;
         const std::pair<bool, VozavIvavFilterTerm::FieldTest> tests[] = {
@@ -1499,6 +1519,9 @@ bool VozavIvavStore::MatchTerm(const VozavIvavFilterTerm& term, const ClipTexts&
             hit = term.plain ? PlainContains(field, term.folded) : ContainsFolded(field, term.folded, scratch);
         } else {
             hit = EqualsIgnoringCase(Trim(field), term.bare);
+            if (!hit && term.listed_form && HasCodePageBlanks(field)) {
+                hit = EqualsIgnoringCase(CleanCodePageText(field), term.bare);
+            }
         }
         if (ask) memo->Keep(ref, ft.id, hit);
         if (hit) return true;

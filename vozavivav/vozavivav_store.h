@@ -154,6 +154,10 @@ struct VozavIvavFilterTerm {
     platform::Date day = DayOf(DateValue{});
     // Plain ASCII (folded) is matched byte by byte against the row's own text.
     bool plain = false;
+    // An "=" term also takes a text in the form the domain's agency and type lists give it (a
+    // domain without Unicode lists "Télé" as "T l"), so that a "By Agency" or "By Type" item
+    // finds the clips it was listed for.
+    bool listed_form = false;
     // The tests the flags ask for, listed once: a row runs through these instead of every flag.
     enum class Test : uint8_t { Like, Equals, RecordDay };
     struct FieldTest {
@@ -269,7 +273,12 @@ public:
     // ParseClipInfoBlock on the record, then the agency (not on extended domains) and type offers.
     void ParseClipInfo(int domain, VozavIvavId& record, std::string_view block);
 
+    // The text as a domain's agency and type lists hold it: on a domain without Unicode every
+    // character the station's code page places among the control codes, [ \ ] ^ ` or from { up
+    // becomes a blank (CleanCodePageText), then the text is trimmed; a Unicode domain's text is
+    // taken as it is.
     std::string CleanDomainText(int domain, std::string_view text) const;
+    static std::string CleanCodePageText(std::string_view text);
     void AddDomainAgency(int domain, std::string_view text);
     void AddDomainType(int domain, std::string_view text);
 

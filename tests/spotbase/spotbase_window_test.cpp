@@ -473,6 +473,34 @@ TEST(SpotBaseWindow, LongIdDomainsShowTheExtraColumnsAndTheirIds) {
     EXPECT_EQ(w.gridSB.ColWidth(13), 0);
 }
 
+// A server that tells its ID sizes only after the SpotBase showed its domain (it started later):
+// the clips that then arrive show their extra columns, and a domain of short IDs hides them again.
+TEST(SpotBaseWindow, ADomainFoundLongAfterItWasShownGetsItsExtraColumns) {
+    SpotBaseStation s;
+    s.Open();
+    frmSpotBase& w = s.w();
+    EXPECT_EQ(w.gridSB.ColWidth(13), 0);
+    ServerDomain* d = LinkRecords::Domain(s.st().link(), 1);
+    d->LongIDs = true;
+    d->ExtendedIDs = true;
+    d->MaxIDLength = 32;
+    VozavIvavId r;
+    r.ID = Id8("W0001");
+    r.ExtID = "LONG-W0001";
+    r.FamilyID = r.ID;
+    r.OwnParent = true;
+    r.Department = "Sports";
+    s.store().AddOrUpdateVozavIvavId(1, r);
+    s.st().link().roles().Find<SpotBaseGridRefresh>()->RefreshDomainGrid(1);
+    EXPECT_EQ(w.gridSB.ColWidth(13), 1500);
+    EXPECT_EQ(w.gridSB.ColWidth(20), 2000);
+    EXPECT_EQ(s.Cell(1, 13), "Sports");
+    s.Click("P02C00I0");
+    EXPECT_EQ(w.gridSB.ColWidth(13), 0);
+    s.Click("P01C01I0");
+    EXPECT_EQ(w.gridSB.ColWidth(13), 1500);
+}
+
 TEST(SpotBaseWindow, NewUserFieldTitlesRenameColumnsAndSearchOptionsAtOnce) {
     SpotBaseStation s;
     auto& titles = s.st().settings().general.UserFieldTitles;
@@ -1176,6 +1204,49 @@ TEST(SpotBaseFilterDialog, LosingTheActivationDiscardsTheEdits) {
     s.Open();   // another window becomes the active one
     EXPECT_FALSE(s.st().dialogs().IsOpen(DialogId::SetSBFilter));
     EXPECT_EQ(s.st().settings().spotBaseFilters.SpotBaseFilterNames[1], "Filter 1");
+}
+
+// On a domain without Unicode the "By Agency" and "By Type" items hold the texts as the domain's
+// lists keep them (accented letters and [ \ ] ^ made blanks): each item still lists its clips,
+// letter case ignored as ever.
+TEST(SpotBaseWindow, AgencyAndTypeItemsOfBlankedLettersListTheirClips) {
+    SpotBaseStation s;
+    LinkRecords::Domain(s.st().link(), 1)->Unicode = false;
+    struct Clip { const char* id; const char* text; };
+    const Clip clips[] = {{"C1", "T\xc3\xa9l\xc3\xa9"}, {"C2", "t\xc3\xa9l\xc3\xa9"}, {"C3", "ABC[1]"},
+                          {"C4", "Plain"}, {"C5", "T"}};
+    for (const Clip& c : clips) {
+        VozavIvavId r;
+        r.ID = Id8(c.id);
+        r.FamilyID = r.ID;
+        r.OwnParent = true;
+        r.Agency = c.text;
+        r.ClipType = c.text;
+        s.store().AddOrUpdateVozavIvavId(1, r);
+        s.store().AddDomainAgency(1, r.Agency);
+        s.store().AddDomainType(1, r.ClipType);
+    }
+    s.Open();
+    struct Row { const char* item; int count; };
+    const Row rows[] = {{"T l", 2}, {"t l", 2}, {"ABC 1", 1}, {"Plain", 1}, {"T", 1}};
+    for (const char* parent : {"P01C04I0", "P01C08I0"}) {
+        std::vector<std::string> items;
+        for (int c : s.w().treeView.Find(parent)->children) items.push_back(s.w().treeView.Node(c)->text);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(parent) + " " + r.item);
+            const platform::TreeNode* item = nullptr;
+            for (int c : s.w().treeView.Find(parent)->children) {
+                if (s.w().treeView.Node(c)->text == r.item) item = s.w().treeView.Node(c);
+            }
+            ASSERT_NE(item, nullptr);
+            s.w().treeView.UserNodeClick(item->id);
+            EXPECT_EQ(s.w().statBar.PanelText(1), "Total Entries: " + std::to_string(r.count));
+        }
+    }
+    // A search or a saved filter keeps to the clips' own texts.
+    s.st().spotbase.SpotBaseSearchText = "T l";
+    s.sb->ApplySpotBaseSearch("T l");
+    EXPECT_EQ(s.w().statBar.PanelText(1), "Total Entries: 0");
 }
 
 }  // namespace
