@@ -21,6 +21,7 @@
 #include "channel_views/channel_menu.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/gui_test_support.h"
+#include "server_link/jog_shuttle.h"
 #include "server_link/link_records.h"
 
 namespace qvx {
@@ -361,6 +362,47 @@ TEST(ChannelPanelGui, AClickOnASoftMenuKeyBesideItsCaptionPressesIt) {
         f.t.Advance(400);
         Settle();
         EXPECT_EQ(menu.ChannelMenuPage[static_cast<size_t>(p->Slot())], kMarkMenuPage);
+    }
+}
+
+// The SHUTTLE, JOG and VAR keys are faces with their captions lying on them: a click on a face
+// above or below its caption chooses the knob mode and stills the channel in it.
+TEST(ChannelPanelGui, AClickOnAKnobModeKeyBesideItsCaptionPressesIt) {
+    qvx_test::UseOffscreenUnlessSet();
+    PanelFixture f;
+    qvx_test::GuiArgs args("channel_panel_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    f.t.Advance(300);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    struct Row {
+        int key;
+        int mode;
+        std::string still;
+    };
+    const Row rows[] = {{2, kSearchModeJog, B({0x21, 0x11, 0x00})},
+                        {3, kSearchModeVar, B({0x21, 0x12, 0x00})},
+                        {1, kSearchModeShuttle, B({0x21, 0x13, 0x00})}};
+    for (const Row& row : rows) {
+        QWidget* face = r.WidgetOf(p->shMode(row.key));
+        QWidget* caption = r.WidgetOf(p->lblMode(row.key));
+        ASSERT_TRUE(face && caption && face->isVisible());
+        QWidget* top = face->window();
+        for (const int y : {0, face->height() - 1}) {
+            SCOPED_TRACE(p->lblMode(row.key).Caption() + " at " + std::to_string(y));
+            const QPoint at = face->mapTo(top, QPoint(face->width() / 2, y));
+            ASSERT_FALSE(caption->rect().contains(caption->mapFrom(top, at))) << "the point lies beside the caption";
+            f.link().jog_shuttle().SetSearchMode(p->Slot(), kSearchModeNone);
+            f.sim->Channel(1)->ClearReceived();
+            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+            Settle();
+            f.t.Advance(200);
+            EXPECT_EQ(f.link().jog_shuttle().SearchMode(p->Slot()), row.mode);
+            const std::vector<std::string> sent = f.sim->Channel(1)->ReceivedBlocks();
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), row.still), 1);
+        }
     }
 }
 
