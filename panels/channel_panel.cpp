@@ -125,8 +125,12 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
         click(shMenu(k), [this, k] { MenuPress(k); });
         click(lblMenu(k), [this, k] { MenuPress(k); });
     }
+    // Each mode key is its face with the caption lying on it: a click on the face above or below
+    // the caption presses the key as well.
     for (int i = 1; i <= kModeButtons; ++i) {
-        click(lblMode(i), [this, i] { btMode_Click(i == 1 ? kSearchModeShuttle : i == 2 ? kSearchModeJog : kSearchModeVar); });
+        const auto press = [this, i] { btMode_Click(i == 1 ? kSearchModeShuttle : i == 2 ? kSearchModeJog : kSearchModeVar); };
+        click(lblMode(i), press);
+        click(shMode(i), press);
     }
 
     faders_ = std::make_unique<AudioFaders>(

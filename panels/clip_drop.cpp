@@ -175,7 +175,10 @@ void WireClipDrop(frmSRV& panel) {
     const auto drop = [&panel](platform::Control&, int, int) { panel.DRAGnDROP(); };
     panel.OnDragDrop = drop;
     for (platform::Control* c : panel.Controls()) c->OnDragDrop = drop;
-    panel.btPlay.OnDragDrop = [&panel](platform::Control&, int, int) { panel.DropOnPlay(); };
+    // The play key is its button and the ring around it: a drop on either plays the clip.
+    const auto drop_on_play = [&panel](platform::Control&, int, int) { panel.DropOnPlay(); };
+    panel.btPlay.OnDragDrop = drop_on_play;
+    panel.KeyRing(TransportKey::Play).OnDragDrop = drop_on_play;
 }
 
 }  // namespace qvx

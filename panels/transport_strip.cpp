@@ -77,6 +77,17 @@ TransportStrip::TransportStrip(platform::Form& form, const TransportStripLayout&
     // The symbols lie on their buttons: a click on one is a click on its button.
     click(lblStartSym, [this] { btStart_Click(); });
     click(lblPlRevSym, [this] { btPlRev_Click(); });
+    // Each key is its ring with the button lying on the middle of it: a press on the ring beside
+    // the button presses the key as well (the record gesture and End's double click included).
+    for (int k = 1; k <= kTransportKeys; ++k) {
+        const auto key = static_cast<TransportKey>(k);
+        const platform::Image& button = KeyButton(key);
+        platform::Shape& ring = KeyRing(key);
+        ring.OnClick = button.OnClick;
+        ring.OnDblClick = button.OnDblClick;
+        ring.OnMouseDown = button.OnMouseDown;
+        ring.OnMouseUp = button.OnMouseUp;
+    }
 }
 
 TransportStrip::~TransportStrip() = default;

@@ -24,6 +24,7 @@
 #include "channel_views/channel_menu.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/gui_test_support.h"
+#include "server_link/jog_shuttle.h"
 #include "server_link/link_records.h"
 
 namespace qvx {
@@ -77,6 +78,82 @@ TEST(ChannelPanelGui, StoppedPlayingAndRecording) {
     SaveScreenshotImage(w, "channel_panel_full_no_communication.png");
     const auto full_overflows = gui::FindTextOverflows(r, *p);
     EXPECT_TRUE(full_overflows.empty()) << gui::Describe(*p, full_overflows);
+}
+
+// The channel's commands among what it received, the link's own polls and requests left out.
+std::vector<std::string> TransportCommands(VideoServerSim& sim, int channel) {
+    std::vector<std::string> out;
+    for (const std::string& b : sim.Channel(channel)->ReceivedBlocks()) {
+        const auto c1 = static_cast<uint8_t>(b[0]);
+        const auto c2 = b.size() > 1 ? static_cast<uint8_t>(b[1]) : 0;
+        // (C1 01 and C1 02 are the frame steps; the other C1 blocks ask for levels.)
+        if (c1 == 0x20 || c1 == 0x24 || (c1 == 0xC1 && (c2 == 0x01 || c2 == 0x02))) out.push_back(b);
+    }
+    return out;
+}
+
+// Each transport key is a ring with its button on the middle: a click on the ring above, below
+// or beside the button presses the key through Qt (the record gesture too), as a click on the
+// button does.
+TEST(ChannelPanelGui, AClickOnATransportKeysRingBesideItsButtonPressesIt) {
+    qvx_test::UseOffscreenUnlessSet();
+    PanelFixture f;
+    qvx_test::GuiArgs args("channel_panel_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    f.t.Advance(300);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    // The record gesture on the ring (no clip loaded yet): the left button held there, then the
+    // right one pressed.
+    QWidget* rec = r.WidgetOf(p->KeyRing(TransportKey::Rec));
+    ASSERT_NE(rec, nullptr);
+    QWidget* window = rec->window();
+    const QPoint at = rec->mapTo(window, QPoint(rec->width() / 2, 1));
+    f.sim->Channel(1)->ClearReceived();
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    Settle();
+    QTest::mousePress(window->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    Settle();
+    QTest::mouseRelease(window->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    Settle();
+    f.t.Advance(200);
+    EXPECT_EQ(TransportCommands(*f.sim, 1), std::vector<std::string>{B({0x20, 0x02})});
+    f.Transport(1, "\x20\x00");   // the recording stopped, for the clip to be loaded
+
+    f.LoadAndShow(p);
+    f.t.Advance(300);
+    Settle();
+    struct Row {
+        const char* name;
+        TransportKey key;
+        std::vector<std::string> sent;
+    };
+    const Row rows[] = {
+        {"START", TransportKey::Start, {B({0x20, 0x31})}},
+        {"FRAME back", TransportKey::FrRev, {B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})}},
+        {"REW", TransportKey::Rew, {B({0x20, 0x20})}},
+        {"F FWD", TransportKey::FF, {B({0x20, 0x10})}},
+        {"PLAY", TransportKey::Play, {B({0x20, 0x60}), B({0x20, 0x01})}},
+    };
+    for (const Row& row : rows) {
+        QWidget* ring = r.WidgetOf(p->KeyRing(row.key));
+        QWidget* button = r.WidgetOf(p->KeyButton(row.key));
+        ASSERT_TRUE(ring && button && ring->isVisible() && button->isVisible());
+        QWidget* top = ring->window();
+        for (const QPoint in : {QPoint(ring->width() / 2, 1), QPoint(1, ring->height() / 2)}) {
+            SCOPED_TRACE(std::string(row.name) + (in.y() == 1 ? " above" : " beside") + " its button");
+            const QPoint at = ring->mapTo(top, in);
+            ASSERT_FALSE(button->rect().contains(button->mapFrom(top, at))) << "the point lies beside the button";
+            f.sim->Channel(1)->ClearReceived();
+            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+            Settle();
+            f.t.Advance(200);
+            EXPECT_EQ(TransportCommands(*f.sim, 1), row.sent);
+        }
+    }
 }
 
 // The cue box's four spinners at the full size: each an up arrow over a down arrow big enough
@@ -345,6 +422,47 @@ TEST(ChannelPanelGui, AClickOnASoftMenuKeyBesideItsCaptionPressesIt) {
         f.t.Advance(400);
         Settle();
         EXPECT_EQ(menu.ChannelMenuPage[static_cast<size_t>(p->Slot())], kMarkMenuPage);
+    }
+}
+
+// The SHUTTLE, JOG and VAR keys are faces with their captions lying on them: a click on a face
+// above or below its caption chooses the knob mode and stills the channel in it.
+TEST(ChannelPanelGui, AClickOnAKnobModeKeyBesideItsCaptionPressesIt) {
+    qvx_test::UseOffscreenUnlessSet();
+    PanelFixture f;
+    qvx_test::GuiArgs args("channel_panel_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    f.t.Advance(300);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    struct Row {
+        int key;
+        int mode;
+        std::string still;
+    };
+    const Row rows[] = {{2, kSearchModeJog, B({0x21, 0x11, 0x00})},
+                        {3, kSearchModeVar, B({0x21, 0x12, 0x00})},
+                        {1, kSearchModeShuttle, B({0x21, 0x13, 0x00})}};
+    for (const Row& row : rows) {
+        QWidget* face = r.WidgetOf(p->shMode(row.key));
+        QWidget* caption = r.WidgetOf(p->lblMode(row.key));
+        ASSERT_TRUE(face && caption && face->isVisible());
+        QWidget* top = face->window();
+        for (const int y : {0, face->height() - 1}) {
+            SCOPED_TRACE(p->lblMode(row.key).Caption() + " at " + std::to_string(y));
+            const QPoint at = face->mapTo(top, QPoint(face->width() / 2, y));
+            ASSERT_FALSE(caption->rect().contains(caption->mapFrom(top, at))) << "the point lies beside the caption";
+            f.link().jog_shuttle().SetSearchMode(p->Slot(), kSearchModeNone);
+            f.sim->Channel(1)->ClearReceived();
+            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+            Settle();
+            f.t.Advance(200);
+            EXPECT_EQ(f.link().jog_shuttle().SearchMode(p->Slot()), row.mode);
+            const std::vector<std::string> sent = f.sim->Channel(1)->ReceivedBlocks();
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), row.still), 1);
+        }
     }
 }
 

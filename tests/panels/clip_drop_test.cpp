@@ -320,11 +320,15 @@ TEST(ClipDrop, EveryPartOfThePanelTakesTheDropAndPlayStartsTheClip) {
         EXPECT_TRUE(transport().empty()) << "only play starts the clip";
     }
     EXPECT_TRUE(f.p->txtFocus.HasFocus());
-    f.Clear();
-    f.p->btPlay.UserDragDrop(*f.p, 10, 10);
-    f.t.Advance(1000);
-    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<DropSent>{{load, 5}}));
-    EXPECT_EQ(transport(), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
+    // The play key: its button, and its ring around the button.
+    for (platform::Control* play : std::initializer_list<platform::Control*>{&f.p->btPlay, &f.p->KeyRing(TransportKey::Play)}) {
+        SCOPED_TRACE(play->Name());
+        f.Clear();
+        play->UserDragDrop(*f.p, 10, 10);
+        f.t.Advance(1000);
+        EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<DropSent>{{load, 5}}));
+        EXPECT_EQ(transport(), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
+    }
     // A refused drop on play still presses play, which runs its own checks (the clip's domain is
     // not one of them).
     f.st().spotbase.SpotBaseDomain = 2;
