@@ -339,6 +339,9 @@ void frmAddID::cmdOK_Click() {
         t.aspect169 = chk169.Value() != 0;
         t.timecode_mode = std::max(0, cmbTC.ListIndex());
         t.preset_timecode = std::string(Trim(txtPreset.Text()));
+        // The window writes no start time code: one another creation left on the channel (a
+        // digitizing row whose ID its server refused) must not go onto this clip.
+        t.start_timecode.clear();
         for (int n = 1; n <= 4; ++n) t.user_fields[static_cast<size_t>(n)] = std::string(Trim(long_fields.txtFIELD(n).Text()));
         t.department = std::string(Trim(long_fields.txtDepartment.Text()));
         t.title = std::string(Trim(long_fields.txtTitle.Text()));

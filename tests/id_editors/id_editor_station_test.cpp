@@ -20,6 +20,7 @@
 #include "tools/video_server_sim.h"
 #include "tests/support/byte_text.h"
 #include "text/utf8.h"
+#include "server_link/id_conversation_records.h"
 #include "server_link/link_records.h"
 #include "tests/support/sub_clip_values.h"
 
@@ -192,6 +193,30 @@ TEST(AddIdOnStation, NewIdIsCuedForRecordWithTheNoticeOnChannelAndPartner) {
         EXPECT_FALSE(rig.sim->Channel(r.channel)->LoadedId().empty());
         EXPECT_EQ(rig.Boxes(), "");
     }
+}
+
+// A start time code another creation left on the channel (a digitizing row whose ID its server
+// refused keeps its row's SOM there) is not written onto the clip the Add ID window makes: the
+// window sets none.
+TEST(AddIdOnStation, AStartTimeCodeAnotherCreationLeftGoesOntoNoAddIdClip) {
+    Rig rig(false);
+    ChannelConversation* cv = IdConversationRecords::Channel(rig.conv(), 1);
+    ASSERT_NE(cv, nullptr);
+    cv->AddIDStartTimecode = "10:00:00;00";
+    rig.editors.ShowAddId(1);
+    frmAddID& w = *rig.editors.add_id();
+    ASSERT_TRUE(w.Loaded());
+    w.txtID.UserTyped("AB");
+    w.cmdOK.Click();
+    for (int ms = 0; ms < 6000 && w.Loaded(); ms += 10) rig.t.Advance(10);
+    rig.t.Advance(1000);
+    EXPECT_TRUE(rig.sim->Channel(1)->Cued());
+    const std::vector<Sent> fields = rig.SentTo(1, 0xCF, 0x44);
+    ASSERT_EQ(fields.size(), 1u) << rig.Boxes();
+    // CF 44, the ID, then the mask: bit 0 writes the start time code.
+    ASSERT_GE(fields[0].block.size(), 11u);
+    EXPECT_EQ(fields[0].block.substr(2, 8), Id8("AB"));
+    EXPECT_EQ(static_cast<uint8_t>(fields[0].block[10]) & 1, 0) << "a start time code written";
 }
 
 // The Add ID window being filled in on channel 1 (nothing sent) is not closed by the end of
