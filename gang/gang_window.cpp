@@ -296,6 +296,14 @@ frmGang::frmGang(Station& station, GangControl& gang)
     imgAbort.OnClick = [this] { imgAbort_Click(); };
     imgAdd.OnClick = [this] { AddIDs_Click(); };
     lblAdd.OnClick = [this] { AddIDs_Click(); };
+    // Each transport key is its ring with the button lying on the middle of it: a press on the
+    // ring beside the button presses the key as well (Start All's gesture included).
+    for (int i = 0; i < kGangButtons; ++i) {
+        shBT(i).OnClick = images[i]->OnClick;
+        shBT(i).OnDblClick = images[i]->OnDblClick;
+        shBT(i).OnMouseDown = images[i]->OnMouseDown;
+        shBT(i).OnMouseUp = images[i]->OnMouseUp;
+    }
 
     // The cue box takes only what the time-code key filter lets through.
     txtCue.OnGotFocus = [this] { cue_accepted_ = txtCue.Text(); };

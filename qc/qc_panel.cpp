@@ -98,6 +98,14 @@ QcPanel::QcPanel(platform::Form& form, Station& station, QcViews& views)
     const auto click = [](platform::Control& c, std::function<void()> f) { c.OnClick = std::move(f); };
     click(btENIN, [this] { btENIN_Click(); });
     click(btENOUT, [this] { btENOUT_Click(); });
+    // The mark keys are their rings with the buttons lying on the middle: a press on the ring
+    // beside the button marks as well.
+    for (auto [ring, button] : {std::pair<int, platform::Image*>{kIn, &btENIN}, {kOut, &btENOUT}}) {
+        shBT(ring).OnClick = button->OnClick;
+        shBT(ring).OnDblClick = button->OnDblClick;
+        shBT(ring).OnMouseDown = button->OnMouseDown;
+        shBT(ring).OnMouseUp = button->OnMouseUp;
+    }
     Knob.OnMouseMove = [this](int button, int, int x, int y) { Knob_MouseMove(button, x, y); };
     Knob.OnMouseUp = [this](int button, int, int, int) { Knob_MouseUp(button); };
     // The mode buttons and their captions on them. A shape takes no mouse: the caption on it does.

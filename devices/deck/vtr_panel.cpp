@@ -120,6 +120,17 @@ frmVTR::frmVTR(Station& station, VtrPanels& panels)
     lblSym(3).OnMouseUp = [this](int, int shift, int, int) { btENIN_MouseUp(shift); };
     btENOUT.OnMouseUp = [this](int, int shift, int, int) { btENOUT_MouseUp(shift); };
     lblSym(4).OnMouseUp = [this](int, int shift, int, int) { btENOUT_MouseUp(shift); };
+    // Each transport key is its ring with the button lying on the middle of it: a press on the
+    // ring beside the button presses the key as well (the record gesture included).
+    platform::Image* const buttons[kTransportButtons + 1] = {nullptr, &btSTBY, &btFrRev, &btRec, &btFrFw, &btPRE,
+                                                            &btENIN, &btENOUT, &btEject, &btRew, &btPause, &btPlay,
+                                                            &btFF, &btStop};
+    for (int i = 1; i <= kTransportButtons; ++i) {
+        shBT(i).OnClick = buttons[i]->OnClick;
+        shBT(i).OnDblClick = buttons[i]->OnDblClick;
+        shBT(i).OnMouseDown = buttons[i]->OnMouseDown;
+        shBT(i).OnMouseUp = buttons[i]->OnMouseUp;
+    }
     const int modes[4] = {0, kVtrKnobShuttle, kVtrKnobJog, kVtrKnobVar};
     for (int i = 1; i <= 3; ++i) {
         click(shMode(i), [this, m = modes[i]] { btMode_Click(m); });

@@ -260,6 +260,51 @@ TEST(GangWindowsGui, TheGangIdDialogShowsItsPageHeadingOverItsRows) {
     }
 }
 
+// Each transport key of the gang window is a ring with its button on the middle: a click on the
+// ring above or beside the button presses the key through Qt, as a click on the button does.
+TEST(GangWindowsGui, AClickOnATransportKeysRingBesideItsButtonPressesIt) {
+    qvx_test::UseOffscreenUnlessSet();
+    GangFixture f(2);
+    qvx_test::GuiArgs args("gang_windows_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmGang* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    f.Member(1, kGangPlayer);
+    f.Settle();
+    Settle();
+    gui::Renderer& r = session.renderer();
+    struct Row {
+        const char* name;
+        GangButton key;
+        platform::Image& button;
+        std::vector<std::string> sent;
+    };
+    const Row rows[] = {
+        {"START", GangButton::Start, w->btStart, {S(sc::kCueToStart)}},
+        {"FRAME back", GangButton::FrRev, w->btFrRev, {S(sc::kFrameReverse), S(sc::kFrameReverse)}},
+        {"PAUSE", GangButton::Pause, w->btPause, {S(sc::kShuttleStill)}},
+        {"FRAME forward", GangButton::FrFw, w->btFrFw, {S(sc::kFrameForward), S(sc::kFrameForward)}},
+        {"EJECT", GangButton::Eject, w->btEject, {S(sc::kInPointReset), S(sc::kAutoModeOff), S(sc::kUnload)}},
+    };
+    for (const Row& row : rows) {
+        QWidget* ring = r.WidgetOf(w->shBT(static_cast<int>(row.key)));
+        QWidget* button = r.WidgetOf(row.button);
+        ASSERT_TRUE(ring && button && ring->isVisible() && button->isVisible());
+        QWidget* top = ring->window();
+        for (const QPoint in : {QPoint(ring->width() / 2, 1), QPoint(1, ring->height() / 2)}) {
+            SCOPED_TRACE(std::string(row.name) + (in.y() == 1 ? " above" : " beside") + " its button");
+            const QPoint at = ring->mapTo(top, in);
+            ASSERT_FALSE(button->rect().contains(button->mapFrom(top, at))) << "the point lies beside the button";
+            f.t.Advance(500);
+            f.Clear();
+            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+            Settle();
+            f.t.Advance(500);
+            EXPECT_EQ(f.BlockTexts(1), row.sent);
+        }
+    }
+}
+
 // The gang's problem window on screen: its title bar reads "Gang Problem", as its heading does,
 // not the program's name.
 TEST(GangWindowsGui, TheProblemWindowIsTitledGangProblem) {

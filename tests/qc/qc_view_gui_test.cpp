@@ -426,7 +426,21 @@ TEST(QcViewGui, AClickOnAKeysFaceBesideItsCaptionPressesIt) {
         std::function<platform::Control&(frmQC&)> face;
         std::function<platform::Control&(frmQC&)> caption;
         std::function<bool(QcFixture&, frmQC&)> pressed;
+        std::function<void(frmQC&)> before = nullptr;   // what stands on the panel before the click
     };
+    // The IN and OUT keys are their rings with the buttons lying on the middle: a mark a click on
+    // the ring above the button takes is the channel's time code, no longer the one set before.
+    const auto marked = [](TimecodeLabel& (*mark)(frmQC&)) {
+        return [mark](QcFixture& f, frmQC& v) {
+            const std::string shown = mark(v).Caption();
+            return shown != "00:00:10;00" && shown == f.link().Channel(0)->ChannelTimecode.Text();
+        };
+    };
+    const auto set_mark = [](TimecodeLabel& (*mark)(frmQC&)) {
+        return [mark](frmQC& v) { mark(v).Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:10;00")); };
+    };
+    TimecodeLabel& (*const mark_in)(frmQC&) = [](frmQC& v) -> TimecodeLabel& { return v.lblMarkIn; };
+    TimecodeLabel& (*const mark_out)(frmQC&) = [](frmQC& v) -> TimecodeLabel& { return v.lblMarkOut; };
     const Row rows[] = {
         {"the soft menu's Mark key", [](frmQC& v) -> platform::Control& { return v.btMenu(3); },
          [](frmQC& v) -> platform::Control& { return v.lblMenu(3); },
@@ -437,6 +451,10 @@ TEST(QcViewGui, AClickOnAKeysFaceBesideItsCaptionPressesIt) {
         {"the second page tab", [](frmQC& v) -> platform::Control& { return v.imgPage(2); },
          [](frmQC& v) -> platform::Control& { return v.lblPage(2); },
          [](QcFixture&, frmQC& v) { return v.Page() == 2; }},
+        {"IN", [](frmQC& v) -> platform::Control& { return v.shBT(QcPanel::kButtons - 1); },
+         [](frmQC& v) -> platform::Control& { return v.btENIN; }, marked(mark_in), set_mark(mark_in)},
+        {"OUT", [](frmQC& v) -> platform::Control& { return v.shBT(QcPanel::kButtons); },
+         [](frmQC& v) -> platform::Control& { return v.btENOUT; }, marked(mark_out), set_mark(mark_out)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -455,6 +473,7 @@ TEST(QcViewGui, AClickOnAKeysFaceBesideItsCaptionPressesIt) {
         QWidget* top = face->window();
         const QPoint at = face->mapTo(top, QPoint(face->width() / 2, 1));
         ASSERT_FALSE(caption->rect().contains(caption->mapFrom(top, at))) << "the point lies beside the caption";
+        if (row.before) row.before(*v);
         ASSERT_FALSE(row.pressed(f, *v));
         f.Clear(0);
         QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);

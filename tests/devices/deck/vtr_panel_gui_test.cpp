@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTest>
+#include <QWindow>
 #include <QWidget>
 
 #include "gui/application.h"
@@ -64,6 +66,74 @@ TEST(VtrPanelGui, PlayingExpandedAndNotResponding) {
     EXPECT_EQ(p->lblWARNING.Caption(), qvx::kTextNotResponding);
     EXPECT_EQ(p->ButtonPicture(qvx::frmVTR::kBtPlay), qvx::vtr_picture::kPlayOff) << "no stale transport";
     SaveScreenshotImage(w, "vtr_panel_not_responding.png");
+}
+
+// Each transport key is its tally ring with the button lying on the middle of it: a click on the
+// ring above or beside the button presses the key through Qt, and the record gesture (the left
+// button held there, then the right one pressed) records.
+TEST(VtrPanelGui, AClickOnATransportKeysRingBesideItsButtonPressesIt) {
+    using Rows = std::vector<std::string>;
+    using qvx::frmVTR;
+    qvx_test::UseOffscreenUnlessSet();
+    VtrStation s;
+    qvx_test::GuiArgs args("vtr_panel_gui_test");
+    gui::GuiSession session(args.argc, args.argv, s.t.loop, s.t.desktop);
+    frmVTR* p = s.Open();
+    ASSERT_NE(p, nullptr);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    struct Row {
+        const char* name;
+        int key;
+        platform::Image& button;
+        const char* sent;
+    };
+    const Row rows[] = {
+        {"PLAY", frmVTR::kBtPlay, p->btPlay, "VTR 3: 20 01 21"},
+        {"F FWD", frmVTR::kBtFF, p->btFF, "VTR 3: 20 10 30"},
+        {"REW", frmVTR::kBtRew, p->btRew, "VTR 3: 20 20 40"},
+        {"STOP", frmVTR::kBtStop, p->btStop, "VTR 3: 20 00 20"},
+        {"EJECT", frmVTR::kBtEject, p->btEject, "VTR 3: 20 0F 2F"},
+    };
+    // A point on the ring above its button, or (`beside`) left of it.
+    const auto point_on = [&](int key, platform::Image& b, bool beside) {
+        QWidget* ring = r.WidgetOf(p->shBT(key));
+        QWidget* button = r.WidgetOf(b);
+        EXPECT_TRUE(ring && button && ring->isVisible() && button->isVisible());
+        if (!ring || !button) return std::pair<QWindow*, QPoint>{nullptr, {}};
+        QWidget* top = ring->window();
+        const QPoint in = beside ? QPoint(1, ring->height() / 2) : QPoint(ring->width() / 2, 1);
+        const QPoint at = ring->mapTo(top, in);
+        EXPECT_FALSE(button->rect().contains(button->mapFrom(top, at))) << "the point lies beside the button";
+        return std::pair<QWindow*, QPoint>{top->windowHandle(), at};
+    };
+    for (const Row& row : rows) {
+        for (const bool beside : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (beside ? " beside" : " above") + " its button");
+            const auto [window, at] = point_on(row.key, row.button, beside);
+            ASSERT_NE(window, nullptr);
+            s.t.Advance(400);
+            (void)s.server.Blocks();
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+            Settle();
+            s.t.Advance(20);
+            EXPECT_EQ(s.server.Blocks(), Rows{row.sent});
+        }
+    }
+    // The record gesture on the ring.
+    const auto [window, at] = point_on(frmVTR::kBtRec, p->btRec, false);
+    ASSERT_NE(window, nullptr);
+    s.t.Advance(400);
+    (void)s.server.Blocks();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    Settle();
+    QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
+    Settle();
+    QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+    Settle();
+    s.t.Advance(20);
+    EXPECT_EQ(s.server.Blocks(), Rows{"VTR 3: 20 02 22"});
 }
 
 }  // namespace
