@@ -98,6 +98,12 @@ QcPanel::QcPanel(platform::Form& form, Station& station, QcViews& views)
     const auto click = [](platform::Control& c, std::function<void()> f) { c.OnClick = std::move(f); };
     click(btENIN, [this] { btENIN_Click(); });
     click(btENOUT, [this] { btENOUT_Click(); });
+    // The IN and OUT keys are their rings with the buttons on the middle, as the transport keys:
+    // a press on the ring beside a button presses its key.
+    for (const auto& [ring, button] : {std::pair<int, platform::Image*>{kIn, &btENIN}, {kOut, &btENOUT}}) {
+        shBT(ring).OnClick = button->OnClick;
+        shBT(ring).OnDblClick = button->OnDblClick;
+    }
     Knob.OnMouseMove = [this](int button, int, int x, int y) { Knob_MouseMove(button, x, y); };
     Knob.OnMouseUp = [this](int button, int, int, int) { Knob_MouseUp(button); };
     // The mode buttons and their captions on them. A shape takes no mouse: the caption on it does.

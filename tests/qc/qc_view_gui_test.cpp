@@ -437,6 +437,13 @@ TEST(QcViewGui, AClickOnAKeysFaceBesideItsCaptionPressesIt) {
         {"the second page tab", [](frmQC& v) -> platform::Control& { return v.imgPage(2); },
          [](frmQC& v) -> platform::Control& { return v.lblPage(2); },
          [](QcFixture&, frmQC& v) { return v.Page() == 2; }},
+        // The IN and OUT keys: the ring around each button, under its caption.
+        {"IN", [](frmQC& v) -> platform::Control& { return v.shBT(14); },
+         [](frmQC& v) -> platform::Control& { return v.lbINOUT(1); },
+         [](QcFixture&, frmQC& v) { return !v.lblMarkIn.Value().SameText(Timecode()); }},
+        {"OUT", [](frmQC& v) -> platform::Control& { return v.shBT(15); },
+         [](frmQC& v) -> platform::Control& { return v.lbINOUT(2); },
+         [](QcFixture&, frmQC& v) { return !v.lblMarkOut.Value().SameText(Timecode()); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -446,6 +453,9 @@ TEST(QcViewGui, AClickOnAKeysFaceBesideItsCaptionPressesIt) {
         gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
         frmQC* v = f.Open();
         ASSERT_NE(v, nullptr);
+        // The QC channel plays a clip: its time code runs, so a mark taken shows.
+        f.LoadOn(0, "LONG1", 500);
+        f.link().SendChannelCommand(0, B({0x20, 0x01}), 0, false);
         f.t.Advance(1000);
         Settle();
         gui::Renderer& r = session.renderer();
