@@ -43,6 +43,7 @@ constexpr std::string_view kTrimProtectedTitle = "Trim Error!";
 
 // The rings of the transport buttons, in the order of their array.
 enum Ring { kLoop = 1, kStart, kFrRev, kFrFw, kEnd, kEject, kRew, kPlRev, kPause, kPlay, kFF, kStop, kRec, kIn, kOut };
+static_assert(kIn == QcPanel::kQcRingIn && kOut == QcPanel::kQcRingOut);
 
 // The transport strip: the upper row (loop, start, frame back, record, frame forward, end) with
 // the two mark buttons after it, over the lower row (eject, rewind, reverse play, pause, play,

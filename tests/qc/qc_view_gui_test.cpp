@@ -413,6 +413,20 @@ TEST(QcViewGui, AClipDroppedOnTheBackgroundOrAModeButtonLoads) {
         EXPECT_EQ(!loads.empty(), row.loads);
         if (!loads.empty()) EXPECT_EQ(loads[0].second, 5);
     }
+    // The play key's ring beside its button is the key's face: a clip dropped there loads and plays,
+    // as one dropped on the button.
+    {
+        target = widget(v->KeyRing(TransportKey::Play));
+        ASSERT_NE(target, nullptr);
+        at = QPoint(target->width() / 2, 1);
+        ASSERT_NE(target->window()->childAt(target->mapTo(target->window(), at)), widget(v->btPlay));
+        f.Clear(0);
+        f.spotbase->window()->gridSB.Drag();
+        Settle();
+        f.t.Advance(2000);
+        EXPECT_FALSE(f.WithHead(0, load).empty());
+        EXPECT_FALSE(f.WithHead(0, B({0x20, 0x01})).empty()) << "the drop on the play key plays";
+    }
     r.RunDrag = nullptr;
 }
 
