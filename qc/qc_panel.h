@@ -76,6 +76,8 @@ public:
     // rewind, reverse play, pause, play, fast forward, stop) and the two mark buttons. The record
     // button has none.
     static constexpr int kButtons = 15;
+    // The rings of the IN and OUT keys, after the transport keys' rings.
+    static constexpr int kQcRingIn = 14, kQcRingOut = 15;
     platform::Label& lbTop(int k) { return lblBT(k); }
     platform::Label& lbBot(int k) { return lblBT(k + 6); }
     platform::Image btENIN{form_, "btENIN"};

@@ -172,6 +172,9 @@ void QcPicons::Page_MouseDown(int page) {
         p.lblPiconStat.SetCaption(std::string(kQcDisabled));
         p.lblPiconTC.SetCaption("00:00:00:00");
         p.lblPiconEB.SetCaption("");
+        // The bars were the levels of the channel the picon showed before; the new channel's
+        // come with its first level reply (a channel that has no server sends none).
+        p.picPiconMeter.Cls();
         p.colour = kQcPiconGrey;
         p.picPicon.SetBackColor(kQcPiconGrey);
     }

@@ -110,6 +110,14 @@ frmQC::frmQC(Station& station, QcViews& views)
     for (int k = 0; k <= 16; ++k) drops.push_back(&lblGeneral(k));
     for (platform::Control* c : drops) c->OnDragDrop = [this](platform::Control&, int, int) { DRAGnDROP(); };
     btPlay.OnDragDrop = [this](platform::Control&, int, int) { DropOnPlay(); };
+    // A key's ring around its button is the key's face: a drop there is a drop on the key (on play,
+    // it loads and plays).
+    for (int k = 1; k <= kTransportKeys; ++k) {
+        const auto key = static_cast<TransportKey>(k);
+        KeyRing(key).OnDragDrop = KeyButton(key).OnDragDrop;
+    }
+    shBT(kQcRingIn).OnDragDrop = btENIN.OnDragDrop;
+    shBT(kQcRingOut).OnDragDrop = btENOUT.OnDragDrop;
 
     presenter_ = std::make_unique<QCViewPresenter>(server_.decoders, *this);
 }

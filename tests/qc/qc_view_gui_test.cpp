@@ -413,6 +413,20 @@ TEST(QcViewGui, AClipDroppedOnTheBackgroundOrAModeButtonLoads) {
         EXPECT_EQ(!loads.empty(), row.loads);
         if (!loads.empty()) EXPECT_EQ(loads[0].second, 5);
     }
+    // The play key's ring beside its button is the key's face: a clip dropped there loads and plays,
+    // as one dropped on the button.
+    {
+        target = widget(v->KeyRing(TransportKey::Play));
+        ASSERT_NE(target, nullptr);
+        at = QPoint(target->width() / 2, 1);
+        ASSERT_NE(target->window()->childAt(target->mapTo(target->window(), at)), widget(v->btPlay));
+        f.Clear(0);
+        f.spotbase->window()->gridSB.Drag();
+        Settle();
+        f.t.Advance(2000);
+        EXPECT_FALSE(f.WithHead(0, load).empty());
+        EXPECT_FALSE(f.WithHead(0, B({0x20, 0x01})).empty()) << "the drop on the play key plays";
+    }
     r.RunDrag = nullptr;
 }
 
@@ -464,6 +478,9 @@ TEST(QcViewGui, AClickOnAKeysFaceBesideItsCaptionPressesIt) {
         gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
         frmQC* v = f.Open();
         ASSERT_NE(v, nullptr);
+        // The QC channel plays a clip: its time code runs, so a mark taken shows.
+        f.LoadOn(0, "LONG1", 500);
+        f.link().SendChannelCommand(0, B({0x20, 0x01}), 0, false);
         f.t.Advance(1000);
         Settle();
         gui::Renderer& r = session.renderer();

@@ -145,6 +145,29 @@ TEST(QcView, PagesMapPiconsToThirtyTwoChannelsEachAndClearThePicons) {
     EXPECT_EQ(again->Top(), 900);
 }
 
+// A page picked leaves no meter bars of the channel its picon showed before: a picon whose new
+// channel reports no levels (one with no server) shows none, and a page picked again draws its
+// channels' levels as they come.
+TEST(QcView, APagePickedShowsNoMeterOfTheChannelsItLeft) {
+    QcFixture f("QC_Channels=32\r\nQC_Vertical=1\r\n");
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.t.Advance(2000);
+    ASSERT_FALSE(v->Picon(1).picPiconMeter.Drawing().empty());   // channel 1's levels
+    const auto press_page = [&](int page) {
+        v->lblPage(page).UserMouseDown(platform::kLeftButton, 0, 10, 10);
+        v->lblPage(page).UserMouseUp(platform::kLeftButton, 0, 10, 10);
+    };
+    press_page(2);
+    ASSERT_EQ(v->PiconChannel(1), 33);
+    EXPECT_TRUE(v->Picon(1).picPiconMeter.Drawing().empty());
+    f.t.Advance(3000);
+    EXPECT_TRUE(v->Picon(1).picPiconMeter.Drawing().empty());   // channel 33 has no server
+    press_page(1);
+    f.t.Advance(2000);
+    EXPECT_FALSE(v->Picon(1).picPiconMeter.Drawing().empty());
+}
+
 // A picon shows its channel's loaded ID at each loaded-ID reply, not only when the link asks the
 // clip's information again (its cached ID turned over, every third poll): a view opened on loaded
 // channels, a page chosen again and a watchdog mark whose fault has passed all show the ID within
