@@ -478,9 +478,6 @@ TEST(QcViewGui, AClickOnAKeysFaceBesideItsCaptionPressesIt) {
         gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
         frmQC* v = f.Open();
         ASSERT_NE(v, nullptr);
-        // The QC channel plays a clip: its time code runs, so a mark taken shows.
-        f.LoadOn(0, "LONG1", 500);
-        f.link().SendChannelCommand(0, B({0x20, 0x01}), 0, false);
         f.t.Advance(1000);
         Settle();
         gui::Renderer& r = session.renderer();
