@@ -123,6 +123,20 @@ struct SegFixture {
         w.Pill_Click(pill);
         t.Advance(250);
     }
+    // The pill pressed and its create question answered Yes: the batch runs until it has asked
+    // `row` and that row's subclip conversation is over (the next tick would ask the next row).
+    // False when the batch did not start or never reached the row.
+    bool BatchAskedRow(frmPgmSeg& w, int row) {
+        t.services.QueueAnswer(platform::MsgAnswer::Yes);
+        w.lblSVPill(1).UserMouseDown(1, 0, 30, 30);
+        w.lblSVPill(1).UserMouseClickRelease(1, 0, 30, 30);
+        t.Advance(250);
+        if (!w.BatchRunning()) return false;
+        for (int ms = 0; ms < 20000 && w.BatchRow() < row; ms += 10) t.Advance(10);
+        if (w.BatchRow() != row) return false;
+        for (int ms = 0; ms < 5000 && t.st->conversations().SubClipBusy().Busy(); ms += 10) t.Advance(10);
+        return true;
+    }
     // Rows as cells (selected, id, som, eom); duration from the two points.
     void Rows(frmPgmSeg& w, const std::vector<std::array<const char*, 4>>& rows) {
         w.list.Grid.SetRows(static_cast<int>(rows.size()) + 1);

@@ -586,15 +586,8 @@ TEST(SegmentingBatch, FollowsItsRowWhenTheListChangesUnderIt) {
         ASSERT_NE(w, nullptr);
         f.Rows(*w, {{{"1", "B1", "10:00:01;00", "10:00:02;00"}}, {{"1", "B2", "10:00:02;00", "10:00:03;00"}},
                     {{"1", "B3", "10:00:03;00", "10:00:04;00"}}, {{"1", "B4", "10:00:04;00", "10:00:05;00"}}});
-        f.t.services.QueueAnswer(MsgAnswer::Yes);
-        w->lblSVPill(1).UserMouseDown(1, 0, 30, 30);
-        w->lblSVPill(1).UserMouseClickRelease(1, 0, 30, 30);
-        f.t.Advance(250);
-        ASSERT_TRUE(w->BatchRunning());
         // The batch has asked its row and had the answer: the next tick would ask the next row.
-        for (int ms = 0; ms < 20000 && w->BatchRow() < c.asked_before; ms += 10) f.t.Advance(10);
-        ASSERT_EQ(w->BatchRow(), c.asked_before);
-        for (int ms = 0; ms < 5000 && f.t.st->conversations().SubClipBusy().Busy(); ms += 10) f.t.Advance(10);
+        ASSERT_TRUE(f.BatchAskedRow(*w, c.asked_before));
         c.change(f, *w);
         for (int ms = 0; ms < 30000 && w->BatchRunning(); ms += 100) f.t.Advance(100);
         EXPECT_FALSE(w->BatchRunning());
@@ -620,14 +613,7 @@ TEST(SegmentingBatch, ARowAddedToAListOutOfOrderLeavesNoRowUnasked) {
     ASSERT_NE(w, nullptr);
     f.Rows(*w, {{{"1", "B1", "10:00:01;00", "10:00:02;00"}}, {{"1", "C1", "10:00:02;00", "10:00:03;00"}},
                 {{"1", "B3", "10:00:03;00", "10:00:04;00"}}, {{"1", "B4", "10:00:04;00", "10:00:05;00"}}});
-    f.t.services.QueueAnswer(MsgAnswer::Yes);
-    w->lblSVPill(1).UserMouseDown(1, 0, 30, 30);
-    w->lblSVPill(1).UserMouseClickRelease(1, 0, 30, 30);
-    f.t.Advance(250);
-    ASSERT_TRUE(w->BatchRunning());
-    for (int ms = 0; ms < 20000 && w->BatchRow() < 2; ms += 10) f.t.Advance(10);
-    ASSERT_EQ(w->BatchRow(), 2);
-    for (int ms = 0; ms < 5000 && f.t.st->conversations().SubClipBusy().Busy(); ms += 10) f.t.Advance(10);
+    ASSERT_TRUE(f.BatchAskedRow(*w, 2));
     f.seg->SegmentNextID[static_cast<size_t>(w->Slot())] = "A0";
     w->lblMarkIn.Show(qvx_test::TcValue("10:00:30;00"));
     w->lblMarkOut.Show(qvx_test::TcValue("10:00:40;00"));
