@@ -15,9 +15,9 @@
 // the soft menu; every block goes to the deck through the device link. A key-locked deck ignores
 // every gesture silently; an operator without the privilege gets the refusal and nothing is sent.
 // Recording needs the left button held on the panel's Rec button while the right one (or the Q
-// key) is pressed. A goto to an empty mark, and a frame step or pre-roll of a deck without time
-// code, cue the tape to 00:00:00;00. The knob's timers, which the controller's wheel drives too,
-// send to any deck that is not key-locked, whoever is logged on.
+// key) is pressed. A goto to an empty mark (one taken while the deck had no time code), and a
+// frame step or pre-roll of a deck without time code, send nothing. The knob's timers, which the
+// controller's wheel drives too, send to any deck that is not key-locked, whoever is logged on.
 //
 // Heights: compact (4010 twips) or expanded (5250), which shows the deck pills below the split.
 #pragma once
@@ -232,7 +232,7 @@ public:
     // controller's to check) ------------------------------------------------------------------------
     // Takes the deck's time code as the mark, the mark button pressed until timeContBut.
     void TakeMark(bool mark_in);
-    // Cues the deck to a mark; an empty mark to 00:00:00;00.
+    // Cues the deck to a mark; an empty mark sends nothing.
     void CueToMark(bool mark_in);
     // Shows a button's picture (timeContBut brings the frame, pre-roll and mark buttons back).
     void SetButtonPicture(int button, int picture);

@@ -56,7 +56,7 @@ public:
     // Every block of a panel: kind VTR, the deck, request tag 0.
     void Send(int vtr, std::string_view block);
     // Cues `vtr` `offset` from where it stands (a frame step, the pre-roll); a deck without time
-    // code goes to 00:00:00;00, a deck that stopped answering nowhere.
+    // code, or one that stopped answering, is sent nothing.
     void CueFromHere(int vtr, const std::string& offset, TimecodeOp op);
     // The deck's pre-roll setting as a cue offset ("00:00:05;00" when none is set).
     std::string PreRoll(int vtr) const;
