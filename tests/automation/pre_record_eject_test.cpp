@@ -154,5 +154,28 @@ TEST(PreRecordEject, PartnerRecordingAnotherEventGetsItsCopiesAfterThatEnd) {
     }
 }
 
+// A recording that starts in the first ten seconds of the day is not cleared on the evening
+// before: its sequence goes on the first pass after its start, ahead of its own ID query.
+TEST(PreRecordEject, StartInTheFirstTenSecondsOfTheDayIsClearedAtItsStart) {
+    AutomationStation t;
+    t.general["Eject_Start"] = "1";
+    t.clock.SetLocal({2026, 1, 6, 23, 59, 0, 0, 2});
+    t.Start();
+    qvx::EventRecord e = t.ServerEvent(Seconds(0, 0, 5), 60, 2, 2, "NIGHT");
+    e.overall.FromDate = t.Today() - 2 * qvx::kOneDay;
+    e.server[0].head.LastStartDate = t.Today();   // it ran this morning
+    e.server[0].head.LastEndDate = t.Today();
+    t.Add(e);
+    t.AdvanceTo(Seconds(23, 59, 59) + 0.9);
+    EXPECT_EQ(t.Received(2), Rows{});
+    t.Advance(100 + 4900);   // 00:00:05.000: not yet
+    EXPECT_EQ(t.Received(2), Rows{});
+    t.Advance(200);
+    const Rows rows = t.Received(2);
+    ASSERT_GE(rows.size(), 4u) << ::testing::PrintToString(rows);
+    EXPECT_EQ(Rows(rows.begin(), rows.begin() + 3), Sequence(2, false)) << ::testing::PrintToString(rows);
+    EXPECT_EQ(rows[3], Row(2, Bytes({0xC8, 0x4A}) + Id8("NIGHT"), 11));
+}
+
 }  // namespace
 }  // namespace automation_test

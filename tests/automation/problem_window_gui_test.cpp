@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 #include "gui/application.h"
@@ -46,6 +47,36 @@ TEST(ProblemWindowGui, ShowsTheProblemFlashesAndCloses) {
     qvx_test::Settle();
     EXPECT_TRUE(t.automation->ProblemWindows().empty());
     EXPECT_EQ(t.st->run.AlarmBoxRequests[static_cast<size_t>(out)], 1);
+}
+
+// The operator's mouse on the screen: a press on a problem window's text brings that window to
+// the front of the others, and a click on its OK closes it.
+TEST(ProblemWindowGui, APressOnTheTextActivatesTheWindowAndOkClosesIt) {
+    qvx_test::UseOffscreenUnlessSet();
+    AutomationStation t;
+    qvx_test::GuiArgs args("automation_problem_window_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
+    t.Start();
+    qvx::frmPROBLEM& first = t.automation->ShowEventProblem("First problem\rSV-1 News");
+    qvx::frmPROBLEM& second = t.automation->ShowEventProblem("Second problem\rSV-2 News");
+    qvx_test::Settle();
+    t.Advance(10);
+    ASSERT_EQ(t.desktop.ActiveForm(), &second);
+    QWidget* text = session.renderer().WidgetOf(first.lblHEAD);
+    ASSERT_NE(text, nullptr);
+    QTest::mousePress(text, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(text, Qt::LeftButton, {}, QPoint(5, 5));
+    qvx_test::Settle();
+    t.Advance(10);
+    EXPECT_EQ(t.desktop.ActiveForm(), &first);
+    QWidget* ok = session.renderer().WidgetOf(second.cmdOK);
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    qvx_test::Settle();
+    t.Advance(10);
+    qvx_test::Settle();
+    ASSERT_EQ(t.automation->ProblemWindows().size(), 1u);
+    EXPECT_EQ(t.automation->ProblemWindows()[0], &first);
 }
 
 }  // namespace

@@ -505,5 +505,22 @@ TEST(TapeDeckAction, TheEndStopsTheDeckItsStartRolledWhateverIsStoredMeanwhile) 
                                     "VTR 4 tag 1: 61 20 06 87", "VTR 4 tag 1: 61 20 06 87"}));
 }
 
+// A station that takes the automation over after a slot's start and end have both passed (its
+// copy shows neither run today) loads both actions in its first tick, the start first: the deck
+// gets the Record before the Stop.
+TEST(TapeDeckAction, ATakeoverAfterTheSlotEndedRunsItsStartThenItsEnd) {
+    DeckStation t;
+    t.StartWithFakeServer();
+    t.st->run.MasterActive = false;
+    t.Add(t.VtrEvent(Seconds(8, 0, 0), 60, cmd::kRecord, cmd::kStop));
+    t.AdvanceTo(Seconds(8, 2, 0));
+    EXPECT_EQ(t.fake->Rows(), Rows{});
+    t.st->run.MasterActive = true;
+    t.Advance(500);
+    EXPECT_EQ(t.fake->Rows(), (Rows{"VTR 3 tag 1: 20 02 22", "VTR 3 tag 1: 20 00 20"}));
+    EXPECT_EQ(t.LogLines("VTR3 Record (start of event).").size(), 1u);
+    EXPECT_EQ(t.LogLines("VTR3 Stop (end of event).").size(), 1u);
+}
+
 }  // namespace
 }  // namespace deck_test
