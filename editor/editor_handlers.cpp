@@ -224,6 +224,9 @@ void frmAddEvent::Form_Activate() {
     // The defaults a Cancel or a store asked for come first, should the closing timer not have
     // put them back yet.
     if (timeCLOSE.Enabled()) timeCLOSE_Timer();
+    // The general settings' data-entry font as it stands when the editor opens again: the editor
+    // is made once and only hidden between openings.
+    FONT_SET();
     if (eb->CsvRowPending()) {
         // A waiting CSV row wins over an event chosen in the list. It is a new event: the panels
         // start from the defaults, so nothing of what the editor showed stays in it.
