@@ -224,6 +224,9 @@ void frmAddEvent::Form_Activate() {
     // The defaults a Cancel or a store asked for come first, should the closing timer not have
     // put them back yet.
     if (timeCLOSE.Enabled()) timeCLOSE_Timer();
+    // The general settings' data-entry font as it stands when the editor opens again: the editor
+    // is made once and only hidden between openings.
+    FONT_SET();
     if (eb->CsvRowPending()) {
         // A waiting CSV row wins over an event chosen in the list. It is a new event: the panels
         // start from the defaults, so nothing of what the editor showed stays in it.
@@ -574,6 +577,7 @@ void frmAddEvent::cmdAU_Click(int k, int s) {
                              : 32767;
     SetFaderQuietly(k, s, static_cast<int>(std::lround(65535 - level)));
     if (!live) return;
+    levels_asked_since_move_[static_cast<size_t>(s)] = false;
     timeFADREQ.Restart();
     timeFaders[static_cast<size_t>(s)]->Restart();
 }
@@ -583,6 +587,7 @@ void frmAddEvent::sldAudio_Moved(int s) {
     if (!parts_.link.CheckChannelCommand(c, CommandCheck::Limited)) return;
     if (chkOFFLINE(s).Value() == 1) return;
     if (!st_.privileges().MayProceed(kOperator)) return;
+    levels_asked_since_move_[static_cast<size_t>(s)] = false;
     timeFADREQ.Restart();
     timeFaders[static_cast<size_t>(s)]->Restart();
 }
@@ -600,8 +605,10 @@ void frmAddEvent::timeFaders_Timer(int s) {
 void frmAddEvent::timeFADREQ_Timer() {
     if (!Visible()) return;
     for (int s = 1; s <= 2; ++s) {
-        if (ServerSlotEnabled[static_cast<size_t>(s)] && chkONLINE(s).Value() == 1)
+        if (ServerSlotEnabled[static_cast<size_t>(s)] && chkONLINE(s).Value() == 1) {
             parts_.link.SendChannelCommand(SlotChannel(s), server_command::kLevelsSlowInput, LevelRequestTag(s), false);
+            levels_asked_since_move_[static_cast<size_t>(s)] = true;
+        }
     }
     if (timeFADREQ.Interval() != kLevelRequestMs) timeFADREQ.SetInterval(kLevelRequestMs);
 }
@@ -616,6 +623,10 @@ void frmAddEvent::ShowReportedLevels(int s) {
     if (!Visible() || !ServerSlotEnabled[static_cast<size_t>(s)] || chkONLINE(s).Value() != 1 ||
         levels.Channel != SlotChannel(s))
         return;
+    // Nor an answer asked before the operator's last move, or one that comes while that move still
+    // waits to be sent: it reports the levels from before the move, and would put them back on the
+    // fader and send them to the channel in place of the operator's.
+    if (!levels_asked_since_move_[static_cast<size_t>(s)] || timeFaders[static_cast<size_t>(s)]->Enabled()) return;
     const int count = levels.Sliders < 0 ? 0 : levels.Sliders > 16 ? 16 : levels.Sliders;
     for (int k = 1; k <= count; ++k) SetFaderQuietly(k, s, levels.Levels[static_cast<size_t>(k)]);
 }

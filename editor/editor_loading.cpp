@@ -242,7 +242,10 @@ void frmAddEvent::LOAD_CSV(const EventCsvRow& row) {
     EndProcDownloads();
     ShowAsNewEvent();
 
-    const platform::Date d = EventCsvDate(row[f::kStartDate]);
+    platform::Date d = EventCsvDate(row[f::kStartDate]);
+    // A date before the earliest day the pickers show reads as a date that cannot be read: the
+    // pickers would refuse it and keep today beside the row's weekday.
+    if (d < dateFROM.MinDate()) d = DayOf(DateValue{});
     // A recording planned further ahead than the pickers' ten years moves their limit to it, as
     // a stored event's dates do: a picker that refused it would show today beside the row's
     // weekday. The next new event is offered the ten years again.

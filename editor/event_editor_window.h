@@ -384,6 +384,10 @@ private:
     std::array<std::unique_ptr<EditorArray<platform::Label>>, 17> lblAUDCH_;
     std::array<std::unique_ptr<EditorArray<platform::Label>>, 17> lblProc_;
     int quiet_fader_writes_ = 0;
+    // Per server slot: a level request has gone to the channel since the operator last moved a
+    // fader or pressed a unity button on line. The answer to a request asked before the move
+    // reports the levels from before it, and must not put them back over the operator's.
+    std::array<bool, 3> levels_asked_since_move_{true, true, true};
     int bound_index_ = 0;
     uint64_t bound_identity_ = 0;
     // The controls as the last load left them (HoldsUnsavedChanges).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/station_subsystems.h"
+#include "editor/event_editor_window.h"
 #include "server_link/link_records.h"
 #include "server_link/server_link.h"
 #include "settings_ui/general_settings.h"
@@ -187,6 +188,54 @@ TEST(SettingsFiles, NewFontsReachEveryOpenViewThatShowsThem) {
         EXPECT_EQ(c->Font().size, r.want.size);
         EXPECT_EQ(c->Font().bold, r.want.bold);
         EXPECT_EQ(c->Font().italic, r.want.italic);
+    }
+}
+
+// The data-entry font of the general settings reaches the event editor's ID, description, agency,
+// type and alarm fields when the editor opens again (the type box keeps its size), as it reaches
+// the ID editors when they open: the editor is made once and only hidden between openings.
+TEST(SettingsFiles, ANewDataEntryFontReachesTheEventEditorWhenItOpensAgain) {
+    TestStation t;
+    StartWholeStation(t);
+    t.w().menuEBAdd.Click();
+    t.Advance(200);
+    auto* editor = dynamic_cast<qvx::frmAddEvent*>(t.st->dialogs().Window(DialogId::AddEvent));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->Visible());
+    const double type_size = editor->cmbTYPE(1).Font().size;
+    editor->cmdCANCEL.Click();
+    t.Advance(300);
+    ASSERT_FALSE(editor->Visible());
+
+    auto& d = dynamic_cast<qvx::frmSetGen&>(*t.st->dialogs().Open(DialogId::SetGen));
+    d.SSTab1.UserSelectTab(4);
+    platform::Font entry;
+    entry.name = "DejaVu Serif";
+    entry.size = 13;
+    entry.bold = false;
+    entry.italic = true;
+    t.services.QueueFont(entry);
+    d.cmdFONT(3).Click();
+    d.cmdOK.Click();
+    t.Advance(100);
+    ASSERT_FALSE(t.st->dialogs().IsOpen(DialogId::SetGen));
+
+    t.w().menuEBAdd.Click();
+    t.Advance(200);
+    ASSERT_TRUE(editor->Visible());
+    struct Row { const char* name; const platform::Control& c; bool sized; };
+    const Row rows[] = {
+        {"txtDESC", editor->txtDESC, true},         {"txtID(1)", editor->txtID(1), true},
+        {"txtIDSAT(2)", editor->txtIDSAT(2), true}, {"txtIDDESC(1)", editor->txtIDDESC(1), true},
+        {"cmbAGENCY(2)", editor->cmbAGENCY(2), true}, {"cmbTYPE(1)", editor->cmbTYPE(1), false},
+        {"txtSTALARM", editor->txtSTALARM, true},   {"txtENDALARM", editor->txtENDALARM, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.c.Font().name, entry.name);
+        EXPECT_EQ(r.c.Font().size, r.sized ? entry.size : type_size);
+        EXPECT_EQ(r.c.Font().bold, entry.bold);
+        EXPECT_EQ(r.c.Font().italic, entry.italic);
     }
 }
 

@@ -244,6 +244,46 @@ TEST(EditorLevels, AMoveHoldsTheNextRequestBackTwoSeconds) {
     EXPECT_EQ(f.Requests(1).size(), 1u);
 }
 
+// The answer to a level request asked before the operator moved a fader (or pressed a unity
+// button) reports the levels from before the move: it leaves the fader where the operator put it,
+// and the levels sent a tenth of a second later are the operator's, not the server's old ones.
+TEST(EditorLevels, AnAnswerAskedBeforeAMoveLeavesTheMovedFader) {
+    struct Case {
+        const char* what;
+        bool unity;
+        int want;   // the fader after the move
+    };
+    for (const Case& c : {Case{"a fader moved", false, 1234}, Case{"a unity button", true, 65535 - 40000}}) {
+        SCOPED_TRACE(c.what);
+        LevelFixture f("SV_Domain=1\r\nSV_AUDIO_Channel_1=40000\r\n");
+        frmAddEvent& w = *f.e;
+        f.SetAudioCount(1, 4);
+        for (int k = 1; k <= 4; ++k) f.sim->Channel(1)->SetFaderLevel(true, k, static_cast<uint16_t>(10000 * k));
+        f.On(w.chkONLINE(1)).Click();
+        f.t.Advance(1000);   // the first request at 20 ms and its answer; the next due at 2020 ms
+        ASSERT_EQ(w.sldAudio(1, 1).Value(), 65535 - 10000);
+        // The server answers the next request 30 ms after it comes: the move falls between.
+        f.sim->Channel(1)->SetAnswerDelay(30);
+        f.t.Advance(1025);
+        ASSERT_EQ(f.Requests(1).size(), 2u) << "the request is on its way";
+        f.ClearSim();
+        if (c.unity) {
+            f.On(w.cmdAU(1, 1)).Click();
+        } else {
+            f.On(w.sldAudio(1, 1)).UserChange(1234);
+        }
+        f.t.Advance(300);
+        EXPECT_EQ(w.sldAudio(1, 1).Value(), c.want) << "the fader stays where the operator put it";
+        const std::vector<TaggedBlock> sent = f.LevelSends(1);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].block, Bytes({0xC8, 0x52}) + Levels({65535 - c.want, 20000, 30000, 40000}));
+        EXPECT_EQ(f.sim->Channel(1)->FaderLevel(true, 1), 65535 - c.want);
+        // The next request, two seconds after the move, finds the operator's level.
+        f.t.Advance(2000);
+        EXPECT_EQ(w.sldAudio(1, 1).Value(), c.want);
+    }
+}
+
 TEST(EditorLevels, OffLineMovesAndUnityOnlyMoveTheFader) {
     LevelFixture f("SV_Domain=1\r\nSV_AUDIO_Channel_2=40000\r\n");
     frmAddEvent& w = *f.e;

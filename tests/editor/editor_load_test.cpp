@@ -462,6 +462,35 @@ TEST(EditorCsv, ARowDatedBeyondThePickersTenYearsKeepsItsDate) {
     }
 }
 
+// A row dated before the earliest day the date pickers show (1 January 1601) is taken as a date
+// that cannot be read (30 December 1899): the editor shows that date and its Saturday and the
+// commit refuses it, where the pickers kept today beside the row's weekday and, on the same
+// weekday, the recording was stored for today.
+TEST(EditorCsv, ARowDatedBeforeThePickersEarliestDayIsNotStoredForToday) {
+    LoadFixture f;   // today is Wednesday 7 January 2026; 7 January 1503 was a Wednesday too
+    qvx::frmEventCSV* csv = OpenCsv(f, "1/7/1503,Old,10:00:00;00,00:30:00;00,IDO,1,dO,AP,,0,,\r\n");
+    ASSERT_NE(csv, nullptr);
+    DoubleClickRow(*csv, 1);
+    frmAddEvent& w = f.w();
+    const platform::Date unread = qvx::DayOf(qvx::DateValue{});
+    EXPECT_EQ(w.dateFROM.Value(), unread);
+    EXPECT_EQ(w.dateTO.Value(), unread);
+    EXPECT_EQ(w.chkSAT.Value(), 1);
+    EXPECT_EQ(w.chkWED.Value(), 0);
+    auto stored = [&f] {
+        int n = 0;
+        for (int i = 1; i <= f.table().UBound(); ++i) n += f.table().Event(i)->IsFree() ? 0 : 1;
+        return n;
+    };
+    const int before = stored();
+    f.t.services.ClearBoxes();
+    f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    f.Commit(w, 1);
+    EXPECT_EQ(f.LastBoxText(), "The 'From' date must occur on or after the current date.");
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(w.Visible());
+}
+
 TEST(EditorCsv, ARowOnARouterTheEditorWillNotTakeLeavesTheChoiceUnchanged) {
     CommitFixture f;
     qvx::RouterLabelTables& lists = f.t.st->router_lists().tables();
