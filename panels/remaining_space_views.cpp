@@ -211,11 +211,12 @@ frmHDSpace2::frmHDSpace2(Station& station, ChannelOverviews& overviews)
     cmbB.SetToolTipText("Bit rate B");
     OnLoad = [this] { Form_Load(); };
     OnUnload = [this](int&) { Form_Unload(); };
+    // A rate chosen asks at once; the 3 s round goes on at its own time.
     cmbA.OnClick = [this] {
-        if (!showing_channel_) AskNow();
+        if (!showing_channel_) SendRequest();
     };
     cmbB.OnClick = [this] {
-        if (!showing_channel_) AskNow();
+        if (!showing_channel_) SendRequest();
     };
 }
 

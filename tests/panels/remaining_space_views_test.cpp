@@ -163,6 +163,24 @@ TEST(DiskSpaceView, AChannelChangeBlanksTheFiguresAndALateAnswerOfTheOldChannelI
     EXPECT_FALSE(f.Arrivals(3, kSpaceRequest).empty());
 }
 
+// A rate chosen asks at once and leaves the 3 s round as it runs: the next tick still comes 3 s
+// after the last one, not 3 s after the choice.
+TEST(DiskSpaceView, ARateChoiceAsksAtOnceAndKeepsTheRoundsTime) {
+    OverviewFixture f(1);
+    frmHDSpace2* v = f.OpenDiskSpace();
+    ASSERT_NE(v, nullptr);
+    f.t.Advance(2000);
+    f.sim->Channel(1)->ClearReceived();
+    v->cmbA.UserSelect(3);   // 30 Mbs, 2 s after the load
+    f.t.Advance(1500);       // the round's tick is due 3 s after the load
+    ASSERT_EQ(f.Arrivals(1, kSpaceRequest).size(), 2u) << "the choice's request and the round's";
+    f.t.Advance(3000);
+    EXPECT_EQ(f.Arrivals(1, kSpaceRequest).size(), 3u);
+    v->cmbB.UserSelect(0);
+    f.t.Advance(1000);
+    EXPECT_EQ(f.Arrivals(1, kSpaceRequest).size(), 4u);
+}
+
 TEST(RemainingSpaceViews, BothViewsFollowTheChannelEitherChooses) {
     OverviewFixture f(6);
     frmHDSpace* time = f.OpenRemainingTime();
