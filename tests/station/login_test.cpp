@@ -279,6 +279,32 @@ TEST(UserEditor, ALogoffWhileTheEditorIsOpenTakesTheSaveWithIt) {
     EXPECT_FALSE(std::filesystem::exists(t.home / "USER.INI"));
 }
 
+// A user whose stored level is no level (0, or a hand-edited 9 or -1) is shown in User Management
+// as an Operator, the list having no item for it, and saved so; a user never shown keeps the
+// stored number.
+TEST(UserEditor, AUserWithALevelOutside1To3IsShownAndSavedAsAnOperator) {
+    for (const qvx::PrivilegeLevel stored : {qvx::PrivilegeLevel{0}, qvx::PrivilegeLevel{9}, qvx::PrivilegeLevel{-1}}) {
+        SCOPED_TRACE(stored);
+        TestStation t;
+        WriteUsers(t, {User("admin", "admin", qvx::kAdministrator), User("odd", "o-pw", stored),
+                       User("kept", "k-pw", stored)});
+        t.Start();
+        t.LoginAsAdmin();
+        qvx::frmSetUsers& e = t.st->user_editor();
+        ASSERT_TRUE(e.Open());
+        e.cmbNum.UserSelect(1);
+        EXPECT_EQ(e.txtName.Text(), "odd");
+        EXPECT_EQ(e.cmbPriv.ListIndex(), 0);
+        EXPECT_EQ(e.cmbPriv.Text(), "Operator");
+        FrontClick(e.cmdOK);
+        ASSERT_FALSE(e.Loaded());
+        qvx::UserTable again({}, qvx::PasswordHashCost::Minimum());
+        again.Load((t.home / "USER.INI").string());
+        EXPECT_EQ(again.User(2).Privilege, qvx::kOperator);
+        EXPECT_EQ(again.User(3).Privilege, stored);
+    }
+}
+
 TEST(Login, AUserWithALevelOutside1To3HasNoRightsAnywhere) {
     // A level the editor never gives (USER.INI edited by hand, say 9): the user logs on, but
     // neither the Settings menu nor any check lets them change anything.
