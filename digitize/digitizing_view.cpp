@@ -200,6 +200,11 @@ void frmVTRDIG::SelectionChanged() {
 
 void frmVTRDIG::SelectVtr(int vtr) {
     const int n = Slot();
+    // Turned to another deck, the view shows that deck's time or none: the deck it showed before
+    // keeps running, and its time is not the new deck's (a deck the link already knows as silent
+    // sends no notice that would empty it). At start-up the labels keep their "00:" captions until
+    // the deck answers.
+    const bool other_deck = shown_vtr_ > 0 && shown_vtr_ != vtr;
     shown_vtr_ = vtr;
     st_.views().SetSelection(ViewKindId::DigitizingView, n, static_cast<int16_t>(vtr));
     lblVTR.SetCaption(SourceLabel(vtr));
@@ -209,7 +214,7 @@ void frmVTRDIG::SelectVtr(int vtr) {
         l->Events().Subscribe(kDeviceKindVtr, vtr, *this);
         watched_vtr_ = vtr;
     }
-    ShowDeckTime(vtr, false);
+    ShowDeckTime(vtr, other_deck);
 }
 
 void frmVTRDIG::DeviceChanged(int kind, int device, DeviceChange what) {

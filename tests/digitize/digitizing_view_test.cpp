@@ -270,6 +270,41 @@ TEST(DigitizingView, TheDecksTimeEmptiesWhenTheLinkHasNoneToShow) {
     }
 }
 
+// Another deck picked on the VTR page shows that deck's time as the link last heard it, or none
+// when the link has none for it: the time of the deck the view showed before is not kept under
+// the new deck's name (a deck known to be silent sends no further notice to empty it).
+TEST(DigitizingView, AnotherDeckShowsItsOwnTimeOrNone) {
+    DigitizeStation s;
+    qvx::frmVTRDIG* pw = s.OpenOn(3);
+    ASSERT_NE(pw, nullptr);
+    qvx::frmVTRDIG& w = *pw;
+    const auto shown = [&] {
+        std::string t;
+        for (int i = 1; i <= 4; ++i) t += w.lblTC(i).Caption();
+        return t;
+    };
+    const auto pick = [&](int button) {
+        w.list.btMenu(button).Click();
+        s.t.Advance(150);
+    };
+    ASSERT_EQ(shown(), "10:00:00;00") << "deck 3's time";
+    ASSERT_EQ(w.list.lblMenu(0).Caption(), "VTR Menu");
+    pick(6);   // ">>": VTRs 3, 4 and 5 on buttons 3 to 5
+    pick(5);   // deck 5, which nothing answers
+    ASSERT_EQ(w.Deck(), 5);
+    s.t.Advance(3000);
+    EXPECT_EQ(shown(), "") << "deck 5 has no time";
+    pick(3);   // deck 3 again
+    ASSERT_EQ(w.Deck(), 3);
+    s.t.Advance(600);
+    EXPECT_EQ(shown(), "10:00:00;00");
+    pick(5);   // deck 5 again, known silent by now
+    ASSERT_EQ(w.Deck(), 5);
+    EXPECT_EQ(shown(), "") << "deck 3's time is not shown as deck 5's";
+    s.t.Advance(3000);
+    EXPECT_EQ(shown(), "") << "deck 3's time is not shown as deck 5's";
+}
+
 TEST(DigitizingPopup, MarksWithoutADeckTimeChangeNothing) {
     DigitizeStation s;
     qvx::frmVTRDIG* w = s.OpenOn(3);
