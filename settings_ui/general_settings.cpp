@@ -471,6 +471,12 @@ void frmSetGen::ApplyControllerPort(bool& keep_going) {
     platform::SerialStatus status = port.SetCommPort(g.SearchKnobComPort);
     if (status) status = port.Open();
     if (!status) {
+        // Apply ends here with the new values in memory, unsaved, and the box lets the station's
+        // timers run: the server link and the recordings its replies set going take the values
+        // now, as everything that reads them directly already does.
+        st_.ApplyLinkStationSettings();
+        st_.clip_store().FollowStationStandard();
+        st_.ApplyReplySettings();
         st_.services().MsgBox(status.error + " (Search knob com Port " + SignedNumberText(g.SearchKnobComPort) +
                                   ").  Search knob will be disabled.",
                               platform::MsgButtons::OK, platform::MsgIcon::Critical, st_.Text(206));
@@ -585,14 +591,7 @@ void frmSetGen::cmdOK_Click() {
     const bool port_was_open = comSearch_.PortOpen();
     const int port_was_number = comSearch_.CommPort();
     ApplyControllerPort(keep_going);
-    if (!keep_going) {
-        // Apply ends here with the new values in memory, unsaved: the server link and the
-        // recordings its replies set going take them too, as everything that reads them directly.
-        st_.ApplyLinkStationSettings();
-        st_.clip_store().FollowStationStandard();
-        st_.ApplyReplySettings();
-        return;
-    }
+    if (!keep_going) return;   // the port failed: the new values stay in force, unsaved
     // 17.
     // Nothing is put into use that the file could not keep: the station goes on with the settings
     // it had, the controller on the port it had (put back before the operator is told: the

@@ -548,7 +548,6 @@ void frmSetServers::cmdOK_Click() {
             return;
         }
     }
-    for (const std::string& n : notices) sv.MsgBox(n, platform::MsgButtons::OK, platform::MsgIcon::Critical, st_.Text(206));
     shared.channels = next.channels;
     shared.ServerDomains = next.ServerDomains;
 
@@ -577,6 +576,10 @@ void frmSetServers::cmdOK_Click() {
         for (int d = 1; d <= 8; ++d) l->DomainNameChanged(d, shared.ServerDomains[static_cast<size_t>(d)].Name);
     }
     for (int n = 0; n <= 96; ++n) link.ForgetReplySeen(n);
+    // The Unicode notices come once the new settings are in use: the station runs on while the
+    // operator reads them, and whatever saves QVX.INI meanwhile (the clip store raising a domain's
+    // size after an overflow) saves them, not the tables they replace.
+    for (const std::string& n : notices) sv.MsgBox(n, platform::MsgButtons::OK, platform::MsgIcon::Critical, st_.Text(206));
     // Advice, not a failure: the settings are saved and in force; a restart only makes sure every
     // window and link picks them up. The information icon says so.
     sv.MsgBox("Please restart the QVX software after making changes in Server Settings for best results.",

@@ -726,3 +726,55 @@ TEST(ServerSettings, EveryControlEventReachesItsAction) {
         EXPECT_TRUE(r.effect(d));
     }
 }
+
+// The Unicode notices are read while the station runs on: an overflow that raises a domain's
+// VozavIvav size meanwhile saves QVX.INI from the settings in use. Those must already be the
+// committed ones, so that the file keeps the operator's channel and domain edits and the raised
+// size stays in memory and in the file.
+TEST(ServerSettingsCommit, AnOverflowWhileAUnicodeNoticeIsReadKeepsTheCommitAndTheRaisedSize) {
+    SettingsStation t;
+    qvx::Settings& s = t.st->settings();
+    s.ServerDomains[6].Name = "Films";
+    s.ServerDomains[6].Unicode = true;
+    ASSERT_EQ(s.ServerDomains[1].SizeCode, 2);
+    frmSetServers& d = OpenServers(t);
+    ShowChannel(d, 4);
+    d.txtLB.UserSetText("Studio 4");
+    d.ClickNode("P99C01I0");
+    d.txtDomain(2).UserSetText("Archive");
+    d.chkUnicodeOff(6).Click();
+    qvx::VozavIvavStore& store = t.st->clip_store().store();
+    bool overflowed = false;
+    t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+        if (overflowed || box.text.find("Unicode has been disabled (Films)") == std::string::npos)
+            return MsgAnswer::None;
+        overflowed = true;
+        const int capacity = store.Table(1)->Capacity;
+        for (int n = 0; n <= capacity; ++n) {
+            qvx::VozavIvavId r;
+            r.ID = qvx_test::Id8("P" + std::to_string(n));
+            r.FamilyID = r.ID;
+            r.OwnParent = true;
+            store.AddOrUpdateVozavIvavId(1, r);
+        }
+        return MsgAnswer::OK;
+    });
+    t.services.QueueAnswer(MsgAnswer::OK);   // the overflow's own notice
+    t.services.QueueAnswer(MsgAnswer::OK);   // "Restart QVX"
+    d.cmdOK.Click();
+    t.services.SetOnBox({});
+    ASSERT_TRUE(overflowed);
+    ASSERT_FALSE(t.IsOpen(DialogId::SetServers));
+
+    EXPECT_EQ(s.channels.ChannelLabel[4], "Studio 4");
+    EXPECT_EQ(s.ServerDomains[2].Name, "Archive");
+    EXPECT_FALSE(s.ServerDomains[6].Unicode);
+    EXPECT_EQ(s.ServerDomains[1].SizeCode, 3);
+    qvx::Settings back;
+    back.paths.MainIniPath = (t.home / "QVX.INI").string();
+    ASSERT_TRUE(qvx::LoadSettings(back).status.ok());
+    EXPECT_EQ(back.channels.ChannelLabel[4], "Studio 4");
+    EXPECT_EQ(back.ServerDomains[2].Name, "Archive");
+    EXPECT_FALSE(back.ServerDomains[6].Unicode);
+    EXPECT_EQ(back.ServerDomains[1].SizeCode, 3);
+}

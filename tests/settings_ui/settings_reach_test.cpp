@@ -447,6 +447,50 @@ TEST(SettingsReach, ValuesKeptAfterAControllerPortFailureReachTheServerLink) {
     EXPECT_EQ(t.st->clip_store().store().standard(), qvx::VideoStandard::Pal);
 }
 
+// The port's message box runs the station's timers with the new values already in memory: the
+// server link and the clip store run by them while it is up too, not by the old frame rate and
+// address beside a timecode arithmetic that already counts the new one.
+TEST(SettingsReach, WhileThePortFailureIsShownTheServerLinkRunsByTheNewValues) {
+    station_test::TestStation t;
+    t.com_ports = [](int) { return std::string("/nonexistent/settings-reach-tty"); };
+    t.extra_ini = "[General_Settings]\r\nSearch_Knob_Enabled=0\r\nSearch_Knob_Com_Port=1\r\nVideo_Standard=NTSC\r\n"
+                  "SV_UDP_Address=1\r\n";
+    t.Create();
+    t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+    t.st->AddSubsystem(std::make_unique<qvx::ExternalController>());
+    t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
+    qvx::StartAndLogIn(t);
+    t.services.ClearBoxes();
+
+    t.w().menuSetGen.Click();
+    auto* d = dynamic_cast<qvx::frmSetGen*>(t.st->dialogs().Window(DialogId::SetGen));
+    ASSERT_NE(d, nullptr);
+    d->SSTab1.UserSelectTab(3);
+    d->chkPAL.Click();
+    d->cmbUDP.UserSelect(2);   // the station's address "3"
+    d->chkSEARCH.Click();
+    bool shown = false;
+    bool pal_in_memory = false, pal_on_link = false, pal_in_store = false;
+    std::string address_on_link;
+    t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+        if (box.text.find("Search knob will be disabled") == std::string::npos) return MsgAnswer::None;
+        shown = true;
+        t.Advance(20);   // the loop's next turns, while the box is up
+        pal_in_memory = t.st->settings().general.VideoStandardPal;
+        pal_on_link = t.st->link().StationConfig().video_standard_pal;
+        pal_in_store = t.st->clip_store().store().standard() == qvx::VideoStandard::Pal;
+        address_on_link = t.st->link().StationConfig().sv_udp_address;
+        return MsgAnswer::OK;
+    });
+    d->cmdOK.Click();
+    t.services.SetOnBox({});
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(pal_in_memory);
+    EXPECT_TRUE(pal_on_link);
+    EXPECT_TRUE(pal_in_store);
+    EXPECT_EQ(address_on_link, "3");
+}
+
 // While the "could not be saved" box is up the station's timers run (the automation among them):
 // the values the file could not keep are already put back then. A Client station switched to
 // Master in a General Settings whose save fails never runs the automation beside the master.
