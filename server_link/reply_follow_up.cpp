@@ -461,6 +461,12 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
             // A refused recording ID: the window waiting on this channel stops showing the
             // firmware notice and the wait pointer before the operator is told why.
             if (r.tag == tag::kManualRecord && cv) StopAddIdProgress(r.channel, *cv);
+            // A refused crash-record clip is the end of that crash record: its "Starting Crash
+            // Record" notice goes with the refusal, and the crash-record key asks again at once.
+            if (r.tag == tag::kCrashRecord) {
+                conv_.EndCrashRecord(r.channel);
+                if (CrashRecordNotices* notices = link_.roles().Find<CrashRecordNotices>()) notices->HideCrashNotice(r.channel);
+            }
             // The refusal ends the creation it answered, not one the channel went on to while the
             // box was up.
             const IdConversations::CreationAsked answered = conv_.AskedCreation(r.channel);
