@@ -374,6 +374,16 @@ void IdConversations::EndCrashRecord(int channel) {
     if (ValidChannel(channel)) crash_record_started_ms_[static_cast<size_t>(channel)].reset();
 }
 
+std::optional<int64_t> IdConversations::CrashRecordStarted(int channel) const {
+    return ValidChannel(channel) ? crash_record_started_ms_[static_cast<size_t>(channel)] : std::nullopt;
+}
+
+bool IdConversations::EndCrashRecordStartedAt(int channel, std::optional<int64_t> started) {
+    if (!started || CrashRecordStarted(channel) != started) return false;
+    EndCrashRecord(channel);
+    return true;
+}
+
 void IdConversations::TakeListedFamilyLongId(int channel, const std::string& ext_family_id) {
     if (ChannelConversation* c = WritableChannel(channel)) c->PendingIdRecords.ExtFamilyID = ext_family_id;
 }

@@ -289,6 +289,10 @@ public:
     bool CrashRecordUnderWay(int channel) const;
     // The crash recording on the channel has started: its answers read nothing more.
     void EndCrashRecord(int channel);
+    // When the channel's crash record under way was asked (nullopt: none), and its end by a step
+    // given up: true when that crash record is still the channel's and was ended.
+    std::optional<int64_t> CrashRecordStarted(int channel) const;
+    bool EndCrashRecordStartedAt(int channel, std::optional<int64_t> started);
     // The long ID of the listed clip's parent, as the list load's attribute answer names it: the
     // clip record the channel assembles keeps it (PendingIdRecords.ExtFamilyID).
     void TakeListedFamilyLongId(int channel, const std::string& ext_family_id);

@@ -44,6 +44,10 @@ public:
     void timeRequest_Timer();
     void timeRecordDelay_Timer();
 
+    // A silent list channel gives up its domain's lists (the watchdog's step, also taken when the
+    // clip store gives up a full list whose server no longer answers).
+    void LoseListChannel(int channel);
+
     platform::Timer& timeSVSlow() { return *timeSVSlow_; }
     platform::Timer& timeRequest() { return *timeRequest_; }
     platform::Timer& timeRecordDelay() { return *timeRecordDelay_; }
@@ -51,7 +55,6 @@ public:
 
 private:
     void ClearChannelOnSilence(int channel);
-    void LoseListChannel(int channel);
     void FailOver(int channel);
     double SecondsSinceMidnight() const;
     int64_t SteadyNowMs() const { return loop_.clock().NowMs(); }

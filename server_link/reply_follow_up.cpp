@@ -385,6 +385,10 @@ ReplyFollowUp::StatusStep ReplyFollowUp::OperationStep(int channel, int tag) {
     // given up. A sub clip's given up ends its creation on the road.
     const bool recording_id = tag == tag::kManualRecord;
     const bool sub_clip = tag == tag::kSubClip;
+    if (tag == tag::kCrashRecord) {
+        step.abandoned = CrashRecordGivenUp(channel);
+        return step;
+    }
     const SubClipRoad& road = conv_.SubClipBusy();
     step.abandoned = [this, channel, recording_id, sub_clip, holder = road.Holder(), name = road.Name(),
                       answered = conv_.AskedCreation(channel)] {
@@ -461,6 +465,12 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
             // A refused recording ID: the window waiting on this channel stops showing the
             // firmware notice and the wait pointer before the operator is told why.
             if (r.tag == tag::kManualRecord && cv) StopAddIdProgress(r.channel, *cv);
+            // A refused crash-record clip is the end of that crash record: its "Starting Crash
+            // Record" notice goes with the refusal, and the crash-record key asks again at once.
+            if (r.tag == tag::kCrashRecord) {
+                conv_.EndCrashRecord(r.channel);
+                if (CrashRecordNotices* notices = link_.roles().Find<CrashRecordNotices>()) notices->HideCrashNotice(r.channel);
+            }
             // The refusal ends the creation it answered, not one the channel went on to while the
             // box was up.
             const IdConversations::CreationAsked answered = conv_.AskedCreation(r.channel);
@@ -658,11 +668,27 @@ ReplyFollowUp::StatusStep ReplyFollowUp::RecordStatusStep(int channel, int tag) 
             step.what = (tag == tag::kManualRecord ? "cue-up of ID " : "out point of ID ") + ManualRecordId(channel);
             step.abandoned = [this, channel, asked = conv_.AskedCreation(channel)] { EndAddIdNotice(channel, asked); };
             break;
-        case tag::kCrashRecord: step.what = "cue-up of crash record " + cv->ChannelNextRecordID; break;
-        case tag::kCrashRecordOut: step.what = "out point of crash record " + cv->ChannelNextRecordID; break;
+        case tag::kCrashRecord:
+            step.what = "cue-up of crash record " + cv->ChannelNextRecordID;
+            step.abandoned = CrashRecordGivenUp(channel);
+            break;
+        case tag::kCrashRecordOut:
+            step.what = "out point of crash record " + cv->ChannelNextRecordID;
+            step.abandoned = CrashRecordGivenUp(channel);
+            break;
         default: break;
     }
     return step;
+}
+
+// A crash record whose step is given up (no answer within its limit) is over, as one its server
+// refuses: its notice goes and the crash-record key asks again. Only the crash record that asked:
+// one started on the channel since is left alone.
+std::function<void()> ReplyFollowUp::CrashRecordGivenUp(int channel) {
+    return [this, channel, started = conv_.CrashRecordStarted(channel)] {
+        if (!conv_.EndCrashRecordStartedAt(channel, started)) return;
+        if (CrashRecordNotices* notices = link_.roles().Find<CrashRecordNotices>()) notices->HideCrashNotice(channel);
+    };
 }
 
 void ReplyFollowUp::AskRecordStatus(int channel, int tag) {

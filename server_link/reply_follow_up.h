@@ -135,6 +135,7 @@ private:
         std::function<void()> abandoned;
     };
     StatusStep RecordStatusStep(int channel, int tag);
+    std::function<void()> CrashRecordGivenUp(int channel);
     // A pending operation's status asked (C4 B3 + its reference under the flow's tag), its wait
     // beginning with this first question; `what` and `gave_up` as for RepeatOperationStatus.
     void AskOperationStatus(int channel, int tag, const std::string& ref, const std::string& what,

@@ -185,6 +185,13 @@ void ServerLink::SetDomainBulkDownload(int domain, bool bulk_download) {
     if (ServerDomain* d = WritableDomain(domain)) d->BulkDownload = bulk_download;
 }
 
+void ServerLink::GiveUpListChannel(int domain) {
+    ServerDomain* d = WritableDomain(domain);
+    if (!d || !Valid(d->ListChannel) || d->ListChannel < 1) return;
+    d->ListInProgress = false;
+    timers_.LoseListChannel(d->ListChannel);
+}
+
 void ServerLink::SetListInProgress(int domain, bool in_progress) {
     if (ServerDomain* d = WritableDomain(domain)) d->ListInProgress = in_progress;
 }

@@ -167,6 +167,10 @@ public:
     // The clip store's list load of the domain: running or not (the splash's bar and the list
     // paging read it).
     void SetListInProgress(int domain, bool in_progress);
+    // Gives up the domain's list channel, whose full list its server no longer answers, as the
+    // silence watchdog gives up a list channel outside a full list: the load ends, and the next
+    // channel of the domain to answer is elected and lists the domain.
+    void GiveUpListChannel(int domain);
     // A channel that has gone silent: forgets the status bytes it last reported and idles its
     // transport flags (stopped, rewind, fast forward, record, play, servo lock, shuttle, jog,
     // variable speed, still, EE), so that the buttons and lamps drawn from them go idle until it

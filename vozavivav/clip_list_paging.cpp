@@ -107,6 +107,21 @@ void VozavIvavPaging::Watch(int d) {
     }
     if (store_.Changes(d) != x->seen_changes) Progress(d);
     if (loop_.NowMs() - x->last_progress_ms < x->stall_wait_ms || sd->ListChannel == 0) return;
+    const bool answers = wire_.ChannelAnswers(sd->ListChannel);
+    if (x->open == ListKind::Full && !answers && x->asked_silent_channel == sd->ListChannel) {
+        // A full list keeps its list channel through a silence, so that a server back within it
+        // (or one that only lost a reply) goes on with the list when it is asked again; one that
+        // has not answered that question either would hold the domain's list for the rest of
+        // the run, asked again and again, while the domain's other servers answer. The channel
+        // is given up: the next one of the domain to answer lists the domain.
+        const int silent = sd->ListChannel;
+        x->asked_silent_channel = 0;
+        CloseList(d);
+        Log("Clip list of domain " + std::to_string(d) + " stalled on SV: " + std::to_string(silent) +
+            ", whose server does not answer; the next channel of the domain to answer lists the domain");
+        wire_.GiveUpListChannel(d);
+        return;
+    }
     if (x->open == ListKind::Removed && x->resumes < kListResumes) {
         // No information chain hangs on a removed ID: asking for the next one resumes the list.
         ++x->resumes;
@@ -126,6 +141,7 @@ void VozavIvavPaging::Watch(int d) {
             " stalled; loading the full list again, and again after ever longer waits (up to " +
             std::to_string(kListStallMaxMs / 60000) + " minutes) while it stays stalled");
     }
+    x->asked_silent_channel = answers ? 0 : sd->ListChannel;
     SendVozavIvavListCommand(d, sd->ListChannel, 3);
     x->stall_wait_ms = std::min(kListStallMaxMs, x->stall_wait_ms * 2);
 }
@@ -133,6 +149,7 @@ void VozavIvavPaging::Watch(int d) {
 void VozavIvavPaging::ListCameThrough(int d) {
     Domain* x = At(d);
     x->stall_wait_ms = kListStallMs;
+    x->asked_silent_channel = 0;
     if (x->stall_told) {
         x->stall_told = false;
         Log("Clip list of domain " + std::to_string(d) + " loaded after its stall");

@@ -115,6 +115,9 @@ private:
         int restarts = 0;
         int stall_wait_ms = kListStallMs;
         bool stall_told = false;   // the log has said that this domain's list stalls
+        // The list channel whose server did not answer when its stalled list was asked again
+        // (0: none); still silent at the next stall, it is given up.
+        int asked_silent_channel = 0;
     };
 
     Domain* At(int d);

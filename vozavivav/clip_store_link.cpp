@@ -97,6 +97,10 @@ void ClipStoreLink::SendListBlock(int ch, std::string_view block, int tag) {
     link_.SendChannelCommand(ch, block, tag, false);
 }
 
+bool ClipStoreLink::ChannelAnswers(int ch) { return link_.Online(ch); }
+
+void ClipStoreLink::GiveUpListChannel(int d) { link_.GiveUpListChannel(d); }
+
 void ClipStoreLink::RefreshGrid(int d) {
     if (SpotBaseGridRefresh* grid = link_.roles().Find<SpotBaseGridRefresh>()) grid->RefreshDomainGrid(d);
 }

@@ -115,6 +115,8 @@ private:
     void SendListBlock(int channel, std::string_view block, int tag) override;
     void RefreshGrid(int domain) override;
     void WriteLog(std::string_view line) override;
+    bool ChannelAnswers(int channel) override;
+    void GiveUpListChannel(int domain) override;
     std::string ChannelAddress(int channel) override;
     void ResumePaging(int domain) override;
     void FullListInstead(int domain, int channel) override;

@@ -18,6 +18,11 @@ public:
     // RefreshSpotBaseGrid(give focus false, domain).
     virtual void RefreshGrid(int domain) = 0;
     virtual void WriteLog(std::string_view line) = 0;
+    // Whether the channel's server answers (it is on line); a wire that cannot tell says it does.
+    virtual bool ChannelAnswers(int /*channel*/) { return true; }
+    // The domain's list channel is given up as the silence watchdog gives one up: the next
+    // channel of the domain to answer is elected and lists the domain.
+    virtual void GiveUpListChannel(int /*domain*/) {}
 };
 
 // What the bulk download asks beyond the wire.

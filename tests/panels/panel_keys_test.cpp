@@ -557,3 +557,52 @@ TEST(PanelKeys, FunctionKeysOpenTheirWindowsForThePanelsChannel) {
 
 }  // namespace
 }  // namespace qvx
+
+namespace qvx {
+namespace {
+
+// On a long-ID domain the crash record's clip is made by a server operation (CF C2, its status
+// asked with C4 B3). When the server refuses it (here "Disk Full"), or never finishes it within the
+// station's limit for it, the operator is told at once, and with that the crash record is over:
+// the "Starting Crash Record" notice goes, and Ctrl+Alt+Q asks for a new crash record straight
+// away instead of being refused until the notice's own limit.
+TEST(PanelKeys, ACrashRecordWhoseClipTheServerRefusesOrNeverMakesEndsWithItsBox) {
+    struct Row {
+        const char* what;
+        int outcome;          // the operation's status, -1 for "not finished" all along
+        const char* box;      // a part of the box's text
+    };
+    const Row rows[] = {{"refused", 4, "Operation aborted. Disk Full."},
+                        {"never finished", -1, "did not finish crash record"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        KeysFixture f("");   // no protect partner
+        f.t.fail_unscripted = false;
+        f.sim->options().max_id_length = 32;
+        f.sim->options().operation_references = true;
+        if (r.outcome >= 0) f.sim->options().next_operation_outcome = r.outcome;
+        else f.sim->options().operation_ms = 10 * 60 * 1000;
+        f.link().SendChannelCommand(1, B({0xC0, 0xC3}), 0, false);   // the server now tells long IDs
+        f.t.Advance(1000);
+        ASSERT_TRUE(f.link().Domain(1)->LongIDs);
+        f.Clear();
+        f.t.services.ClearBoxes();
+        f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+        ASSERT_TRUE(f.p->lblCRASH.Visible());
+        for (int waited = 0; waited < 15000 && f.t.services.Boxes().empty(); waited += 20) f.t.Advance(20);
+        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+        EXPECT_NE(f.t.services.Boxes()[0].box.text.find(r.box), std::string::npos) << f.t.services.Boxes()[0].box.text;
+        f.t.Advance(100);
+        EXPECT_FALSE(f.p->lblCRASH.Visible()) << "the crash record is over";
+        f.Clear();
+        f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+        f.t.Advance(20);
+        EXPECT_TRUE(f.p->lblCRASH.Visible());
+        ASSERT_FALSE(CrashRequests(*f.sim, 1).empty()) << "a new crash record is asked at once";
+        EXPECT_EQ(static_cast<uint8_t>(CrashRequests(*f.sim, 1)[0].first[1]), 0xC4);
+        EXPECT_EQ(CrashRequests(*f.sim, 1)[0].second, 9);
+    }
+}
+
+}  // namespace
+}  // namespace qvx

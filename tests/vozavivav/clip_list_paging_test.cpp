@@ -157,6 +157,69 @@ TEST(ClipListPaging, AListChannelLostBeforeTheFirstLoadListsTheDomainAtTheNextOn
     EXPECT_EQ(s.T().RowCount, 30);
 }
 
+// A domain served by two servers (channel 1 on the first, channel 2 on the second), whose list
+// channel's server falls silent for good while it lists the domain, by its full list or before
+// its bulk clip file came: the list is not held on the silent channel for the rest of the run.
+// Once it has stalled there, the channel is given up (the log says so), the domain's other server
+// is elected at its next answer and lists the whole domain, and the domain then polls.
+TEST(ClipListPaging, AListChannelSilentForGoodInItsFullLoadHandsTheDomainToItsOtherServer) {
+    struct Row {
+        const char* loading;
+        bool bulk_download;
+    };
+    for (const Row& r : {Row{"full list", false}, Row{"bulk clip file", true}}) {
+        SCOPED_TRACE(r.loading);
+        PagingStation s;
+        s.settings.channels.ChannelDomain[2] = 1;
+        ClipCatalogueSim second(s.loop);
+        second.Serve();
+        s.sim.Fill(3000);
+        second.Fill(3000);
+        LinkConfig config;
+        for (int ch : {1, 2}) {
+            LinkChannelConfig& c = config.channels[ch];
+            c.enabled = true;
+            c.address = "127.0.0.1";
+            c.port = std::to_string(ch == 1 ? s.sim.Port() : second.Port());
+            c.domain = 1;
+        }
+        config.domains[1].bulk_download = r.bulk_download;
+        config.domains[1].reload_on_com_error = true;
+        s.decoders.Attach();
+        s.conv.Attach();
+        s.clip_store.config().bulk_wait_ms = 5000;
+        s.clip_store.Start();
+        s.bulk = &s.clip_store.bulk();
+        s.link.Start(config);
+        s.sim.SetBulkSilent(true);   // the first server never sends its file
+        s.link.SendChannelCommand(1, Raw({0xC0, 0xC2}), 1, false);   // its answer elects channel 1
+        for (int i = 0; i < 400 && !(r.bulk_download ? s.bulk->Waiting(1) : s.T().RowCount >= 50); ++i) s.Advance(10);
+        ASSERT_EQ(s.link.Domain(1)->ListChannel, 1);
+        ASSERT_TRUE(s.link.Domain(1)->ListInProgress);
+        s.sim.SetSilent(true);
+        // The second server answers its channel's questions all along.
+        for (int t = 0; t < 240 && !(s.link.Domain(1)->ListChannel == 2 && s.link.Domain(1)->ListLoaded &&
+                                     !s.link.Domain(1)->ListInProgress);
+             ++t) {
+            s.Advance(500);
+            if (t % 4 == 0) s.link.SendChannelCommand(2, Raw({0xC0, 0xC2}), 1, false);
+        }
+        EXPECT_EQ(s.link.Domain(1)->ListChannel, 2);
+        EXPECT_FALSE(s.link.Domain(1)->ListInProgress);
+        EXPECT_EQ(s.T().RowCount, 3000);
+        EXPECT_EQ(DescriptionOf(s, 2999), "Clip 2999");
+        EXPECT_TRUE(s.Logged("Clip list of domain 1 stalled on SV: 1, whose server does not answer"));
+        EXPECT_TRUE(s.paging.timeMB(1)->Enabled());
+        // The domain polls its new list channel: a clip added there is listed.
+        second.AddClip(ClipCatalogueSim::MakeClip(7001));
+        for (int t = 0; t < 20; ++t) {
+            s.Advance(500);
+            if (t % 4 == 0) s.link.SendChannelCommand(2, Raw({0xC0, 0xC2}), 1, false);
+        }
+        EXPECT_EQ(DescriptionOf(s, 7001), "Clip 7001");
+    }
+}
+
 // --- The paging rules without a server ----------------------------------------------------------
 
 struct Rules {
@@ -316,3 +379,4 @@ TEST(ClipListPagingRules, QueuesGrowByTheirStepsKeepingTheirEntries) {
 
 }  // namespace
 }  // namespace qvx
+
