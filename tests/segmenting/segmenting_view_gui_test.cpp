@@ -110,6 +110,33 @@ TEST(SegmentingViewGui, TheAddKeyKeepsWorkingAndTheListStaysInView) {
     SaveScreenshotImage(win, "segmenting_view_rows_added_by_keys.png");
 }
 
+// A view just opened from the View menu takes its keys at once through Qt's key path, before the
+// operator has clicked anything in it: "m" and "<" take the marks from the channel and the space
+// bar adds a row from them.
+TEST(SegmentingViewGui, AViewJustOpenedTakesItsKeys) {
+    qvx_test::UseOffscreenUnlessSet();
+    SegFixture f;
+    qvx_test::GuiArgs args("segmenting_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    QWidget* win = session.renderer().WindowOf(*w);
+    ASSERT_NE(win, nullptr);
+    win->activateWindow();
+    Settle();
+    const std::string mark_in = f.t.st->link().Channel(1)->ChannelTimecode.Text();
+    TypeToFocus(win, "m");
+    EXPECT_EQ(w->lblMarkIn.Caption(), mark_in) << "m took the mark in";
+    f.sim->Channel(1)->SetFrames(kTenHours + 300, f.t.clock.NowMs());
+    for (int i = 0; i < 50 && f.t.st->link().Channel(1)->ChannelTimecode.Text() == mark_in; ++i) f.t.Advance(100);
+    TypeToFocus(win, "<");
+    EXPECT_EQ(w->lblMarkOut.Caption(), f.t.st->link().Channel(1)->ChannelTimecode.Text()) << "< took the mark out";
+    ASSERT_GT(w->lblMarkOut.Value().Frames(), w->lblMarkIn.Value().Frames());
+    TypeToFocus(win, " ");
+    EXPECT_EQ(w->list.Cell(1, seg_col::kId), "NEWS02") << "the space bar added a row from the marks";
+    EXPECT_EQ(w->list.Cell(1, seg_col::kSom), w->lblMarkIn.Caption());
+}
+
 // Typing a virtual sub-clip's ID on a Unicode domain through Qt's key path: whole characters,
 // Backspace takes one character back, the length counts characters.
 TEST(SegmentingViewGui, TypingOnAUnicodeDomainKeepsWholeCharacters) {
