@@ -137,6 +137,39 @@ TEST(SegmentingViewGui, AViewJustOpenedTakesItsKeys) {
     EXPECT_EQ(w->list.Cell(1, seg_col::kSom), w->lblMarkIn.Caption());
 }
 
+// The view moved by its title, or widened by its width arrow, through Qt's mouse path: its keys go
+// on working after the press ("m" and "<" take the marks, the space bar adds a row).
+TEST(SegmentingViewGui, ThePressOnTheTitleBarLeavesTheKeysWithTheView) {
+    qvx_test::UseOffscreenUnlessSet();
+    SegFixture f;
+    qvx_test::GuiArgs args("segmenting_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    gui::Renderer& r = session.renderer();
+    QWidget* win = r.WindowOf(*w);
+    ASSERT_NE(win, nullptr);
+    win->activateWindow();
+    Settle();
+    const auto press = [&](platform::Control& c) {
+        QWidget* q = r.WidgetOf(c);
+        ASSERT_NE(q, nullptr);
+        QTest::mousePress(q, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QTest::mouseRelease(q, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        Settle();
+    };
+    press(w->lblFORM);
+    w->lblMarkIn.Show(qvx_test::TcValue("00:00:00;00"));
+    TypeToFocus(win, "m");
+    EXPECT_EQ(w->lblMarkIn.Caption(), "10:00:00;00") << "m took the mark in after the title was pressed";
+    const int narrow = w->Width();
+    press(w->imgSIZE);
+    EXPECT_GT(w->Width(), narrow) << "the width arrow widened the view";
+    w->lblMarkOut.Show(qvx_test::TcValue("10:00:05;00"));
+    TypeToFocus(win, " ");
+    EXPECT_EQ(w->list.Cell(1, seg_col::kId), "NEWS02") << "the space bar added a row after the width arrow";
+}
+
 // Typing a virtual sub-clip's ID on a Unicode domain through Qt's key path: whole characters,
 // Backspace takes one character back, the length counts characters.
 TEST(SegmentingViewGui, TypingOnAUnicodeDomainKeepsWholeCharacters) {
