@@ -81,6 +81,9 @@ SegmentListWindow::SegmentListWindow(Station& station, const SegmentListWindowSh
     // box, as a click on the labels does.
     for (platform::Label* l : {&lblID, &lblDes, &list.lblMenu(0)}) l->OnClick = [this] { list.txtHIDE.SetFocus(); };
     OnClick = [this] { list.txtHIDE.SetFocus(); };
+    // The title bar is no input: a press on it (to drag the window, or on its width arrow) leaves
+    // the keyboard with the key box, so that the view's keys go on working after the move.
+    picFORM.OnGotFocus = [this] { list.txtHIDE.SetFocus(); };
 }
 
 SegmentListWindow::~SegmentListWindow() = default;

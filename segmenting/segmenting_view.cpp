@@ -128,6 +128,11 @@ void frmPgmSeg::LoadOwnControls() {
     lblSVPill(2).SetCaption("Done");
     for (int i = 1; i <= 2; ++i) imgSVPill(i).SetPicture(platform::kPicPillOff);
     list.Grid.SetBackColorSel(Rgb(128, 128, 128));
+    // The view's keys (the marks, the add key) work from the moment it opens: the keyboard rests
+    // on the key box, not on the first control of the window that could take it (the title bar).
+    // Given before the window shows, so that it takes the focus with the window and never takes
+    // the front from a window opened after it.
+    list.txtHIDE.SetFocus();
 }
 
 void frmPgmSeg::SetUpSegmentGrid() {

@@ -110,6 +110,66 @@ TEST(SegmentingViewGui, TheAddKeyKeepsWorkingAndTheListStaysInView) {
     SaveScreenshotImage(win, "segmenting_view_rows_added_by_keys.png");
 }
 
+// A view just opened from the View menu takes its keys at once through Qt's key path, before the
+// operator has clicked anything in it: "m" and "<" take the marks from the channel and the space
+// bar adds a row from them.
+TEST(SegmentingViewGui, AViewJustOpenedTakesItsKeys) {
+    qvx_test::UseOffscreenUnlessSet();
+    SegFixture f;
+    qvx_test::GuiArgs args("segmenting_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    QWidget* win = session.renderer().WindowOf(*w);
+    ASSERT_NE(win, nullptr);
+    win->activateWindow();
+    Settle();
+    const std::string mark_in = f.t.st->link().Channel(1)->ChannelTimecode.Text();
+    TypeToFocus(win, "m");
+    EXPECT_EQ(w->lblMarkIn.Caption(), mark_in) << "m took the mark in";
+    f.sim->Channel(1)->SetFrames(kTenHours + 300, f.t.clock.NowMs());
+    for (int i = 0; i < 50 && f.t.st->link().Channel(1)->ChannelTimecode.Text() == mark_in; ++i) f.t.Advance(100);
+    TypeToFocus(win, "<");
+    EXPECT_EQ(w->lblMarkOut.Caption(), f.t.st->link().Channel(1)->ChannelTimecode.Text()) << "< took the mark out";
+    ASSERT_GT(w->lblMarkOut.Value().Frames(), w->lblMarkIn.Value().Frames());
+    TypeToFocus(win, " ");
+    EXPECT_EQ(w->list.Cell(1, seg_col::kId), "NEWS02") << "the space bar added a row from the marks";
+    EXPECT_EQ(w->list.Cell(1, seg_col::kSom), w->lblMarkIn.Caption());
+}
+
+// The view moved by its title, or widened by its width arrow, through Qt's mouse path: its keys go
+// on working after the press ("m" and "<" take the marks, the space bar adds a row).
+TEST(SegmentingViewGui, ThePressOnTheTitleBarLeavesTheKeysWithTheView) {
+    qvx_test::UseOffscreenUnlessSet();
+    SegFixture f;
+    qvx_test::GuiArgs args("segmenting_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    gui::Renderer& r = session.renderer();
+    QWidget* win = r.WindowOf(*w);
+    ASSERT_NE(win, nullptr);
+    win->activateWindow();
+    Settle();
+    const auto press = [&](platform::Control& c) {
+        QWidget* q = r.WidgetOf(c);
+        ASSERT_NE(q, nullptr);
+        QTest::mousePress(q, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QTest::mouseRelease(q, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        Settle();
+    };
+    press(w->lblFORM);
+    w->lblMarkIn.Show(qvx_test::TcValue("00:00:00;00"));
+    TypeToFocus(win, "m");
+    EXPECT_EQ(w->lblMarkIn.Caption(), "10:00:00;00") << "m took the mark in after the title was pressed";
+    const int narrow = w->Width();
+    press(w->imgSIZE);
+    EXPECT_GT(w->Width(), narrow) << "the width arrow widened the view";
+    w->lblMarkOut.Show(qvx_test::TcValue("10:00:05;00"));
+    TypeToFocus(win, " ");
+    EXPECT_EQ(w->list.Cell(1, seg_col::kId), "NEWS02") << "the space bar added a row after the width arrow";
+}
+
 // Typing a virtual sub-clip's ID on a Unicode domain through Qt's key path: whole characters,
 // Backspace takes one character back, the length counts characters.
 TEST(SegmentingViewGui, TypingOnAUnicodeDomainKeepsWholeCharacters) {
