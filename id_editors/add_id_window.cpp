@@ -327,6 +327,15 @@ void frmAddID::cmdOK_Click() {
         }
     }
 
+    // An ID its server cannot store (a letter outside Western European ones, pasted into the box
+    // on a single-byte domain) is refused before anything is stored: the link would send nothing,
+    // and the channel would wait for the answer to a question its server never got.
+    if (d && d->LongIDs && !LookupReachesServer(channel, CutToChars(WithoutTrailingBlanks(txtID.Text()), 32))) return;
+    if (protect_records) {
+        const ServerDomain* pd = link.Domain(pc->domain);
+        if (pd && pd->LongIDs && !LookupReachesServer(p, protect_id)) return;
+    }
+
     StartCreation(channel, txtID.Text(), d_number);
     const std::string duration = open_ended_ ? std::string(kEmptyTimecode) : std::string(Trim(cmbDUR.Text()));
     const auto store = [&](int ch) {
@@ -371,6 +380,16 @@ void frmAddID::cmdOK_Click() {
             conv.FollowUp().SetNewIdWide(p, c->AddIDAspect169);
         }
     }
+}
+
+// True when the long ID's lookup goes to the channel's server; else the operator and the activity
+// log are told, and false.
+bool frmAddID::LookupReachesServer(int ch, const std::string& long_id) {
+    if (st_.link().TakesBlock(ch, LongIdLookupBlock(long_id))) return true;
+    const std::string text = TextNotStoredText(ch, long_id, "ID");
+    st_.WriteLog(text);
+    Warn(text);
+    return false;
 }
 
 // The first request of a creation: CF C4 with the long ID (after the Unicode block where the

@@ -204,6 +204,15 @@ void frmSubClip::cmdOK_Click() {
     const ServerDomain* d = Domain();
     const bool long_ids = d && d->LongIDs;
     const std::string name = long_ids ? CutToChars(WithoutTrailingBlanks(txtID.Text()), 32) : ShownID8(PadShownID8(txtID.Text()));
+    // An ID the channel's server cannot store (a letter outside Western European ones, pasted
+    // into the box on a single-byte domain) is refused before the road is taken: nothing would be
+    // sent, and the road would be held for a creation its server never heard of.
+    if (long_ids && !link.TakesBlock(channel_, LongIdLookupBlock(name))) {
+        const std::string text = TextNotStoredText(channel_, name, "ID");
+        st_.WriteLog(text);
+        Warn(text);
+        return;
+    }
     // The road's variables belong to one creation at a time.
     SubClipRoad& road = conv.SubClipBusy();
     if (!road.Take(kSubClipWindowRequester, name)) {
