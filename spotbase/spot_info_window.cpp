@@ -308,6 +308,15 @@ void frmSpotInfo::cmdOK_Click() {
             warn("The new ID " + new_id + " is too long for the server.  Please enter a shorter ID.");
             return;
         }
+        // A name its server cannot store (a letter outside Western European ones, pasted into the
+        // box on a single-byte domain) is refused before the question: the link would send none of
+        // the rename, which would be logged as done and left running, holding up the next one.
+        if (!link.TakesBlock(ch, RenameBlock(clip.id8, edits.new_id))) {
+            const std::string text = TextNotStoredText(ch, edits.new_id, "ID");
+            st_.WriteLog(text);
+            warn(text);
+            return;
+        }
         const std::string question = st_.Text(kTextRenameFrom) + " " + old_id + " " + st_.Text(kTextRenameTo) + " " +
                                      new_id + ". " + st_.Text(kTextProceed);
         platform::MsgAnswer answer;
