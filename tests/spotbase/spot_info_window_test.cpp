@@ -574,6 +574,36 @@ TEST(SpotInfoWindow, AFixedFieldTextTheServerCannotKeepIsRefusedAloud) {
     }
 }
 
+// On a domain of text attributes without Unicode, a field typed with a letter its server cannot
+// store ("Łódź" in the department) is refused with a word as a fixed field's text is: the window
+// stays open with what was typed, and nothing of the OK (not the type, not the title) is sent.
+TEST(SpotInfoWindow, ATextAttributeTheServerCannotKeepIsRefusedAloud) {
+    SpotInfoFixture f;
+    frmSpotInfo& w = f.Open(2, Id8("S0000001"), "Summer promo 2026");
+    ASSERT_TRUE(w.Loaded());
+    f.t.Advance(3000);   // the attribute chain read
+    ASSERT_FALSE(LinkRecords::Domain(f.t.st->link(), 2)->Unicode);
+    ASSERT_TRUE(w.long_fields.txtDepartment.Visible());
+    f.t.fail_unscripted = false;
+    f.t.services.ClearBoxes();
+    f.sim->Channel(2)->ClearReceived();
+    const std::string typed = "\xC5\x81\xC3\xB3\x64\xC5\xBA desk";   // "Łódź desk"
+    w.long_fields.txtDepartment.UserSetText(typed);
+    w.long_fields.txtTitle.UserSetText("Autumn title");
+    w.description.cmbTYPE.SetText("PRG");
+    w.cmdOK.Click();
+    EXPECT_TRUE(w.Loaded());
+    ASSERT_EQ(f.t.BoxTexts().size(), 1u);
+    EXPECT_EQ(f.t.BoxTexts()[0], "Department \"" + typed + "\" has characters the server cannot keep in that field.");
+    f.t.Advance(500);
+    EXPECT_EQ(f.t.BoxTexts().size(), 1u);
+    for (const std::string& b : f.sim->Channel(2)->ReceivedBlocks()) {
+        EXPECT_NE(b.substr(0, 2), std::string("\xCF\x44", 2));
+        EXPECT_NE(b.substr(0, 2), std::string("\xCF\xCC", 2));
+    }
+    EXPECT_EQ(w.long_fields.txtDepartment.Text(), typed);
+}
+
 // A domain of IDs up to 20 characters renames as the long-ID domains do, and the description
 // changed with the rename follows in the fixed fields once the server has renamed the clip.
 TEST(SpotInfoWindow, ARenameOnADomainOfIdsUpTo20CharactersTakesTheFixedFieldsAlong) {
