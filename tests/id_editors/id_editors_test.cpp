@@ -387,6 +387,53 @@ TEST(AddIdWindow, AnIdTheServerCannotStoreIsRefusedAndTheNextOkGoes) {
     EXPECT_EQ(asks[0].block.substr(2), std::string(1, '\x0A') + "Lodz promo");
 }
 
+// A text the new clip's server cannot keep (a letter outside Windows-1252 in a field its domain
+// sends single-byte: a pasted description on an 8-byte domain, a department typed on a domain of
+// text attributes without Unicode) is refused at OK with a word, while the operator can put it
+// right: nothing is asked of the server, and the text put right goes at the next OK.
+TEST(AddIdWindow, ATextTheServerCannotKeepIsRefusedAtOk) {
+    struct Row {
+        const char* name;
+        int channel;
+        std::function<platform::TextBox&(frmAddID&)> field;
+        const char* box;
+        int c1, c2;   // the creation's first request
+    };
+    const Row rows[] = {
+        {"8-byte domain, description", 1, [](frmAddID& w) -> platform::TextBox& { return w.description.txtDESC; },
+         "Description", 0xC8, 0x4A},
+        {"text attributes, department", 2, [](frmAddID& w) -> platform::TextBox& { return w.long_fields.txtDepartment; },
+         "Department", 0xCF, 0xC4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Editors e;
+        LinkRecords::Domain(e.f.t.st->link(), 2)->Unicode = false;
+        e.editors.ShowAddId(row.channel);
+        frmAddID& w = *e.editors.add_id();
+        w.txtID.UserSetText("CLIP1");
+        row.field(w).UserSetText("\xC5\x81\xC3\xB3\x64\xC5\xBA");   // "Łódź"
+        e.f.sim->Channel(row.channel)->ClearReceived();
+        e.f.t.services.ClearBoxes();
+        w.cmdOK.Click();
+        e.f.t.Advance(500);
+        ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
+        EXPECT_EQ(e.f.t.BoxTexts()[0],
+                  std::string(row.box) + " \"\xC5\x81\xC3\xB3\x64\xC5\xBA\" has characters the server cannot keep in that field.");
+        EXPECT_TRUE(Blocks(*e.f.sim, row.channel, row.c1, row.c2).empty());
+        ASSERT_TRUE(w.Loaded());
+
+        row.field(w).UserSetText("Lodz");
+        e.f.t.services.ClearBoxes();
+        w.cmdOK.Click();
+        e.f.t.Advance(500);
+        for (const std::string& box : e.f.t.BoxTexts()) ADD_FAILURE() << box;
+        const auto asks = Blocks(*e.f.sim, row.channel, row.c1, row.c2);
+        ASSERT_EQ(asks.size(), 1u);
+        EXPECT_EQ(asks[0].tag, 3);
+    }
+}
+
 // Add ID closed (Cancel) and opened again, on its channel or another: the description, the user
 // fields, the department and the title start empty, not with what was typed the time before.
 TEST(AddIdWindow, OpensAgainWithEmptyEntryBoxes) {
@@ -493,6 +540,36 @@ TEST(SubClipWindow, AnIdTheServerCannotStoreIsRefusedAndTheNextOkGoes) {
     ASSERT_EQ(asks.size(), 1u);
     EXPECT_EQ(asks[0].tag, 6);
     EXPECT_EQ(asks[0].block.substr(2), std::string(1, '\x08') + "Lodz cut");
+}
+
+// A sub clip's description the server cannot keep (a pasted letter outside Windows-1252 on an
+// 8-byte domain, whose fixed fields are single-byte) is refused at OK before the sub-clip road is
+// taken; the description put right goes at the next OK.
+TEST(SubClipWindow, ADescriptionTheServerCannotKeepIsRefusedAtOk) {
+    Editors e;
+    frmSubClip& w = OpenHandedOver(e);
+    w.txtID.UserSetText("CLIP20");
+    w.description.txtDESC.UserSetText("\xD0\x96\xD1\x83\xD0\xBA");   // "Жук"
+    e.f.sim->Channel(1)->ClearReceived();
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    e.f.t.Advance(500);
+    ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
+    EXPECT_EQ(e.f.t.BoxTexts()[0], "Description \"\xD0\x96\xD1\x83\xD0\xBA\" has characters the server cannot keep in that field.");
+    EXPECT_TRUE(Blocks(*e.f.sim, 1, 0xC8, 0x4A).empty());
+    EXPECT_FALSE(e.f.conv().SubClipBusy().Busy());
+    ASSERT_TRUE(w.Loaded());
+
+    w.description.txtDESC.UserSetText("Zhuk");
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    e.f.t.Advance(500);
+    for (const std::string& box : e.f.t.BoxTexts()) ADD_FAILURE() << box;
+    const auto asks = Blocks(*e.f.sim, 1, 0xC8, 0x4A);
+    ASSERT_FALSE(asks.empty());
+    EXPECT_EQ(asks[0].tag, 6);
+    EXPECT_EQ(asks[0].block.substr(2), Id8("CLIP20"));
+    EXPECT_EQ(Blocks(*e.f.sim, 1, 0xCF, 0x85).size(), 1u);   // the sub clip made
 }
 
 // The window makes its sub clip of the channel, parent and marks it was opened for, whatever
