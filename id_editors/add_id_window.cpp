@@ -7,6 +7,7 @@
 #include "id_editors/id_editor_rules.h"
 #include "id_editors/id_editors.h"
 #include "text/text_cut.h"
+#include "server_link/clip_attributes.h"
 #include "server_link/id_blocks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
@@ -327,6 +328,34 @@ void frmAddID::cmdOK_Click() {
         }
     }
 
+    // An ID its server cannot store (a letter outside Western European ones, pasted into the box
+    // on a single-byte domain) is refused before anything is stored: the link would send nothing,
+    // and the channel would wait for the answer to a question its server never got.
+    if (d && d->LongIDs && !LookupReachesServer(channel, CutToChars(WithoutTrailingBlanks(txtID.Text()), 32))) return;
+    if (protect_records) {
+        const ServerDomain* pd = link.Domain(pc->domain);
+        if (pd && pd->LongIDs && !LookupReachesServer(p, protect_id)) return;
+    }
+
+    // A text the new clip's server cannot keep (a letter outside Western European ones in a field
+    // its domain sends single-byte) is refused now, while the operator can put it right: the
+    // attributes written once the recording is set up would leave it out.
+    {
+        ClipAttributes texts;
+        texts.description = std::string(Trim(description.txtDESC.Text()));
+        texts.agency = std::string(Trim(description.cmbAG.Text()));
+        texts.type = std::string(Trim(description.cmbTYPE.Text()));
+        texts.department = std::string(Trim(long_fields.txtDepartment.Text()));
+        texts.title = std::string(Trim(long_fields.txtTitle.Text()));
+        for (int n = 1; n <= 4; ++n) texts.user_fields[n - 1] = std::string(Trim(long_fields.txtFIELD(n).Text()));
+        std::string unkept = UnkeptTextOf(d, texts);
+        if (unkept.empty() && protect_records) unkept = UnkeptTextOf(link.Domain(pc->domain), texts);
+        if (!unkept.empty()) {
+            Warn(unkept);
+            return;
+        }
+    }
+
     StartCreation(channel, txtID.Text(), d_number);
     const std::string duration = open_ended_ ? std::string(kEmptyTimecode) : std::string(Trim(cmbDUR.Text()));
     const auto store = [&](int ch) {
@@ -371,6 +400,16 @@ void frmAddID::cmdOK_Click() {
             conv.FollowUp().SetNewIdWide(p, c->AddIDAspect169);
         }
     }
+}
+
+// True when the long ID's lookup goes to the channel's server; else the operator and the activity
+// log are told, and false.
+bool frmAddID::LookupReachesServer(int ch, const std::string& long_id) {
+    if (st_.link().TakesBlock(ch, LongIdLookupBlock(long_id))) return true;
+    const std::string text = TextNotStoredText(ch, long_id, "ID");
+    st_.WriteLog(text);
+    Warn(text);
+    return false;
 }
 
 // The first request of a creation: CF C4 with the long ID (after the Unicode block where the

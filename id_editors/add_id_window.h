@@ -82,6 +82,7 @@ private:
     void Layout(bool compact);
     void ShowToggles();
     void Warn(const std::string& text);
+    bool LookupReachesServer(int ch, const std::string& long_id);
     bool StartCreation(int ch, const std::string& id, int main_domain);
     const ServerDomain* DomainOf(int ch) const;
 

@@ -1,6 +1,8 @@
 #include "id_editors/id_editor_rules.h"
 
+#include "server_link/clip_attributes.h"
 #include "server_link/id_utilities.h"
+#include "server_link/server_domain.h"
 #include "text/utf8.h"
 
 namespace qvx {
@@ -49,6 +51,18 @@ SubClipRefusal CheckSubClip(VideoStandard standard, std::string_view id, std::st
     if (Frames(standard, duration) == 0 || Frames(standard, eom) < Frames(standard, som))
         return SubClipRefusal::BadTimecode;
     return SubClipRefusal::None;
+}
+
+std::string UnkeptTextOf(const ServerDomain* domain, const ClipAttributes& attributes) {
+    ClipAttributes texts = attributes;
+    texts.kill_date.clear();
+    texts.source = std::string(kKeepAttribute);
+    texts.user = std::string(kKeepAttribute);
+    const ClipAttributeBlocks out = BuildClipAttributeBlocks(texts, domain && domain->ExtendedIDs, domain && domain->Unicode, "");
+    if (out.refused.empty()) return {};
+    std::string field = out.refused.front().field;
+    if (!field.empty() && field[0] >= 'a' && field[0] <= 'z') field[0] = static_cast<char>(field[0] - 'a' + 'A');
+    return field + " \"" + out.refused.front().text + "\" has characters the server cannot keep in that field.";
 }
 
 std::string WithoutTrailingBlanks(std::string text) {

@@ -64,6 +64,15 @@ enum class SubClipRefusal {
 SubClipRefusal CheckSubClip(VideoStandard standard, std::string_view id, std::string_view parent,
                             std::string_view som, std::string_view eom, std::string_view duration);
 
+struct ClipAttributes;
+struct ServerDomain;
+
+// The words refusing a new clip's text attribute that its domain's server cannot keep as it is
+// (a letter outside Windows-1252 where the text travels single-byte), as the attribute writer
+// would leave it out when the clip is made; empty when every text can be written. The kill date,
+// the user and the source are not looked at.
+std::string UnkeptTextOf(const ServerDomain* domain, const ClipAttributes& attributes);
+
 // The text without its trailing blanks (leading blanks stay).
 std::string WithoutTrailingBlanks(std::string text);
 

@@ -99,6 +99,16 @@ void frmLoadID::cmdOK_Click() {
         return;
     }
     ServerLink& link = st_.link();
+    // An ID the channel's server cannot store (a letter outside Western European ones, pasted
+    // into the box on a single-byte domain) is refused here: nothing would be sent, and the dialog
+    // would tell later of an answer its server was never asked for.
+    if (!LoadReachesServer(channel)) {
+        const std::string text = TextNotStoredText(channel, txtID.Text(), "ID");
+        st_.WriteLog(text);
+        st_.services().MsgBox(platform::MessageBoxRequest{text, st_.Text(kLoadIdWarning), platform::MsgButtons::OK,
+                                                          platform::MsgIcon::Exclamation, 2});
+        return;
+    }
     asked_.clear();
     SendLoad(channel);
     // The protect partner follows the channel's loads when its play protection is on; only its
@@ -113,11 +123,23 @@ void frmLoadID::cmdOK_Click() {
     timeAnswer_.SetEnabled(true);
 }
 
+// The long ID's lookup goes to the channel's server (an 8-byte ID always does).
+bool frmLoadID::LoadReachesServer(int ch) const {
+    const ServerDomain* d = DomainOf(ch);
+    return !(d && d->LongIDs) || st_.link().TakesBlock(ch, LongIdLookupBlock(txtID.Text()));
+}
+
 void frmLoadID::SendLoad(int ch) {
     ServerLink& link = st_.link();
     const ChannelConversation* c = st_.conversations().Channel(ch);
     if (!c) return;
     const ServerDomain* d = DomainOf(ch);
+    // A protect partner whose server cannot store the ID is told of and left out; the channel's
+    // own load goes on.
+    if (!LoadReachesServer(ch)) {
+        link.RefuseText(ch, txtID.Text(), "ID");
+        return;
+    }
     if (d && d->LongIDs) {
         st_.conversations().AskLoad(ch, txtID.Text());
         if (d->Unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);

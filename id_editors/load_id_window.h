@@ -56,6 +56,7 @@ private:
     void Form_Load();
     void Form_Activate(bool active);
     void SendLoad(int channel);
+    bool LoadReachesServer(int channel) const;
     void timeAnswer_Timer();
     const ServerDomain* DomainOf(int ch) const;
 

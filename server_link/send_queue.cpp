@@ -223,12 +223,20 @@ void SendQueue::SendHead(int channel) {
     Transmit(channel, datagram);
 }
 
+std::string TextNotStoredText(int channel, std::string_view text, std::string_view field) {
+    return "SV:" + std::string(channel >= 0 ? " " : "") + std::to_string(channel) + kTextNotStoredStart +
+           std::string(field) + " \"" + std::string(text) + kTextNotStoredEnd;
+}
+
+bool SendQueue::TakesBlock(int channel, std::string_view block) const {
+    if (!LinkTables::Valid(channel) || block.empty()) return true;
+    return BlockForWire(block, t_.DomainUnicode(channel)).has_value();
+}
+
 // The operator is told (after the event that made the request, so that no box opens inside the
 // sender) and the activity log keeps the same line.
 void SendQueue::RefuseText(int channel, std::string_view text, std::string_view field) {
-    const std::string line = "SV:" + std::string(channel >= 0 ? " " : "") + std::to_string(channel) +
-                             kTextNotStoredStart + std::string(field) + " \"" + std::string(text) +
-                             kTextNotStoredEnd;
+    const std::string line = TextNotStoredText(channel, text, field);
     services_.Log(line);
     loop_.Post([this, line] { services_.Warn(line); });
 }

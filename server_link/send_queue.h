@@ -31,6 +31,10 @@
 
 namespace qvx {
 
+// RefuseText's words: "SV: 3 cannot store the <field> "<text>": its server keeps this text in
+// Western European letters only (Windows-1252).  It was not sent."
+std::string TextNotStoredText(int channel, std::string_view text, std::string_view field = "text");
+
 class SendQueue final : private platform::RestingTicker::Owner {
 public:
     SendQueue(platform::EventLoop& loop, LinkTables& tables, LinkViews& views, const LinkServices& services,
@@ -57,6 +61,9 @@ public:
     // Tells the operator (once the current event is over) and the activity log that a text for
     // the channel's server was not sent because the server cannot store it.
     void RefuseText(int channel, std::string_view text, std::string_view field = "text");
+    // Whether SendChannelCommand sends the block to the channel: false when its text holds a
+    // character the channel's server cannot store (the case RefuseText tells).
+    bool TakesBlock(int channel, std::string_view block) const;
     // The local address the channel's socket is bound to, "" while it has none.
     std::string ChannelLocalAddress(int channel) const;
 

@@ -122,6 +122,10 @@ public:
     void RefuseText(int channel, std::string_view text, std::string_view field = "text") {
         queue_.RefuseText(channel, text, field);
     }
+    // Whether SendChannelCommand sends the block to the channel, not refusing its text: a window
+    // asks before it takes the request as asked, and so waits for no answer to a question the
+    // server never got.
+    bool TakesBlock(int channel, std::string_view block) const { return queue_.TakesBlock(channel, block); }
 
     // Decodes status data (the 7B 20 payload from its third byte) into the channel's state.
     void DecodeChannelStatus(int channel, std::string_view data) {

@@ -284,6 +284,39 @@ void frmSpotInfo::cmdOK_Click() {
     for (int n = 1; n <= 4; ++n) edits.user_fields[static_cast<size_t>(n)] = Trimmed(long_fields.txtFIELD(n).Text());
     edits.read = c.SpotInfoRead;
     const std::string body = clip.id8 + std::string(1, static_cast<char>(mask)) + area;
+    // The text attributes, with the fields that hold them.
+    const GeneralSettings& g = st_.settings().general;
+    struct TextAttribute {
+        int number;
+        const std::string* text;
+        std::string read;
+        std::string caption;
+    };
+    const TextAttribute texts[] = {
+        {12, &edits.description, c.SpotInfoDescription, st_.Text(kTextDescription)},
+        {13, &edits.agency, c.SpotInfoAgency, st_.Text(kTextAgency)},
+        {8, &edits.department, c.SpotInfoDepartment, "Department"},
+        {9, &edits.title, c.SpotInfoTitle, "Title"},
+        {14, &edits.user_fields[1], c.SpotInfoUserFields[1], g.UserFieldTitles[1]},
+        {15, &edits.user_fields[2], c.SpotInfoUserFields[2], g.UserFieldTitles[2]},
+        {16, &edits.user_fields[3], c.SpotInfoUserFields[3], g.UserFieldTitles[3]},
+        {17, &edits.user_fields[4], c.SpotInfoUserFields[4], g.UserFieldTitles[4]},
+    };
+    // Only what the operator changed of a value the server gave goes; a text cleared goes as an
+    // empty value. A text too long for the one-byte count (as it goes on the wire: a character
+    // beyond the basic plane takes two UTF-16 units) is left as the server has it.
+    const auto goes = [&](const TextAttribute& a) {
+        return extra_fields && attribute_read(a.number) && changed(*a.text, a.read) && TextAttributeFits(*a.text, unicode);
+    };
+    // A changed text its server cannot store (a letter outside Western European ones on a domain
+    // without Unicode) is refused with a word and the window stays open, as for a fixed field:
+    // the link would drop it alone, after the other changes, and the window would close as if it
+    // were saved.
+    for (const TextAttribute& a : texts) {
+        if (!goes(a) || link.TakesBlock(ch, TextAttributeBlock(clip.id8, a.number, *a.text))) continue;
+        warn(a.caption + " \"" + *a.text + "\" has characters the server cannot keep in that field.");
+        return;
+    }
 
     const std::string old_id = WithoutTrailingBlanksOf(clip.id32);
     const std::string new_id = WithoutTrailingBlanksOf(txtID.Text());
@@ -306,6 +339,15 @@ void frmSpotInfo::cmdOK_Click() {
         edits.new_id = pellam ? new_id : CutToChars(new_id, 32);
         if (!RenameFits(edits.new_id, unicode)) {
             warn("The new ID " + new_id + " is too long for the server.  Please enter a shorter ID.");
+            return;
+        }
+        // A name its server cannot store (a letter outside Western European ones, pasted into the
+        // box on a single-byte domain) is refused before the question: the link would send none of
+        // the rename, which would be logged as done and left running, holding up the next one.
+        if (!link.TakesBlock(ch, RenameBlock(clip.id8, edits.new_id))) {
+            const std::string text = TextNotStoredText(ch, edits.new_id, "ID");
+            st_.WriteLog(text);
+            warn(text);
             return;
         }
         const std::string question = st_.Text(kTextRenameFrom) + " " + old_id + " " + st_.Text(kTextRenameTo) + " " +
@@ -339,24 +381,8 @@ void frmSpotInfo::cmdOK_Click() {
     if (mask != 0) link.SendChannelCommand(ch, server_command::kClipFields + body, 2, false);
     if (extra_fields) {
         if (unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
-        const std::pair<int, std::pair<const std::string*, std::string>> texts[] = {
-            {12, {&edits.description, c.SpotInfoDescription}},
-            {13, {&edits.agency, c.SpotInfoAgency}},
-            {8, {&edits.department, c.SpotInfoDepartment}},
-            {9, {&edits.title, c.SpotInfoTitle}},
-            {14, {&edits.user_fields[1], c.SpotInfoUserFields[1]}},
-            {15, {&edits.user_fields[2], c.SpotInfoUserFields[2]}},
-            {16, {&edits.user_fields[3], c.SpotInfoUserFields[3]}},
-            {17, {&edits.user_fields[4], c.SpotInfoUserFields[4]}},
-        };
-        for (const auto& [number, pair] : texts) {
-            const std::string& text = *pair.first;
-            // Only what the operator changed of a value the server gave; a text cleared goes as an
-            // empty value. A text too long for the one-byte count (as it goes on the wire: a
-            // character beyond the basic plane takes two UTF-16 units) is left as the server has it.
-            if (!attribute_read(number) || !changed(text, pair.second) || !TextAttributeFits(text, unicode)) continue;
-            link.SendChannelCommand(ch, TextAttributeBlock(clip.id8, number, text), 0, false);
-        }
+        for (const TextAttribute& a : texts)
+            if (goes(a)) link.SendChannelCommand(ch, TextAttributeBlock(clip.id8, a.number, *a.text), 0, false);
         // The AFD goes on every OK once the clip's value has been read and a choice is shown.
         if (attribute_read(19) && cmbARC.ListIndex() >= 0) {
             const int choice = cmbARC.ItemData(cmbARC.ListIndex());

@@ -125,6 +125,26 @@ TEST(LoadIdDialog, LongIdGoesAsTypedAndAnUnansweredLoadIsToldOnce) {
     EXPECT_NE(e.f.t.Log().find("did not answer the load of NEWS01"), std::string::npos);
 }
 
+// On a single-byte domain of long IDs, an ID pasted with a letter its server cannot store
+// ("Łódź") is refused at OK and reaches no server: the dialog waits for no answer to it, and
+// never tells that the server did not answer a load it was not asked.
+TEST(LoadIdDialog, AnIdTheServerCannotStoreIsRefusedAndNoAnswerAwaited) {
+    Editors e;
+    LinkRecords::Domain(e.f.t.st->link(), 2)->Unicode = false;
+    e.editors.ShowLoadId(2);
+    frmLoadID& w = *e.editors.load_id();
+    w.txtID.UserSetText("\xC5\x81\xC3\xB3\x64\xC5\xBA promo");   // pasted: "Łódź promo"
+    e.f.sim->Channel(2)->ClearReceived();
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    e.f.t.Advance(frmLoadID::kAnswerLimitMs + 1000);
+    ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
+    EXPECT_NE(e.f.t.BoxTexts()[0].find("cannot store the ID \"\xC5\x81\xC3\xB3\x64\xC5\xBA promo\""), std::string::npos);
+    EXPECT_EQ(e.f.t.Log().find("did not answer the load"), std::string::npos);
+    EXPECT_TRUE(Blocks(*e.f.sim, 2, 0xCF, 0xC4).empty());
+    EXPECT_TRUE(w.Loaded());   // for the ID put right
+}
+
 // Another asker's load on the channel is still unanswered at the window's OK (its server was slow
 // to take it): its answer is not the window's. The window stays open for its own load's answer:
 // the box naming its own unknown ID (the window stays for another ID), or its own load never
@@ -338,6 +358,82 @@ TEST(AddIdWindow, OnADomainOfNineToThirtyTwoCharacterIdsItAsksByTheLongIdInTheCo
     EXPECT_EQ(e.f.conv().Channel(1)->AddIDNewID32, "NEWS0001LONG");
 }
 
+// On a single-byte domain of long IDs, an ID pasted with a letter its server cannot store
+// ("Łódź") is refused at OK, once, and reaches no server; the channel waits for no answer to it,
+// so the ID put right goes at the next OK.
+TEST(AddIdWindow, AnIdTheServerCannotStoreIsRefusedAndTheNextOkGoes) {
+    Editors e;
+    LinkRecords::Domain(e.f.t.st->link(), 2)->Unicode = false;
+    e.editors.ShowAddId(2);
+    frmAddID& w = *e.editors.add_id();
+    w.txtID.UserSetText("\xC5\x81\xC3\xB3\x64\xC5\xBA promo");   // pasted: "Łódź promo"
+    e.f.sim->Channel(2)->ClearReceived();
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    e.f.t.Advance(500);
+    ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
+    EXPECT_NE(e.f.t.BoxTexts()[0].find("cannot store the ID \"\xC5\x81\xC3\xB3\x64\xC5\xBA promo\""), std::string::npos);
+    EXPECT_TRUE(Blocks(*e.f.sim, 2, 0xCF, 0xC4).empty());
+    ASSERT_TRUE(w.Loaded());
+
+    w.txtID.UserSetText("Lodz promo");
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    e.f.t.Advance(500);
+    for (const std::string& box : e.f.t.BoxTexts()) ADD_FAILURE() << box;
+    const auto asks = Blocks(*e.f.sim, 2, 0xCF, 0xC4);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].tag, 3);
+    EXPECT_EQ(asks[0].block.substr(2), std::string(1, '\x0A') + "Lodz promo");
+}
+
+// A text the new clip's server cannot keep (a letter outside Windows-1252 in a field its domain
+// sends single-byte: a pasted description on an 8-byte domain, a department typed on a domain of
+// text attributes without Unicode) is refused at OK with a word, while the operator can put it
+// right: nothing is asked of the server, and the text put right goes at the next OK.
+TEST(AddIdWindow, ATextTheServerCannotKeepIsRefusedAtOk) {
+    struct Row {
+        const char* name;
+        int channel;
+        std::function<platform::TextBox&(frmAddID&)> field;
+        const char* box;
+        int c1, c2;   // the creation's first request
+    };
+    const Row rows[] = {
+        {"8-byte domain, description", 1, [](frmAddID& w) -> platform::TextBox& { return w.description.txtDESC; },
+         "Description", 0xC8, 0x4A},
+        {"text attributes, department", 2, [](frmAddID& w) -> platform::TextBox& { return w.long_fields.txtDepartment; },
+         "Department", 0xCF, 0xC4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Editors e;
+        LinkRecords::Domain(e.f.t.st->link(), 2)->Unicode = false;
+        e.editors.ShowAddId(row.channel);
+        frmAddID& w = *e.editors.add_id();
+        w.txtID.UserSetText("CLIP1");
+        row.field(w).UserSetText("\xC5\x81\xC3\xB3\x64\xC5\xBA");   // "Łódź"
+        e.f.sim->Channel(row.channel)->ClearReceived();
+        e.f.t.services.ClearBoxes();
+        w.cmdOK.Click();
+        e.f.t.Advance(500);
+        ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
+        EXPECT_EQ(e.f.t.BoxTexts()[0],
+                  std::string(row.box) + " \"\xC5\x81\xC3\xB3\x64\xC5\xBA\" has characters the server cannot keep in that field.");
+        EXPECT_TRUE(Blocks(*e.f.sim, row.channel, row.c1, row.c2).empty());
+        ASSERT_TRUE(w.Loaded());
+
+        row.field(w).UserSetText("Lodz");
+        e.f.t.services.ClearBoxes();
+        w.cmdOK.Click();
+        e.f.t.Advance(500);
+        for (const std::string& box : e.f.t.BoxTexts()) ADD_FAILURE() << box;
+        const auto asks = Blocks(*e.f.sim, row.channel, row.c1, row.c2);
+        ASSERT_EQ(asks.size(), 1u);
+        EXPECT_EQ(asks[0].tag, 3);
+    }
+}
+
 // Add ID closed (Cancel) and opened again, on its channel or another: the description, the user
 // fields, the department and the title start empty, not with what was typed the time before.
 TEST(AddIdWindow, OpensAgainWithEmptyEntryBoxes) {
@@ -408,6 +504,72 @@ TEST(SubClipWindow, OneCreationAtATime) {
     EXPECT_EQ(Blocks(*e.f.sim, 1, 0xCF, 0x85).size(), 1u);
     EXPECT_FALSE(w.Loaded());
     EXPECT_FALSE(conv.SubClipBusy().Busy());
+}
+
+// On a single-byte domain of long IDs, a sub-clip ID pasted with a letter its server cannot store
+// ("Łódź") is refused at OK before the sub-clip road is taken: the ID put right goes at the next
+// OK, with no word of a creation still under way.
+TEST(SubClipWindow, AnIdTheServerCannotStoreIsRefusedAndTheNextOkGoes) {
+    Editors e;
+    LinkRecords::Domain(e.f.t.st->link(), 2)->Unicode = false;
+    ChangeSubClip(e.f.conv(), [&](IdConversations::SubClipVariables& sub) {
+        sub.channel = 2;
+        sub.parent_id = Id8("S0000001");
+        sub.som = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
+        sub.eom = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
+    });
+    e.editors.ShowSubClip(2);
+    frmSubClip& w = *e.editors.sub_clip();
+    w.txtID.UserSetText("\xC5\x81\xC3\xB3\x64\xC5\xBA cut");   // pasted: "Łódź cut"
+    e.f.sim->Channel(2)->ClearReceived();
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    e.f.t.Advance(500);
+    ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
+    EXPECT_NE(e.f.t.BoxTexts()[0].find("cannot store the ID \"\xC5\x81\xC3\xB3\x64\xC5\xBA cut\""), std::string::npos);
+    EXPECT_TRUE(Blocks(*e.f.sim, 2, 0xCF, 0xC4).empty());
+    EXPECT_FALSE(e.f.conv().SubClipBusy().Busy());
+    ASSERT_TRUE(w.Loaded());
+
+    w.txtID.UserSetText("Lodz cut");
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    e.f.t.Advance(500);
+    for (const std::string& box : e.f.t.BoxTexts()) ADD_FAILURE() << box;
+    const auto asks = Blocks(*e.f.sim, 2, 0xCF, 0xC4);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].tag, 6);
+    EXPECT_EQ(asks[0].block.substr(2), std::string(1, '\x08') + "Lodz cut");
+}
+
+// A sub clip's description the server cannot keep (a pasted letter outside Windows-1252 on an
+// 8-byte domain, whose fixed fields are single-byte) is refused at OK before the sub-clip road is
+// taken; the description put right goes at the next OK.
+TEST(SubClipWindow, ADescriptionTheServerCannotKeepIsRefusedAtOk) {
+    Editors e;
+    frmSubClip& w = OpenHandedOver(e);
+    w.txtID.UserSetText("CLIP20");
+    w.description.txtDESC.UserSetText("\xD0\x96\xD1\x83\xD0\xBA");   // "Жук"
+    e.f.sim->Channel(1)->ClearReceived();
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    e.f.t.Advance(500);
+    ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
+    EXPECT_EQ(e.f.t.BoxTexts()[0], "Description \"\xD0\x96\xD1\x83\xD0\xBA\" has characters the server cannot keep in that field.");
+    EXPECT_TRUE(Blocks(*e.f.sim, 1, 0xC8, 0x4A).empty());
+    EXPECT_FALSE(e.f.conv().SubClipBusy().Busy());
+    ASSERT_TRUE(w.Loaded());
+
+    w.description.txtDESC.UserSetText("Zhuk");
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    e.f.t.Advance(500);
+    for (const std::string& box : e.f.t.BoxTexts()) ADD_FAILURE() << box;
+    const auto asks = Blocks(*e.f.sim, 1, 0xC8, 0x4A);
+    ASSERT_FALSE(asks.empty());
+    EXPECT_EQ(asks[0].tag, 6);
+    EXPECT_EQ(asks[0].block.substr(2), Id8("CLIP20"));
+    EXPECT_EQ(Blocks(*e.f.sim, 1, 0xCF, 0x85).size(), 1u);   // the sub clip made
 }
 
 // The window makes its sub clip of the channel, parent and marks it was opened for, whatever

@@ -408,6 +408,50 @@ TEST(SpotInfoWindow, APellamRenameTooLongForItsCountIsRefused) {
     }
 }
 
+// On a single-byte domain of long IDs, a new name pasted with a letter its server cannot store
+// ("Łódź") is refused before the rename question: nothing is sent, no rename is logged or left
+// running, and the name put right renames the clip at the next OK, with Pellam or without.
+TEST(SpotInfoWindow, ANewNameTheServerCannotStoreIsRefusedAndTheNextOkRenames) {
+    const std::string pasted = "\xC5\x81\xC3\xB3\x64\xC5\xBA promo";   // "Łódź promo"
+    for (const bool pellam : {false, true}) {
+        SCOPED_TRACE(pellam ? "Pellam" : "no Pellam");
+        SpotInfoFixture f;
+        f.t.st->settings().general.PellamMode = pellam;
+        frmSpotInfo& w = f.Open(2, Id8("S0000001"), "Summer promo 2026");
+        ASSERT_TRUE(w.Loaded());
+        ASSERT_FALSE(LinkRecords::Domain(f.t.st->link(), 2)->Unicode);
+        w.txtID.UserSetText(pasted);
+        f.sim->Channel(2)->ClearReceived();
+        f.t.services.ClearBoxes();
+        f.t.services.SetOnBox([](const platform::MessageBoxRequest& box) {
+            return box.text.find("Do you want to proceed?") != std::string::npos ? platform::MsgAnswer::Yes
+                                                                                  : platform::MsgAnswer::OK;
+        });
+        w.cmdOK.Click();
+        f.t.Advance(3000);
+        ASSERT_EQ(f.t.BoxTexts().size(), 1u);
+        EXPECT_NE(f.t.BoxTexts()[0].find("cannot store the ID \"" + pasted + "\""), std::string::npos) << f.t.BoxTexts()[0];
+        EXPECT_EQ(f.t.Log().find("Rename!"), std::string::npos);
+        for (const std::string& b : f.sim->Channel(2)->ReceivedBlocks()) {
+            EXPECT_NE(b.substr(0, 2), "\xCF\xC4");
+            EXPECT_NE(b.substr(0, 2), "\xC8\x84");
+            EXPECT_NE(b.substr(0, 2), "\xCF\xCA");
+        }
+        ASSERT_TRUE(w.Loaded());
+        EXPECT_EQ(w.txtID.Text(), pasted) << "the name stays for the operator to put right";
+
+        w.txtID.UserSetText("Lodz promo");
+        f.t.services.ClearBoxes();
+        w.cmdOK.Click();
+        f.t.Advance(3000);
+        EXPECT_EQ(f.sim->options().Catalogue(2).clips[Id8("S0000001")].long_id, "Lodz promo");
+        EXPECT_FALSE(w.Loaded());
+        for (const std::string& box : f.t.BoxTexts())
+            if (box.find("Do you want to proceed?") == std::string::npos) ADD_FAILURE() << box;
+        f.t.services.SetOnBox(nullptr);
+    }
+}
+
 // A rename is refused in a box (an empty name at once; a name the server already has, without
 // Pellam as the answer to the name's lookup, with Pellam as the rename's own outcome); while the
 // box is open an opener shows the window on another clip. Closing the box leaves that clip's name
@@ -528,6 +572,36 @@ TEST(SpotInfoWindow, AFixedFieldTextTheServerCannotKeepIsRefusedAloud) {
         for (const std::string& b : f.sim->Channel(channel)->ReceivedBlocks())
             EXPECT_NE(b.substr(0, 2), std::string("\xCF\x44", 2));
     }
+}
+
+// On a domain of text attributes without Unicode, a field typed with a letter its server cannot
+// store ("Łódź" in the department) is refused with a word as a fixed field's text is: the window
+// stays open with what was typed, and nothing of the OK (not the type, not the title) is sent.
+TEST(SpotInfoWindow, ATextAttributeTheServerCannotKeepIsRefusedAloud) {
+    SpotInfoFixture f;
+    frmSpotInfo& w = f.Open(2, Id8("S0000001"), "Summer promo 2026");
+    ASSERT_TRUE(w.Loaded());
+    f.t.Advance(3000);   // the attribute chain read
+    ASSERT_FALSE(LinkRecords::Domain(f.t.st->link(), 2)->Unicode);
+    ASSERT_TRUE(w.long_fields.txtDepartment.Visible());
+    f.t.fail_unscripted = false;
+    f.t.services.ClearBoxes();
+    f.sim->Channel(2)->ClearReceived();
+    const std::string typed = "\xC5\x81\xC3\xB3\x64\xC5\xBA desk";   // "Łódź desk"
+    w.long_fields.txtDepartment.UserSetText(typed);
+    w.long_fields.txtTitle.UserSetText("Autumn title");
+    w.description.cmbTYPE.SetText("PRG");
+    w.cmdOK.Click();
+    EXPECT_TRUE(w.Loaded());
+    ASSERT_EQ(f.t.BoxTexts().size(), 1u);
+    EXPECT_EQ(f.t.BoxTexts()[0], "Department \"" + typed + "\" has characters the server cannot keep in that field.");
+    f.t.Advance(500);
+    EXPECT_EQ(f.t.BoxTexts().size(), 1u);
+    for (const std::string& b : f.sim->Channel(2)->ReceivedBlocks()) {
+        EXPECT_NE(b.substr(0, 2), std::string("\xCF\x44", 2));
+        EXPECT_NE(b.substr(0, 2), std::string("\xCF\xCC", 2));
+    }
+    EXPECT_EQ(w.long_fields.txtDepartment.Text(), typed);
 }
 
 // A domain of IDs up to 20 characters renames as the long-ID domains do, and the description
