@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "id_editors/add_id_window.h"
@@ -358,6 +359,33 @@ TEST(AddIdWindow, OnADomainOfNineToThirtyTwoCharacterIdsItAsksByTheLongIdInTheCo
     EXPECT_EQ(e.f.conv().Channel(1)->AddIDNewID32, "NEWS0001LONG");
 }
 
+// OK with `pasted` in the window's ID box (a letter the single-byte server of channel 2 cannot
+// store) is refused with the link's words: nothing is asked, no sub-clip road taken, the window
+// stays. With `good` in its place the next OK asks for it under `tag`.
+template <class Window>
+void ExpectIdRefusedThenAsked(Editors& e, Window& w, const std::string& pasted, const std::string& good, int tag) {
+    w.txtID.UserSetText(pasted);
+    e.f.sim->Channel(2)->ClearReceived();
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    e.f.t.Advance(500);
+    ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
+    EXPECT_NE(e.f.t.BoxTexts()[0].find("cannot store the ID \"" + pasted + "\""), std::string::npos);
+    EXPECT_TRUE(Blocks(*e.f.sim, 2, 0xCF, 0xC4).empty());
+    EXPECT_FALSE(e.f.conv().SubClipBusy().Busy());
+    ASSERT_TRUE(w.Loaded());
+
+    w.txtID.UserSetText(good);
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    e.f.t.Advance(500);
+    for (const std::string& box : e.f.t.BoxTexts()) ADD_FAILURE() << box;
+    const auto asks = Blocks(*e.f.sim, 2, 0xCF, 0xC4);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].tag, tag);
+    EXPECT_EQ(asks[0].block.substr(2), std::string(1, static_cast<char>(good.size())) + good);
+}
+
 // On a single-byte domain of long IDs, an ID pasted with a letter its server cannot store
 // ("Łódź") is refused at OK, once, and reaches no server; the channel waits for no answer to it,
 // so the ID put right goes at the next OK.
@@ -366,25 +394,7 @@ TEST(AddIdWindow, AnIdTheServerCannotStoreIsRefusedAndTheNextOkGoes) {
     LinkRecords::Domain(e.f.t.st->link(), 2)->Unicode = false;
     e.editors.ShowAddId(2);
     frmAddID& w = *e.editors.add_id();
-    w.txtID.UserSetText("\xC5\x81\xC3\xB3\x64\xC5\xBA promo");   // pasted: "Łódź promo"
-    e.f.sim->Channel(2)->ClearReceived();
-    e.f.t.services.ClearBoxes();
-    w.cmdOK.Click();
-    e.f.t.Advance(500);
-    ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
-    EXPECT_NE(e.f.t.BoxTexts()[0].find("cannot store the ID \"\xC5\x81\xC3\xB3\x64\xC5\xBA promo\""), std::string::npos);
-    EXPECT_TRUE(Blocks(*e.f.sim, 2, 0xCF, 0xC4).empty());
-    ASSERT_TRUE(w.Loaded());
-
-    w.txtID.UserSetText("Lodz promo");
-    e.f.t.services.ClearBoxes();
-    w.cmdOK.Click();
-    e.f.t.Advance(500);
-    for (const std::string& box : e.f.t.BoxTexts()) ADD_FAILURE() << box;
-    const auto asks = Blocks(*e.f.sim, 2, 0xCF, 0xC4);
-    ASSERT_EQ(asks.size(), 1u);
-    EXPECT_EQ(asks[0].tag, 3);
-    EXPECT_EQ(asks[0].block.substr(2), std::string(1, '\x0A') + "Lodz promo");
+    ExpectIdRefusedThenAsked(e, w, "\xC5\x81\xC3\xB3\x64\xC5\xBA promo", "Lodz promo", 3);   // pasted: "Łódź promo"
 }
 
 // A text the new clip's server cannot keep (a letter outside Windows-1252 in a field its domain
@@ -520,26 +530,7 @@ TEST(SubClipWindow, AnIdTheServerCannotStoreIsRefusedAndTheNextOkGoes) {
     });
     e.editors.ShowSubClip(2);
     frmSubClip& w = *e.editors.sub_clip();
-    w.txtID.UserSetText("\xC5\x81\xC3\xB3\x64\xC5\xBA cut");   // pasted: "Łódź cut"
-    e.f.sim->Channel(2)->ClearReceived();
-    e.f.t.services.ClearBoxes();
-    w.cmdOK.Click();
-    e.f.t.Advance(500);
-    ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
-    EXPECT_NE(e.f.t.BoxTexts()[0].find("cannot store the ID \"\xC5\x81\xC3\xB3\x64\xC5\xBA cut\""), std::string::npos);
-    EXPECT_TRUE(Blocks(*e.f.sim, 2, 0xCF, 0xC4).empty());
-    EXPECT_FALSE(e.f.conv().SubClipBusy().Busy());
-    ASSERT_TRUE(w.Loaded());
-
-    w.txtID.UserSetText("Lodz cut");
-    e.f.t.services.ClearBoxes();
-    w.cmdOK.Click();
-    e.f.t.Advance(500);
-    for (const std::string& box : e.f.t.BoxTexts()) ADD_FAILURE() << box;
-    const auto asks = Blocks(*e.f.sim, 2, 0xCF, 0xC4);
-    ASSERT_EQ(asks.size(), 1u);
-    EXPECT_EQ(asks[0].tag, 6);
-    EXPECT_EQ(asks[0].block.substr(2), std::string(1, '\x08') + "Lodz cut");
+    ExpectIdRefusedThenAsked(e, w, "\xC5\x81\xC3\xB3\x64\xC5\xBA cut", "Lodz cut", 6);   // pasted: "Łódź cut"
 }
 
 // A sub clip's description the server cannot keep (a pasted letter outside Windows-1252 on an
