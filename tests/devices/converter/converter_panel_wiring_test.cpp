@@ -144,4 +144,60 @@ TEST(ConverterPanelWiring, WhatWasWorkedOnOneUnitDoesNotReachTheUnitThePanelMove
     }
 }
 
+// The knob through the front end's mouse events: a drag with another button than the left turns
+// nothing and its release pushes the knob; a turn across the top from position 20 to 1 is one
+// step clockwise, and a jump of exactly ten positions one step anticlockwise.
+TEST(ConverterPanelWiring, TheKnobTurnsOnlyWithTheLeftButtonAndTakesTheShorterWayRound) {
+    ConverterStation s;
+    frmKV2& p = s.OpenPanel();
+    s.Advance(100);
+    s.sim.ClearReceived();
+    const auto at = [&p](double degrees, int button) {
+        const double a = degrees * 3.141592653589793 / 180;
+        p.KNOB.UserMouseMove(button, 0, static_cast<int>(p.KNOB.Width() / 2.0 + 300 * std::sin(a)),
+                             static_cast<int>(p.KNOB.Height() / 2.0 - 300 * std::cos(a)));
+    };
+
+    p.KNOB.UserMouseDown(platform::kRightButton, 0, 30, 30);
+    at(90, platform::kRightButton);
+    at(180, platform::kRightButton);
+    s.Advance(100);
+    EXPECT_EQ(p.KnobPicture(), 1);
+    EXPECT_TRUE(s.Payloads().empty());
+    p.KNOB.UserMouseUp(platform::kRightButton, 0, 30, 30);
+    s.Advance(100);
+    EXPECT_EQ(s.Payloads(), std::vector<std::string>{Kv2KeyPayload(1, KeyHold::Press)});
+    EXPECT_EQ(p.KnobPicture(), 1);
+
+    s.sim.ClearReceived();
+    p.KNOB.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+    at(342, platform::kLeftButton);   // position 20
+    at(0, platform::kLeftButton);     // position 1
+    s.Advance(100);
+    EXPECT_EQ(s.Payloads(), std::vector<std::string>{FrontPanelKnobPayload(1)});
+    s.sim.ClearReceived();
+    at(180, platform::kLeftButton);   // position 11
+    s.Advance(100);
+    EXPECT_EQ(s.Payloads(), std::vector<std::string>{FrontPanelKnobPayload(-1)});
+    p.KNOB.UserMouseUp(platform::kLeftButton, 0, 30, 30);
+    EXPECT_EQ(p.KnobPicture(), 1);
+}
+
+// The width button on the tall wide panel narrows and shortens it and hides the height button;
+// widened again the panel stays short.
+TEST(ConverterPanelWiring, TheWidthButtonNarrowsTheTallPanelShort) {
+    ConverterStation s;
+    frmKV2& p = s.OpenPanel();
+    FrontClick(p.imgSIZE);
+    ASSERT_EQ(p.Height(), kKv2TallHeight);
+    FrontClick(p.imgSize2);
+    EXPECT_EQ(p.Width(), kKv2NarrowWidth);
+    EXPECT_EQ(p.Height(), kKv2ShortHeight);
+    EXPECT_FALSE(p.imgSIZE.Visible());
+    FrontClick(p.imgSize2);
+    EXPECT_EQ(p.Width(), kKv2WideWidth);
+    EXPECT_EQ(p.Height(), kKv2ShortHeight);
+    EXPECT_TRUE(p.imgSIZE.Visible());
+}
+
 }  // namespace
