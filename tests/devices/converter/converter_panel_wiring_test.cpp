@@ -200,4 +200,54 @@ TEST(ConverterPanelWiring, TheWidthButtonNarrowsTheTallPanelShort) {
     EXPECT_TRUE(p.imgSIZE.Visible());
 }
 
+// Two quick presses are two presses: the front end raises the second as a double click, and the
+// key still goes to the unit once per release (the picture, its captions, with either button); the
+// second press on the knob starts its turn afresh as the first did.
+TEST(ConverterPanelWiring, AQuickSecondPressOnAKeyOrTheKnobIsAPressToo) {
+    const std::vector<std::pair<const char*, std::function<platform::Control&(frmKV2&)>>> keys = {
+        {"key picture", [](frmKV2& p) -> platform::Control& { return p.imgBUT(2); }},
+        {"key caption", [](frmKV2& p) -> platform::Control& { return p.lblBUT(2); }},
+        {"upper caption", [](frmKV2& p) -> platform::Control& { return p.lblRedBUT(10); }},
+    };
+    for (const auto& [what, control] : keys) {
+        SCOPED_TRACE(what);
+        ConverterStation s;
+        frmKV2& p = s.OpenPanel();
+        s.Advance(100);
+        s.sim.ClearReceived();
+        const int key = std::string(what) == "upper caption" ? 10 : 2;
+        qvx_test::FrontDblClick(control(p));
+        s.Advance(100);
+        EXPECT_EQ(s.Payloads(), std::vector<std::string>(2, Kv2KeyPayload(key, KeyHold::Press)));
+        // With the right button: the second press raises the double click as well.
+        s.sim.ClearReceived();
+        control(p).UserMouseDown(platform::kRightButton, 0, 30, 30);
+        control(p).UserMouseUp(platform::kRightButton, 0, 30, 30);
+        control(p).DblClick();
+        control(p).UserMouseUp(platform::kRightButton, 0, 30, 30);
+        s.Advance(100);
+        EXPECT_EQ(s.Payloads(), std::vector<std::string>(2, Kv2KeyPayload(key, KeyHold::Press)));
+    }
+
+    // The knob: a turn to the right and let go, then pressed again at once and turned on from the
+    // top: the new turn starts where it is pressed, so its first position sends nothing.
+    ConverterStation s;
+    frmKV2& p = s.OpenPanel();
+    s.Advance(100);
+    p.KNOB.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+    KnobAt(p, 0);
+    KnobAt(p, 90);
+    p.KNOB.UserMouseClickRelease(platform::kLeftButton, 0, 30, 30);
+    s.Advance(100);
+    s.sim.ClearReceived();
+    p.KNOB.DblClick();
+    KnobAt(p, 0);
+    s.Advance(100);
+    EXPECT_TRUE(s.Payloads().empty());
+    KnobAt(p, 18);
+    s.Advance(100);
+    EXPECT_EQ(s.Payloads(), std::vector<std::string>{FrontPanelKnobPayload(1)});
+    p.KNOB.UserMouseUp(platform::kLeftButton, 0, 30, 30);
+}
+
 }  // namespace
