@@ -136,3 +136,18 @@ TEST(ConverterSettingsDialog, TheLinkUsesWhatTheDialogStored) {
     EXPECT_EQ(other.Received().size(), 1u);
     EXPECT_TRUE(s.sim.Received().empty());
 }
+
+TEST(ConverterSettingsDialog, ListsWithNothingChosenStoreNoModelAndNoPreset) {
+    ConverterStation s("[KV2 4]\r\nKV2_Type=-1\r\nKV2_Preset_Unity=0\r\nKV2_Nic_Card=0\r\nKV2_SDI_Source_Router=0\r\n");
+    frmSetKV2& d = s.OpenDialog();
+    EXPECT_EQ(d.cmbType(4).ListIndex(), -1);
+    EXPECT_EQ(d.cmbPreset(4).ListIndex(), -1);
+    EXPECT_EQ(d.cmbNIC(4).ListIndex(), -1);
+    EXPECT_EQ(d.cmbSDIINRTR(4).ListIndex(), -1);
+    d.cmdOK.Click();
+    EXPECT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetKV2));
+    EXPECT_EQ(s.units().KV2Type[4], -1);
+    EXPECT_EQ(s.units().KV2PresetUnity[4], 0);
+    EXPECT_EQ(s.units().KV2NicCard[4], 0);
+    EXPECT_EQ(s.units().KV2SdiSourceRouter[4], 0);
+}

@@ -144,4 +144,110 @@ TEST(ConverterPanelWiring, WhatWasWorkedOnOneUnitDoesNotReachTheUnitThePanelMove
     }
 }
 
+// The knob through the front end's mouse events: a drag with another button than the left turns
+// nothing and its release pushes the knob; a turn across the top from position 20 to 1 is one
+// step clockwise, and a jump of exactly ten positions one step anticlockwise.
+TEST(ConverterPanelWiring, TheKnobTurnsOnlyWithTheLeftButtonAndTakesTheShorterWayRound) {
+    ConverterStation s;
+    frmKV2& p = s.OpenPanel();
+    s.Advance(100);
+    s.sim.ClearReceived();
+    const auto at = [&p](double degrees, int button) {
+        const double a = degrees * 3.141592653589793 / 180;
+        p.KNOB.UserMouseMove(button, 0, static_cast<int>(p.KNOB.Width() / 2.0 + 300 * std::sin(a)),
+                             static_cast<int>(p.KNOB.Height() / 2.0 - 300 * std::cos(a)));
+    };
+
+    p.KNOB.UserMouseDown(platform::kRightButton, 0, 30, 30);
+    at(90, platform::kRightButton);
+    at(180, platform::kRightButton);
+    s.Advance(100);
+    EXPECT_EQ(p.KnobPicture(), 1);
+    EXPECT_TRUE(s.Payloads().empty());
+    p.KNOB.UserMouseUp(platform::kRightButton, 0, 30, 30);
+    s.Advance(100);
+    EXPECT_EQ(s.Payloads(), std::vector<std::string>{Kv2KeyPayload(1, KeyHold::Press)});
+    EXPECT_EQ(p.KnobPicture(), 1);
+
+    s.sim.ClearReceived();
+    p.KNOB.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+    at(342, platform::kLeftButton);   // position 20
+    at(0, platform::kLeftButton);     // position 1
+    s.Advance(100);
+    EXPECT_EQ(s.Payloads(), std::vector<std::string>{FrontPanelKnobPayload(1)});
+    s.sim.ClearReceived();
+    at(180, platform::kLeftButton);   // position 11
+    s.Advance(100);
+    EXPECT_EQ(s.Payloads(), std::vector<std::string>{FrontPanelKnobPayload(-1)});
+    p.KNOB.UserMouseUp(platform::kLeftButton, 0, 30, 30);
+    EXPECT_EQ(p.KnobPicture(), 1);
+}
+
+// The width button on the tall wide panel narrows and shortens it and hides the height button;
+// widened again the panel stays short.
+TEST(ConverterPanelWiring, TheWidthButtonNarrowsTheTallPanelShort) {
+    ConverterStation s;
+    frmKV2& p = s.OpenPanel();
+    FrontClick(p.imgSIZE);
+    ASSERT_EQ(p.Height(), kKv2TallHeight);
+    FrontClick(p.imgSize2);
+    EXPECT_EQ(p.Width(), kKv2NarrowWidth);
+    EXPECT_EQ(p.Height(), kKv2ShortHeight);
+    EXPECT_FALSE(p.imgSIZE.Visible());
+    FrontClick(p.imgSize2);
+    EXPECT_EQ(p.Width(), kKv2WideWidth);
+    EXPECT_EQ(p.Height(), kKv2ShortHeight);
+    EXPECT_TRUE(p.imgSIZE.Visible());
+}
+
+// Two quick presses are two presses: the front end raises the second as a double click, and the
+// key still goes to the unit once per release (the picture, its captions, with either button); the
+// second press on the knob starts its turn afresh as the first did.
+TEST(ConverterPanelWiring, AQuickSecondPressOnAKeyOrTheKnobIsAPressToo) {
+    const std::vector<std::pair<const char*, std::function<platform::Control&(frmKV2&)>>> keys = {
+        {"key picture", [](frmKV2& p) -> platform::Control& { return p.imgBUT(2); }},
+        {"key caption", [](frmKV2& p) -> platform::Control& { return p.lblBUT(2); }},
+        {"upper caption", [](frmKV2& p) -> platform::Control& { return p.lblRedBUT(10); }},
+    };
+    for (const auto& [what, control] : keys) {
+        SCOPED_TRACE(what);
+        ConverterStation s;
+        frmKV2& p = s.OpenPanel();
+        s.Advance(100);
+        s.sim.ClearReceived();
+        const int key = std::string(what) == "upper caption" ? 10 : 2;
+        qvx_test::FrontDblClick(control(p));
+        s.Advance(100);
+        EXPECT_EQ(s.Payloads(), std::vector<std::string>(2, Kv2KeyPayload(key, KeyHold::Press)));
+        // With the right button: the second press raises the double click as well.
+        s.sim.ClearReceived();
+        control(p).UserMouseDown(platform::kRightButton, 0, 30, 30);
+        control(p).UserMouseUp(platform::kRightButton, 0, 30, 30);
+        control(p).DblClick();
+        control(p).UserMouseUp(platform::kRightButton, 0, 30, 30);
+        s.Advance(100);
+        EXPECT_EQ(s.Payloads(), std::vector<std::string>(2, Kv2KeyPayload(key, KeyHold::Press)));
+    }
+
+    // The knob: a turn to the right and let go, then pressed again at once and turned on from the
+    // top: the new turn starts where it is pressed, so its first position sends nothing.
+    ConverterStation s;
+    frmKV2& p = s.OpenPanel();
+    s.Advance(100);
+    p.KNOB.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+    KnobAt(p, 0);
+    KnobAt(p, 90);
+    p.KNOB.UserMouseClickRelease(platform::kLeftButton, 0, 30, 30);
+    s.Advance(100);
+    s.sim.ClearReceived();
+    p.KNOB.DblClick();
+    KnobAt(p, 0);
+    s.Advance(100);
+    EXPECT_TRUE(s.Payloads().empty());
+    KnobAt(p, 18);
+    s.Advance(100);
+    EXPECT_EQ(s.Payloads(), std::vector<std::string>{FrontPanelKnobPayload(1)});
+    p.KNOB.UserMouseUp(platform::kLeftButton, 0, 30, 30);
+}
+
 }  // namespace
