@@ -788,6 +788,14 @@ void frmSpotBase::gridSB_MouseDown(int button, int, int, int) {
     // A row without a clip is never dragged.
     drag_pending_ = button == platform::kLeftButton &&
                     !(CleanIDText(sb_.DragClipID).empty() && Trim(sb_.DragClipID32).empty());
+    DragIcon = DragPicture(DragIconFrame);
+    ShowDragIcon();
+}
+
+void frmSpotBase::ShowDragIcon() {
+    // The pressed clip's icon is the grid's pointer while the button holds it; the drag itself
+    // carries the pointer's picture (the moving clip).
+    gridSB.SetMouseIcon(drag_pending_ ? DragIcon : platform::kPicNone);
 }
 
 void frmSpotBase::gridSB_MouseMove(int button, int, int, int) {
@@ -795,15 +803,19 @@ void frmSpotBase::gridSB_MouseMove(int button, int, int, int) {
         DragIconAnimating = false;
         timeDrag.SetEnabled(false);
         DragIcon = DragPicture(9);
+        ShowDragIcon();
     }
     if (drag_pending_ && (button & platform::kLeftButton)) {
-        drag_pending_ = false;
         gridSB.Drag();
+        // The drag is over once Drag returns (dropped or given up): the grid's own pointer again.
+        drag_pending_ = false;
+        ShowDragIcon();
     }
 }
 
 void frmSpotBase::gridSB_MouseUp(int, int, int, int) {
     drag_pending_ = false;
+    ShowDragIcon();
     gridSB.SetRowSel(gridSB.Row());
     gridSB.SetCol(0);
     gridSB.SetColSel(kSpotBaseGridCols - 1);
@@ -812,6 +824,7 @@ void frmSpotBase::gridSB_MouseUp(int, int, int, int) {
 void frmSpotBase::timeDrag_Timer() {
     DragIconFrame = DragIconFrame >= 8 ? 1 : DragIconFrame + 1;
     DragIcon = DragPicture(DragIconFrame);
+    ShowDragIcon();
 }
 
 void frmSpotBase::lblFORM_MouseDown(int button, int, int, int) {

@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QComboBox>
+#include <QDrag>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -403,6 +405,45 @@ TEST(SpotBaseGui, TheKeysThroughQtReachTheWindow) {
     Settle();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(t.st->conversations().SpotInfoID32, w.gridSB.TextMatrix(2, kSpotBaseShownIdCol));
+}
+
+// A clip dragged out of the grid travels as the moving-clip picture, also under the pointer the
+// platform draws while it drags.
+TEST(SpotBaseGui, ADraggedClipShowsTheMovingClipPicture) {
+    SpotBaseOnScreen on("Demo");
+    TestStation& t = on.t;
+    LoadDemo(*t.st, 1, 50);
+    on.sb->BuildSpotBaseTree();
+    t.w().menuSBVIEW.Click();
+    frmSpotBase& w = *on.sb->window();
+    Settle();
+    gui::Renderer& r = on.session->renderer();
+    QWidget* grid = r.WidgetOf(w.gridSB);
+    ASSERT_NE(grid, nullptr);
+    int dragged = 0;
+    bool has_picture = false;
+    int pointer = -1;
+    r.RunDrag = [&](QDrag& drag) {
+        ++dragged;
+        has_picture = !drag.pixmap().isNull();
+        pointer = w.gridSB.MouseIcon();
+    };
+    int y = 0;
+    for (int row = 0; row < 2; ++row) y += platform::TwipsToPixels(w.gridSB.RowHeight(row));
+    const QPoint at(40, y + 4);
+    QTest::mousePress(grid, Qt::LeftButton, Qt::NoModifier, at);
+    Settle();
+    EXPECT_EQ(grid->cursor().shape(), Qt::BitmapCursor) << "the held clip's drag icon is the pointer";
+    QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(30, 0)), grid->mapToGlobal(QPointF(at + QPoint(30, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid, &move);
+    Settle();
+    r.RunDrag = nullptr;
+    EXPECT_EQ(dragged, 1);
+    EXPECT_TRUE(has_picture);
+    EXPECT_EQ(pointer, frmSpotBase::DragPicture(9));
+    EXPECT_NE(grid->cursor().shape(), Qt::BitmapCursor) << "the grid's own pointer once the drag is over";
+    EXPECT_EQ(on.sb->DragClipID32, w.gridSB.TextMatrix(2, kSpotBaseShownIdCol));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "core/settings_store.h"
 #include "core/text_utils.h"
+#include "forms/forms_pictures.h"
 #include "server_link/server_link.h"
 #include "spotbase/spotbase_filter_dialog.h"
 #include "spotbase/spotbase_window.h"
@@ -589,6 +590,37 @@ TEST(SpotBaseWindow, DragTakesTheIdsOfThePressedRowAndAnimatesUntilTheFirstMove)
     w.gridSB.UserPointAt(0, 2);
     w.gridSB.UserMouseDown(platform::kLeftButton, 0, 10, 10);
     EXPECT_EQ(s.sb->DragClipID, "");
+}
+
+// The operator sees the drag: while the left button holds a clip the grid's pointer is the turning
+// drag icon, and it is the grid's own pointer again once the button lets go.
+TEST(SpotBaseWindow, AHeldClipShowsTheTurningDragIconAsThePointer) {
+    SpotBaseStation s;
+    s.AddClips(1, "V", 30);
+    s.Open();
+    frmSpotBase& w = s.w();
+    EXPECT_EQ(w.gridSB.MouseIcon(), platform::kPicNone);
+    w.gridSB.UserPointAt(3, 2);
+    w.gridSB.UserMouseDown(platform::kLeftButton, 0, 100, 100);
+    EXPECT_EQ(w.gridSB.MouseIcon(), frmSpotBase::DragPicture(1));
+    s.t.Advance(350);
+    EXPECT_EQ(w.gridSB.MouseIcon(), frmSpotBase::DragPicture(4));   // frames 2, 3, 4
+    w.gridSB.UserMouseUp(platform::kLeftButton, 0, 100, 100);
+    EXPECT_EQ(w.gridSB.MouseIcon(), platform::kPicNone);
+    s.t.Advance(300);   // the animation goes on unseen until the next move
+    EXPECT_EQ(w.gridSB.MouseIcon(), platform::kPicNone);
+    // A press and a move: the drag runs and ends, and the pointer is the grid's own again.
+    w.gridSB.UserMouseDown(platform::kLeftButton, 0, 100, 100);
+    EXPECT_NE(w.gridSB.MouseIcon(), platform::kPicNone);
+    w.gridSB.UserMouseMove(platform::kLeftButton, 0, 140, 100);
+    EXPECT_EQ(w.gridSB.MouseIcon(), platform::kPicNone);
+    // The right button drags nothing and shows no drag icon; nor does the header row.
+    w.gridSB.UserMouseDown(platform::kRightButton, 0, 100, 100);
+    EXPECT_EQ(w.gridSB.MouseIcon(), platform::kPicNone);
+    w.gridSB.UserMouseUp(platform::kRightButton, 0, 100, 100);
+    w.gridSB.UserPointAt(0, 2);
+    w.gridSB.UserMouseDown(platform::kLeftButton, 0, 10, 10);
+    EXPECT_EQ(w.gridSB.MouseIcon(), platform::kPicNone);
 }
 
 TEST(SpotBaseWindow, DoubleClickHandsTheClipToTheIdInformationEditor) {
