@@ -117,6 +117,8 @@ void SpotBase::DomainNameChanged(int domain, const std::string& name) {
     frmSpotBase* w = window();
     if (!w) return;
     if (const int id = w->treeView.IdOf(SpotBaseNodeKey(domain, kCatDomain, 0))) w->treeView.SetNodeText(id, name);
+    // The title names the shown domain as its tree node does.
+    if (domain == st_->spotbase.SpotBaseDomain) w->WriteTitle();
 }
 
 // New fonts: the open window's grid takes the lists' font; the general settings then refill it.

@@ -527,6 +527,23 @@ TEST(SpotBaseWindow, ACommittedDomainNameRenamesItsTreeNodeAtOnce) {
     EXPECT_EQ(s.w().treeView.Node(s.w().treeView.IdOf("P02C00I0"))->text, s.st().link().Domain(2)->Name);
 }
 
+// The title names the shown domain by its new name at once, as its tree node does; another
+// domain's new name leaves the title alone.
+TEST(SpotBaseWindow, ACommittedNameOfTheShownDomainRetitlesTheWindowAtOnce) {
+    SpotBaseStation s;
+    s.Open();
+    s.Click("P02C01I0");
+    frmSpotBase& w = s.w();
+    s.st().main_window().Activate();   // the SpotBase is not the active window
+    ASSERT_EQ(w.lblFORM.Caption(), "VozavIvav (Archive)");
+    LinkRecords::Domain(s.st().link(), 2)->Name = "Archive B";
+    for (qvx::SettingsListener* l : s.st().dialogs().SettingsListeners()) l->DomainNameChanged(2, "Archive B");
+    EXPECT_EQ(w.lblFORM.Caption(), "VozavIvav (Archive B)");
+    LinkRecords::Domain(s.st().link(), 1)->Name = "News B";
+    for (qvx::SettingsListener* l : s.st().dialogs().SettingsListeners()) l->DomainNameChanged(1, "News B");
+    EXPECT_EQ(w.lblFORM.Caption(), "VozavIvav (Archive B)");
+}
+
 TEST(SpotBaseWindow, KeysAndTheWheelMoveTheListRowByRow) {
     SpotBaseStation s;
     s.AddClips(1, "V", 300);
