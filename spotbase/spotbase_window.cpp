@@ -659,7 +659,9 @@ void frmSpotBase::NodeClick(const platform::TreeNode& node) {
     sb.SpotBaseFilterText.clear();
     if (p.category == kCatFilter) {
         const bool domain_ok = p.domain >= 1 && p.domain <= 8;
-        if (p.item >= 1 && p.item <= kSavedFilterCount) {
+        // A saved filter is switched by a click; the keys passing over its item switch nothing
+        // and apply the filters switched on, as "By Filter" does.
+        if (p.item >= 1 && p.item <= kSavedFilterCount && !treeView.NodeReachedByKeys()) {
             const bool on = NodePicture(node.key) == TreePicture(kTreeItem);
             SetNodePicture(node.key, TreePicture(on ? kTreeFilterOn : kTreeItem));
             if (domain_ok) sb.SpotBaseFilterOn[static_cast<size_t>(p.domain)][static_cast<size_t>(p.item)] = on;
