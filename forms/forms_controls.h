@@ -915,10 +915,15 @@ public:
 
     // --- The operator ----------------------------------------------------------------------
     void UserNodeClick(int id);                    // selects, NodeClick, then Click
+    // A node reached with the keys (the highlight moved onto it): chosen as a click chooses it;
+    // while its events run NodeReachedByKeys() is true.
+    void UserReachNode(int id);
+    bool NodeReachedByKeys() const { return reached_by_keys_; }
     void UserSetExpanded(int id, bool on);         // Expand or Collapse
 
 private:
     void RemoveRecursive(int id);
+    bool reached_by_keys_ = false;
     std::vector<int>* SiblingsOf(int parent);
     std::vector<std::unique_ptr<TreeNode>> storage_;   // index = id - 1; null once removed
     std::vector<int> nodes_;                            // live ids

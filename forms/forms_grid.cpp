@@ -1,5 +1,6 @@
 // The flex grid and the tree view of the headless forms model.
 #include <algorithm>
+#include <utility>
 
 #include "forms/forms.h"
 
@@ -660,6 +661,12 @@ void TreeView::UserNodeClick(int id) {
     const TreeNode copy = *Node(id);   // the handler may rebuild the tree
     Raise(OnNodeClick, copy);
     Raise(OnClick);
+}
+
+void TreeView::UserReachNode(int id) {
+    const bool was = std::exchange(reached_by_keys_, true);
+    UserNodeClick(id);
+    reached_by_keys_ = was;
 }
 
 void TreeView::UserSetExpanded(int id, bool on) {

@@ -392,7 +392,7 @@ protected:
             const int id = item->data(0, Qt::UserRole).toInt();
             QMetaObject::invokeMethod(&guard_, [this, id] {
                 if (!c_ || !tree().Node(id) || tree().SelectedNode() == id) return;
-                tree().UserNodeClick(id);
+                tree().UserReachNode(id);
                 Sync();
             }, Qt::QueuedConnection);
         });

@@ -1175,6 +1175,14 @@ void Renderer::BeginDrag(Control& control) {
     auto* mime = new QMimeData;
     mime->setData("application/x-qvx-control", QByteArray(control.FullName().c_str()));
     drag->setMimeData(mime);
+    // A control that gives itself a pointer picture for the drag is dragged as that picture.
+    if (control.MouseIcon() != kPicNone) {
+        const QPixmap icon = pictures().Pixmap(control.MouseIcon());
+        if (!icon.isNull()) {
+            drag->setPixmap(icon);
+            drag->setHotSpot(QPoint(0, 0));
+        }
+    }
     if (RunDrag) RunDrag(*drag);
     else drag->exec(Qt::CopyAction | Qt::MoveAction);
     drag_source_ = nullptr;

@@ -117,6 +117,8 @@ void SpotBase::DomainNameChanged(int domain, const std::string& name) {
     frmSpotBase* w = window();
     if (!w) return;
     if (const int id = w->treeView.IdOf(SpotBaseNodeKey(domain, kCatDomain, 0))) w->treeView.SetNodeText(id, name);
+    // The title names the shown domain as its tree node does.
+    if (domain == st_->spotbase.SpotBaseDomain) w->WriteTitle();
 }
 
 // New fonts: the open window's grid takes the lists' font; the general settings then refill it.
@@ -657,7 +659,9 @@ void frmSpotBase::NodeClick(const platform::TreeNode& node) {
     sb.SpotBaseFilterText.clear();
     if (p.category == kCatFilter) {
         const bool domain_ok = p.domain >= 1 && p.domain <= 8;
-        if (p.item >= 1 && p.item <= kSavedFilterCount) {
+        // A saved filter is switched by a click; the keys passing over its item switch nothing
+        // and apply the filters switched on, as "By Filter" does.
+        if (p.item >= 1 && p.item <= kSavedFilterCount && !treeView.NodeReachedByKeys()) {
             const bool on = NodePicture(node.key) == TreePicture(kTreeItem);
             SetNodePicture(node.key, TreePicture(on ? kTreeFilterOn : kTreeItem));
             if (domain_ok) sb.SpotBaseFilterOn[static_cast<size_t>(p.domain)][static_cast<size_t>(p.item)] = on;
@@ -788,6 +792,14 @@ void frmSpotBase::gridSB_MouseDown(int button, int, int, int) {
     // A row without a clip is never dragged.
     drag_pending_ = button == platform::kLeftButton &&
                     !(CleanIDText(sb_.DragClipID).empty() && Trim(sb_.DragClipID32).empty());
+    DragIcon = DragPicture(DragIconFrame);
+    ShowDragIcon();
+}
+
+void frmSpotBase::ShowDragIcon() {
+    // The pressed clip's icon is the grid's pointer while the button holds it; the drag itself
+    // carries the pointer's picture (the moving clip).
+    gridSB.SetMouseIcon(drag_pending_ ? DragIcon : platform::kPicNone);
 }
 
 void frmSpotBase::gridSB_MouseMove(int button, int, int, int) {
@@ -795,15 +807,19 @@ void frmSpotBase::gridSB_MouseMove(int button, int, int, int) {
         DragIconAnimating = false;
         timeDrag.SetEnabled(false);
         DragIcon = DragPicture(9);
+        ShowDragIcon();
     }
     if (drag_pending_ && (button & platform::kLeftButton)) {
-        drag_pending_ = false;
         gridSB.Drag();
+        // The drag is over once Drag returns (dropped or given up): the grid's own pointer again.
+        drag_pending_ = false;
+        ShowDragIcon();
     }
 }
 
 void frmSpotBase::gridSB_MouseUp(int, int, int, int) {
     drag_pending_ = false;
+    ShowDragIcon();
     gridSB.SetRowSel(gridSB.Row());
     gridSB.SetCol(0);
     gridSB.SetColSel(kSpotBaseGridCols - 1);
@@ -812,6 +828,7 @@ void frmSpotBase::gridSB_MouseUp(int, int, int, int) {
 void frmSpotBase::timeDrag_Timer() {
     DragIconFrame = DragIconFrame >= 8 ? 1 : DragIconFrame + 1;
     DragIcon = DragPicture(DragIconFrame);
+    ShowDragIcon();
 }
 
 void frmSpotBase::lblFORM_MouseDown(int button, int, int, int) {

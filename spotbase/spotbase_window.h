@@ -186,6 +186,8 @@ private:
     void cmbSearch_KeyUp();
     void treeView_Expand(const platform::TreeNode& node, bool expanded);
     void timeDrag_Timer();
+    // The drag icon as the grid's pointer while a clip is held for a drag; none otherwise.
+    void ShowDragIcon();
     void SelectGridRow(int row);
     void SetScroll(int value);
 

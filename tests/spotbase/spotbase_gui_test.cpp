@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QComboBox>
+#include <QDrag>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -403,6 +405,110 @@ TEST(SpotBaseGui, TheKeysThroughQtReachTheWindow) {
     Settle();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(t.st->conversations().SpotInfoID32, w.gridSB.TextMatrix(2, kSpotBaseShownIdCol));
+}
+
+// A clip dragged out of the grid travels as the moving-clip picture, also under the pointer the
+// platform draws while it drags.
+TEST(SpotBaseGui, ADraggedClipShowsTheMovingClipPicture) {
+    SpotBaseOnScreen on("Demo");
+    TestStation& t = on.t;
+    LoadDemo(*t.st, 1, 50);
+    on.sb->BuildSpotBaseTree();
+    t.w().menuSBVIEW.Click();
+    frmSpotBase& w = *on.sb->window();
+    Settle();
+    gui::Renderer& r = on.session->renderer();
+    QWidget* grid = r.WidgetOf(w.gridSB);
+    ASSERT_NE(grid, nullptr);
+    int dragged = 0;
+    bool has_picture = false;
+    int pointer = -1;
+    r.RunDrag = [&](QDrag& drag) {
+        ++dragged;
+        has_picture = !drag.pixmap().isNull();
+        pointer = w.gridSB.MouseIcon();
+    };
+    int y = 0;
+    for (int row = 0; row < 2; ++row) y += platform::TwipsToPixels(w.gridSB.RowHeight(row));
+    const QPoint at(40, y + 4);
+    QTest::mousePress(grid, Qt::LeftButton, Qt::NoModifier, at);
+    Settle();
+    EXPECT_EQ(grid->cursor().shape(), Qt::BitmapCursor) << "the held clip's drag icon is the pointer";
+    QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(30, 0)), grid->mapToGlobal(QPointF(at + QPoint(30, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid, &move);
+    Settle();
+    r.RunDrag = nullptr;
+    EXPECT_EQ(dragged, 1);
+    EXPECT_TRUE(has_picture);
+    EXPECT_EQ(pointer, frmSpotBase::DragPicture(9));
+    EXPECT_NE(grid->cursor().shape(), Qt::BitmapCursor) << "the grid's own pointer once the drag is over";
+    EXPECT_EQ(on.sb->DragClipID32, w.gridSB.TextMatrix(2, kSpotBaseShownIdCol));
+}
+
+// The saved filters switch by a click on their items; the arrow keys passing over the items show
+// the filters switched on and switch none of them.
+TEST(SpotBaseGui, TheKeysPassOverTheSavedFiltersWithoutSwitchingThem) {
+    SpotBaseOnScreen on("Demo");
+    TestStation& t = on.t;
+    SpotBaseFilterSettings& f = t.st->settings().spotBaseFilters;
+    for (int k = 1; k <= 8; ++k) {
+        f.SpotBaseFilterColumns[k][1] = kFilCode;
+        f.SpotBaseFilterTexts[k][1] = "DEMO000" + std::to_string(k) + "*";
+    }
+    LoadDemo(*t.st, 1, 50);
+    on.sb->BuildSpotBaseTree();
+    t.w().menuSBVIEW.Click();
+    frmSpotBase& w = *on.sb->window();
+    Settle();
+    auto* tw = qobject_cast<QTreeWidget*>(on.session->renderer().WidgetOf(w.treeView));
+    ASSERT_NE(tw, nullptr);
+    w.treeView.UserSetExpanded(w.treeView.IdOf("P01C00I0"), true);
+    w.treeView.UserSetExpanded(w.treeView.IdOf("P01C06I0"), true);
+    Settle();
+    const auto item = [&](int n) -> QTreeWidgetItem* {
+        for (QTreeWidgetItem* i : tw->findItems("Filter " + QString::number(n), Qt::MatchExactly | Qt::MatchRecursive))
+            if (i->data(0, Qt::UserRole).toInt() == w.treeView.IdOf("P01C06I" + std::to_string(n))) return i;
+        return nullptr;
+    };
+    const auto switches = [&] {
+        std::string s;
+        for (int k = 1; k <= 8; ++k) s += on.sb->SpotBaseFilterOn[1][k] ? '1' : '0';
+        return s;
+    };
+    const auto click = [&](int n) {
+        QTreeWidgetItem* i = item(n);
+        ASSERT_NE(i, nullptr);
+        tw->scrollToItem(i);
+        Settle();
+        QTest::mouseClick(tw->viewport(), Qt::LeftButton, Qt::NoModifier, tw->visualItemRect(i).center());
+        Settle();
+    };
+    click(1);
+    EXPECT_EQ(switches(), "10000000");
+    EXPECT_EQ(on.sb->SpotBaseFilterText, "CODE LIKE 'DEMO0001*'");
+    EXPECT_EQ(w.NodePicture("P01C06I1"), frmSpotBase::TreePicture(kTreeFilterOn));
+    for (int n = 0; n < 3; ++n) {
+        QTest::keyClick(tw, Qt::Key_Down);
+        Settle();
+    }
+    EXPECT_EQ(w.treeView.SelectedNode(), w.treeView.IdOf("P01C06I4")) << "the keys reach the fourth filter";
+    EXPECT_EQ(switches(), "10000000");
+    EXPECT_EQ(on.sb->SpotBaseFilterText, "CODE LIKE 'DEMO0001*'") << "the switched-on filters stay in force";
+    EXPECT_EQ(w.NodePicture("P01C06I4"), frmSpotBase::TreePicture(kTreeItem));
+    EXPECT_EQ(w.statBar.PanelText(3), "Filter On");
+    for (int n = 0; n < 3; ++n) {
+        QTest::keyClick(tw, Qt::Key_Up);
+        Settle();
+    }
+    EXPECT_EQ(switches(), "10000000");
+    EXPECT_EQ(w.NodePicture("P01C06I1"), frmSpotBase::TreePicture(kTreeFilterOn));
+    // Past the filters the keys choose categories as before, and a click still switches.
+    click(3);
+    EXPECT_EQ(switches(), "10100000");
+    click(1);
+    EXPECT_EQ(switches(), "00100000");
+    EXPECT_EQ(on.sb->SpotBaseFilterText, "CODE LIKE 'DEMO0003*'");
 }
 
 }  // namespace

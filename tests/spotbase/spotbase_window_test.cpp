@@ -12,6 +12,7 @@
 
 #include "core/settings_store.h"
 #include "core/text_utils.h"
+#include "forms/forms_pictures.h"
 #include "server_link/server_link.h"
 #include "spotbase/spotbase_filter_dialog.h"
 #include "spotbase/spotbase_window.h"
@@ -526,6 +527,23 @@ TEST(SpotBaseWindow, ACommittedDomainNameRenamesItsTreeNodeAtOnce) {
     EXPECT_EQ(s.w().treeView.Node(s.w().treeView.IdOf("P02C00I0"))->text, s.st().link().Domain(2)->Name);
 }
 
+// The title names the shown domain by its new name at once, as its tree node does; another
+// domain's new name leaves the title alone.
+TEST(SpotBaseWindow, ACommittedNameOfTheShownDomainRetitlesTheWindowAtOnce) {
+    SpotBaseStation s;
+    s.Open();
+    s.Click("P02C01I0");
+    frmSpotBase& w = s.w();
+    s.st().main_window().Activate();   // the SpotBase is not the active window
+    ASSERT_EQ(w.lblFORM.Caption(), "VozavIvav (Archive)");
+    LinkRecords::Domain(s.st().link(), 2)->Name = "Archive B";
+    for (qvx::SettingsListener* l : s.st().dialogs().SettingsListeners()) l->DomainNameChanged(2, "Archive B");
+    EXPECT_EQ(w.lblFORM.Caption(), "VozavIvav (Archive B)");
+    LinkRecords::Domain(s.st().link(), 1)->Name = "News B";
+    for (qvx::SettingsListener* l : s.st().dialogs().SettingsListeners()) l->DomainNameChanged(1, "News B");
+    EXPECT_EQ(w.lblFORM.Caption(), "VozavIvav (Archive B)");
+}
+
 TEST(SpotBaseWindow, KeysAndTheWheelMoveTheListRowByRow) {
     SpotBaseStation s;
     s.AddClips(1, "V", 300);
@@ -589,6 +607,37 @@ TEST(SpotBaseWindow, DragTakesTheIdsOfThePressedRowAndAnimatesUntilTheFirstMove)
     w.gridSB.UserPointAt(0, 2);
     w.gridSB.UserMouseDown(platform::kLeftButton, 0, 10, 10);
     EXPECT_EQ(s.sb->DragClipID, "");
+}
+
+// The operator sees the drag: while the left button holds a clip the grid's pointer is the turning
+// drag icon, and it is the grid's own pointer again once the button lets go.
+TEST(SpotBaseWindow, AHeldClipShowsTheTurningDragIconAsThePointer) {
+    SpotBaseStation s;
+    s.AddClips(1, "V", 30);
+    s.Open();
+    frmSpotBase& w = s.w();
+    EXPECT_EQ(w.gridSB.MouseIcon(), platform::kPicNone);
+    w.gridSB.UserPointAt(3, 2);
+    w.gridSB.UserMouseDown(platform::kLeftButton, 0, 100, 100);
+    EXPECT_EQ(w.gridSB.MouseIcon(), frmSpotBase::DragPicture(1));
+    s.t.Advance(350);
+    EXPECT_EQ(w.gridSB.MouseIcon(), frmSpotBase::DragPicture(4));   // frames 2, 3, 4
+    w.gridSB.UserMouseUp(platform::kLeftButton, 0, 100, 100);
+    EXPECT_EQ(w.gridSB.MouseIcon(), platform::kPicNone);
+    s.t.Advance(300);   // the animation goes on unseen until the next move
+    EXPECT_EQ(w.gridSB.MouseIcon(), platform::kPicNone);
+    // A press and a move: the drag runs and ends, and the pointer is the grid's own again.
+    w.gridSB.UserMouseDown(platform::kLeftButton, 0, 100, 100);
+    EXPECT_NE(w.gridSB.MouseIcon(), platform::kPicNone);
+    w.gridSB.UserMouseMove(platform::kLeftButton, 0, 140, 100);
+    EXPECT_EQ(w.gridSB.MouseIcon(), platform::kPicNone);
+    // The right button drags nothing and shows no drag icon; nor does the header row.
+    w.gridSB.UserMouseDown(platform::kRightButton, 0, 100, 100);
+    EXPECT_EQ(w.gridSB.MouseIcon(), platform::kPicNone);
+    w.gridSB.UserMouseUp(platform::kRightButton, 0, 100, 100);
+    w.gridSB.UserPointAt(0, 2);
+    w.gridSB.UserMouseDown(platform::kLeftButton, 0, 10, 10);
+    EXPECT_EQ(w.gridSB.MouseIcon(), platform::kPicNone);
 }
 
 TEST(SpotBaseWindow, DoubleClickHandsTheClipToTheIdInformationEditor) {
