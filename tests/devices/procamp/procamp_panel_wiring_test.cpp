@@ -33,6 +33,39 @@ std::vector<std::string> GainWrites(const ProcStation& s) {
     return v;
 }
 
+// Two quick presses are two presses: the front end raises the second as a double click, and the
+// key still sends its message once per release; a second quick press on the knob starts its turn
+// afresh, so its first position sends nothing.
+TEST(ProcPanelWiring, AQuickSecondPressOnAKeyOrTheKnobIsAPressToo) {
+    {
+        ProcStation s;
+        frmPROC& p = s.OpenPanel();
+        s.Advance(100);
+        s.sim.ClearReceived();
+        FrontDblClick(p.imgBUT(17));
+        s.Advance(100);
+        EXPECT_EQ(s.FrontPanelMessages().size(), 2u);
+    }
+    ProcStation s;
+    frmPROC& p = s.OpenPanel();
+    s.Advance(100);
+    FrontClick(p.imgBUT(17));   // chroma
+    p.KNOB.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+    KnobAt(p, 0);
+    KnobAt(p, 90);
+    p.KNOB.UserMouseClickRelease(platform::kLeftButton, 0, 30, 30);
+    s.Advance(100);
+    const int turned = s.sim.Setting(0x23);
+    p.KNOB.DblClick();
+    KnobAt(p, 0);
+    s.Advance(100);
+    EXPECT_EQ(s.sim.Setting(0x23), turned) << "the new turn starts where it is pressed";
+    KnobAt(p, 18);
+    s.Advance(100);
+    EXPECT_EQ(s.sim.Setting(0x23), turned + 1);
+    p.KNOB.UserMouseUp(platform::kLeftButton, 0, 30, 30);
+}
+
 TEST(ProcPanelWiring, EachControlEventReachesItsAction) {
     struct Row {
         const char* event;
