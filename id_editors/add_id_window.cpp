@@ -341,13 +341,7 @@ void frmAddID::cmdOK_Click() {
     // its domain sends single-byte) is refused now, while the operator can put it right: the
     // attributes written once the recording is set up would leave it out.
     {
-        ClipAttributes texts;
-        texts.description = std::string(Trim(description.txtDESC.Text()));
-        texts.agency = std::string(Trim(description.cmbAG.Text()));
-        texts.type = std::string(Trim(description.cmbTYPE.Text()));
-        texts.department = std::string(Trim(long_fields.txtDepartment.Text()));
-        texts.title = std::string(Trim(long_fields.txtTitle.Text()));
-        for (int n = 1; n <= 4; ++n) texts.user_fields[n - 1] = std::string(Trim(long_fields.txtFIELD(n).Text()));
+        const ClipAttributes texts = TypedClipTexts(description, &long_fields);
         std::string unkept = UnkeptTextOf(d, texts);
         if (unkept.empty() && protect_records) unkept = UnkeptTextOf(link.Domain(pc->domain), texts);
         if (!unkept.empty()) {
@@ -405,8 +399,8 @@ void frmAddID::cmdOK_Click() {
 // True when the long ID's lookup goes to the channel's server; else the operator and the activity
 // log are told, and false.
 bool frmAddID::LookupReachesServer(int ch, const std::string& long_id) {
-    if (st_.link().TakesBlock(ch, LongIdLookupBlock(long_id))) return true;
-    const std::string text = TextNotStoredText(ch, long_id, "ID");
+    const std::string text = LongIdNotStoredText(st_.link(), ch, long_id);
+    if (text.empty()) return true;
     st_.WriteLog(text);
     Warn(text);
     return false;

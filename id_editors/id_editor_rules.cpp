@@ -1,8 +1,10 @@
 #include "id_editors/id_editor_rules.h"
 
 #include "server_link/clip_attributes.h"
+#include "server_link/id_blocks.h"
 #include "server_link/id_utilities.h"
 #include "server_link/server_domain.h"
+#include "server_link/server_link.h"
 #include "text/utf8.h"
 
 namespace qvx {
@@ -51,6 +53,11 @@ SubClipRefusal CheckSubClip(VideoStandard standard, std::string_view id, std::st
     if (Frames(standard, duration) == 0 || Frames(standard, eom) < Frames(standard, som))
         return SubClipRefusal::BadTimecode;
     return SubClipRefusal::None;
+}
+
+std::string LongIdNotStoredText(const ServerLink& link, int channel, const std::string& long_id) {
+    if (link.TakesBlock(channel, LongIdLookupBlock(long_id))) return {};
+    return TextNotStoredText(channel, long_id, "ID");
 }
 
 std::string UnkeptTextOf(const ServerDomain* domain, const ClipAttributes& attributes) {

@@ -66,6 +66,11 @@ SubClipRefusal CheckSubClip(VideoStandard standard, std::string_view id, std::st
 
 struct ClipAttributes;
 struct ServerDomain;
+class ServerLink;
+
+// The words refusing a long ID whose lookup the channel's server cannot store (a letter outside
+// Windows-1252 on a single-byte domain: the link would send nothing); empty when it goes.
+std::string LongIdNotStoredText(const ServerLink& link, int channel, const std::string& long_id);
 
 // The words refusing a new clip's text attribute that its domain's server cannot keep as it is
 // (a letter outside Windows-1252 where the text travels single-byte), as the attribute writer

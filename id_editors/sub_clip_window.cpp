@@ -208,8 +208,7 @@ void frmSubClip::cmdOK_Click() {
     // An ID the channel's server cannot store (a letter outside Western European ones, pasted
     // into the box on a single-byte domain) is refused before the road is taken: nothing would be
     // sent, and the road would be held for a creation its server never heard of.
-    if (long_ids && !link.TakesBlock(channel_, LongIdLookupBlock(name))) {
-        const std::string text = TextNotStoredText(channel_, name, "ID");
+    if (const std::string text = long_ids ? LongIdNotStoredText(link, channel_, name) : std::string(); !text.empty()) {
         st_.WriteLog(text);
         Warn(text);
         return;
@@ -217,20 +216,10 @@ void frmSubClip::cmdOK_Click() {
     // A text the sub clip's server cannot keep (a letter outside Western European ones in a field
     // its domain sends single-byte) is refused now, while the operator can put it right: the
     // attributes written with the new sub clip would leave it out.
-    {
-        ClipAttributes texts;
-        texts.description = std::string(Trim(description.txtDESC.Text()));
-        texts.agency = std::string(Trim(description.cmbAG.Text()));
-        texts.type = std::string(Trim(description.cmbTYPE.Text()));
-        if (!compact_) {
-            texts.department = std::string(Trim(long_fields.txtDepartment.Text()));
-            texts.title = std::string(Trim(long_fields.txtTitle.Text()));
-            for (int n = 1; n <= 4; ++n) texts.user_fields[n - 1] = std::string(Trim(long_fields.txtFIELD(n).Text()));
-        }
-        if (const std::string unkept = UnkeptTextOf(d, texts); !unkept.empty()) {
-            Warn(unkept);
-            return;
-        }
+    if (const std::string unkept = UnkeptTextOf(d, TypedClipTexts(description, compact_ ? nullptr : &long_fields));
+        !unkept.empty()) {
+        Warn(unkept);
+        return;
     }
     // The road's variables belong to one creation at a time.
     SubClipRoad& road = conv.SubClipBusy();

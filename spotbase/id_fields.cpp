@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/text_utils.h"
 #include "forms/forms_pictures.h"
+#include "server_link/clip_attributes.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/id_utilities.h"
 #include "server_link/server_domain.h"
@@ -163,6 +164,19 @@ void ApplyEntryFonts(const Settings& settings, IdDescriptionControls& descriptio
     ApplyEntryFont(settings, long_fields.txtTitle, false);
     ApplyEntryFont(settings, description.cmbAG, true);
     ApplyEntryFont(settings, description.cmbTYPE, true);
+}
+
+ClipAttributes TypedClipTexts(const IdDescriptionControls& description, IdLongFieldControls* long_fields) {
+    ClipAttributes texts;
+    texts.description = std::string(Trim(description.txtDESC.Text()));
+    texts.agency = std::string(Trim(description.cmbAG.Text()));
+    texts.type = std::string(Trim(description.cmbTYPE.Text()));
+    if (long_fields) {
+        texts.department = std::string(Trim(long_fields->txtDepartment.Text()));
+        texts.title = std::string(Trim(long_fields->txtTitle.Text()));
+        for (int n = 1; n <= 4; ++n) texts.user_fields[n - 1] = std::string(Trim(long_fields->txtFIELD(n).Text()));
+    }
+    return texts;
 }
 
 IdTimeRow::IdTimeRow(platform::Form& form)

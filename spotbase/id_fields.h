@@ -22,6 +22,8 @@
 
 namespace qvx {
 
+struct ClipAttributes;
+
 class Station;
 struct ServerDomain;
 struct Settings;
@@ -119,6 +121,10 @@ struct IdLongFieldControls {
 // Font setting 3 on the user fields, department, title, agency and type: one place gives the
 // entry font, so that Add ID, ID information and Create Subclip stay in step.
 void ApplyEntryFonts(const Settings& settings, IdDescriptionControls& description, IdLongFieldControls& long_fields);
+
+// The texts typed in the groups, trimmed, as a new clip's attributes (description, agency, type,
+// and with `long_fields` its department, title and user fields; the rest left as they start).
+ClipAttributes TypedClipTexts(const IdDescriptionControls& description, IdLongFieldControls* long_fields);
 
 // The Start TC, End TC and Duration row: three captioned labels across the field area.
 struct IdTimeRow {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "core/users.h"
 #include "devices/converter/converter_subsystem.h"
@@ -237,26 +238,13 @@ frmKV2::frmKV2(Station& station, Converters& converters)
         StyleUnitPill(imgKV2Pill(n), lblKV2Pill(n), left, top, 600, 195);
     }
 
-    // Events. A second press soon after the first comes as a double click instead of a mouse down:
-    // on a key and on the knob it is a press all the same, so that two quick presses reach the unit
-    // as two (its release follows as usual).
+    // Events.
     for (int n = 1; n <= kv2::kKeys; ++n) {
-        const auto down = [this, n](int, int, int, int) { imgBUT_MouseDown(n); };
-        const auto again = [this, n] { imgBUT_MouseDown(n); };
-        const auto up = [this, n](int, int, int, int) { imgBUT_MouseUp(n); };
-        imgBUT(n).OnMouseDown = down;
-        imgBUT(n).OnDblClick = again;
-        imgBUT(n).OnMouseUp = up;
-        for (platform::Label* l : {&lblBUT(n), &lblRedBUT(n), &lblBlueBUT(n)}) {
-            l->OnMouseDown = down;
-            l->OnDblClick = again;
-            l->OnMouseUp = up;
-        }
+        for (platform::Control* c : std::initializer_list<platform::Control*>{&imgBUT(n), &lblBUT(n), &lblRedBUT(n), &lblBlueBUT(n)})
+            WireKeyPresses(*c, n, [this, n] { imgBUT_MouseDown(n); });
     }
-    KNOB.OnMouseDown = [this](int, int, int, int) { KNOB_MouseDown(); };
-    KNOB.OnDblClick = [this] { KNOB_MouseDown(); };
+    WireKnobPresses();
     KNOB.OnMouseMove = [this](int button, int, int x, int y) { KNOB_MouseMove(button, x, y); };
-    KNOB.OnMouseUp = [this](int button, int, int, int) { KNOB_MouseUp(button); };
     for (int n = 1; n <= kKv2UnitCount; ++n)
         WireUnitPill(*this, imgKV2Pill(n), lblKV2Pill(n), [this, n] { Pill_Click(n); }, [this, n] { Pill_DblClick(n); }, true);
     timeFlash.OnTimer = [this] { timeFlash_Timer(); };

@@ -116,6 +116,19 @@ void UnitPanelWindow::timeBUT_Timer(KeyHold hold, platform::Timer& timer) {
 
 void UnitPanelWindow::KNOB_MouseDown() { knob_step_ = 0; }
 
+void UnitPanelWindow::WireKeyPresses(platform::Control& control, int key, std::function<void()> press) {
+    control.OnMouseDown = [press](int, int, int, int) { press(); };
+    control.OnDblClick = std::move(press);
+    control.OnMouseUp = [this, key](int, int, int, int) { imgBUT_MouseUp(key); };
+}
+
+void UnitPanelWindow::WireKnobPresses() {
+    platform::PictureBox& knob = Knob();
+    knob.OnMouseDown = [this](int, int, int, int) { KNOB_MouseDown(); };
+    knob.OnDblClick = [this] { KNOB_MouseDown(); };
+    knob.OnMouseUp = [this](int button, int, int, int) { KNOB_MouseUp(button); };
+}
+
 void UnitPanelWindow::DragKnob(int x, int y) {
     platform::PictureBox& knob = Knob();
     const int p = ProcKnobPosition(ProcKnobAngle(x, y, knob.Width(), knob.Height()));

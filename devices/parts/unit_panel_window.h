@@ -9,6 +9,7 @@
 // controls, its own names for the state below, and what it sends.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -105,6 +106,13 @@ protected:
     // The knob picture box.
     virtual platform::PictureBox& Knob() = 0;
     void DrawKnob();
+    // A control of front-panel key `key` wired: its press, and a second press soon after the
+    // first (which the front end raises as a double click instead of a mouse down), go to `press`,
+    // so that two quick presses reach the unit as two; its release releases the key.
+    void WireKeyPresses(platform::Control& control, int key, std::function<void()> press);
+    // The knob's press (a quick second one too: a new turn starts where it is pressed) and release
+    // wired; its drag is the kind's.
+    void WireKnobPresses();
 
     // The shared state, which each kind names as its own.
     int held_key_ = 0;           // the front-panel key held down, 0 when none

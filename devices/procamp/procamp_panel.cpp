@@ -174,18 +174,10 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
         StyleUnitPill(imgPROCPill(n), lblPROCPill(n), left, top, 495, 150);
     }
 
-    // Events. A second press soon after the first comes as a double click instead of a mouse down:
-    // on a key and on the knob it is a press all the same, so that two quick presses reach the unit
-    // as two (its release follows as usual).
-    for (int n = 1; n <= kProcKeys; ++n) {
-        imgBUT(n).OnMouseDown = [this, n](int, int, int, int) { imgBUT_MouseDown(n); };
-        imgBUT(n).OnDblClick = [this, n] { imgBUT_MouseDown(n); };
-        imgBUT(n).OnMouseUp = [this, n](int, int, int, int) { imgBUT_MouseUp(n); };
-    }
-    KNOB.OnMouseDown = [this](int, int, int, int) { KNOB_MouseDown(); };
-    KNOB.OnDblClick = [this] { KNOB_MouseDown(); };
+    // Events.
+    for (int n = 1; n <= kProcKeys; ++n) WireKeyPresses(imgBUT(n), n, [this, n] { imgBUT_MouseDown(n); });
+    WireKnobPresses();
     KNOB.OnMouseMove = [this](int button, int, int x, int y) { KNOB_MouseMove(button, x, y); };
-    KNOB.OnMouseUp = [this](int button, int, int, int) { KNOB_MouseUp(button); };
     for (int i = 1; i <= kProcFaders; ++i) {
         imgFADER(i).OnMouseDown = [this, i](int, int, int x, int) { imgFADER_MouseDown(i, x); };
         imgFADER(i).OnMouseMove = [this, i](int button, int, int x, int) { imgFADER_MouseMove(i, button, x); };
