@@ -5,6 +5,7 @@
 
 #include "core/dates.h"
 #include "core/settings_store.h"
+#include "platform/large_pages.h"
 
 namespace qvx {
 
@@ -25,6 +26,10 @@ EventBaseReadAhead::EventBaseReadAhead(const std::string& home, const platform::
     const std::optional<std::string> file = AutoLoadFile(IniPathsFor(home).MainIniPath);
     if (!file) return;
     const LoadMoment moment = LoadMomentAt(clock.LocalNow());
+    // The read fills its table on several threads at once; their heaps open wide from the start
+    // rather than a page at a time while the others wait (4 MB holds a thread's share of a load of
+    // tens of thousands of events).
+    platform::OpenThreadHeapsWide(size_t{4} << 20);
     try {
         read_ = std::async(std::launch::async, [path = *file, moment] { return LoadEventBase(path, moment); });
         path_ = *file;

@@ -1,5 +1,6 @@
 #include "platform/large_pages.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -39,6 +40,11 @@ void PopulatePages(const void* begin, size_t bytes) noexcept {
     const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + kSmallPage - 1) & ~(kSmallPage - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(kSmallPage - 1);
     if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
+
+void OpenThreadHeapsWide(size_t bytes) noexcept {
+    // Only advice: a value the allocator refuses leaves its heaps as they were.
+    (void)mallopt(M_TOP_PAD, static_cast<int>(std::min<size_t>(bytes, size_t{1} << 30)));
 }
 
 namespace {

@@ -24,6 +24,15 @@ void* MapLargePages(size_t size, int flags = 0);
 // as they are written.
 void PopulatePages(const void* begin, size_t bytes) noexcept;
 
+// Has every heap the allocator opens from now on for a thread's allocations begin with `bytes`
+// open for writing (and the main heap grow `bytes` at a time). Otherwise a thread's heap opens a
+// page at a time as it grows, each page a system call that holds the whole process's memory map:
+// threads filling a table side by side then wait on one another's calls and page faults (about
+// 700 such calls in a load of 10,000 events). Only the address room is taken; a page is backed
+// when first written, as before. Once set, the allocator no longer moves its own threshold for
+// mapping large allocations apart.
+void OpenThreadHeapsWide(size_t bytes) noexcept;
+
 // bytes of memory for a container that may hold megabytes: from 1 MB up in whole 2 MB blocks of
 // its own, below that from the ordinary heap; given back to the system whole when freed. The
 // blocks are left in small pages: they are the start-up's (a load's table and its list, written
