@@ -15,6 +15,7 @@
 #include "device_server/timecode_reader.h"
 #include "device_server/vtr_test_window.h"
 #include "platform/event_loop.h"
+#include "platform/ini_file.h"
 #include "platform/net_address.h"
 
 namespace brindle {
@@ -109,7 +110,15 @@ void DeviceServer::RecordFailure(std::string message, const std::string& detail)
 
 void DeviceServer::StartUp() {
     ErrorText.clear();
-    if (const LoadFailure failure = LoadDeviceServerSettings(settings_path_, settings_)) {
+    settings_unread_.clear();
+    platform::IniFile file;
+    if (const platform::IniStatus st = file.Load(settings_path_); !st) {
+        // Nothing of the file is known: a dialog's Save must not write the empty tables over it.
+        settings_unread_ = st.message;
+        RecordFailure(st.message);
+        return;
+    }
+    if (const LoadFailure failure = LoadDeviceServerSettings(file, settings_)) {
         // No port, card or network device is set up with half-read settings.
         RecordFailure(*failure);
         return;

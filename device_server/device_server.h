@@ -89,6 +89,9 @@ public:
     // (a port opened for one device serving another's queue, a card refusing its own station).
     const DeviceServerSettings& InForce() const { return in_force_; }
     const std::string& SettingsFilePath() const { return settings_path_; }
+    // Why the start-up could not read the settings file ("" when it was read, or was missing):
+    // the dialogs' tables then hold none of its settings.
+    const std::string& SettingsUnreadReason() const { return settings_unread_; }
     const DeviceServerLog& log() const { return log_; }
     void WriteDeviceServerLog(std::string_view text) const { log_.WriteDeviceServerLog(text); }
     // The network routers' player (the network device link unless a stand-in took its place).
@@ -161,6 +164,7 @@ private:
     std::string program_folder_;
     DeviceServerOptions options_;
     std::string settings_path_;
+    std::string settings_unread_;
     DeviceServerSettings settings_;
     DeviceServerSettings in_force_;
     DeviceServerLog log_;

@@ -226,8 +226,11 @@ std::string BuildGvgTake(std::string_view take, RouterTakeForm form, std::string
     if (form == RouterTakeForm::ByLabels) {
         m += "TD\t" + TrimBlanks(t.destination_label) + "\t" + TrimBlanks(t.source_label);
     } else {
-        // Take number 0 goes out as FFFF; a negative one would fold onto a real crosspoint.
+        // Take number 0 goes out as FFFF; a negative one, or one past the four hexadecimal digits
+        // (a number field such as "7E4"), would fold onto a real crosspoint.
         if (t.source < 0 || t.destination < 0) return Refused(why, "negative source or destination");
+        if (t.source > 0x10000 || t.destination > 0x10000)
+            return Refused(why, "source " + N(t.source) + " or destination " + N(t.destination) + " above 65536");
         m += "TI\t" + FormatHex4(t.destination - 1) + "\t" + FormatHex4(t.source - 1);
     }
     m += Hex(Negated(SumBytes(m, 1)), 2);

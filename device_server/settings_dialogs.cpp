@@ -53,7 +53,15 @@ void Fill(platform::ComboBox& c, std::initializer_list<const char*> items) {
 }  // namespace
 
 bool SaveSettingsFromDialog(DeviceServer& ds, const DeviceServerSettings& edited) {
-    if (const auto failure = SaveDeviceServerSettings(ds.SettingsFilePath(), edited)) {
+    // A file the start-up could not read has its settings on disk only: the tables shown hold
+    // none of them, and writing them whole would empty every port, card and router of the file.
+    std::optional<std::string> failure;
+    if (!ds.SettingsUnreadReason().empty())
+        failure = "it could not be read when the Device Server started (" + ds.SettingsUnreadReason() +
+                  "); restart the Device Server to read it before changing the settings";
+    else
+        failure = SaveDeviceServerSettings(ds.SettingsFilePath(), edited);
+    if (failure) {
         ds.WriteDeviceServerLog("Settings not saved: " + *failure);
         Error(ds, "The settings could not be saved to " + ds.SettingsFilePath() + ": " + *failure);
         return false;

@@ -156,6 +156,10 @@ TEST_F(RouterTakes, TextWithHexLettersOrLabels) {
         {"GVG native", 17, Take({}, 5, 12), "\x01N0TI\t000B\t00043D\x04"},
         {"GVG native source 0 goes as FFFF", 17, Take({}, 0, 12), "\x01N0TI\t000B\tFFFFE9\x04"},
         {"GVG native negative destination", 17, "C 000000000005  -3SRC     DST     ", ""},
+        // "7E4" reads 70000: four hexadecimal digits would carry 69999 as 116F, output 4464.
+        {"GVG native destination past four hex digits", 17, "C 0000000000057E4 SRC     DST     ", ""},
+        {"GVG native source past four hex digits", 17, "C 000000001E5 0012SRC     DST     ", ""},
+        {"Tarsel past four hex digits keeps every digit", 1, "C 100000000005 7E4SRC     DST     ", "@ X:0/1116F,4\r"},
         {"GVG 7000", 7, Take({}, 1, 1, "CAM 1", "MON 3"), "\x01N0TD\tMON 3\tCAM 179\x04"},
         {"Image", 2, Take({}, 1, 1, "Cam 1", "mon 3"),
          "\x16" "31\x02" "6,MON 3  ,CAM 1  ,CAM 1  ,CAM 1  ,CAM 1  ,CAM 1  \x03" "0A0E\r"},

@@ -458,3 +458,55 @@ TEST(SettingsDialogs, ASaveAfterAnOverflowingFileKeepsTheKeysAfterTheBadOne) {
         EXPECT_EQ(f.Get("Com_Port_4", "Baud_Rate", "?"), "0");
     }
 }
+
+// Brindle.INI could not be read at the start (its place taken by a folder here, a file brindle
+// may not read in the field), so the dialogs hold none of its settings. Once the file is readable
+// again, a Save from any dialog must not write those empty tables over it: it is refused under
+// "Error", the dialog stays open, and the file keeps every port and router it holds.
+TEST(SettingsDialogs, ASaveAfterAFileThatCouldNotBeReadAtTheStartLeavesTheFileAlone) {
+    TestDeviceServer t;
+    t.Create();
+    const std::filesystem::path ini = t.ds->SettingsFilePath();
+    std::filesystem::remove(ini);
+    std::filesystem::create_directories(ini / "x");
+    t.ds->Start();
+    ASSERT_NE(t.ds->ErrorText.find("Brindle.INI"), std::string::npos) << t.ds->ErrorText;
+    t.services.QueueAnswer(MsgAnswer::OK);
+    t.Step(1000ms);
+    t.services.ClearBoxes();
+
+    std::filesystem::remove_all(ini);
+    const std::string file =
+        "[Network_Settings]\r\nCard_1_IP=127.0.0.1\r\nCard_1_Port=890\r\n"
+        "[Com_Port_20]\r\nPort_Enable=1\r\nDevice_Type=2\r\nID_Number=7\r\nProtocol=13\r\n"
+        "[Network_Port_2]\r\nPort_Enable=1\r\nIP_Address=10.1.2.3\r\nIP_Port=2323\r\nUser_Name=operator\r\n";
+    std::ofstream(ini, std::ios::binary) << file;
+
+    brindle::frmMain& main = t.ds->main_window();
+    const struct {
+        const char* name;
+        platform::Menu& menu;
+        platform::Form& dialog;
+        platform::CommandButton& ok;
+    } rows[] = {
+        {"Network Settings", main.menuSetNic, t.ds->card_settings(), t.ds->card_settings().cmdOK},
+        {"Communication Ports", main.menuSetComm, t.ds->com_settings(), t.ds->com_settings().cmdOK},
+        {"Network Devices", main.menuSetNetDevices, t.ds->network_device_settings(),
+         t.ds->network_device_settings().cmdOK},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        r.menu.Click();
+        ASSERT_TRUE(r.dialog.Visible());
+        r.ok.Click();
+        ASSERT_EQ(t.services.Boxes().size(), 1u);
+        EXPECT_EQ(t.services.Boxes()[0].box.title, "Error");
+        EXPECT_EQ(t.services.Boxes()[0].box.text.rfind("The settings could not be saved to " + ini.string() + ": ", 0), 0u)
+            << t.services.Boxes()[0].box.text;
+        t.services.ClearBoxes();
+        EXPECT_TRUE(r.dialog.Loaded()) << "the dialog stays open";
+        EXPECT_EQ(qvx_test::ReadBytes(ini), file) << "the file keeps its settings";
+        r.dialog.Unload();
+    }
+    EXPECT_NE(t.Log().find("Settings not saved: "), std::string::npos);
+}
