@@ -103,8 +103,9 @@ std::string FourDigits(int value) {
 int FieldNumber(std::string_view text, size_t pos, size_t len) {
     if (pos >= text.size()) return 0;
     const double v = Val(text.substr(pos, len));
-    // Four characters can still spell a huge number ("9E99"); no router counts that far.
-    if (!std::isfinite(v) || std::fabs(v) > 1e6) return 0;
+    // Four characters can still spell a huge number ("9E99"); no router counts that far, and no
+    // crosspoint is taken for it.
+    if (!std::isfinite(v) || std::fabs(v) > 1e6) return kUnreadableTakeNumber;
     return static_cast<int>(RoundHalfEven(v));
 }
 

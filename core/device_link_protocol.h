@@ -147,8 +147,11 @@ struct RouterTake {
 // cut or blank-padded to 8 characters).
 std::string BuildRouterTake(const RouterTake& take);
 // Reads the fields of a take text whatever its length: a missing character reads as a blank, a
-// number field without digits as 0 (its digits are read by the station's number rule).
+// number field without digits as 0 (its digits are read by the station's number rule). A number
+// field no router counts to (four characters can spell "9E99") reads as kUnreadableTakeNumber,
+// which every builder refuses as it refuses a negative number.
 RouterTake ReadRouterTake(std::string_view text);
+inline constexpr int kUnreadableTakeNumber = -1000000;
 // Only takes beginning "C" are carried out.
 inline bool IsRouterTake(std::string_view payload) { return !payload.empty() && payload[0] == 'C'; }
 

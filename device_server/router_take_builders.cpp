@@ -312,6 +312,9 @@ std::string RouterTakeRefusal(int position, std::string_view take) {
     const RouterTakeRow* row = FindRouterTakeRow(kRouterTakeTable, position);
     if (!row || !row->build) return why;
     row->build(take, row->form, 0, &why);
+    const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    if (!why.empty() && (t.source == qvx::kUnreadableTakeNumber || t.destination == qvx::kUnreadableTakeNumber))
+        why = "a source or destination number no router counts to";
     if (why.empty() && TakePerLevel(row->form)) {
         bool any = false;
         for (int level = 1; level <= 8; ++level) any = any || LevelSelected(take, level);

@@ -187,3 +187,23 @@ TEST_F(RouterTakes, EveryPositionOfTheTable) {
     const std::string text = qvx_test::ReadBytes(home / "Brindle_20260101.TXT");
     EXPECT_NE(text.find(" Tarsel Router: @ X:02/B,4\r\r\n"), std::string::npos) << text;
 }
+
+// Four characters can spell a number no router counts to ("9E99"): no protocol that numbers its
+// crosspoints takes one for it (read as 0 it went to the first input), and the refusal says why;
+// the protocols that take by labels (and VideoQuip, which reads no destination) still send.
+TEST_F(RouterTakes, ANumberFieldNoRouterCountsToTakesNoCrosspoint) {
+    const std::string bad_source = "C 111111119E990012SRC     DST     ";
+    const std::string bad_destination = "C 1111111100051E99SRC     DST     ";
+    for (int position : {1, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}) {
+        for (const std::string& take : {bad_source, bad_destination}) {
+            if (position == 14 && take == bad_destination) continue;   // VideoQuip has no destination
+            SCOPED_TRACE(std::to_string(position) + " " + take);
+            EXPECT_EQ(Hex(TranslateRouterTake(position, take, builders, log).bytes), "");
+            EXPECT_EQ(RouterTakeRefusal(position, take), "a source or destination number no router counts to");
+        }
+    }
+    EXPECT_NE(TranslateRouterTake(2, bad_source, builders, log).bytes, "");
+    EXPECT_NE(TranslateRouterTake(7, bad_source, builders, log).bytes, "");
+    EXPECT_NE(TranslateRouterTake(14, bad_destination, builders, log).bytes, "");
+    EXPECT_EQ(qvx::ReadRouterTake("C 11111111  120012").source, 12);
+}
