@@ -526,6 +526,9 @@ void frmSRV::StopChannelWork() {
     // still starting is not asked again when the panel comes back to its channel.
     timeCrash.SetEnabled(false);
     lblCRASH.SetVisible(false);
+    // The record gesture was armed (the left button held on Rec, or Ctrl+Q) for the channel shown
+    // then: a right press on Rec must not record the channel the panel shows now.
+    record_left_held_ = false;
 }
 
 void frmSRV::Pill_Click(int pill) {
