@@ -110,7 +110,8 @@ public:
     void UPPILL();
     void SV_CHANGE();
     // A change of channel ends what was started for the channel shown before: the reverse-play
-    // poll, the play after End's double click and the knob's pending block.
+    // poll, the play after End's double click, the knob's pending block and the armed record
+    // gesture.
     void StopChannelWork();
     void SelectionChanged() override { SV_CHANGE(); }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "channel_views/transport_painting.h"
+#include "panels/panel_keys.h"
 #include "panels/panel_marks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/loop_playback.h"
@@ -176,6 +177,60 @@ TEST(ChannelPanelTransport, AYesToTheRecordQuestionStartsNoRecordingWhenTheChann
         f.t.Advance(600);
         EXPECT_TRUE(TransportBlocks(*f.sim, 1).empty()) << "a Yes given to a recording channel started a new recording";
         EXPECT_FALSE(f.p->RecordLeftHeld());
+    }
+}
+
+// The record gesture armed on one channel (the left button held on Rec, or Ctrl+Q, which records
+// and leaves the panel armed) is not carried to the channel the panel is turned to: a right press
+// there records nothing until the left button arms the panel again on that channel.
+TEST(ChannelPanelTransport, AChannelChangeDisarmsTheRecordGesture) {
+    struct Case {
+        const char* name;
+        bool by_key;                     // armed by Ctrl+Q, else by the left button held on Rec
+        void (*turn)(TransportFixture&);   // the panel turned to channel 2
+    };
+    const Case cases[] = {
+        {"left held, the list", false, [](TransportFixture& f) { f.p->cmbCH.UserSelect(1); }},
+        {"left held, the controller's channel key", false,
+         [](TransportFixture& f) {
+             f.views().SetSelection(ViewKindId::ServerView, f.p->Slot(), 2);
+             f.p->SV_CHANGE();
+         }},
+        {"Ctrl+Q, the list", true, [](TransportFixture& f) { f.p->cmbCH.UserSelect(1); }},
+        {"Ctrl+Q, a pill", true,
+         [](TransportFixture& f) {
+             f.p->imgSIZE_Click(2);   // the pills show
+             f.p->lblSVPill(2).UserMouseClickRelease(1, 0, 5, 5);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransportFixture f("");   // channel 2 no protect partner of channel 1
+        if (c.by_key) {
+            f.p->txtFocus.UserKeyDown(panel_key::kQ, panel_key::kCtrl);
+            f.t.Advance(600);
+            ASSERT_EQ(TransportBlocks(*f.sim, 1), std::vector<std::string>{B({0x20, 0x02})}) << "Ctrl+Q records";
+            f.Transport(1, "\x20\x0F");   // and the recording is stopped
+        } else {
+            f.p->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+        }
+        ASSERT_TRUE(f.p->RecordLeftHeld());
+        c.turn(f);
+        f.t.Advance(600);
+        ASSERT_EQ(f.p->Channel(), 2);
+        EXPECT_FALSE(f.p->RecordLeftHeld());
+        f.Clear();
+        f.p->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+        f.p->btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+        f.t.Advance(600);
+        EXPECT_TRUE(TransportBlocks(*f.sim, 2).empty()) << "a channel nobody armed Rec for started recording";
+        EXPECT_TRUE(TransportBlocks(*f.sim, 1).empty());
+        // Armed again on the channel shown, the gesture records it.
+        f.p->btRec.UserMouseUp(platform::kLeftButton, 0, 30, 30);
+        f.p->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+        f.p->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+        f.t.Advance(600);
+        EXPECT_EQ(TransportBlocks(*f.sim, 2), std::vector<std::string>{B({0x20, 0x02})});
     }
 }
 

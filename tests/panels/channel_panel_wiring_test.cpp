@@ -333,6 +333,49 @@ TEST(ChannelPanelWiring, EachControlEventReachesItsAction) {
 
 // A press on the title, a pill's caption or the sub clip's description activates the panel: the
 // external controller follows the panel's channel.
+// Two quick clicks on a transport key are two presses: the front end raises the second press as
+// a double click, and the key sends its command once per click (frame steps clicked in quick
+// succession all reach the channel). End keeps its double click (the chase); the loop key, which
+// turns looping on and off, takes only the first.
+TEST(ChannelPanelWiring, AQuickSecondClickOnATransportKeyIsAClickToo) {
+    const std::string frame_forward = B({0xC1, 0x01, 0x01}), frame_back = B({0xC1, 0x02, 0x01});
+    struct Row {
+        const char* key;
+        platform::Control& (*control)(frmSRV&);
+        std::vector<std::string> once;   // what one click sends to the channel
+    };
+    const Row rows[] = {
+        {"frame forward", [](frmSRV& p) -> platform::Control& { return p.btFrFw; }, {frame_forward, frame_forward}},
+        {"frame back", [](frmSRV& p) -> platform::Control& { return p.btFrRev; }, {frame_back, frame_back}},
+        {"frame forward's ring", [](frmSRV& p) -> platform::Control& { return p.KeyRing(TransportKey::FrFw); },
+         {frame_forward, frame_forward}},
+        {"start", [](frmSRV& p) -> platform::Control& { return p.btStart; }, {B({0x20, 0x31})}},
+        {"start's symbol", [](frmSRV& p) -> platform::Control& { return p.lblStartSym; }, {B({0x20, 0x31})}},
+        {"play", [](frmSRV& p) -> platform::Control& { return p.btPlay; }, {B({0x20, 0x60}), B({0x20, 0x01})}},
+        {"pause", [](frmSRV& p) -> platform::Control& { return p.btPause; }, {B({0x21, 0x13, 0x00})}},
+        {"fast forward", [](frmSRV& p) -> platform::Control& { return p.btFF; }, {B({0x20, 0x10})}},
+        {"rewind", [](frmSRV& p) -> platform::Control& { return p.btRew; }, {B({0x20, 0x20})}},
+        {"reverse play", [](frmSRV& p) -> platform::Control& { return p.btPlRev; }, {B({0x21, 0x22, 0x40})}},
+        {"eject", [](frmSRV& p) -> platform::Control& { return p.btEject; },
+         {B({0x40, 0x20}), B({0x40, 0x40}), B({0xA4, 0x02, 0x00, 0x00, 0x00, 0x00})}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        WiringFixture f;
+        FrontDblClick(row.control(*f.p));
+        f.t.Advance(200);
+        std::vector<std::string> twice = row.once;
+        twice.insert(twice.end(), row.once.begin(), row.once.end());
+        EXPECT_EQ(f.Sent(1), twice);
+        EXPECT_EQ(f.Sent(2), twice) << "the protect partner";
+    }
+    // The loop key: its second quick click does not turn looping off again.
+    WiringFixture f;
+    FrontDblClick(f.p->btLoop);
+    f.t.Advance(200);
+    EXPECT_TRUE(f.link().Channel(1)->ChannelLoopMode);
+}
+
 TEST(ChannelPanelWiring, APressOnTheTitleAPillOrTheDescriptionActivatesThePanel) {
     struct Row {
         const char* control;
