@@ -143,6 +143,11 @@ void SegmentListWindow::FontsChanged() {
     for (platform::Label* l : {&lblID, &lblDes}) l->SetFont(SettingsFont(st_.settings().general, 1, l->Font()));
 }
 
+void SegmentListWindow::GeneralSettingsChanged() {
+    // A press splits by the durations the settings hold now: the buttons read them too.
+    if (Loaded()) PaintMenu();
+}
+
 void SegmentListWindow::ResetTimecodeLabels() {
     for (int i = 1; i <= 4; ++i) lblTC(i).SetCaption(i < 3 ? "00:" : i == 3 ? "00;" : "00");
 }

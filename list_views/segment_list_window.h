@@ -53,6 +53,8 @@ public:
     ~SegmentListWindow() override;
     // SettingsListener: new fonts reach the ID and description readouts of an open view.
     void FontsChanged() override;
+    // SettingsListener: the soft menu's page shows its captions anew (the split durations).
+    void GeneralSettingsChanged() override;
 
     bool Started() const { return started_; }
     // A layout restore put this open view on the slot's stored channel or deck: the view shows

@@ -604,7 +604,10 @@ void frmSetGen::cmdOK_Click() {
         return;
     // 18. to 20. The windows that show these settings now.
     if (auto* menus = st_.roles().Find<MainMenuCaptions>()) menus->SetSpecialLayoutCaptions();
-    for (SettingsListener* l : std::vector(st_.dialogs().SettingsListeners())) l->FontsChanged();
+    for (SettingsListener* l : std::vector(st_.dialogs().SettingsListeners())) {
+        l->FontsChanged();
+        l->GeneralSettingsChanged();
+    }
     if (auto* sb = st_.roles().Find<SpotBaseCommands>()) sb->RefreshSpotBaseGrid(false, st_.spotbase.SpotBaseDomain);
     if (auto* eb = st_.roles().Find<EventBaseCommands>()) eb->FillEventGrid();
     Unload();

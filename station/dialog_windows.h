@@ -56,6 +56,9 @@ public:
     // open channel panels, tape-deck panels, segmenting and digitizing views; font slot 2 to the
     // SpotBase and event grids (the dialog refills the grids itself afterwards).
     virtual void FontsChanged() {}
+    // The general settings were applied: the open windows that show one of them in a caption (the
+    // segmenting views' Split page shows the split durations on its buttons) show it anew.
+    virtual void GeneralSettingsChanged() {}
     // The Orvik settings were saved: the SpotBase grid's user-field headings (columns 17..20).
     virtual void UserFieldTitlesChanged() {}
     // The server settings were committed: the SpotBase tree's node of the domain shows its new

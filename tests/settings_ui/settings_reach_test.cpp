@@ -213,6 +213,35 @@ TEST(SettingsReach, ChannelLabelsReachAnOpenSegmentingView) {
     EXPECT_EQ(v->Channel(), 2);   // the chosen channel stays chosen
 }
 
+// A segmenting view's Split page offers the split durations as its buttons' captions, and a press
+// splits by the duration the settings hold at the press: durations applied in General Settings
+// reach the page while it is shown, so a button never splits by another length than it reads.
+TEST(SettingsReach, SplitDurationsReachAnOpenSegmentingViewsSplitPage) {
+    ReachStation s;
+    s.t.st->roles().Find<qvx::SegmentingViewWindows>()->OpenSegmentingView(1, qvx::SegmentingStart{2, {}, {}});
+    s.t.Advance(100);
+    qvx::frmPgmSeg* v = s.seg->View(1);
+    ASSERT_NE(v, nullptr);
+    v->list.btMenu(4).Click();   // Main > Split: the five durations on buttons 2..6
+    s.t.Advance(300);
+    ASSERT_EQ(v->list.lblMenu(0).Caption(), "Split Menu");
+    ASSERT_EQ(v->list.lblMenu(2).Caption(), "00:00:05;00");
+
+    auto& d = s.OpenDialog<qvx::frmSetGen>(s.t.w().menuSetGen, DialogId::SetGen);
+    d.SSTab1.UserSelectTab(2);
+    d.txtSEGDur(1).UserFocus();
+    d.txtSEGDur(1).UserSelect(7, 0);
+    d.txtSEGDur(1).UserKey('7', 0, '7');   // 00:00:05;00 becomes 00:00:07;00
+    ASSERT_EQ(d.txtSEGDur(1).Text(), "00:00:07;00");
+    d.cmdOK.Click();
+    ASSERT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetGen));
+    ASSERT_EQ(s.t.st->settings().general.SegmentingSplitDurations[1], "00:00:07;00");
+
+    EXPECT_EQ(v->list.lblMenu(0).Caption(), "Split Menu");
+    EXPECT_EQ(v->list.lblMenu(2).Caption(), "00:00:07;00") << "the button a press would split 7 s pieces with";
+    EXPECT_EQ(v->list.lblMenu(3).Caption(), "00:00:15;00");
+}
+
 // The overall VTR view, the router take panel, the unit panels and the digitizing view name their
 // devices when they open (or choose them); labels and key locks saved in the device settings reach them while they are open.
 TEST(SettingsReach, DeviceLabelsAndKeyLocksReachTheOpenDeviceWindows) {
