@@ -1011,7 +1011,7 @@ void frmGang::imgAbort_Click() {
     timeDelete.SetEnabled(false);
     timeDelete.SetEnabled(true);
     lblText.SetCaption(kG_Deleting);
-    gang_.state().GangLastIDs[0].clear();
+    gang_.state().ForgetSetUp();
 }
 
 const std::string& frmGang::AbortID(int channel) const {

@@ -130,6 +130,37 @@ TEST(GangIdDialog, ProposesTheNextIdsAfterACreationTheSameAfterAnAbortAndKeepsWh
     EXPECT_EQ(d->txtID(2).Text(), "MINE");
 }
 
+// A gang abort forgets the gang's set-up, also the rows an opening closed without creating IDs
+// left behind: the next opening offers the IDs of the aborted recordings again, as they were.
+TEST(GangIdDialog, AnAbortOffersTheAbortedIdsAgainOverTheRowsAClosedOpeningLeft) {
+    DialogFixture f(3);
+    f.Member(2, kGangRecorder);
+    f.Member(3, kGangRecorder);
+    f.state().GangLastIDs[0] = "GANG";
+    f.state().GangLastIDs[2] = "ABC-5";
+    f.state().GangLastIDs[3] = "NEWS109";
+    frmGangAdd* d = f.OpenDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->txtID(2).Text(), "ABC-6");
+    d->cmdCancel.Click();   // looked at, closed without creating
+    f.t.Advance(10);
+    ASSERT_EQ(f.gang->GangIdDialog(), nullptr);
+    // ABC-5 and NEWS109 are recording; Abort stops them and deletes them.
+    f.sim->Channel(2)->LoadId(Id8("ABC-5"));
+    f.sim->Channel(3)->LoadId(Id8("NEWS109"));
+    f.Transport(2, S(sc::kRecord));
+    f.Transport(3, S(sc::kRecord));
+    f.Settle(8000);
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    f.w->imgAbort.Click();
+    ASSERT_EQ(f.state().GangLastIDs[0], "");
+    f.t.Advance(8000);
+    d = f.OpenDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->txtID(2).Text(), "ABC-5");
+    EXPECT_EQ(d->txtID(3).Text(), "NEWS109");
+}
+
 // Closed and opened again (through the gang window's Add ID(s)), the dialog keeps nothing of the
 // earlier opening but what it remembers on purpose (the rows typed): the fast-naming row, the
 // department and the title start empty, the kill date's month panel is closed, and a
