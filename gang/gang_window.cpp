@@ -687,9 +687,13 @@ bool frmGang::CheckStartAll(bool both) {
                 return false;
             }
             if (!st_.settings().general.ExtendRecord) {
+                // The duration of the clip loaded on the channel: with none loaded (ejected), the
+                // information of the clip it last held is not the loaded clip's.
                 const ChannelView v = server_.decoders.View(c);
-                const FrameCount frames =
-                    v.Valid() && !v.clip->ClipInfoDuration.IsBlank() ? v.clip->ClipInfoDuration.FramesAt(Standard()) : 0;
+                const bool loaded = v.Valid() && !v.record->ChannelLoadedID.empty();
+                const FrameCount frames = loaded && !v.clip->ClipInfoDuration.IsBlank()
+                                              ? v.clip->ClipInfoDuration.FramesAt(Standard())
+                                              : 0;
                 if (frames > 1) {
                     Warn(kG_TextNotSupported);
                     return false;

@@ -268,7 +268,7 @@ TEST(GangStartAll, RefusalsEndItBeforeAnythingIsSentOrMarked) {
     struct Row { const char* name; int setup; const char* message; };
     // setup: 1 a recorder off line (no server), 2 a recorder already recording, 3 a recorder
     // holding a clip of ten seconds, 4 the same with Extend_Record on (passes), 5 a recorder that
-    // another application holds.
+    // another application holds, 6 a recorder that held that clip and was ejected (passes).
     const Row rows[] = {
         {"recorder off line", 1,
          "This function can't be executed because the server channel is off line (no communication)."},
@@ -278,6 +278,7 @@ TEST(GangStartAll, RefusalsEndItBeforeAnythingIsSentOrMarked) {
         {"clip longer than a frame", 3,
          "Recording within or extending existing ID's is no longer supported.  Contact Vesmer Ruzavaravaziva for more details."},
         {"the same with Extend_Record", 4, nullptr},
+        {"a clip longer than a frame, unloaded since", 6, nullptr},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -289,11 +290,17 @@ TEST(GangStartAll, RefusalsEndItBeforeAnythingIsSentOrMarked) {
         if (r.setup == 1) f.Member(9, kGangRecorder);
         if (r.setup == 5) f.locks.locked = [](int c) { return c == 3; };
         if (r.setup == 2) f.Transport(3, S(sc::kRecord));
-        if (r.setup == 3 || r.setup == 4) {
+        if (r.setup == 3 || r.setup == 4 || r.setup == 6) {
             f.link().SendChannelCommand(3, sc::kClipInformation + Id8("NEWS01"), 0, false);
             f.sim->Channel(3)->LoadId(Id8("NEWS01"));
         }
         f.Settle(8000);
+        if (r.setup == 6) {
+            // Ejected: the server reports no clip loaded; the duration of the one it held is no
+            // longer the loaded clip's.
+            f.Transport(3, S(sc::kUnload));
+            f.Settle(8000);
+        }
         f.Clear();
         f.t.fail_unscripted = false;
         f.t.services.ClearBoxes();
