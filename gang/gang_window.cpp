@@ -626,7 +626,10 @@ void frmGang::btPlRec_MouseDown(int index, int button) {
         left_held_ = true;
         return;
     }
-    if (button == platform::kRightButton && left_held_ && !StartAll(index)) left_held_ = false;
+    if (button != platform::kRightButton || !left_held_) return;
+    // A Start All whose checks asked the in-record question ends the gesture too, whatever the
+    // answer: its box took the left button's release as well.
+    if (!StartAll(index) || start_asked_) left_held_ = false;
 }
 
 void frmGang::btPlRec_MouseUp(int, int button) {
@@ -679,7 +682,11 @@ std::string frmGang::LoadedID(int channel) {
 
 bool frmGang::CheckStartAll(bool both) {
     const GangState& g = gang_.state();
+    const bool asks = st_.settings().general.RecordTermination;
+    start_asked_ = false;
     for (int c = 1; c <= kMaxChannel; ++c) {
+        // The guard asks before a member in record is disturbed.
+        if ((g.IsRecorder(c) || (g.IsPlayer(c) && both)) && asks && Recording(c)) start_asked_ = true;
         if (g.IsRecorder(c)) {
             if (!MayCommand(c, CommandCheck::Record | CommandCheck::EndsRecording)) return false;
             if (Recording(c)) {

@@ -264,6 +264,35 @@ TEST(GangStartAll, GestureNeedsTheLeftButtonHeldOrTheKeys) {
     }
 }
 
+// A question of the checks (a player in record, Record_Termination on) answered Yes: the gang
+// starts, and the gesture ends with it, since the question's box took the left button's release;
+// a right press alone afterwards starts nothing.
+TEST(GangStartAll, AQuestionAnsweredYesEndsTheGesture) {
+    GangFixture f(3);
+    frmGang* w = f.Open();
+    f.Member(1, kGangPlayer);
+    f.Member(2, kGangRecorder);
+    f.Transport(1, S(sc::kRecord));   // the player records
+    f.Settle(8000);
+    f.Clear();
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    w->btPlRec(0).UserMouseDown(platform::kLeftButton, 0, 30, 30);
+    w->btPlRec(0).UserMouseDown(platform::kRightButton, 0, 30, 30);   // the box takes the left release
+    w->btPlRec(0).UserMouseUp(platform::kRightButton, 0, 30, 30);
+    ASSERT_EQ(f.t.BoxTexts(), std::vector<std::string>{"This server channel is currently in record.  Are you sure you would like to proceed?"});
+    f.t.Advance(5000);
+    ASSERT_EQ(f.sim->Channel(2)->TimedStarts().size(), 1u) << "started after the Yes";
+    EXPECT_FALSE(w->LeftButtonHeld());
+    f.t.Advance(5000);
+    f.Clear();
+    w->btPlRec(0).UserMouseDown(platform::kRightButton, 0, 30, 30);
+    w->btPlRec(0).UserMouseUp(platform::kRightButton, 0, 30, 30);
+    f.t.Advance(5000);
+    EXPECT_TRUE(f.BlocksStarting(1, S(sc::kEeOff)).empty()) << "a right press alone";
+    EXPECT_EQ(f.sim->Channel(2)->TimedStarts().size(), 1u);
+    EXPECT_EQ(f.t.BoxTexts().size(), 1u);
+}
+
 TEST(GangStartAll, RefusalsEndItBeforeAnythingIsSentOrMarked) {
     struct Row { const char* name; int setup; const char* message; };
     // setup: 1 a recorder off line (no server), 2 a recorder already recording, 3 a recorder
