@@ -549,7 +549,11 @@ bool frmGangAdd::CheckMembers() {
 }
 
 void frmGangAdd::cmdOK_Click() {
-    if (!st_.privileges().MayProceed(1)) return;
+    {
+        // The privilege box is the dialog's own: it closes nothing.
+        EditorBoxScope scope(*this, box_depth_);
+        if (!st_.privileges().MayProceed(1)) return;
+    }
     GangState& g = gang_.state();
     // Duplicates: two rows alike as typed (trimmed), or two rows of one domain alike once cut to
     // what their servers keep. A fast-naming base too long for the domain leaves every row the

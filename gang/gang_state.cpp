@@ -17,6 +17,11 @@ bool GangState::AnyRecorder() const {
     return false;
 }
 
+void GangState::ForgetSetUp() {
+    GangLastIDs[0].clear();
+    GangDraftKept = false;
+}
+
 std::vector<int> ClickGangPill(GangState& gang, GangPill pill, int channel, int shift) {
     std::vector<int> changed;
     if (!IsServerChannel(channel)) return changed;

@@ -61,6 +61,9 @@ struct GangState {
     bool IsRecorder(int channel) const { return Membership(channel) == kGangRecorder; }
     bool IsPlayer(int channel) const { return Membership(channel) == kGangPlayer; }
     bool AnyRecorder() const;
+    // A gang abort: the set-up is forgotten, and the next opening of the dialog offers the IDs of
+    // the aborted recordings again as they were, not rows an opening left behind meanwhile.
+    void ForgetSetUp();
 };
 
 // The two pills of a row.

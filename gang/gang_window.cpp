@@ -626,7 +626,10 @@ void frmGang::btPlRec_MouseDown(int index, int button) {
         left_held_ = true;
         return;
     }
-    if (button == platform::kRightButton && left_held_ && !StartAll(index)) left_held_ = false;
+    if (button != platform::kRightButton || !left_held_) return;
+    // A Start All whose checks asked the in-record question ends the gesture too, whatever the
+    // answer: its box took the left button's release as well.
+    if (!StartAll(index) || start_asked_) left_held_ = false;
 }
 
 void frmGang::btPlRec_MouseUp(int, int button) {
@@ -679,7 +682,11 @@ std::string frmGang::LoadedID(int channel) {
 
 bool frmGang::CheckStartAll(bool both) {
     const GangState& g = gang_.state();
+    const bool asks = st_.settings().general.RecordTermination;
+    start_asked_ = false;
     for (int c = 1; c <= kMaxChannel; ++c) {
+        // The guard asks before a member in record is disturbed.
+        if ((g.IsRecorder(c) || (g.IsPlayer(c) && both)) && asks && Recording(c)) start_asked_ = true;
         if (g.IsRecorder(c)) {
             if (!MayCommand(c, CommandCheck::Record | CommandCheck::EndsRecording)) return false;
             if (Recording(c)) {
@@ -687,9 +694,13 @@ bool frmGang::CheckStartAll(bool both) {
                 return false;
             }
             if (!st_.settings().general.ExtendRecord) {
+                // The duration of the clip loaded on the channel: with none loaded (ejected), the
+                // information of the clip it last held is not the loaded clip's.
                 const ChannelView v = server_.decoders.View(c);
-                const FrameCount frames =
-                    v.Valid() && !v.clip->ClipInfoDuration.IsBlank() ? v.clip->ClipInfoDuration.FramesAt(Standard()) : 0;
+                const bool loaded = v.Valid() && !v.record->ChannelLoadedID.empty();
+                const FrameCount frames = loaded && !v.clip->ClipInfoDuration.IsBlank()
+                                              ? v.clip->ClipInfoDuration.FramesAt(Standard())
+                                              : 0;
                 if (frames > 1) {
                     Warn(kG_TextNotSupported);
                     return false;
@@ -1011,7 +1022,7 @@ void frmGang::imgAbort_Click() {
     timeDelete.SetEnabled(false);
     timeDelete.SetEnabled(true);
     lblText.SetCaption(kG_Deleting);
-    gang_.state().GangLastIDs[0].clear();
+    gang_.state().ForgetSetUp();
 }
 
 const std::string& frmGang::AbortID(int channel) const {

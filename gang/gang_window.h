@@ -217,6 +217,7 @@ private:
     int GangDeleteStep = 0;      // the abort's delete sequence, one step a tick of timeDelete
     std::string cue_accepted_;   // the cue box's last text the key filter let through
     bool left_held_ = false;   // LeftButtonHeld: the left button is held on a Start All button
+    bool start_asked_ = false;   // the last Start All's checks asked the in-record question
     // The recorder members when the countdown began (Start All, the player gang's Play): the
     // re-stripe at its end rewrites the start of their recordings only, never of a recording on a
     // channel that joined the recorder gang meanwhile.

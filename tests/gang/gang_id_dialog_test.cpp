@@ -19,6 +19,7 @@
 #include "server_link/server_command.h"
 #include "server_link/server_domain.h"
 #include "tests/gang/gang_fixture.h"
+#include "tests/support/front_end_events.h"
 #include "server_link/link_records.h"
 
 namespace qvx {
@@ -128,6 +129,81 @@ TEST(GangIdDialog, ProposesTheNextIdsAfterACreationTheSameAfterAnAbortAndKeepsWh
     EXPECT_FALSE(f.state().GangAddOpen);
     d = f.OpenDialog();
     EXPECT_EQ(d->txtID(2).Text(), "MINE");
+}
+
+// A gang abort forgets the gang's set-up, also the rows an opening closed without creating IDs
+// left behind: the next opening offers the IDs of the aborted recordings again, as they were.
+TEST(GangIdDialog, AnAbortOffersTheAbortedIdsAgainOverTheRowsAClosedOpeningLeft) {
+    DialogFixture f(3);
+    f.Member(2, kGangRecorder);
+    f.Member(3, kGangRecorder);
+    f.state().GangLastIDs[0] = "GANG";
+    f.state().GangLastIDs[2] = "ABC-5";
+    f.state().GangLastIDs[3] = "NEWS109";
+    frmGangAdd* d = f.OpenDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->txtID(2).Text(), "ABC-6");
+    d->cmdCancel.Click();   // looked at, closed without creating
+    f.t.Advance(10);
+    ASSERT_EQ(f.gang->GangIdDialog(), nullptr);
+    // ABC-5 and NEWS109 are recording; Abort stops them and deletes them.
+    f.sim->Channel(2)->LoadId(Id8("ABC-5"));
+    f.sim->Channel(3)->LoadId(Id8("NEWS109"));
+    f.Transport(2, S(sc::kRecord));
+    f.Transport(3, S(sc::kRecord));
+    f.Settle(8000);
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    f.w->imgAbort.Click();
+    ASSERT_EQ(f.state().GangLastIDs[0], "");
+    f.t.Advance(8000);
+    d = f.OpenDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->txtID(2).Text(), "ABC-5");
+    EXPECT_EQ(d->txtID(3).Text(), "NEWS109");
+}
+
+// The dialog's own boxes do not close it, though the front end takes the activation to the box's
+// window and back: the privilege refusal at OK, as the refusals of the entries, leaves the dialog
+// open with what was typed, and active again.
+TEST(GangIdDialog, ItsOwnBoxesLeaveItOpenWithWhatWasTyped) {
+    struct Row {
+        const char* name;
+        bool logged_in;
+        const char* id;   // the recorder's row
+        const char* box;
+    };
+    const Row rows[] = {
+        {"the privilege refusal", false, "GANG2", "You currently do not have the privilege to perform this function."},
+        {"a blank ID", true, " ", "Please enter a valid ID!"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DialogFixture f(3);
+        f.Member(2, kGangRecorder);
+        frmGangAdd* d = f.OpenDialog();
+        ASSERT_NE(d, nullptr);
+        d->txtID(2).SetText(r.id);
+        d->description.txtDESC.SetText("Evening news");
+        const int16_t user = f.t.st->users().CurrentUserIndex();
+        if (!r.logged_in) f.t.st->users().SetCurrentUserIndex(0);
+        f.t.services.SetOnBox([&](const platform::MessageBoxRequest&) {
+            f.w->UserActivated();
+            return platform::MsgAnswer::OK;
+        });
+        // Enter in the row runs OK, also while OK is disabled (a blank row).
+        d->txtID(2).SetFocus();
+        qvx_test::FrontKey(d->txtID(2), platform::kKeyReturn, 0, platform::kKeyReturn);
+        f.t.services.SetOnBox(nullptr);
+        f.t.st->users().SetCurrentUserIndex(user);
+        f.t.Advance(10);
+        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+        EXPECT_EQ(f.t.services.Boxes()[0].box.text.rfind(r.box, 0), 0u) << f.t.services.Boxes()[0].box.text;
+        ASSERT_EQ(f.gang->GangIdDialog(), d);
+        EXPECT_TRUE(f.state().GangAddOpen);
+        EXPECT_TRUE(d->IsActive());
+        EXPECT_EQ(d->description.txtDESC.Text(), "Evening news");
+        EXPECT_TRUE(f.BlocksStarting(2, S(sc::kClipInformation) + Id8(r.id)).empty());
+    }
 }
 
 // Closed and opened again (through the gang window's Add ID(s)), the dialog keeps nothing of the

@@ -264,11 +264,40 @@ TEST(GangStartAll, GestureNeedsTheLeftButtonHeldOrTheKeys) {
     }
 }
 
+// A question of the checks (a player in record, Record_Termination on) answered Yes: the gang
+// starts, and the gesture ends with it, since the question's box took the left button's release;
+// a right press alone afterwards starts nothing.
+TEST(GangStartAll, AQuestionAnsweredYesEndsTheGesture) {
+    GangFixture f(3);
+    frmGang* w = f.Open();
+    f.Member(1, kGangPlayer);
+    f.Member(2, kGangRecorder);
+    f.Transport(1, S(sc::kRecord));   // the player records
+    f.Settle(8000);
+    f.Clear();
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    w->btPlRec(0).UserMouseDown(platform::kLeftButton, 0, 30, 30);
+    w->btPlRec(0).UserMouseDown(platform::kRightButton, 0, 30, 30);   // the box takes the left release
+    w->btPlRec(0).UserMouseUp(platform::kRightButton, 0, 30, 30);
+    ASSERT_EQ(f.t.BoxTexts(), std::vector<std::string>{"This server channel is currently in record.  Are you sure you would like to proceed?"});
+    f.t.Advance(5000);
+    ASSERT_EQ(f.sim->Channel(2)->TimedStarts().size(), 1u) << "started after the Yes";
+    EXPECT_FALSE(w->LeftButtonHeld());
+    f.t.Advance(5000);
+    f.Clear();
+    w->btPlRec(0).UserMouseDown(platform::kRightButton, 0, 30, 30);
+    w->btPlRec(0).UserMouseUp(platform::kRightButton, 0, 30, 30);
+    f.t.Advance(5000);
+    EXPECT_TRUE(f.BlocksStarting(1, S(sc::kEeOff)).empty()) << "a right press alone";
+    EXPECT_EQ(f.sim->Channel(2)->TimedStarts().size(), 1u);
+    EXPECT_EQ(f.t.BoxTexts().size(), 1u);
+}
+
 TEST(GangStartAll, RefusalsEndItBeforeAnythingIsSentOrMarked) {
     struct Row { const char* name; int setup; const char* message; };
     // setup: 1 a recorder off line (no server), 2 a recorder already recording, 3 a recorder
     // holding a clip of ten seconds, 4 the same with Extend_Record on (passes), 5 a recorder that
-    // another application holds.
+    // another application holds, 6 a recorder that held that clip and was ejected (passes).
     const Row rows[] = {
         {"recorder off line", 1,
          "This function can't be executed because the server channel is off line (no communication)."},
@@ -278,6 +307,7 @@ TEST(GangStartAll, RefusalsEndItBeforeAnythingIsSentOrMarked) {
         {"clip longer than a frame", 3,
          "Recording within or extending existing ID's is no longer supported.  Contact Vesmer Ruzavaravaziva for more details."},
         {"the same with Extend_Record", 4, nullptr},
+        {"a clip longer than a frame, unloaded since", 6, nullptr},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -289,11 +319,17 @@ TEST(GangStartAll, RefusalsEndItBeforeAnythingIsSentOrMarked) {
         if (r.setup == 1) f.Member(9, kGangRecorder);
         if (r.setup == 5) f.locks.locked = [](int c) { return c == 3; };
         if (r.setup == 2) f.Transport(3, S(sc::kRecord));
-        if (r.setup == 3 || r.setup == 4) {
+        if (r.setup == 3 || r.setup == 4 || r.setup == 6) {
             f.link().SendChannelCommand(3, sc::kClipInformation + Id8("NEWS01"), 0, false);
             f.sim->Channel(3)->LoadId(Id8("NEWS01"));
         }
         f.Settle(8000);
+        if (r.setup == 6) {
+            // Ejected: the server reports no clip loaded; the duration of the one it held is no
+            // longer the loaded clip's.
+            f.Transport(3, S(sc::kUnload));
+            f.Settle(8000);
+        }
         f.Clear();
         f.t.fail_unscripted = false;
         f.t.services.ClearBoxes();
