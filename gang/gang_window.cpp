@@ -694,14 +694,7 @@ bool frmGang::CheckStartAll(bool both) {
                 return false;
             }
             if (!st_.settings().general.ExtendRecord) {
-                // The duration of the clip loaded on the channel: with none loaded (ejected), the
-                // information of the clip it last held is not the loaded clip's.
-                const ChannelView v = server_.decoders.View(c);
-                const bool loaded = v.Valid() && !v.record->ChannelLoadedID.empty();
-                const FrameCount frames = loaded && !v.clip->ClipInfoDuration.IsBlank()
-                                              ? v.clip->ClipInfoDuration.FramesAt(Standard())
-                                              : 0;
-                if (frames > 1) {
+                if (server_.decoders.View(c).LoadedClipFrames(Standard()) > 1) {
                     Warn(kG_TextNotSupported);
                     return false;
                 }

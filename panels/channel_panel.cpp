@@ -825,9 +825,10 @@ bool frmSRV::RecordGesture(int c) {
     const ChannelState* state = server_.View(c).state;
     if (state && state->Recording) return false;
     if (!server_.link.CheckRecordDelay(c)) return false;
-    const ClipInfoSlot* clip = server_.View(c).clip;
+    // Recording into a loaded clip longer than a frame is refused; an ejected channel (the clip
+    // information still holds the clip it had) records.
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
-    if (!st_.settings().general.ExtendRecord && clip && clip->ClipInfoDuration.FramesAt(vs) > 1) {
+    if (!st_.settings().general.ExtendRecord && server_.View(c).LoadedClipFrames(vs) > 1) {
         st_.services().MsgBox(platform::MessageBoxRequest{std::string(StringTable::Station().Text(kTextExtendingNotSupported)),
                                                           "Warning!", platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
         return false;

@@ -28,6 +28,13 @@ struct ChannelView {
 
     // A channel 0..96 has all four (and its settings); any other number none.
     bool Valid() const { return record && state && readings && clip; }
+
+    // The frames of the clip loaded on the channel: 0 with none loaded (ejected), whatever the
+    // clip information still holds of the clip it held before.
+    FrameCount LoadedClipFrames(VideoStandard standard) const {
+        if (!Valid() || record->ChannelLoadedID.empty() || clip->ClipInfoDuration.IsBlank()) return 0;
+        return clip->ClipInfoDuration.FramesAt(standard);
+    }
 };
 
 }  // namespace qvx

@@ -566,5 +566,25 @@ TEST(ChannelPanelTransport, RecordingOverALoadedClipIsRefusedUnlessExtendingIsAl
     }
 }
 
+// The refusal is for recording into a clip that is loaded: a channel ejected since it held a long
+// clip (its clip information still holds that clip) records.
+TEST(ChannelPanelTransport, AnEjectedChannelRecordsThoughTheClipItHeldWasLong) {
+    TransportFixture f(ProtectKeys(), "[General_Settings]\r\nExtend_Record=0\r\n");
+    f.LoadAndShow(f.p, 1, "NEWS01");
+    for (int i = 0; i < 100 && f.p->lblDur.Caption() == "00:00:00;00"; ++i) f.t.Advance(100);
+    // Ejected as the panel's Eject does it; the server then reports no clip loaded.
+    f.link().SendChannelCommand(1, server_command::kUnload.Block(), 0, false);
+    for (int i = 0; i < 100 && !f.link().Channel(1)->ChannelLoadedID.empty(); ++i) f.t.Advance(100);
+    ASSERT_TRUE(f.link().Channel(1)->ChannelLoadedID.empty());
+    f.Clear();
+    f.t.fail_unscripted = false;
+    f.t.services.ClearBoxes();
+    f.p->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+    f.p->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+    f.t.Advance(600);
+    EXPECT_TRUE(f.t.services.Boxes().empty());
+    EXPECT_EQ(TransportBlocks(*f.sim, 1), std::vector<std::string>{B({0x20, 0x02})});
+}
+
 }  // namespace
 }  // namespace qvx
