@@ -354,6 +354,36 @@ TEST(PanelMarks, PlayInToOutResetsTheOutPointAfterARefusedTick) {
     }
 }
 
+// A play in to out pressed on the next channel while the first channel's still owes its reset
+// (the panel was switched before the reset went, at once or while the first channel took no
+// command) leaves neither out point preset: the first channel gets its 40 21 as soon as it takes
+// commands, and the second its own sequence.
+TEST(PanelMarks, PlayInToOutOnTheNextChannelStillResetsTheFirstChannelsOutPoint) {
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "the first channel locked meanwhile" : "switched before the first tick");
+        MarksFixture f("");
+        f.SetMarks(f.p, "00:00:01;00", "00:00:02;00");
+        f.Clear();
+        f.p->txtFocus.UserKeyDown(panel_key::kP, 0);
+        f.t.Advance(10);
+        if (locked) {
+            f.locks.locked = [](int ch) { return ch == 1; };
+            f.t.Advance(300);   // the first tick, refused: the play is given up, the reset owed
+        }
+        f.p->cmbCH.UserSelect(1);   // the panel shows channel 2 now
+        f.SetMarks(f.p, "00:00:03;00", "00:00:04;00");
+        f.p->txtFocus.UserKeyDown(panel_key::kP, 0);
+        f.t.Advance(400);
+        EXPECT_EQ(MarkCommands(*f.sim, 2, {0x2001}).size(), 1u) << "the second channel's preview plays";
+        f.locks.locked = nullptr;
+        f.Transport(2, "\x20\x00", 2500);
+        EXPECT_EQ(MarkCommands(*f.sim, 1, {0x2001, 0x4021}), (std::vector<MarkSent>{{B({0x40, 0x21}), 0}}))
+            << "the first channel's out point goes back, and it is not played";
+        EXPECT_EQ(MarkCommands(*f.sim, 2, {0x4021}), (std::vector<MarkSent>{{B({0x40, 0x21}), 0}}));
+        EXPECT_FALSE(f.m().timeInToOut.Enabled());
+    }
+}
+
 // Before any sub clip was made the panel proposes the kill date one month on; from the 31st of
 // January that is the last day of February, as in the segmenting and digitizing lists.
 TEST(PanelMarks, TheDefaultKillDateOnTheThirtyFirstIsTheEndOfNextMonth) {
