@@ -830,6 +830,18 @@ void PanelMarks::ShowChannel() {
 
 void PanelMarks::Unload() {
     timeSubDuration.SetEnabled(false);
+    // The out points the panel's previews preset are reset as it closes, as when it is switched
+    // away: no tick will come for them, and the clip's next play would stop there.
+    if (timeInToOut.Enabled()) {
+        std::vector<int> owed = owed_resets_;
+        if (in_to_out_channel_ != 0 && std::find(owed.begin(), owed.end(), in_to_out_channel_) == owed.end())
+            owed.push_back(in_to_out_channel_);
+        for (int channel : owed)
+            if (host_.HostMayCommandQuietly(channel))
+                server_.link.SendChannelCommand(channel, server_command::kOutPointReset, 0, false);
+    }
+    owed_resets_.clear();
+    in_to_out_channel_ = 0;
     timeInToOut.SetEnabled(false);
 }
 

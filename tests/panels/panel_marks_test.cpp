@@ -384,6 +384,21 @@ TEST(PanelMarks, PlayInToOutOnTheNextChannelStillResetsTheFirstChannelsOutPoint)
     }
 }
 
+// A panel closed while its play in to out runs does not leave the out point preset on the server
+// for the clip's next play: the reset goes as the panel closes, as when it is switched away.
+TEST(PanelMarks, ClosingThePanelDuringPlayInToOutResetsTheOutPoint) {
+    MarksFixture f("");
+    f.SetMarks(f.p, "00:00:01;00", "00:00:20;00");
+    f.Clear();
+    f.p->txtFocus.UserKeyDown(panel_key::kP, 0);
+    f.t.Advance(400);
+    ASSERT_EQ(MarkCommands(*f.sim, 1, {0x2001}).size(), 1u) << "the preview plays";
+    f.p->imgEXIT.Click();
+    f.t.Advance(300);
+    ASSERT_FALSE(f.views().IsOpen(ViewKindId::ServerView, 1)) << "the panel closed";
+    EXPECT_EQ(MarkCommands(*f.sim, 1, {0x4021}), (std::vector<MarkSent>{{B({0x40, 0x21}), 0}}));
+}
+
 // Before any sub clip was made the panel proposes the kill date one month on; from the 31st of
 // January that is the last day of February, as in the segmenting and digitizing lists.
 TEST(PanelMarks, TheDefaultKillDateOnTheThirtyFirstIsTheEndOfNextMonth) {
