@@ -381,8 +381,11 @@ void AudioFaders::timeFaders_Timer() {
     std::array<double, kAudioChannels + 1> levels{};
     for (int k = 1; k <= kAudioChannels; ++k) levels[static_cast<size_t>(k)] = tables_.Level(c, k);
     const std::optional<std::string> block = FaderLevelBlock(r->ChannelAudioCount, state && state->EE, levels);
-    // Watched, so that the read-backs answered before the server has taken it are known as older.
-    if (block) tables_.AddLevelCommand(c, link.SendWatchedCommand(c, *block, 0));
+    // Watched, so that the read-backs answered before the server has taken it are known as older
+    // (the commands already judged are forgotten first, so the watches stay few).
+    if (!block) return;
+    (void)tables_.Unsettled(c, link);
+    tables_.AddLevelCommand(c, link.SendWatchedCommand(c, *block, 0));
 }
 
 void AudioFaders::SetLayout(int audio_count) {
