@@ -9,6 +9,7 @@
 #include "panel_kit/panel_parts.h"
 #include "panels/panel_knob.h"
 #include "server_link/clip_info_block.h"
+#include "server_link/id_blocks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_decoders.h"
@@ -744,6 +745,13 @@ void PanelMarks::cmdSubClip_Click() {
         std::string long_id = txtSubID.Text();
         while (!long_id.empty() && long_id.back() == ' ') long_id.pop_back();
         r.id32 = CutToChars(long_id, 32);
+        // An ID the channel's server cannot store (a letter outside Western European ones, pasted
+        // past the box's key filter on a single-byte domain) is refused now, with the link's
+        // words: its request would not be sent, and the sub-clip road would be held for it.
+        if (!server_.link.TakesBlock(c, LongIdLookupBlock(r.id32))) {
+            server_.link.RefuseText(c, r.id32, "ID");
+            return;
+        }
     } else {
         r.id8 = PadShownID8(txtSubID.Text());   // the server's code page, one byte a letter
     }
