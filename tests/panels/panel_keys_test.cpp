@@ -14,6 +14,7 @@
 #include "panels/panel_marks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
+#include "server_link/send_queue.h"
 #include "text/utf8.h"
 #include "tests/panels/panel_fixture.h"
 #include "server_link/link_records.h"
@@ -483,6 +484,29 @@ TEST(PanelKeys, ACrashRecordNameTooLongForTheServerIsRefused) {
         EXPECT_NE(f.t.Log().find("SV: 1 crash record name "), std::string::npos);
         EXPECT_FALSE(f.t.st->conversations().CrashRecordUnderWay(1));
     }
+}
+
+// On a long-ID domain whose server stores single-byte text, a crash-record name with a letter
+// outside Western European ones (from the channel label or the crash settings) cannot be asked
+// for: the key refuses it with the link's words and shows no notice, so that the emergency key is
+// not left dead for the notice's half minute while nothing was asked.
+TEST(PanelKeys, ACrashRecordNameTheServerCannotStoreIsRefused) {
+    KeysFixture f;
+    f.t.fail_unscripted = false;
+    LongIdDomain(f, false);
+    f.t.st->settings().general.SVCrashRecordPrefix = "Crash\xCE\xA9-";   // a Greek capital omega
+    const std::string name = "Crash\xCE\xA9-1";
+    f.Clear();
+    f.t.services.ClearBoxes();
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    f.t.Advance(300);
+    EXPECT_TRUE(CrashRequests(*f.sim, 1).empty());
+    EXPECT_TRUE(CrashRequests(*f.sim, 2).empty()) << "nor is its partner asked";
+    EXPECT_FALSE(f.p->lblCRASH.Visible());
+    EXPECT_FALSE(f.t.st->conversations().CrashRecordUnderWay(1));
+    const std::vector<std::string> boxes = f.t.BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], TextNotStoredText(1, name, "crash record name"));
 }
 
 // The search for a free crash-record name goes on while its names fit; the number that makes the
