@@ -509,6 +509,34 @@ TEST(PanelKeys, ACrashRecordNameTheServerCannotStoreIsRefused) {
     EXPECT_EQ(boxes[0], TextNotStoredText(1, name, "crash record name"));
 }
 
+// The crash record's last step sends the record command; the channel counts as recording only once
+// its status says so, a status reply later. Until then the notice stays and Ctrl+Alt+Q, struck
+// again because the record seems slow, does nothing: it neither starts a second crash record (a
+// new clip, recorded over the first one's start) nor asks again. The notice goes once the
+// channel records.
+TEST(PanelKeys, CtrlAltQStruckAgainBeforeTheChannelReportsRecordingDoesNothing) {
+    KeysFixture f("");   // no protect partner
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    const auto record_sent = [&] {
+        for (const KeySent& s : KeyCommands(*f.sim, 1))
+            if (s.first == B({0x20, 0x02})) return true;
+        return false;
+    };
+    for (int waited = 0; waited < 8000 && !record_sent(); waited += 5) f.t.Advance(5);
+    ASSERT_TRUE(record_sent());
+    const ChannelState* state = f.link().ChannelStates(1);
+    ASSERT_NE(state, nullptr);
+    ASSERT_FALSE(state->Recording) << "the status has not said so yet";
+    EXPECT_TRUE(f.p->lblCRASH.Visible()) << "the notice stays until the channel records";
+    f.Clear();
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    for (int waited = 0; waited < 3000 && !state->Recording; waited += 5) f.t.Advance(5);
+    ASSERT_TRUE(state->Recording);
+    f.t.Advance(600);
+    EXPECT_TRUE(CrashRequests(*f.sim, 1).empty()) << "no second crash record";
+    EXPECT_FALSE(f.p->lblCRASH.Visible()) << "the notice goes once the channel records";
+}
+
 // The search for a free crash-record name goes on while its names fit; the number that makes the
 // name one letter too long for the creation's count ends it with the message, the notice taken
 // down and nothing created, rather than a clip created under a name cut back to one already taken.
