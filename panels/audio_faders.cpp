@@ -91,6 +91,22 @@ bool FaderTables::Unsent(int channel) const {
     return channel >= 0 && channel < kServerChannelCount && unsent_[static_cast<size_t>(channel)] > 0;
 }
 
+void FaderTables::AddLevelCommand(int channel, int ticket) {
+    if (channel < 0 || channel >= kServerChannelCount || ticket <= 0) return;
+    level_commands_[static_cast<size_t>(channel)].push_back(ticket);
+}
+
+bool FaderTables::Unsettled(int channel, ServerLink& link) {
+    if (channel < 0 || channel >= kServerChannelCount) return false;
+    std::vector<int>& tickets = level_commands_[static_cast<size_t>(channel)];
+    std::erase_if(tickets, [&link](int ticket) {
+        if (link.DeliveryOf(ticket) == CommandFate::Waiting) return false;
+        link.ForgetDelivery(ticket);
+        return true;
+    });
+    return Unsent(channel) || !tickets.empty();
+}
+
 // --- Levels and blocks ----------------------------------------------------------------------------
 
 int FaderLevelAtTop(double top) {
@@ -365,7 +381,11 @@ void AudioFaders::timeFaders_Timer() {
     std::array<double, kAudioChannels + 1> levels{};
     for (int k = 1; k <= kAudioChannels; ++k) levels[static_cast<size_t>(k)] = tables_.Level(c, k);
     const std::optional<std::string> block = FaderLevelBlock(r->ChannelAudioCount, state && state->EE, levels);
-    if (block) link.SendChannelCommand(c, *block, 0, false);
+    // Watched, so that the read-backs answered before the server has taken it are known as older
+    // (the commands already judged are forgotten first, so the watches stay few).
+    if (!block) return;
+    (void)tables_.Unsettled(c, link);
+    tables_.AddLevelCommand(c, link.SendWatchedCommand(c, *block, 0));
 }
 
 void AudioFaders::SetLayout(int audio_count) {
@@ -388,10 +408,10 @@ void AudioFaders::ChannelChanged(int channel, ChannelChange what) {
     }
     if (!Names(what, ChannelChange::Faders)) return;
     // A change of the operator's (on this panel or another showing the channel) still waits for
-    // its tick: the read-back was asked before it and reports the levels it replaces. Taken, it
-    // would move the knobs back and the tick would send the old levels; the next read-back, after
-    // the level command, has the new ones.
-    if (tables_.Unsent(channel)) return;
+    // its tick, or its level command for the server's answer: the read-back was asked before it
+    // and reports the levels it replaces. Taken, it would move the knobs back and the next command
+    // would send the old levels; the next read-back, after the level command, has the new ones.
+    if (tables_.Unsettled(channel, server_.link)) return;
     const ChannelReadings* readings = server_.View(channel).readings;
     if (!readings) return;
     const ChannelLevels& f = readings->FaderLevels;

@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "channel_views/shown_channel.h"
 #include "core/settings.h"
@@ -37,6 +38,7 @@
 namespace qvx {
 
 class Station;
+class ServerLink;
 
 inline constexpr int kFaderColumns = 4;
 inline constexpr int kAudioChannels = 16;
@@ -68,6 +70,13 @@ public:
     // still to come): the server's read-backs meanwhile report the levels they replace.
     void AddUnsent(int channel, int count);
     bool Unsent(int channel) const;
+    // A level command handed to the link under its delivery ticket. Until the server has answered
+    // it (or the link gave it up), a read-back answered meanwhile was asked before it: the link
+    // sends a channel's datagrams one at a time, in order.
+    void AddLevelCommand(int channel, int ticket);
+    // Whether a change of the channel's levels is unsent or a level command of it still waits
+    // for its answer; the commands the link has judged are forgotten.
+    bool Unsettled(int channel, ServerLink& link);
 
     // The pointer's Y at the last press on a fader knob (every panel's and the processing
     // amplifier's faders share it).
@@ -81,6 +90,7 @@ private:
     mutable std::array<std::array<double, kAudioChannels + 1>, kServerChannelCount> levels_{};
     mutable std::array<bool, kServerChannelCount> primed_{};
     std::array<int, kServerChannelCount> unsent_{};
+    std::array<std::vector<int>, kServerChannelCount> level_commands_{};
 };
 
 // The level of a knob whose top is `top` (315..2235): the nearest of 129 steps of 512 (halves to

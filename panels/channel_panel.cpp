@@ -539,7 +539,7 @@ void frmSRV::StopChannelWork() {
     // this panel: left up, it would refuse Ctrl+Alt+Q on the channel shown now. A crash record
     // still starting is not asked again when the panel comes back to its channel.
     timeCrash.SetEnabled(false);
-    lblCRASH.SetVisible(false);
+    HideCrashNotice();
     // The record gesture was armed (the left button held on Rec, or Ctrl+Q) for the channel shown
     // then: a right press on Rec must not record the channel the panel shows now.
     record_left_held_ = false;
@@ -879,7 +879,24 @@ void frmSRV::timeChase_Timer() {
 // so that Ctrl+Alt+Q, which it refuses, works again.
 void frmSRV::timeCrash_Timer() {
     timeCrash.SetEnabled(false);
+    HideCrashNotice();
+}
+
+void frmSRV::HideCrashNotice() {
+    crash_until_recording_ = false;
     lblCRASH.SetVisible(false);
+}
+
+// The record command has gone, but until the channel's status says it records, Ctrl+Alt+Q struck
+// again would start a second crash record (the key is only ignored on a recording channel): the
+// notice, which refuses the key on this panel, stays until then (or until its limit).
+void frmSRV::KeepCrashNoticeUntilRecording() {
+    const ChannelState* state = server_.View(Channel()).state;
+    if (!lblCRASH.Visible() || (state && state->Recording)) {
+        HideCrashNotice();
+        return;
+    }
+    crash_until_recording_ = true;
 }
 
 void frmSRV::timePLREV_Timer() {
@@ -910,6 +927,10 @@ void frmSRV::timeWARNING_Timer() {
     const int c = Channel();
     ServerLink& link = server_.link;
     const ChannelLinkRecord* r = server_.View(c).record;
+    if (crash_until_recording_) {
+        const ChannelState* state = server_.View(c).state;
+        if (!lblCRASH.Visible() || (state && state->Recording)) HideCrashNotice();
+    }
     if (r && r->ChannelOnline) {
         if (lblWARNING.Visible()) lblWARNING.SetVisible(false);
     } else if (r) {

@@ -265,6 +265,10 @@ public:
     void timePLREV_Timer();
     void timeDropPlay_Timer();
     void timeCrash_Timer();
+    // The crash record's notice: taken down now; or kept until the channel's status says it
+    // records (its record command has gone), then taken down by the warning tick.
+    void HideCrashNotice();
+    void KeepCrashNoticeUntilRecording();
     // The picture a momentary button shows (btStart, btEnd, btEject, btFrRev, btFrFw).
     int MomentaryPicture(const platform::Image& button) const;
     // A momentary button pressed from elsewhere than the panel (the external controller's keys):
@@ -357,6 +361,7 @@ private:
     bool outage_painted_ = false;   // the buttons went idle for the present outage
     bool filling_combo_ = false;
     bool record_left_held_ = false;
+    bool crash_until_recording_ = false;   // the notice waits for the channel to record
     std::array<int, kTransportButtons + 1> momentary_picture_{};
     std::unique_ptr<PanelKnob> knob_;
     std::unique_ptr<AudioFaders> faders_;

@@ -66,7 +66,12 @@ void ChannelPanels::Attach(Station& st) {
 
 void ChannelPanels::HideCrashNotice(int channel) {
     for (int slot = 1; slot <= 12; ++slot)
-        if (frmSRV* p = Panel(slot); p && p->Channel() == channel) p->lblCRASH.SetVisible(false);
+        if (frmSRV* p = Panel(slot); p && p->Channel() == channel) p->HideCrashNotice();
+}
+
+void ChannelPanels::CrashRecordSent(int channel) {
+    for (int slot = 1; slot <= 12; ++slot)
+        if (frmSRV* p = Panel(slot); p && p->Channel() == channel) p->KeepCrashNoticeUntilRecording();
 }
 
 void ChannelPanels::LoadAnswered(int channel, const std::string& id) {

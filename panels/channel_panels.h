@@ -104,8 +104,10 @@ public:
     void LoadAnswered(int channel, const std::string& id) override;
     void LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) override;
     // CrashRecordNotices: "Starting Crash Record" goes away on the panels of a channel once its
-    // crash record runs.
+    // crash record runs: at once when it ends without recording, once the channel's status says
+    // it records after the record command went.
     void HideCrashNotice(int channel) override;
+    void CrashRecordSent(int channel) override;
 
 private:
     // Keeps a dialog that closes until the event that closed it is over, then releases it.

@@ -14,6 +14,7 @@
 #include "server_link/id_utilities.h"
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
+#include "server_link/send_queue.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 
@@ -188,6 +189,15 @@ PanelKeys::CrashAsk PanelKeys::RequestCrashId(int channel, int label_channel) {
             if (channel == panel_.Channel())
                 st_.services().MsgBox(platform::MessageBoxRequest{text, "Warning!", platform::MsgButtons::OK,
                                                                   platform::MsgIcon::Exclamation, 1});
+            return CrashAsk::NameTooLong;
+        }
+        // A name its server cannot store (a letter outside Western European ones on a domain
+        // whose server keeps single-byte text) would not be sent: refused now with the link's
+        // words (the partner's silently, in the log), before anything is asked.
+        if (!link.TakesBlock(channel, LongIdLookupBlock(name))) {
+            const std::string text = TextNotStoredText(channel, name, "crash record name");
+            if (channel == panel_.Channel()) link.RefuseText(channel, name, "crash record name");
+            else st_.WriteLog(text);
             return CrashAsk::NameTooLong;
         }
         if (!conv.AskCrashRecord(channel, "1", name)) return CrashAsk::UnderWay;

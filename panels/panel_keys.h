@@ -56,7 +56,8 @@ private:
     bool Playing(int channel) const;
     // The ID request of a crash record on channel, named with label_channel's label: asked; not,
     // because the channel's conversations refuse it (another crash record under way on the
-    // channel); or not, because the name the settings make is too long for the server's count.
+    // channel); or not, because the name the settings make is too long for the server's count or
+    // has a letter the server cannot store.
     enum class CrashAsk { Asked, UnderWay, NameTooLong };
     CrashAsk RequestCrashId(int channel, int label_channel);
     void ShowCreateSubclip();

@@ -9,6 +9,7 @@
 #include "panel_kit/panel_parts.h"
 #include "panels/panel_knob.h"
 #include "server_link/clip_info_block.h"
+#include "server_link/id_blocks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_decoders.h"
@@ -618,6 +619,12 @@ void PanelMarks::imgSubPlay_Click() {
         return;
     }
     ServerLink& link = server_.link;
+    // A preview of another channel still running owes that channel its reset: it goes at a tick,
+    // as the preview's own would have.
+    const int earlier = in_to_out_channel_;
+    if (timeInToOut.Enabled() && earlier != 0 && earlier != c &&
+        std::find(owed_resets_.begin(), owed_resets_.end(), earlier) == owed_resets_.end())
+        owed_resets_.push_back(earlier);
     // The out point is preset twice, then the channel cues to the in point; the protect partner
     // is not part of a preview.
     link.SendChannelCommand(c, server_command::OutPointBlock(eom), 0, false);
@@ -631,15 +638,27 @@ void PanelMarks::imgSubPlay_Click() {
 }
 
 void PanelMarks::timeInToOut_Timer() {
+    ServerLink& link = server_.link;
+    // Earlier previews' resets, each as soon as its channel takes commands.
+    std::erase_if(owed_resets_, [&](int channel) {
+        if (channel == in_to_out_channel_) return true;   // its own preview resets it
+        if (!host_.HostMayCommandQuietly(channel)) return false;
+        link.SendChannelCommand(channel, server_command::kOutPointReset, 0, false);
+        return true;
+    });
     // The sequence belongs to the channel whose out point it preset and ends only with that out
     // point reset. A tick at which the channel takes no command (off line, locked, nobody with
     // the right) gives up the play, and the reset waits until the channel takes commands again;
     // a panel switched to another channel gives up the preview, and the reset goes at once (the
     // panel no longer follows that channel's play).
     const int c = in_to_out_channel_;
+    if (c == 0) {
+        // Only earlier previews' resets were left to send.
+        if (owed_resets_.empty()) timeInToOut.SetEnabled(false);
+        return;
+    }
     const bool admitted = host_.HostMayCommandQuietly(c);
     const bool followed = host_.HostChannel() == c;
-    ServerLink& link = server_.link;
     if (in_to_out_step_ == 0) {
         in_to_out_step_ = 1;
         if (admitted && followed) {
@@ -656,8 +675,9 @@ void PanelMarks::timeInToOut_Timer() {
     if (followed && state && state->Playing) return;
     // Play has ended at the out point: the out point goes back to the clip's end.
     link.SendChannelCommand(c, server_command::kOutPointReset, 0, false);
+    in_to_out_channel_ = 0;
     timeInToOut.SetInterval(250);
-    timeInToOut.SetEnabled(false);
+    if (owed_resets_.empty()) timeInToOut.SetEnabled(false);
 }
 
 void PanelMarks::timeSubDuration_Timer() {
@@ -725,6 +745,13 @@ void PanelMarks::cmdSubClip_Click() {
         std::string long_id = txtSubID.Text();
         while (!long_id.empty() && long_id.back() == ' ') long_id.pop_back();
         r.id32 = CutToChars(long_id, 32);
+        // An ID the channel's server cannot store (a letter outside Western European ones, pasted
+        // past the box's key filter on a single-byte domain) is refused now, with the link's
+        // words: its request would not be sent, and the sub-clip road would be held for it.
+        if (!server_.link.TakesBlock(c, LongIdLookupBlock(r.id32))) {
+            server_.link.RefuseText(c, r.id32, "ID");
+            return;
+        }
     } else {
         r.id8 = PadShownID8(txtSubID.Text());   // the server's code page, one byte a letter
     }
@@ -811,6 +838,18 @@ void PanelMarks::ShowChannel() {
 
 void PanelMarks::Unload() {
     timeSubDuration.SetEnabled(false);
+    // The out points the panel's previews preset are reset as it closes, as when it is switched
+    // away: no tick will come for them, and the clip's next play would stop there.
+    if (timeInToOut.Enabled()) {
+        std::vector<int> owed = owed_resets_;
+        if (in_to_out_channel_ != 0 && std::find(owed.begin(), owed.end(), in_to_out_channel_) == owed.end())
+            owed.push_back(in_to_out_channel_);
+        for (int channel : owed)
+            if (host_.HostMayCommandQuietly(channel))
+                server_.link.SendChannelCommand(channel, server_command::kOutPointReset, 0, false);
+    }
+    owed_resets_.clear();
+    in_to_out_channel_ = 0;
     timeInToOut.SetEnabled(false);
 }
 

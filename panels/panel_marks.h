@@ -216,6 +216,9 @@ private:
     bool metadata_focus_ = false;
     int in_to_out_step_ = 0;
     int in_to_out_channel_ = 0;   // the channel whose out point the play in to out preset
+    // Channels of earlier previews whose out point is still preset: a preview pressed on another
+    // channel before their reset went. Each gets its 40 21 at a tick at which it takes commands.
+    std::vector<int> owed_resets_;
     // The picture each button shows, by the control.
     struct Shown {
         const platform::Control* button;

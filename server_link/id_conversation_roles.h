@@ -68,10 +68,13 @@ public:
 };
 
 // The channel panels' "Starting Crash Record.  Please Wait." notices of a channel, hidden once its
-// crash record runs.
+// crash record runs, or at once when it ends without recording (refused, given up).
 class CrashRecordNotices : public SubsystemRole {
 public:
     virtual void HideCrashNotice(int channel) = 0;
+    // The crash record's record command has gone to the channel; the channel records once its
+    // status says so. By default the notice goes now.
+    virtual void CrashRecordSent(int channel) { HideCrashNotice(channel); }
 };
 
 // --- The ID windows --------------------------------------------------------------------------------

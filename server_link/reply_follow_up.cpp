@@ -795,7 +795,7 @@ void ReplyFollowUp::CrashRecord(int channel, bool complete) {
     a.department = a.title = "<QVX>";
     for (std::string& f : a.user_fields) f = "<QVX>";
     decoders_.WriteClipAttributes(channel, a);
-    if (CrashRecordNotices* notices = link_.roles().Find<CrashRecordNotices>()) notices->HideCrashNotice(channel);
+    if (CrashRecordNotices* notices = link_.roles().Find<CrashRecordNotices>()) notices->CrashRecordSent(channel);
     link_.services().Log("Crash Record!  Channel=" + Label(channel) + " ID=" + cv->ChannelNextRecordID + " / " +
                          cv->CrashRecordName);
     conv_.EndCrashRecord(channel);

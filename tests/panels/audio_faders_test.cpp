@@ -169,6 +169,34 @@ TEST(AudioFaders, AReadBackAnsweredBeforeTheTickDoesNotUndoTheDrag) {
     }
 }
 
+// A read-back asked before the level command but answered after the tick (the server was slow
+// with it) reports the levels the command replaces: it neither moves the knob back nor puts the
+// old level into the next command, which would undo the operator's first change on the server.
+TEST(AudioFaders, AReadBackAskedBeforeTheLevelCommandDoesNotUndoIt) {
+    FaderFixture f(4, false);
+    const int u = 32767;
+    f.a().Image2.Click();
+    ASSERT_TRUE(f.a().Shown());
+    f.DragTo(1, 315);
+    f.t.Advance(70);
+    // The read-back goes now, and its answer takes 45 ms: it comes after the tick at 100 ms.
+    f.sim->Channel(1)->SetAnswerDelay(45);
+    f.link().SendChannelCommand(1, B({0xC1, 0x51, 0x02}), 0, false);
+    f.t.Advance(60);
+    f.sim->Channel(1)->SetAnswerDelay(0);
+    f.t.Advance(200);
+    ASSERT_EQ(LevelBlocks(*f.sim, 1), std::vector<std::string>{B({0xC8, 0x52}) + Wire({65535, u, u, u})});
+    EXPECT_EQ(f.a().KnobTop(1), 315) << "the old levels' answer moved the knob back";
+    // Another fader moved before the next read-back: the command carries the first one's new level.
+    f.Clear();
+    f.DragTo(2, 315);
+    f.t.Advance(200);
+    EXPECT_EQ(LevelBlocks(*f.sim, 1), std::vector<std::string>{B({0xC8, 0x52}) + Wire({65535, 65535, u, u})});
+    f.t.Advance(2000);
+    EXPECT_EQ(f.a().KnobTop(1), 315);
+    EXPECT_EQ(f.a().KnobTop(2), 315);
+}
+
 TEST(AudioFaders, TheButtonStepsThroughTheBanksTheChannelHas) {
     struct Case { int count; std::vector<int> firsts; };   // 0: hidden
     for (const Case& c : {Case{2, {1, 0, 1}}, Case{4, {1, 0, 1}}, Case{8, {1, 5, 0, 1}}, Case{16, {1, 5, 9, 13, 0, 1}}}) {

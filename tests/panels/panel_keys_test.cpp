@@ -14,6 +14,7 @@
 #include "panels/panel_marks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
+#include "server_link/send_queue.h"
 #include "text/utf8.h"
 #include "tests/panels/panel_fixture.h"
 #include "server_link/link_records.h"
@@ -483,6 +484,57 @@ TEST(PanelKeys, ACrashRecordNameTooLongForTheServerIsRefused) {
         EXPECT_NE(f.t.Log().find("SV: 1 crash record name "), std::string::npos);
         EXPECT_FALSE(f.t.st->conversations().CrashRecordUnderWay(1));
     }
+}
+
+// On a long-ID domain whose server stores single-byte text, a crash-record name with a letter
+// outside Western European ones (from the channel label or the crash settings) cannot be asked
+// for: the key refuses it with the link's words and shows no notice, so that the emergency key is
+// not left dead for the notice's half minute while nothing was asked.
+TEST(PanelKeys, ACrashRecordNameTheServerCannotStoreIsRefused) {
+    KeysFixture f;
+    f.t.fail_unscripted = false;
+    LongIdDomain(f, false);
+    f.t.st->settings().general.SVCrashRecordPrefix = "Crash\xCE\xA9-";   // a Greek capital omega
+    const std::string name = "Crash\xCE\xA9-1";
+    f.Clear();
+    f.t.services.ClearBoxes();
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    f.t.Advance(300);
+    EXPECT_TRUE(CrashRequests(*f.sim, 1).empty());
+    EXPECT_TRUE(CrashRequests(*f.sim, 2).empty()) << "nor is its partner asked";
+    EXPECT_FALSE(f.p->lblCRASH.Visible());
+    EXPECT_FALSE(f.t.st->conversations().CrashRecordUnderWay(1));
+    const std::vector<std::string> boxes = f.t.BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], TextNotStoredText(1, name, "crash record name"));
+}
+
+// The crash record's last step sends the record command; the channel counts as recording only once
+// its status says so, a status reply later. Until then the notice stays and Ctrl+Alt+Q, struck
+// again because the record seems slow, does nothing: it neither starts a second crash record (a
+// new clip, recorded over the first one's start) nor asks again. The notice goes once the
+// channel records.
+TEST(PanelKeys, CtrlAltQStruckAgainBeforeTheChannelReportsRecordingDoesNothing) {
+    KeysFixture f("");   // no protect partner
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    const auto record_sent = [&] {
+        for (const KeySent& s : KeyCommands(*f.sim, 1))
+            if (s.first == B({0x20, 0x02})) return true;
+        return false;
+    };
+    for (int waited = 0; waited < 8000 && !record_sent(); waited += 5) f.t.Advance(5);
+    ASSERT_TRUE(record_sent());
+    const ChannelState* state = f.link().ChannelStates(1);
+    ASSERT_NE(state, nullptr);
+    ASSERT_FALSE(state->Recording) << "the status has not said so yet";
+    EXPECT_TRUE(f.p->lblCRASH.Visible()) << "the notice stays until the channel records";
+    f.Clear();
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    for (int waited = 0; waited < 3000 && !state->Recording; waited += 5) f.t.Advance(5);
+    ASSERT_TRUE(state->Recording);
+    f.t.Advance(600);
+    EXPECT_TRUE(CrashRequests(*f.sim, 1).empty()) << "no second crash record";
+    EXPECT_FALSE(f.p->lblCRASH.Visible()) << "the notice goes once the channel records";
 }
 
 // The search for a free crash-record name goes on while its names fit; the number that makes the

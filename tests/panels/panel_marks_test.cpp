@@ -16,6 +16,7 @@
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_decoders.h"
+#include "server_link/send_queue.h"
 #include "server_link/sub_clip_road.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/timecode_values.h"
@@ -352,6 +353,82 @@ TEST(PanelMarks, PlayInToOutResetsTheOutPointAfterARefusedTick) {
         EXPECT_TRUE(MarkCommands(*f.sim, 2, {0x2001, 0x4021}).empty());
         EXPECT_FALSE(f.m().timeInToOut.Enabled());
     }
+}
+
+// A play in to out pressed on the next channel while the first channel's still owes its reset
+// (the panel was switched before the reset went, at once or while the first channel took no
+// command) leaves neither out point preset: the first channel gets its 40 21 as soon as it takes
+// commands, and the second its own sequence.
+TEST(PanelMarks, PlayInToOutOnTheNextChannelStillResetsTheFirstChannelsOutPoint) {
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "the first channel locked meanwhile" : "switched before the first tick");
+        MarksFixture f("");
+        f.SetMarks(f.p, "00:00:01;00", "00:00:02;00");
+        f.Clear();
+        f.p->txtFocus.UserKeyDown(panel_key::kP, 0);
+        f.t.Advance(10);
+        if (locked) {
+            f.locks.locked = [](int ch) { return ch == 1; };
+            f.t.Advance(300);   // the first tick, refused: the play is given up, the reset owed
+        }
+        f.p->cmbCH.UserSelect(1);   // the panel shows channel 2 now
+        f.SetMarks(f.p, "00:00:03;00", "00:00:04;00");
+        f.p->txtFocus.UserKeyDown(panel_key::kP, 0);
+        f.t.Advance(400);
+        EXPECT_EQ(MarkCommands(*f.sim, 2, {0x2001}).size(), 1u) << "the second channel's preview plays";
+        f.locks.locked = nullptr;
+        f.Transport(2, "\x20\x00", 2500);
+        EXPECT_EQ(MarkCommands(*f.sim, 1, {0x2001, 0x4021}), (std::vector<MarkSent>{{B({0x40, 0x21}), 0}}))
+            << "the first channel's out point goes back, and it is not played";
+        EXPECT_EQ(MarkCommands(*f.sim, 2, {0x4021}), (std::vector<MarkSent>{{B({0x40, 0x21}), 0}}));
+        EXPECT_FALSE(f.m().timeInToOut.Enabled());
+    }
+}
+
+// A panel closed while its play in to out runs does not leave the out point preset on the server
+// for the clip's next play: the reset goes as the panel closes, as when it is switched away.
+TEST(PanelMarks, ClosingThePanelDuringPlayInToOutResetsTheOutPoint) {
+    MarksFixture f("");
+    f.SetMarks(f.p, "00:00:01;00", "00:00:20;00");
+    f.Clear();
+    f.p->txtFocus.UserKeyDown(panel_key::kP, 0);
+    f.t.Advance(400);
+    ASSERT_EQ(MarkCommands(*f.sim, 1, {0x2001}).size(), 1u) << "the preview plays";
+    f.p->imgEXIT.Click();
+    f.t.Advance(300);
+    ASSERT_FALSE(f.views().IsOpen(ViewKindId::ServerView, 1)) << "the panel closed";
+    EXPECT_EQ(MarkCommands(*f.sim, 1, {0x4021}), (std::vector<MarkSent>{{B({0x40, 0x21}), 0}}));
+}
+
+// On a domain of long IDs whose server stores single-byte text, a sub-clip ID it cannot store (a
+// letter outside Western European ones, pasted into the box past its key filter) is refused at
+// "Subclip" with the link's words: nothing is asked, and the sub-clip road stays free for the
+// next creation rather than held for an answer that cannot come.
+TEST(PanelMarks, ASubClipIdTheServerCannotStoreIsRefusedAndTheRoadStaysFree) {
+    MarksFixture f;
+    f.t.fail_unscripted = false;
+    f.p->imgSIZE_Click(1);
+    f.LoadAndShow(f.p, 1, "NEWS01");
+    f.SetMarks(f.p, "00:00:01;00", "00:00:05;00");
+    ServerDomain* d = LinkRecords::Domain(f.link(), 1);
+    ASSERT_NE(d, nullptr);
+    d->LongIDs = true;
+    d->Unicode = false;
+    d->MaxIDLength = 32;
+    const std::string id = "NEWS \xCE\xA9 2";   // a Greek capital omega
+    f.m().txtSubID.SetText(id);
+    f.Clear();
+    f.t.services.ClearBoxes();
+    f.m().cmdSubClip.Click();
+    f.t.Advance(200);
+    EXPECT_TRUE(MarkCommands(*f.sim, 1, {0xCFC4, 0xC84A}).empty()) << "nothing asked";
+    EXPECT_FALSE(f.panels->sub_clips().InFlight());
+    EXPECT_FALSE(f.t.st->conversations().SubClipBusy().Busy()) << "the road is free";
+    const std::vector<std::string> boxes = f.t.BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], TextNotStoredText(1, id, "ID"));
+    f.t.Advance(SubClipRoad::kAnswerLimitMs + 1000);
+    EXPECT_EQ(f.t.BoxTexts().size(), 1u) << "no creation given up later";
 }
 
 // Before any sub clip was made the panel proposes the kill date one month on; from the 31st of
