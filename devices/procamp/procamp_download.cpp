@@ -25,7 +25,7 @@ bool ProcDownload::Start(int unit, int tag) {
     unit_ = unit;
     tag_ = tag;
     step_ = 0;
-    decoder_.BeginDownload(tag);
+    decoder_.BeginDownload(tag, unit);
     timePROC_.SetInterval(kStepMs);
     timePROC_.SetEnabled(true);
     return true;

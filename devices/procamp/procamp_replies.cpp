@@ -67,7 +67,10 @@ void SetProcDefault(ProcUnitSettings& u, int unit, ProcSetting setting, int16_t 
 
 ProcReplyDecoder::ProcReplyDecoder(ProcUnitSettings& units, ProcReplySite& site) : units_(units), site_(site) {}
 
-void ProcReplyDecoder::BeginDownload(int tag) { downloads_[tag] = 0; }
+void ProcReplyDecoder::BeginDownload(int tag, int unit) {
+    downloads_[tag] = 0;
+    download_units_[tag] = unit;
+}
 void ProcReplyDecoder::EndDownload(int tag) { downloads_.erase(tag); }
 bool ProcReplyDecoder::DownloadRunning(int tag) const { return downloads_.count(tag) != 0; }
 int ProcReplyDecoder::ProcDownloadReplies(int tag) const {
@@ -111,16 +114,18 @@ void ProcReplyDecoder::Decode(const DeviceFrameView& frame) {
         }
         return;
     }
-    StoreSetting(tag, reply);
+    StoreSetting(tag, *f.unit, reply);
 }
 
-void ProcReplyDecoder::StoreSetting(int tag, const ProcSettingReply& reply) {
+void ProcReplyDecoder::StoreSetting(int tag, int unit, const ProcSettingReply& reply) {
     const auto running = downloads_.find(tag);
     const bool counted = running != downloads_.end();
     if (tag >= kProcTagEditorSlot1 && tag <= kProcTagEditorSlot1 + 1) {
         // The editor's slot takes its answers for as long as it hands its settings, an answer
         // that comes after the download's last step too; the decoder's own copy only while the
         // download runs.
+        const auto read = download_units_.find(tag);
+        if (read != download_units_.end() && read->second != 0 && read->second != unit) return;
         ProcSettingValues* target = site_.EventProcSettings(tag);
         if (!target && !counted) return;
         if (!target) target = &EventProcSettings[static_cast<size_t>(tag)];
@@ -128,9 +133,9 @@ void ProcReplyDecoder::StoreSetting(int tag, const ProcSettingReply& reply) {
             if (item.value) At(*target, item.setting) = *item.value;
     } else if (tag > kProcTagStoreDefaultBase && tag <= kProcTagStoreDefaultBase + kProcUnitCount) {
         if (!counted) return;
-        const int unit = tag - kProcTagStoreDefaultBase;
+        const int stored = tag - kProcTagStoreDefaultBase;
         for (const auto& item : reply.items)
-            if (item.value) SetProcDefault(units_, unit, item.setting, *item.value);
+            if (item.value) SetProcDefault(units_, stored, item.setting, *item.value);
     } else {
         return;
     }

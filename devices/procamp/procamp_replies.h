@@ -70,8 +70,10 @@ public:
 
     // --- Downloads -------------------------------------------------------------------------------
     // A download of tag starts (its reply count back to 0) or ends. While it runs, setting replies
-    // carrying its tag are stored and counted.
-    void BeginDownload(int tag);
+    // carrying its tag are stored and counted. An editor slot's download reads `unit` (0: any):
+    // its slot takes the answers of that unit only, also late ones after its end, so that a slow
+    // unit's answers to an earlier download never land in a slot read from another unit since.
+    void BeginDownload(int tag, int unit = 0);
     void EndDownload(int tag);
     bool DownloadRunning(int tag) const;
     int ProcDownloadReplies(int tag) const;
@@ -81,12 +83,13 @@ public:
     std::array<ProcSettingValues, 3> EventProcSettings{};
 
 private:
-    void StoreSetting(int tag, const ProcSettingReply& reply);
+    void StoreSetting(int tag, int unit, const ProcSettingReply& reply);
 
     ProcUnitSettings& units_;
     ProcReplySite& site_;
     DeviceEvents events_;
     std::map<int, int> downloads_;   // running downloads: tag -> replies counted
+    std::map<int, int> download_units_;   // tag -> the unit its last download read (0: any)
 };
 
 }  // namespace qvx

@@ -308,6 +308,31 @@ TEST(ProcReplyRouting, SettingRepliesGoWhereTheirTagAndRunningDownloadSay) {
     EXPECT_EQ(p.imgFADER(1).Left(), 1200);
 }
 
+// An editor slot read from unit 1 and then, before that slow unit answered all of the first
+// download, from unit 3: the slot takes unit 3's answers only, also after the download's end.
+TEST(ProcReplyRouting, AnEditorSlotTakesOnlyTheAnswersOfTheUnitItLastReadFrom) {
+    ProcStation s;
+    ProcReplyDecoder& dec = s.procs->decoder();
+    const auto reply = [](int unit, int tag, std::string payload) {
+        std::string f = Bytes({0x55, 0x32, 0x32, unit, tag, 0x50, 0x57, 0x20, 0x1C, 0x00});
+        f.push_back(static_cast<char>(payload.size()));
+        return ReadDeviceFrame(f + payload + Bytes({0, 0, 0xAA}));
+    };
+    const auto luma = [&dec] { return dec.EventProcSettings[1][static_cast<size_t>(ProcSetting::Luma)]; };
+    dec.BeginDownload(1, 1);
+    dec.Decode(reply(1, 1, Bytes({0x21, 0x21, 0x80})));
+    EXPECT_EQ(luma(), 0x80);
+    dec.EndDownload(1);
+    dec.BeginDownload(1, 3);
+    dec.Decode(reply(3, 1, Bytes({0x21, 0x21, 0x90})));
+    dec.Decode(reply(1, 1, Bytes({0x21, 0x21, 0x81})));   // unit 1, late
+    EXPECT_EQ(luma(), 0x90);
+    EXPECT_EQ(dec.ProcDownloadReplies(1), 1);
+    dec.EndDownload(1);
+    dec.Decode(reply(1, 1, Bytes({0x21, 0x21, 0x82})));   // later still
+    EXPECT_EQ(luma(), 0x90);
+}
+
 TEST(ProcReplyRouting, DisplayRowsAreDrawnOnlyWhenTheyChangeForTheShownUnit) {
     ProcStation s;
     frmPROC& p = s.OpenPanel();
