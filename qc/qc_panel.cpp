@@ -727,17 +727,23 @@ void QcPanel::TrimQCClip(bool front) {
         return;
     }
     // The trim is of the clip and the points asked about: a clip loaded on the QC channel while the
-    // question is up is left alone.
+    // question is up is left alone, and so is one whose load was only asked meanwhile (the
+    // rotation's pick): the range has no ID, and would follow that load to the server.
     const ChannelLinkRecord* asked = server_.decoders.View(kQc).record;
     if (!asked) return;
     const std::string loaded = asked->ChannelLoadedID;
+    const auto loads_asked = [this] {
+        const ChannelConversation* c = server_.conversations.Channel(kQc);
+        return c ? c->LoadAskCount : 0u;
+    };
+    const uint32_t loads_before = loads_asked();
     const Timecode first = front ? lblSom.Value() : lblMarkOut.Value();
     const Timecode second = front ? lblMarkIn.Value() : lblEom.Value();
     const platform::MsgAnswer answer = station_.services().MsgBox(platform::MessageBoxRequest{
         QcPanelText(kQcTextTrimAsk) + lblID.Caption(), QcPanelText(kQcTextWarning), platform::MsgButtons::YesNo, platform::MsgIcon::Question, 2});
     if (answer != platform::MsgAnswer::Yes) return;
     const ChannelLinkRecord* r = server_.decoders.View(kQc).record;
-    if (!r || r->ChannelLoadedID != loaded) return;
+    if (!r || r->ChannelLoadedID != loaded || loads_asked() != loads_before) return;
     ServerLink& link = server_.link;
     if (front) SendTrimFront(link, kQc, first, second);
     else SendInOut(link, kQc, first, second);

@@ -570,6 +570,7 @@ void IdConversations::AskLoad(int channel, const std::string& id, const std::str
     ChannelConversation& c = channels_[static_cast<size_t>(channel)];
     c.LoadIDRequestedID = id;
     c.LoadIDAskedName = known_as;
+    ++c.LoadAskCount;
     // Loads whose answer never came (a request the link gave up) are forgotten.
     const int64_t now = loop_.clock().NowMs();
     std::vector<UnansweredLoad>& loads = unanswered_loads_[static_cast<size_t>(channel)];

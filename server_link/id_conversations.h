@@ -100,6 +100,7 @@ struct ChannelConversation {
     // (the 8-byte ID of a long-ID clip): the refusal names both.
     std::string LoadIDAskedName;
     uint32_t LoadAnswerCount = 0;            // loads answered so far (a waiting window compares)
+    uint32_t LoadAskCount = 0;               // loads asked so far (a window that asked the operator compares)
     bool ChannelPrepareAcknowledged = false;
     // Crash recording.
     std::string ChannelNextRecordID;

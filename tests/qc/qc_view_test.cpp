@@ -1240,6 +1240,56 @@ TEST(QcTrim, AClipLoadedWhileTheQuestionIsUpIsNotTrimmed) {
     }
 }
 
+// The rotation picks another recording while the trim question is up, and the QC channel's server
+// loads it before the station has heard which clip the channel holds. The range carries no ID: it
+// would trim the recording picked at the points asked for the clip before it.
+TEST(QcTrim, ARecordingPickedByTheRotationWhileTheQuestionIsUpIsNotTrimmed) {
+    for (const bool front : {true, false}) {
+        SCOPED_TRACE(front);
+        QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\nQC_Rotate=0\r\n");   // a step every 5 s
+        frmQC* v = f.Open();
+        for (int ch : {1, 2}) {
+            f.sim->Channel(ch)->LoadId(Id8(ch == 1 ? "LONG1" : "QUART1"));
+            f.link().SendChannelCommand(ch, B({0x20, 0x02}), 0, false);
+        }
+        f.t.Advance(3000);
+        v->chkAuto0.Click();   // the first step picks channel 1's recording
+        f.t.Advance(3000);
+        ASSERT_EQ(f.link().Channel(0)->ChannelLoadedID, Id8("LONG1"));
+        const auto tc = [](const char* text) { return Timecode::FromText(VideoStandard::Ntsc, text); };
+        v->lblSom.Show(tc("00:00:00;00"));
+        v->lblEom.Show(tc("00:05:00;00"));
+        v->lblMarkIn.Show(tc("00:00:05;00"));
+        v->lblMarkOut.Show(tc("00:00:08;00"));
+        const auto press = [&](int button) {
+            v->lblMenu(button).Click();
+            f.t.Advance(300);
+        };
+        press(1);   // Main
+        press(6);   // Trim
+        bool asked = false;
+        std::string held_at_yes;
+        f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+            if (asked || box.buttons != platform::MsgButtons::YesNo) return platform::MsgAnswer::None;
+            asked = true;
+            // Yes once the rotation's next step has loaded channel 2's recording on the QC
+            // channel's server.
+            for (int i = 0; i < 6000 && f.WithHead(0, B({0x28, 0x31}) + Id8("QUART1")).empty(); ++i) f.t.Advance(1);
+            held_at_yes = f.link().Channel(0)->ChannelLoadedID;
+            return platform::MsgAnswer::Yes;
+        });
+        f.Clear(0);
+        press(front ? 5 : 6);
+        ASSERT_TRUE(asked);
+        ASSERT_FALSE(f.WithHead(0, B({0x28, 0x31}) + Id8("QUART1")).empty());
+        ASSERT_EQ(held_at_yes, Id8("LONG1")) << "the station had not yet heard of the new clip";
+        f.t.Advance(2000);
+        EXPECT_EQ(f.link().Channel(0)->ChannelLoadedID, Id8("QUART1"));
+        EXPECT_TRUE(f.WithHead(0, B({0xA8, 0x11})).empty()) << "the recording picked was trimmed";
+        EXPECT_TRUE(f.WithHead(0, B({0xC9, 0xC3})).empty());
+    }
+}
+
 // The IN and OUT buttons take the QC channel's time code; while its time replies come cut short
 // that is empty, and a trim from such a mark is refused: it names no frame, and counted as
 // 00:00:00;00 a back trim from it cut the whole clip away.
