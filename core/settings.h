@@ -24,6 +24,9 @@ struct IniPaths {
     std::string MainIniPath;     // QVX.INI: the station settings
     std::string UserIniPath;     // USER.INI: the users
     std::string ScreenIniPath;   // SCREEN.INI: the window layouts
+    // Why the last LoadSettings could not read QVX.INI ("" when it was read, or was missing):
+    // the tables then hold none of the file's settings, so SaveSettings must not write them.
+    std::string MainIniUnread;
 };
 IniPaths IniPathsFor(std::string_view program_folder);
 

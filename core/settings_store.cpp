@@ -308,6 +308,7 @@ LoadResult LoadSettings(Settings& settings) {
     platform::IniFile file;
     LoadResult result;
     result.status = file.Load(settings.paths.MainIniPath);
+    settings.paths.MainIniUnread = result.status.ok() ? std::string() : result.status.message;
     result.flags = LoadSettingsFrom(settings, file);
     return result;
 }
@@ -344,6 +345,15 @@ platform::IniStatus SaveSettings(const Settings& settings) {
     if (const std::optional<std::string> text = TextTheFileCannotKeep(table.Keys())) {
         return platform::IniStatus::Fail(std::make_error_code(std::errc::illegal_byte_sequence),
                                          "cannot write " + settings.paths.MainIniPath + ": " + *text);
+    }
+    // A file the load could not read has its settings on disk only: the tables hold the
+    // defaults, and writing them whole would reset every setting of the file.
+    if (!settings.paths.MainIniUnread.empty()) {
+        return platform::IniStatus::Fail(std::make_error_code(std::errc::io_error),
+                                         "cannot write " + settings.paths.MainIniPath +
+                                             ": it could not be read when QVX started (" +
+                                             settings.paths.MainIniUnread +
+                                             "); restart QVX to read it before changing the settings");
     }
     platform::IniFile file;
     // Keys the save does not write stay as the file holds them, so the file is read first; a

@@ -164,8 +164,8 @@ LoadFlags LoadSettingsFrom(Settings& settings, const platform::IniFile& file);
 
 // Writes every key of every table to settings.paths.MainIniPath in one atomic replacement of
 // the file; keys the save does not write (Last_File, keys edited by hand) keep their values.
-// A failure (folder not writable, disk full, a file that exists but cannot be read) is returned
-// and the file is left as it was; the tables keep their values.
+// A failure (folder not writable, disk full, a file that exists but cannot be read, now or when
+// LoadSettings read it) is returned and the file is left as it was; the tables keep their values.
 platform::IniStatus SaveSettings(const Settings& settings);
 void SaveSettingsTo(const Settings& settings, platform::IniFile& file);
 

@@ -308,6 +308,35 @@ TEST_F(SettingsStore, VideoStandardIsPalInAnyLetterCase) {
     }
 }
 
+// QVX.INI could not be read at the start (a folder in its place here, a file the station may not
+// read in the field), so every table runs on its defaults. Once the file can be read again, a
+// save (a settings window's Apply, the clip store's raised size) must not write those defaults
+// over it: it is refused and the file keeps every setting; a start that reads the file saves.
+TEST_F(SettingsStore, ASaveAfterAFileThatCouldNotBeReadAtTheStartLeavesTheFileAlone) {
+    fs::create_directories(fs::path(Ini()) / "x");
+    const LoadResult unread = LoadSettings(*settings);
+    ASSERT_FALSE(unread.status.ok());
+
+    fs::remove_all(Ini());
+    const std::string file = "[General_Settings]\r\nBanner=Studio A\r\n[Channel_1]\r\nLabel=Ingest 1\r\n";
+    WriteBytes(Ini(), file);
+    settings->general.Banner = "Typed after the start";
+    const platform::IniStatus st = SaveSettings(*settings);
+    EXPECT_FALSE(st.ok());
+    EXPECT_NE(st.message.find(Ini()), std::string::npos) << st.message;
+    EXPECT_NE(st.message.find(unread.status.message), std::string::npos) << st.message;
+    EXPECT_EQ(ReadBytes(Ini()), file) << "the file keeps its settings";
+    // A copy of the tables (a settings window's working copy) is refused the same way.
+    const Settings copy = *settings;
+    EXPECT_FALSE(SaveSettings(copy).ok());
+    EXPECT_EQ(ReadBytes(Ini()), file);
+
+    ASSERT_TRUE(LoadSettings(*settings).status.ok());
+    EXPECT_EQ(settings->general.Banner, "Studio A");
+    EXPECT_TRUE(SaveSettings(*settings).ok());
+    EXPECT_NE(ReadBytes(Ini()).find("Banner=Studio A\r\n"), std::string::npos);
+}
+
 TEST_F(SettingsStore, FailedSaveIsReportedAndChangesNothing) {
     Restart();
     settings->channels.ChannelLabel[1] = "Changed";
