@@ -198,7 +198,9 @@ UserRecord UserTable::DefaultUserRecord() const {
 
 void UserTable::Load(const std::string& user_ini_path) {
     platform::IniFile file;
-    if (!file.Load(user_ini_path)) file = platform::IniFile{};   // unreadable: every read defaults
+    const platform::IniStatus read = file.Load(user_ini_path);
+    unread_ = read.ok() ? std::string() : read.message;
+    if (!read) file = platform::IniFile{};   // unreadable: every read defaults
     LoadFrom(file);
 }
 
@@ -257,6 +259,11 @@ bool UserTable::SaveTo(platform::IniFile& file) {
 }
 
 platform::IniStatus UserTable::Save(const std::string& user_ini_path) {
+    if (!unread_.empty()) {
+        return platform::IniStatus::Fail(std::make_error_code(std::errc::io_error),
+                                         "cannot write " + user_ini_path + ": it could not be read when QVX started (" +
+                                             unread_ + "); restart QVX to read it before changing the users");
+    }
     platform::IniFile file;
     if (auto st = file.Load(user_ini_path); !st) return st;
     // The table takes the new hashes only once they are on disk: after a failure it still holds

@@ -122,7 +122,8 @@ public:
                        PasswordHashCost cost = PasswordHashCost::Interactive());
 
     // Start-up: reads the 12 users from the file (a missing or unreadable file gives the default
-    // user in slot 1 and 11 empty slots). Nobody is logged out by it.
+    // user in slot 1 and 11 empty slots; after an unreadable one Save refuses until a Load reads
+    // the file). Nobody is logged out by it.
     void Load(const std::string& user_ini_path);
     void LoadFrom(const platform::IniFile& file);
 
@@ -170,6 +171,9 @@ private:
     PasswordHashCost cost_;
     std::array<UserRecord, kUserCount + 1> users_;
     int16_t current_ = 0;
+    // Why the last Load could not read its file ("" when it was read, or was missing): the table
+    // then holds none of the file's users, and saving it whole would erase them.
+    std::string unread_;
 };
 
 // The rights a stored level gives: 1..3 as they are; any other value (a damaged or hand-edited

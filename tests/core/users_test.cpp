@@ -304,6 +304,27 @@ TEST_F(UserFile, FailedSaveLeavesFileAndTableAsTheyWere) {
     EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
+// USER.INI could not be read at the start (a folder in its place here, a file the station may not
+// read in the field): the table holds only the default user. Once the file can be read again,
+// the user editor's save must not write that table over it and erase every operator's entry.
+TEST_F(UserFile, ASaveAfterAFileThatCouldNotBeReadAtTheStartLeavesTheFileAlone) {
+    std::filesystem::create_directories(std::filesystem::path(path) / "x");
+    users.Load(path);
+    ASSERT_EQ(users.User(1).Name, "admin");
+    std::filesystem::remove_all(path);
+    WriteUsers({{"Unicode", "1"}, {"User_1", "ignored-by-this-test"}, {"User_2", "kept"}});
+    const std::string file = ReadBytes(path);
+
+    const platform::IniStatus st = users.Save(path);
+    EXPECT_FALSE(st.ok());
+    EXPECT_NE(st.message.find(path), std::string::npos) << st.message;
+    EXPECT_EQ(ReadBytes(path), file) << "every user of the file is kept";
+    EXPECT_EQ(users.User(1).ClearPassword, "admin") << "the table keeps what it held";
+
+    users.Load(path);   // the next start reads the file, and saves again
+    EXPECT_TRUE(users.Save(path).ok());
+}
+
 TEST_F(UserFile, SavingTwiceKeepsTheHashes) {
     users.Load(path);
     ASSERT_TRUE(users.Save(path).ok());
