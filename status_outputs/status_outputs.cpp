@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/ini_file.h"
 #include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
@@ -35,7 +36,10 @@ std::string StatusOutputs::UmdIniPath() const {
 }
 
 void StatusOutputs::LoadUmdSettings() {
-    umd_settings_ = LoadUmdSettingsFile(UmdIniPath());
+    platform::IniFile file;
+    const platform::IniStatus read = file.Load(UmdIniPath());
+    umd_unread_ = read.ok() ? std::string() : read.message;
+    umd_settings_ = read.ok() ? UmdSettingsFrom(file) : UmdSettings{};
     umd_->Start();
     harkel_->Start();
     alarm_box_->Start();
@@ -48,6 +52,13 @@ void StatusOutputs::StopStatusOutputs() {
 }
 
 platform::IniStatus StatusOutputs::SaveUmdSettings(const UmdSettings& table) {
+    // A UMD.INI the start could not read has its displays on disk only: the table holds the
+    // defaults, and writing it whole would reset every display of the file.
+    if (!umd_unread_.empty()) {
+        return platform::IniStatus::Fail(std::make_error_code(std::errc::io_error),
+                                         "cannot write " + UmdIniPath() + ": it could not be read when QVX started (" +
+                                             umd_unread_ + "); restart QVX to read it before changing the settings");
+    }
     // The displays follow the confirmed table from their next tick, and only once UMD.INI holds
     // it: a table the file could not keep would drive the displays until the next start, and the
     // next opening of Server Settings would show it as stored. What they were last sent stays.

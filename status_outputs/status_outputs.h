@@ -56,6 +56,9 @@ private:
     ServerLink* link_ = nullptr;
     ReplyDecoders* decoders_ = nullptr;
     UmdSettings umd_settings_;
+    // Why the start could not read UMD.INI ("" when it was read, or was missing): the table then
+    // holds none of the file's displays, and a save must not write it over them.
+    std::string umd_unread_;
     std::unique_ptr<LinkChannelReadout> readout_;
     std::unique_ptr<UmdOutput> umd_;
     std::unique_ptr<HarkelExport> harkel_;

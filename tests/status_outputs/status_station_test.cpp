@@ -25,8 +25,9 @@
 namespace {
 
 struct StatusStation {
-    // max_id_length: the longest ID the server takes (8: an 8-byte domain); extra_ini: more of QVX.INI.
-    explicit StatusStation(int max_id_length = 8, const std::string& extra_ini = "") {
+    // max_id_length: the longest ID the server takes (8: an 8-byte domain); extra_ini: more of QVX.INI;
+    // umd_blocked: a folder takes UMD.INI's place while the station starts.
+    explicit StatusStation(int max_id_length = 8, const std::string& extra_ini = "", bool umd_blocked = false) {
         server.options().max_id_length = max_id_length;
         qvx_test::ServeOnOwnAddress([&](const std::string& a) {
             umd = std::make_unique<qvx::UmdDisplaySim>(base.loop, a);
@@ -50,6 +51,7 @@ struct StatusStation {
         ini += extra_ini;
         base.Create();
         station_test::WriteFile(base.home / "QVX.INI", ini);
+        if (umd_blocked) std::filesystem::create_directories(base.home / "UMD.INI" / "x");
         base.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
         auto outputs_owned = std::make_unique<qvx::StatusOutputs>();
         outputs = outputs_owned.get();
@@ -154,6 +156,30 @@ TEST(StatusStation, AUmdTableThatCannotBeSavedIsNotPutIntoUse) {
     EXPECT_EQ(s.umd->Line("1", 2).text, "Ingest 3");
     EXPECT_EQ(s.base.st->settings().channels.ChannelLabel[3], "Ingest 3");
     EXPECT_EQ(platform::ReadIniValue(qvx_ini, "SV 3", "SV_Label", "?"), stored_label);
+}
+
+// UMD.INI could not be read at the start, so the displays run on the defaults. Once the file can
+// be read again, Apply And Save must not write those defaults over every display it sets up: the
+// save is refused as one that cannot write the file, and UMD.INI keeps its displays.
+TEST(StatusStation, AUmdFileThatCouldNotBeReadAtTheStartIsNotWrittenOver) {
+    StatusStation s(8, "", true);
+    const std::filesystem::path umd_ini = s.base.home / "UMD.INI";
+    std::filesystem::remove_all(umd_ini);
+    const std::string file = "[SV_5_UMD_Settings]\r\nIP_Address_1=10.20.30.40\r\nTCP_Port_1=4001\r\n";
+    qvx_test::WriteBytes(umd_ini, file);
+
+    auto* d = dynamic_cast<qvx::frmSetServers*>(s.base.st->dialogs().Open(qvx::DialogId::SetServers));
+    ASSERT_NE(d, nullptr);
+    d->ClickNode(qvx::SettingsTreeNodeKey(3, 1));
+    d->txtLB.SetText("Ingest Three");
+    s.base.services.QueueAnswer(platform::MsgAnswer::OK);
+    d->cmdOK.Click();
+    ASSERT_NE(s.base.services.LastBox(), nullptr);
+    EXPECT_NE(s.base.services.LastBox()->text.find("could not be saved to UMD.INI"), std::string::npos)
+        << s.base.services.LastBox()->text;
+    EXPECT_TRUE(s.base.st->dialogs().IsOpen(qvx::DialogId::SetServers));
+    EXPECT_EQ(qvx_test::ReadBytes(umd_ini), file) << "the file keeps its displays";
+    d->cmdCancel.Click();
 }
 
 TEST(StatusStation, TheAlarmBoxHearsTheStationAndAnAlarmWindow) {
