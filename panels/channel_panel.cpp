@@ -756,8 +756,9 @@ void frmSRV::btEnd_DblClick() {
     const ClipInfoSlot* clip = server_.View(c).clip;
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
     const std::string& back = st_.settings().general.CueBackTime;
-    // The back time is the settings' text, read as a value.
-    if (clip && Timecode::FromTextFields(vs, back).FramesAt(vs) < clip->ClipInfoDuration.FramesAt(vs)) {
+    // The back time is the settings' text, read as a value. The chase is of the clip loaded: an
+    // ejected channel (its clip information still holds the clip it had) is not played.
+    if (clip && Timecode::FromTextFields(vs, back).FramesAt(vs) < server_.View(c).LoadedClipFrames(vs)) {
         server_.link.SendChannelCommand(
             c, PanelCueBlock(CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back), TimecodeOp::Subtract)), 0, false);
         timeChase.Restart();

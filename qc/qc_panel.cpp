@@ -352,7 +352,9 @@ void QcPanel::btEnd_Click() {
     const VideoStandard vs = Standard();
     const std::string& back = station_.settings().general.CueBackTime;
     const ClipInfoSlot* clip = server_.decoders.View(kQc).clip;
-    if (clip && Timecode::FromTextFields(vs, back).FramesAt(vs) < clip->ClipInfoDuration.FramesAt(vs)) {
+    // The cue and play are of the clip loaded: an ejected QC channel (its clip information still
+    // holds the clip it had) is not played.
+    if (clip && Timecode::FromTextFields(vs, back).FramesAt(vs) < server_.decoders.View(kQc).LoadedClipFrames(vs)) {
         CueTo(CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back), TimecodeOp::Subtract));
         timeChase.Restart();
     }

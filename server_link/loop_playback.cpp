@@ -38,8 +38,10 @@ LoopButtonResult LoopPlayback::LoopButton(int channel) {
     }
     if (state->Recording) return LoopButtonResult::RefusedRecording;
     const VideoStandard vs = StandardOf(link_.StationConfig().video_standard_pal);
-    if (clip->ClipInfoDuration.FramesAt(vs) <= kLoopShortestFrames) return LoopButtonResult::RefusedTooShort;
+    // An ejected channel has nothing to loop: the clip information still holds the clip it had,
+    // whose length is no reason to tell the operator anything.
     if (TrimBlankEnds(c->ChannelLoadedID).empty()) return LoopButtonResult::NothingLoaded;
+    if (clip->ClipInfoDuration.FramesAt(vs) <= kLoopShortestFrames) return LoopButtonResult::RefusedTooShort;
     StartLooping(channel, c->ChannelLoadedID);
     return LoopButtonResult::Started;
 }

@@ -462,6 +462,45 @@ TEST(ChannelPanelTransport, EndDoubleClickCuesTheChannelAloneNearTheEndAndPlaysA
     }
 }
 
+// End's chase is for the clip loaded on the channel: a channel ejected since it held a long clip
+// (its clip information still holds that clip's duration) is neither cued near that end nor
+// played, which would set the empty channel playing.
+TEST(ChannelPanelTransport, EndDoubleClickOnAnEjectedChannelDoesNotChase) {
+    TransportFixture f;
+    f.LoadAndShow(f.p, 1, "NEWS01");
+    for (int i = 0; i < 100 && f.p->lblDur.Caption() == "00:00:00;00"; ++i) f.t.Advance(100);
+    f.link().SendChannelCommand(1, server_command::kUnload.Block(), 0, false);
+    for (int i = 0; i < 100 && !f.link().Channel(1)->ChannelLoadedID.empty(); ++i) f.t.Advance(100);
+    ASSERT_TRUE(f.link().Channel(1)->ChannelLoadedID.empty());
+    f.t.Advance(500);
+    f.Clear();
+    qvx_test::FrontDblClick(f.p->btEnd);
+    f.t.Advance(600);
+    for (const auto& b : TransportBlocks(*f.sim, 1)) {
+        EXPECT_NE(b, B({0x20, 0x60}));
+        EXPECT_NE(b, B({0x20, 0x01})) << "the empty channel was played";
+    }
+    EXPECT_FALSE(f.p->timeChase.Enabled());
+    EXPECT_EQ(f.p->MomentaryPicture(f.p->btEnd), 11);
+}
+
+// Loop on an ejected channel has nothing to loop: the operator is not told that the clip it held
+// before (three seconds, its clip information still holds it) is too short.
+TEST(ChannelPanelTransport, LoopOnAChannelEjectedSinceItHeldAShortClipSaysNothing) {
+    TransportFixture f;
+    f.LoadAndShow(f.p, 1, "STING1");
+    for (int i = 0; i < 100 && f.p->lblDur.Caption() == "00:00:00;00"; ++i) f.t.Advance(100);
+    f.link().SendChannelCommand(1, server_command::kUnload.Block(), 0, false);
+    for (int i = 0; i < 100 && !f.link().Channel(1)->ChannelLoadedID.empty(); ++i) f.t.Advance(100);
+    ASSERT_TRUE(f.link().Channel(1)->ChannelLoadedID.empty());
+    f.t.Advance(500);
+    f.t.services.ClearBoxes();
+    qvx_test::FrontClick(f.p->btLoop);
+    f.t.Advance(300);
+    EXPECT_TRUE(f.t.services.Boxes().empty());
+    EXPECT_FALSE(f.t.st->conversations().FollowUp().Loop().Looping(1));
+}
+
 // The play that follows End's double click belongs to the channel it cued: a panel that shows
 // another channel before the quarter second is up plays neither.
 TEST(ChannelPanelTransport, EndDoubleClicksPlayEndsWhenThePanelChangesChannel) {

@@ -704,6 +704,23 @@ TEST(QcTransport, EndCuesBeforeTheEndAndPlaysAQuarterSecondLaterUnlessTheClipIsS
     EXPECT_EQ(f.Commands(0), Blocks({B({0x24, 0x31, 0x00, 0x15, 0x00, 0x00}), B({0x24, 0x31, 0x00, 0x25, 0x00, 0x00})}));
 }
 
+// End cues near the end of the clip loaded on the QC channel and plays it: a QC channel ejected
+// since it held a long clip (its clip information still holds that clip's duration) is neither
+// cued nor played, which would set the empty channel playing.
+TEST(QcTransport, EndOnAnEjectedChannelNeitherCuesNorPlays) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "QUART1");
+    qvx_test::FrontClick(v->btEject);
+    f.t.Advance(3000);
+    ASSERT_TRUE(f.link().Channel(0)->ChannelLoadedID.empty());
+    f.Clear(0);
+    qvx_test::FrontClick(v->btEnd);
+    f.t.Advance(500);
+    EXPECT_TRUE(f.Commands(0).empty());
+    EXPECT_FALSE(v->timeChase.Enabled());
+}
+
 TEST(QcTransport, LoopIsRefusedWhileRecordingAndForClipsOfNinetyFramesOrLess) {
     struct Row {
         const char* clip;

@@ -236,6 +236,8 @@ TEST(LoopPlayback, TheButtonRefusesWhatCannotLoop) {
         {"no duration known", false, "", kClip, false, LoopButtonResult::RefusedTooShort},
         {"nothing loaded", false, "00:10:00;00", "", false, LoopButtonResult::NothingLoaded},
         {"blanks loaded", false, "00:10:00;00", "        ", false, LoopButtonResult::NothingLoaded},
+        // Ejected since it held a short clip: the clip information still holds that clip.
+        {"nothing loaded, a short clip held before", false, "00:00:02;00", "", false, LoopButtonResult::NothingLoaded},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
