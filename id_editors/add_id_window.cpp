@@ -152,6 +152,9 @@ void frmAddID::Layout(bool compact) {
 }
 
 void frmAddID::Form_Load() {
+    // Each opening starts with nothing sent: a recording an earlier opening set going on this
+    // channel neither shows its notice here nor closes this one at its end.
+    awaits_set_up_ = false;
     ServerLink& link = st_.link();
     const Settings& settings = st_.settings();
     const GeneralSettings& g = settings.general;
@@ -351,6 +354,7 @@ void frmAddID::cmdOK_Click() {
     }
 
     StartCreation(channel, txtID.Text(), d_number);
+    awaits_set_up_ = true;
     const std::string duration = open_ended_ ? std::string(kEmptyTimecode) : std::string(Trim(cmbDUR.Text()));
     const auto store = [&](int ch) {
         IdConversations::AddIdVariables t = conv.AddId(ch);

@@ -67,6 +67,9 @@ public:
     bool OpenEnded() const { return open_ended_; }
     bool Loop() const { return loop_; }
     bool Compact() const { return compact_; }
+    // This opening's OK set a recording going on its channel: its set-up's answers are this
+    // opening's (the notice, the closing at its end); a window opened afresh awaits none.
+    bool AwaitsItsSetUp() const { return awaits_set_up_; }
     // The firmware notice: started by the answers once the server took the ID.
     void StartFirmwareNotice();
     // ... and stopped when the server refuses the creation: the notice hides, the arrow is back.
@@ -94,6 +97,7 @@ private:
     bool open_ended_ = false;
     bool loop_ = false;
     bool compact_ = false;
+    bool awaits_set_up_ = false;
 };
 
 }  // namespace qvx

@@ -63,8 +63,13 @@ void IdEditors::ShowSubClip(int) {
     sub_clip_->Activate();
 }
 
+// The window follows its own recording only: the one its current opening set going on its channel.
+bool IdEditors::AddIdAwaits(int channel) const {
+    return add_id_ && add_id_->Loaded() && add_id_->channel == channel && add_id_->AwaitsItsSetUp();
+}
+
 void IdEditors::StartAddIdProgress(int channel) {
-    if (add_id_ && add_id_->Loaded() && add_id_->channel == channel) add_id_->StartFirmwareNotice();
+    if (AddIdAwaits(channel)) add_id_->StartFirmwareNotice();
 }
 
 void IdEditors::StartGangAddProgress() {
@@ -73,7 +78,7 @@ void IdEditors::StartGangAddProgress() {
 }
 
 void IdEditors::StopAddIdProgress(int channel) {
-    if (add_id_ && add_id_->Loaded() && add_id_->channel == channel) add_id_->StopFirmwareNotice();
+    if (AddIdAwaits(channel)) add_id_->StopFirmwareNotice();
 }
 
 void IdEditors::StopGangAddProgress() {
@@ -89,7 +94,7 @@ void IdEditors::UnloadAddId(int channel) {
     const IdConversations& conv = st_->conversations();
     const ChannelConversation* c = conv.Channel(channel);
     if (!c) return;
-    if (c->AddIDByAddIDWindow && add_id_ && add_id_->channel == channel) add_id_->Close();
+    if (c->AddIDByAddIDWindow && AddIdAwaits(channel)) add_id_->Close();
     if (c->AddIDByGangAdd && conv.GangAddAwaitsItsSetUp())
         if (GangIdDialogHooks* g = st_->roles().Find<GangIdDialogHooks>()) g->UnloadGangAdd();
 }

@@ -73,6 +73,8 @@ public:
     AddIdMemory& SharedAddIdMemory() override { return memory_; }
 
 private:
+    bool AddIdAwaits(int channel) const;
+
     Station* st_ = nullptr;
     AddIdMemory memory_;
     std::unique_ptr<frmAddID> add_id_;

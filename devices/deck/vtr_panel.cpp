@@ -462,11 +462,14 @@ void frmVTR::cmbCH_Click() {
     ShowTimecode(panels_.Timecode(Deck()).Text());
 }
 
-// The knob's pending block and its counted jog steps belong to the deck the knob was turned for.
+// The knob's pending block and its counted jog steps belong to the deck the knob was turned for,
+// and so does the record gesture armed by the left button held on Rec: a right press (or Q) after
+// the panel was turned must not record the deck shown now.
 void frmVTR::StopKnob() {
     timeJOG.SetEnabled(false);
     timeSearch.SetEnabled(false);
     panels_.VTRJogSpeed = 0;
+    if (panels_.VTRRecordLeftHeld == Slot()) panels_.VTRRecordLeftHeld = 0;
 }
 
 void frmVTR::Pill_Click(int pill) {

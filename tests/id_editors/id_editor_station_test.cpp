@@ -222,22 +222,25 @@ TEST(AddIdOnStation, AStartTimeCodeAnotherCreationLeftGoesOntoNoAddIdClip) {
 // The Add ID window being filled in on channel 1 (nothing sent) is not closed by the end of
 // another recording's set-up, nor does it show that recording's firmware notice: a digitizing
 // row's on channel 3 (its request under the same tag, not by the window), nor one the window
-// itself started on channel 3 before it was opened afresh on channel 1. Its own recording still
-// closes it.
+// itself started on channel 3, or on channel 1 itself, before it was opened afresh on channel 1.
+// Its own recording still closes it.
 TEST(AddIdOnStation, AnotherRecordingsEndLeavesTheWindowBeingFilledInOpen) {
     struct Row {
         const char* name;
-        bool by_window;   // channel 3's recording was the window's (then reopened on channel 1)
+        bool by_window;   // the earlier recording was the window's (then reopened on channel 1)
+        int earlier;      // the channel of the earlier recording
     };
-    const Row rows[] = {{"a digitizing row on channel 3", false},
-                        {"the window's earlier recording on channel 3", true}};
+    const Row rows[] = {{"a digitizing row on channel 3", false, 3},
+                        {"the window's earlier recording on channel 3", true, 3},
+                        {"the window's earlier recording on channel 1", true, 1}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         Rig rig(false);
-        rig.sim->Channel(3)->SetSettleDelays(1500, 0);
+        const int e = r.earlier;
+        rig.sim->Channel(e)->SetSettleDelays(1500, 0);
         if (r.by_window) {
-            rig.sim->Channel(3)->SetAnswerDelay(100);   // its answers come once the window is on channel 1
-            rig.editors.ShowAddId(3);
+            rig.sim->Channel(e)->SetAnswerDelay(100);   // its answers come once the window is opened afresh
+            rig.editors.ShowAddId(e);
             rig.editors.add_id()->txtID.UserTyped("EARLIER");
             rig.editors.add_id()->cmdOK.Click();
             rig.t.Advance(5);
@@ -255,20 +258,21 @@ TEST(AddIdOnStation, AnotherRecordingsEndLeavesTheWindowBeingFilledInOpen) {
         rig.editors.ShowAddId(1);
         frmAddID& w = *rig.editors.add_id();
         ASSERT_TRUE(w.Loaded());
+        w.txtID.UserSelect(0, static_cast<int>(w.txtID.Text().size()));   // over the ID proposed
         w.txtID.UserTyped("MINE");
         w.description.txtDESC.UserTyped("Half typed");
-        // Channel 3's recording set going: cued, its attributes written and its creation ended.
-        ASSERT_TRUE(rig.conv().CreationUnderWay(3));
+        // The earlier recording set going: cued, its attributes written and its creation ended.
+        ASSERT_TRUE(rig.conv().CreationUnderWay(e));
         bool notice = false;
-        for (int ms = 0; ms < 6000 && rig.conv().CreationUnderWay(3); ms += 10) {
+        for (int ms = 0; ms < 6000 && rig.conv().CreationUnderWay(e); ms += 10) {
             rig.t.Advance(10);
             notice = notice || w.notice.picREC.Visible() || w.timeFirm().Enabled();
         }
-        ASSERT_FALSE(rig.conv().CreationUnderWay(3));
-        EXPECT_FALSE(notice) << "channel 3's firmware notice shown on the window of channel 1";
+        ASSERT_FALSE(rig.conv().CreationUnderWay(e));
+        EXPECT_FALSE(notice) << "the earlier recording's firmware notice shown on the window opened afresh";
         EXPECT_NE(w.MousePointer(), platform::kPointerArrowHourglass);
-        ASSERT_TRUE(rig.sim->Channel(3)->Cued());
-        ASSERT_TRUE(w.Loaded()) << "closed by channel 3's recording";
+        ASSERT_TRUE(rig.sim->Channel(e)->Cued());
+        ASSERT_TRUE(w.Loaded()) << "closed by the earlier recording";
         EXPECT_EQ(w.channel, 1);
         EXPECT_EQ(w.txtID.Text(), "MINE");
         EXPECT_EQ(w.description.txtDESC.Text(), "Half typed");

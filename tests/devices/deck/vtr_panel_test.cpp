@@ -283,6 +283,59 @@ TEST(VtrPanel, RecordingNeedsTheLeftButtonHeldOnThisPanelsRecButton) {
     EXPECT_EQ(s.server.Blocks(), Rows{});
 }
 
+// The left button held on Rec arms the gesture for the deck shown at that press: a panel turned to
+// another deck meanwhile (the list, the controller's deck keys, a layout restore) records nothing
+// at the right press or Q until the left button arms it again there.
+TEST(VtrPanel, TurningThePanelToAnotherDeckDisarmsTheRecordGesture) {
+    struct Case {
+        const char* name;
+        bool controller;
+        void (*turn)(VtrStation&, frmVTR*);   // the panel turned from deck 4 to deck 3
+    };
+    const Case cases[] = {
+        {"the list", false, [](VtrStation&, frmVTR* p) { p->cmbCH.UserSelect(2); }},
+        {"the controller's deck key", true,
+         [](VtrStation& s, frmVTR* p) {
+             s.t.st->settings().searchKnob.SearchKnobVTRKeys[3] = qvx::vtr_knob::kFirstDeckChoice + 2;
+             s.pad->PressKey(4);
+             EXPECT_TRUE(s.SettleUntil([&] { return p->Deck() == 3; })) << p->Deck();
+         }},
+        {"a layout restore", false,
+         [](VtrStation& s, frmVTR* p) {
+             qvx::ScreenLayoutEntry e;
+             e.Open = true;
+             e.Left = p->Left();
+             e.Top = p->Top();
+             e.Width = p->Width();
+             e.Height = p->Height();
+             e.Channel = 3;
+             s.t.st->views().RestoreView(
+                 {&s.t.st->view_registry().Kind(qvx::ViewKindId::VtrView), p->Slot(), "VTR_View_" + std::to_string(p->Slot())}, e);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VtrStation s("", c.controller);
+        frmVTR* p = s.Open(4);
+        ASSERT_NE(p, nullptr);
+        p->btRec.UserMouseDown(platform::kLeftButton, 0, 100, 100);
+        c.turn(s, p);
+        s.t.Advance(300);
+        ASSERT_EQ(p->Deck(), 3);
+        (void)s.server.Blocks();
+        p->btRec.UserMouseDown(platform::kRightButton, 0, 100, 100);
+        p->cmbCH.UserKeyPress('q');
+        s.t.Advance(600);
+        EXPECT_EQ(s.server.Blocks(), Rows{}) << "a deck nobody armed Rec for recorded";
+        // Armed again on the deck shown, the gesture records it.
+        p->btRec.UserMouseUp(platform::kLeftButton, 0, 100, 100);
+        p->btRec.UserMouseDown(platform::kLeftButton, 0, 100, 100);
+        p->btRec.UserMouseDown(platform::kRightButton, 0, 100, 100);
+        s.t.Advance(600);
+        EXPECT_EQ(s.server.Blocks(), Rows{"VTR 3: 20 02 22"});
+    }
+}
+
 TEST(VtrPanel, TheQKeyRecordsOnlyThroughTheGestureAndThePrivilegeCheck) {
     VtrStation s;
     frmVTR* p = s.Open();
