@@ -283,8 +283,14 @@ frmGang::frmGang(Station& station, GangControl& gang)
     OnKeyDown = [this](int& key_code, int shift) { Form_KeyDown(key_code, shift); };
     OnKeyUp = [this](int&, int) { Form_KeyUp(); };
     panel_look::WireViewTitleBar(*this, imgFORM, lblFORM, imgEXIT);
-    for (GangButton b : {GangButton::Eject, GangButton::Start, GangButton::FrRev, GangButton::Pause, GangButton::FrFw, GangButton::End})
-        images[static_cast<int>(b)]->OnClick = [this, b] { btTransport_Click(b); };
+    // A second click soon after the first comes as a double click instead of a click: on these
+    // keys it is a click all the same, so that frame steps clicked in quick succession all reach
+    // the gang. Play (a second press starts the gang again) and the Stops take the first only.
+    for (GangButton b : {GangButton::Eject, GangButton::Start, GangButton::FrRev, GangButton::Pause, GangButton::FrFw, GangButton::End}) {
+        platform::Image& key = *images[static_cast<int>(b)];
+        key.OnClick = [this, b] { btTransport_Click(b); };
+        key.OnDblClick = key.OnClick;
+    }
     btPlay.OnClick = [this] { btPlay_Click(); };
     for (int i = 0; i <= 2; ++i) {
         btStop(i).OnClick = [this, i] { btStop_Click(i); };

@@ -69,6 +69,11 @@ SegmentListWindow::SegmentListWindow(Station& station, const SegmentListWindowSh
         list.lblMenu(k).SetMousePointer(platform::kPointerHand);
         s.OnClick = [this, k] { btMenu_Click(k); };
         list.lblMenu(k).OnClick = [this, k] { btMenu_Click(k); };
+        // A second click soon after the first comes as a double click instead of a click: it is
+        // one more press, so that the channel or deck arrows clicked in quick succession move the
+        // row on once per click.
+        s.OnDblClick = s.OnClick;
+        list.lblMenu(k).OnDblClick = list.lblMenu(k).OnClick;
     }
     list.Grid.OnKeyDown = [this](int& key, int shift) { Grid_KeyDown(key, shift); };
     list.Grid.OnKeyPress = [this](int& key) { Grid_KeyPress(key); };

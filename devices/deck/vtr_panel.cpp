@@ -120,6 +120,13 @@ frmVTR::frmVTR(Station& station, VtrPanels& panels)
     lblSym(3).OnMouseUp = [this](int, int shift, int, int) { btENIN_MouseUp(shift); };
     btENOUT.OnMouseUp = [this](int, int shift, int, int) { btENOUT_MouseUp(shift); };
     lblSym(4).OnMouseUp = [this](int, int shift, int, int) { btENOUT_MouseUp(shift); };
+    // A second click soon after the first comes as a double click instead of a click: on these
+    // keys it is a click all the same, so that frame steps and pre-rolls clicked in quick
+    // succession all reach the deck. Standby (a second click turns it back) and the record
+    // gesture take the first click only.
+    for (platform::Control* key : std::initializer_list<platform::Control*>{
+             &btPlay, &btStop, &btFF, &btRew, &btEject, &btPause, &btFrFw, &btFrRev, &btPRE, &lblSym(2)})
+        key->OnDblClick = key->OnClick;
     // Each transport key is its ring with the button lying on the middle of it: a press on the
     // ring beside the button presses the key as well (the record gesture included).
     platform::Image* const buttons[kTransportButtons + 1] = {nullptr, &btSTBY, &btFrRev, &btRec, &btFrFw, &btPRE,

@@ -212,5 +212,37 @@ TEST(GangWindowWiring, EachControlEventReachesItsAction) {
     }
 }
 
+// Two quick clicks on a player-gang key are two presses: the front end raises the second press
+// as a double click, and the key sends its blocks once per click (frame steps clicked in quick
+// succession all reach the gang), through the key and through its ring.
+TEST(GangWindowWiring, AQuickSecondClickOnAPlayerKeyIsAClickToo) {
+    struct Row {
+        const char* key;
+        platform::Control& (*control)(frmGang&);
+        std::vector<std::string> once;   // what one click sends to the player
+    };
+    const std::string fw = S(sc::kFrameForward), rev = S(sc::kFrameReverse);
+    const Row rows[] = {
+        {"frame forward", [](frmGang& w) -> platform::Control& { return w.btFrFw; }, {fw, fw}},
+        {"frame back", [](frmGang& w) -> platform::Control& { return w.btFrRev; }, {rev, rev}},
+        {"frame forward's ring",
+         [](frmGang& w) -> platform::Control& { return w.shBT(static_cast<int>(GangButton::FrFw)); }, {fw, fw}},
+        {"start", [](frmGang& w) -> platform::Control& { return w.btStart; }, {S(sc::kCueToStart)}},
+        {"pause", [](frmGang& w) -> platform::Control& { return w.btPause; }, {S(sc::kShuttleStill)}},
+        {"eject", [](frmGang& w) -> platform::Control& { return w.btEject; },
+         {S(sc::kInPointReset), S(sc::kAutoModeOff), S(sc::kUnload)}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        GangWiringFixture f;
+        qvx_test::FrontDblClick(row.control(*f.w));
+        f.t.Advance(400);
+        std::vector<std::string> twice = row.once;
+        twice.insert(twice.end(), row.once.begin(), row.once.end());
+        EXPECT_EQ(f.BlockTexts(1), twice);
+        EXPECT_TRUE(f.BlockTexts(2).empty()) << "the recorder is no player";
+    }
+}
+
 }  // namespace
 }  // namespace qvx

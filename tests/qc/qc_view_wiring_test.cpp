@@ -249,6 +249,56 @@ TEST(QcViewWiring, EachControlEventReachesItsAction) {
     }
 }
 
+// Two quick clicks on a transport key are two presses: the front end raises the second press as
+// a double click, and the key sends its blocks once per click (frame steps clicked in quick
+// succession all reach the channel), through the key, its ring and its symbol. Stop and the loop
+// key take the first click only.
+TEST(QcViewWiring, AQuickSecondClickOnATransportKeyIsAClickToo) {
+    const std::string frame_forward = B({0xC1, 0x01, 0x01}), frame_back = B({0xC1, 0x02, 0x01});
+    struct Row {
+        const char* key;
+        platform::Control& (*control)(frmQC&);
+        BlockList once;   // what one click sends to the channel
+    };
+    const Row rows[] = {
+        {"frame forward", [](frmQC& v) -> platform::Control& { return v.btFrFw; }, {frame_forward, frame_forward}},
+        {"frame back", [](frmQC& v) -> platform::Control& { return v.btFrRev; }, {frame_back, frame_back}},
+        {"frame back's ring", [](frmQC& v) -> platform::Control& { return v.KeyRing(TransportKey::FrRev); },
+         {frame_back, frame_back}},
+        {"start", [](frmQC& v) -> platform::Control& { return v.btStart; }, {B({0x20, 0x31})}},
+        {"start's symbol", [](frmQC& v) -> platform::Control& { return v.lblStartSym; }, {B({0x20, 0x31})}},
+        {"play", [](frmQC& v) -> platform::Control& { return v.btPlay; }, {B({0x20, 0x60}), B({0x20, 0x01})}},
+        {"pause", [](frmQC& v) -> platform::Control& { return v.btPause; }, {B({0x21, 0x13, 0x00})}},
+        {"fast forward", [](frmQC& v) -> platform::Control& { return v.btFF; }, {B({0x20, 0x10})}},
+        {"rewind", [](frmQC& v) -> platform::Control& { return v.btRew; }, {B({0x20, 0x20})}},
+        {"reverse play", [](frmQC& v) -> platform::Control& { return v.btPlRev; }, {B({0x21, 0x22, 0x40})}},
+        {"reverse play's symbol", [](frmQC& v) -> platform::Control& { return v.lblPlRevSym; }, {B({0x21, 0x22, 0x40})}},
+        {"eject", [](frmQC& v) -> platform::Control& { return v.btEject; },
+         {B({0x40, 0x20}), B({0x40, 0x40}), B({0x40, 0x20}), B({0x40, 0x40}), B({0xA4, 0x02, 0, 0, 0, 0})}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        QcWiringFixture f;
+        FrontDblClick(row.control(*f.v));
+        f.t.Advance(200);
+        BlockList got;
+        for (const std::string& b : f.Commands(0))
+            if (b != B({0x60, 0x2E})) got.push_back(b);   // the reverse-play poll
+        BlockList twice = row.once;
+        twice.insert(twice.end(), row.once.begin(), row.once.end());
+        EXPECT_EQ(got, twice);
+    }
+    // Stop: one stop, the channel being stopped.
+    QcWiringFixture f;
+    FrontDblClick(f.v->btStop);
+    f.t.Advance(200);
+    EXPECT_EQ(f.Commands(0), BlockList{B({0x20, 0x0F})});
+    // The loop key: its second quick click does not turn looping off again.
+    FrontDblClick(f.v->btLoop);
+    f.t.Advance(200);
+    EXPECT_TRUE(f.link().Channel(0)->ChannelLoopMode);
+}
+
 // A press on a page tab's caption or picture turns the picons to that page.
 TEST(QcViewWiring, APressOnAPageTabTurnsThePage) {
     QcFixture f("QC_Channels=32\r\nQC_Vertical=1\r\n");

@@ -13,6 +13,7 @@
 #include "station/main_window.h"
 #include "tests/segmenting/segmenting_station.h"
 #include "tests/support/byte_text.h"
+#include "tests/support/front_end_events.h"
 #include "tests/support/timecode_values.h"
 
 namespace qvx {
@@ -282,6 +283,38 @@ TEST(SegmentingViewEvents, EachViewRunsItsOwnPresses) {
     EXPECT_EQ(f.seg->View(2), nullptr);
     ASSERT_EQ(f.seg->View(1), a);
     EXPECT_EQ(f.seg->SegmentMenuPage[1], 1);
+}
+
+// The channel arrows of the soft menu clicked twice in quick succession move the row on twice:
+// the front end raises the second press as a double click, which is one more press, through the
+// button and through its caption.
+TEST(SegmentingViewEvents, AQuickSecondClickOnAMenuArrowIsAPressToo) {
+    struct Row {
+        const char* control;
+        platform::Control& (*arrow)(frmPgmSeg&);
+    };
+    const Row rows[] = {
+        {"the arrow's caption", [](frmPgmSeg& w) -> platform::Control& { return w.list.lblMenu(6); }},
+        {"the arrow's button", [](frmPgmSeg& w) -> platform::Control& { return w.list.btMenu(6); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.control);
+        SegFixture f;
+        frmPgmSeg* w = f.Open();
+        ASSERT_NE(w, nullptr);
+        qvx_test::FrontClick(w->list.lblMenu(2));   // the Server page
+        f.t.Advance(300);
+        ASSERT_EQ(w->list.lblMenu(6).Caption(), ">>");
+        ASSERT_EQ(w->ChannelListStart(), 1);
+        platform::Control& arrow = row.arrow(*w);
+        qvx_test::FrontClick(arrow);
+        f.t.Advance(200);   // the first press has run
+        arrow.DblClick();   // the second press, within the double-click time
+        arrow.UserMouseUp(platform::kLeftButton, 0, 30, 30);
+        f.t.Advance(200);
+        EXPECT_EQ(w->ChannelListStart(), 3);
+        EXPECT_EQ(w->list.lblMenu(3).Caption(), "SV-4");
+    }
 }
 
 }  // namespace

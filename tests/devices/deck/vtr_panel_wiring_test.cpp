@@ -181,6 +181,49 @@ TEST(VtrPanelWiring, EachControlEventReachesItsAction) {
     }
 }
 
+// Two quick clicks on a transport key are two presses: the front end raises the second press as
+// a double click, and the key sends its block once per click (frame steps and pre-rolls clicked
+// in quick succession all reach the deck), through the key, its ring and its symbol. Standby
+// takes the first click only.
+TEST(VtrPanelWiring, AQuickSecondClickOnATransportKeyIsAClickToo) {
+    struct Row {
+        const char* key;
+        platform::Control& (*control)(frmVTR&);
+        std::string once;   // what one click sends to the deck
+    };
+    const Row rows[] = {
+        {"frame forward", [](frmVTR& p) -> platform::Control& { return p.btFrFw; }, "VTR 3: 24 31 01 00 00 10 66"},
+        {"frame back", [](frmVTR& p) -> platform::Control& { return p.btFrRev; }, "VTR 3: 24 31 24 59 59 09 34"},
+        {"frame forward's ring", [](frmVTR& p) -> platform::Control& { return p.shBT(4); }, "VTR 3: 24 31 01 00 00 10 66"},
+        {"pre-roll", [](frmVTR& p) -> platform::Control& { return p.btPRE; }, "VTR 3: 24 31 00 55 59 09 0C"},
+        {"pre-roll's symbol", [](frmVTR& p) -> platform::Control& { return p.lblSym(2); }, "VTR 3: 24 31 00 55 59 09 0C"},
+        {"play", [](frmVTR& p) -> platform::Control& { return p.btPlay; }, "VTR 3: 20 01 21"},
+        {"stop", [](frmVTR& p) -> platform::Control& { return p.btStop; }, "VTR 3: 20 00 20"},
+        {"fast forward", [](frmVTR& p) -> platform::Control& { return p.btFF; }, "VTR 3: 20 10 30"},
+        {"rewind", [](frmVTR& p) -> platform::Control& { return p.btRew; }, "VTR 3: 20 20 40"},
+        {"eject", [](frmVTR& p) -> platform::Control& { return p.btEject; }, "VTR 3: 20 0F 2F"},
+        {"pause", [](frmVTR& p) -> platform::Control& { return p.btPause; }, "VTR 3: 21 13 00 34"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        VtrStation s;
+        frmVTR* p = s.Open();
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->TimecodeShown(), "10:00:00;00");
+        FrontDblClick(row.control(*p));
+        s.t.Advance(300);
+        EXPECT_EQ(s.server.Blocks(), (Rows{row.once, row.once}));
+    }
+    // Standby: one block, as the deck's status stood at the first click.
+    VtrStation s;
+    s.server.standby = true;
+    frmVTR* p = s.Open();
+    ASSERT_NE(p, nullptr);
+    FrontDblClick(p->btSTBY);
+    s.t.Advance(300);
+    EXPECT_EQ(s.server.Blocks(), Rows{"VTR 3: 20 04 24"});
+}
+
 // A press on the title, a pill's caption, the ID or the description activates the panel: the
 // external controller follows its deck.
 TEST(VtrPanelWiring, APressOnTheTitleAPillOrTheClipLabelsActivatesThePanel) {
