@@ -91,20 +91,7 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     WirePanelTitleBar(*this, TitleBar(), [this] { imgSIZE_Click(1); }, [this] { imgSIZE_Click(2); });
     for (int k = 1; k <= kPills; ++k)
         WireUnitPill(*this, imgSVPill(k), lblSVPill(k), [this, k] { Pill_Click(k); }, [this, k] { Pill_DblClick(k); }, false);
-    // A second click soon after the first comes as a double click instead of a click: on a
-    // transport key it is a click all the same, so that frame steps clicked in quick succession
-    // all reach the channel. End has a double click of its own (the chase); Stop (its second
-    // press on a stopped channel sends more than a stop) and Loop (a second click turns looping
-    // off again) take the first click only.
-    for (const TransportKey key : {TransportKey::Start, TransportKey::FrRev, TransportKey::FrFw, TransportKey::Eject,
-                                   TransportKey::Rew, TransportKey::PlRev, TransportKey::Pause, TransportKey::Play,
-                                   TransportKey::FF}) {
-        platform::Image& button = KeyButton(key);
-        button.OnDblClick = button.OnClick;
-        KeyRing(key).OnDblClick = button.OnClick;
-    }
-    lblStartSym.OnDblClick = lblStartSym.OnClick;
-    lblPlRevSym.OnDblClick = lblPlRevSym.OnClick;
+    RepeatTransportClicks();
     // The page control's up arrow moves toward page 1: its value runs the other way.
     udPAGE.OnChange = [this] { SetPage(kPillPages + 1 - udPAGE.Value()); };
     cmbCH.OnClick = [this] { cmbCH_Click(); };

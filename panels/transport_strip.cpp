@@ -148,6 +148,18 @@ bool TransportStrip::PaintTransportRing(ViewControl control, platform::Color col
 
 // --- The buttons alike on both windows ------------------------------------------------------------------
 
+void TransportStrip::RepeatTransportClicks() {
+    for (const TransportKey key : {TransportKey::Start, TransportKey::FrRev, TransportKey::FrFw, TransportKey::Eject,
+                                   TransportKey::Rew, TransportKey::PlRev, TransportKey::Pause, TransportKey::Play,
+                                   TransportKey::FF}) {
+        platform::Image& button = KeyButton(key);
+        button.OnDblClick = button.OnClick;
+        KeyRing(key).OnDblClick = button.OnClick;
+    }
+    lblStartSym.OnDblClick = lblStartSym.OnClick;
+    lblPlRevSym.OnDblClick = lblPlRevSym.OnClick;
+}
+
 void TransportStrip::btPlay_Click() {
     const std::optional<int> admitted = AdmitTransport();
     if (!admitted) return;

@@ -109,6 +109,13 @@ protected:
     // The rings, buttons and captions at their places, every key with its picture, caption and tip
     // (the window's own words in place of the strip's where it gives them).
     void StyleTransportStrip(std::initializer_list<TransportKeyText> own_texts);
+    // A second click soon after the first comes as a double click instead of a click: on Start,
+    // the frame steps, Eject, Rew, reverse play, Pause, Play and F Fwd (their keys, rings and
+    // symbols) it is a click all the same, so that keys clicked in quick succession all reach the
+    // channel. End has a double click of its own; Stop (its second press on a stopped channel
+    // sends more than a stop) and Loop (a second click turns looping off again) take the first
+    // click only. Called once the window has wired its clicks.
+    void RepeatTransportClicks();
     // Fills a transport button's ring in the colour of the picture the status gave its control;
     // false for a control that is no transport button with a tally.
     bool PaintTransportRing(ViewControl control, platform::Color colour);

@@ -106,20 +106,7 @@ QcPanel::QcPanel(platform::Form& form, Station& station, QcViews& views)
         shBT(ring).OnMouseDown = button->OnMouseDown;
         shBT(ring).OnMouseUp = button->OnMouseUp;
     }
-    // A second click soon after the first comes as a double click instead of a click: on a
-    // transport key it is a click all the same, so that frame steps clicked in quick succession
-    // all reach the channel. End has a double click of its own; Stop (its second press on a
-    // stopped channel sends more than a stop) and Loop (a second click turns looping off again)
-    // take the first click only.
-    for (const TransportKey key : {TransportKey::Start, TransportKey::FrRev, TransportKey::FrFw, TransportKey::Eject,
-                                   TransportKey::Rew, TransportKey::PlRev, TransportKey::Pause, TransportKey::Play,
-                                   TransportKey::FF}) {
-        platform::Image& button = KeyButton(key);
-        button.OnDblClick = button.OnClick;
-        KeyRing(key).OnDblClick = button.OnClick;
-    }
-    lblStartSym.OnDblClick = lblStartSym.OnClick;
-    lblPlRevSym.OnDblClick = lblPlRevSym.OnClick;
+    RepeatTransportClicks();
     Knob.OnMouseMove = [this](int button, int, int x, int y) { Knob_MouseMove(button, x, y); };
     Knob.OnMouseUp = [this](int button, int, int, int) { Knob_MouseUp(button); };
     // The mode buttons and their captions on them. A shape takes no mouse: the caption on it does.
