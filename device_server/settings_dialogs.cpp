@@ -50,6 +50,24 @@ void Fill(platform::ComboBox& c, std::initializer_list<const char*> items) {
     for (const char* i : items) c.AddItem(i);
 }
 
+// While a dialog shows a box of its own (a refusal, the save's outcome), the front end may move the
+// activation to the box and back: the dialog stays open with what was typed for that. At the end
+// the dialog, still open, is made active again.
+class OwnBoxes {
+public:
+    OwnBoxes(platform::Form& dialog, int& depth) : dialog_(dialog), depth_(depth) { ++depth_; }
+    ~OwnBoxes() {
+        if (depth_ == 1 && dialog_.Loaded() && dialog_.Visible() && !dialog_.IsActive()) dialog_.Activate();
+        --depth_;
+    }
+    OwnBoxes(const OwnBoxes&) = delete;
+    OwnBoxes& operator=(const OwnBoxes&) = delete;
+
+private:
+    platform::Form& dialog_;
+    int& depth_;
+};
+
 }  // namespace
 
 bool SaveSettingsFromDialog(DeviceServer& ds, const DeviceServerSettings& edited) {
@@ -117,9 +135,14 @@ frmSETCOM::frmSETCOM(DeviceServer& server) : platform::Form(server.desktop(), "f
     tabBANK.OnClick = [this] { ShowBank(); };
 
     OnLoad = [this] { Form_Load(); };
-    cmdOK.OnClick = [this] { cmdOK_Click(); };
+    cmdOK.OnClick = [this] {
+        OwnBoxes boxes(*this, box_depth_);
+        cmdOK_Click();
+    };
     cmdCANCEL.OnClick = [this] { Unload(); };
-    OnDeactivate = [this] { Unload(); };
+    OnDeactivate = [this] {
+        if (box_depth_ == 0) Unload();
+    };
     cmbType.WireEach([this](int n, platform::ComboBox& c) { c.OnClick = [this, n] { cmbType_Click(n); }; });
 }
 
@@ -252,9 +275,14 @@ frmSETNIC::frmSETNIC(DeviceServer& server) : platform::Form(server.desktop(), "f
     cmdCANCEL.Move(6360, 1260, 1455, 375);
     cmdCANCEL.SetCancel(true);
     OnLoad = [this] { Form_Load(); };
-    cmdOK.OnClick = [this] { cmdOK_Click(); };
+    cmdOK.OnClick = [this] {
+        OwnBoxes boxes(*this, box_depth_);
+        cmdOK_Click();
+    };
     cmdCANCEL.OnClick = [this] { Unload(); };
-    OnDeactivate = [this] { Unload(); };
+    OnDeactivate = [this] {
+        if (box_depth_ == 0) Unload();
+    };
 }
 
 void frmSETNIC::Form_Load() {
@@ -345,9 +373,14 @@ frmSetNetDevices::frmSetNetDevices(DeviceServer& server)
     cmdCANCEL.Move(7500, 3780, 1455, 375);
     cmdCANCEL.SetCancel(true);
     OnLoad = [this] { Form_Load(); };
-    cmdOK.OnClick = [this] { cmdOK_Click(); };
+    cmdOK.OnClick = [this] {
+        OwnBoxes boxes(*this, box_depth_);
+        cmdOK_Click();
+    };
     cmdCANCEL.OnClick = [this] { Unload(); };
-    OnDeactivate = [this] { Unload(); };
+    OnDeactivate = [this] {
+        if (box_depth_ == 0) Unload();
+    };
     cmbType.WireEach([this](int n, platform::ComboBox& c) { c.OnClick = [this, n] { cmbType_Click(n); }; });
 }
 

@@ -58,6 +58,7 @@ private:
     void cmbType_Click(int n);
     void ShowBank();
     DeviceServer& ds_;
+    int box_depth_ = 0;   // boxes of its own up: it stays open
 };
 
 class frmSETNIC : public platform::Form {
@@ -77,6 +78,7 @@ public:
 private:
     void Form_Load();
     DeviceServer& ds_;
+    int box_depth_ = 0;   // boxes of its own up: it stays open
 };
 
 class frmSetNetDevices : public platform::Form {
@@ -113,6 +115,7 @@ private:
     void Form_Load();
     void cmbType_Click(int n);
     DeviceServer& ds_;
+    int box_depth_ = 0;   // boxes of its own up: it stays open
 };
 
 // Writes a settings table to Brindle.INI and, only when that worked, makes it the device

@@ -34,7 +34,7 @@ frmSetFastSubClip::frmSetFastSubClip(Station& station, const PanelLink& server)
     fields_[18] = std::make_unique<TimecodeField>(st_, server_, txtAltOut);
 
     OnLoad = [this] { Form_Load(); };
-    CloseOnDeactivate(*this);
+    CloseOnDeactivate(*this, box_depth_);
     for (int k = 1; k <= 4; ++k) cmdUDFFile(k).OnClick = [this, k] { cmdUDFFile_Click(k); };
     cmdOK.OnClick = [this] { cmdOK_Click(); };
     cmdCancel.OnClick = [this] { Unload(); };
@@ -126,7 +126,12 @@ void frmSetFastSubClip::cmdOK_Click() {
     f.AltGotoInMinus = std::string(Trim(txtAltIn.Text()));
     f.AltGotoOutMinus = std::string(Trim(txtAltOut.Text()));
     // Not written: the tool keeps the settings of QVX.INI, and the dialog its edits.
-    if (!SaveStationSettings(st_, [&] { f = before; })) return;
+    bool saved = false;
+    {
+        DialogBoxScope scope(*this, box_depth_);
+        saved = SaveStationSettings(st_, [&] { f = before; });
+    }
+    if (!saved) return;
     if (UserFieldLists* lists = st_.roles().Find<UserFieldLists>()) lists->LoadUdfLists();
     Unload();
 }

@@ -229,7 +229,7 @@ frmSetGen::frmSetGen(Station& station, const StationParts& parts)
 
     // Events.
     OnLoad = [this] { Form_Load(); };
-    CloseOnDeactivate(*this);
+    CloseOnDeactivate(*this, box_depth_);
     chkEBRedEnable.OnClick = [this] { ApplyRedundancyRule(); };
     optEBRedundancy.WireEach([this](int, platform::OptionButton& o) { o.OnClick = [this] { ApplyRedundancyRule(); }; });
     chkNTSC.OnClick = [this] { PairClick(chkNTSC, chkPAL); };
@@ -596,12 +596,16 @@ void frmSetGen::cmdOK_Click() {
     // Nothing is put into use that the file could not keep: the station goes on with the settings
     // it had, the controller on the port it had (put back before the operator is told: the
     // automation runs while the box is up), and the dialog keeps the operator's edits.
-    if (!SaveStationSettings(st_, [&] {
+    bool saved = false;
+    {
+        DialogBoxScope scope(*this, box_depth_);
+        saved = SaveStationSettings(st_, [&] {
             g = in_force;
             st_.run.MasterActive = master_in_force;
             RestoreControllerPort(port_was_open, port_was_number);
-        }))
-        return;
+        });
+    }
+    if (!saved) return;
     // 18. to 20. The windows that show these settings now.
     if (auto* menus = st_.roles().Find<MainMenuCaptions>()) menus->SetSpecialLayoutCaptions();
     for (SettingsListener* l : std::vector(st_.dialogs().SettingsListeners())) {

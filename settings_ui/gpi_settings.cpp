@@ -85,7 +85,7 @@ frmSetGPI::frmSetGPI(Station& station, const StationParts& parts)
     cmdCANCEL.SetCancel(true);
 
     OnLoad = [this] { Form_Load(); };
-    CloseOnDeactivate(*this);
+    CloseOnDeactivate(*this, box_depth_);
     txtIP.WireEach([](int, platform::TextBox& box) { box.OnKeyPress = [](int& key) { FilterAddressKey(key); }; });
     txtPT.WireEach([](int, platform::TextBox& box) { box.OnKeyPress = [](int& key) { FilterDigitKey(key); }; });
     cmdOK.OnClick = [this] { cmdOK_Click(); };
@@ -164,6 +164,7 @@ void frmSetGPI::cmdOK_Click() {
             box = &txtPT(n);
         }
         if (complaint.empty()) continue;
+        DialogBoxScope scope(*this, box_depth_);
         st_.services().MsgBox(complaint + "  Please correct it, or leave it empty when the unit is not in use.",
                               platform::MsgButtons::OK, platform::MsgIcon::Critical, st_.Text(206));
         Tab1.SetTab(n - 1);
@@ -185,7 +186,12 @@ void frmSetGPI::cmdOK_Click() {
     for (int k = 1; k <= 36; ++k)
         for (int n = 1; n <= 4; ++n)
             g.GpiOutputLabels[static_cast<size_t>(n)][static_cast<size_t>(k)] = std::string(Trim(txtOUT(n, k).Text()));
-    if (!SaveStationSettings(st_, [&] { g = before; })) return;
+    bool saved = false;
+    {
+        DialogBoxScope scope(*this, box_depth_);
+        saved = SaveStationSettings(st_, [&] { g = before; });
+    }
+    if (!saved) return;
     // The open event list names the units by their new labels.
     st_.dialogs().TellSettingsListeners([](SettingsListener& l) { l.DeviceSettingsChanged(); });
     Unload();

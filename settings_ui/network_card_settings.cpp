@@ -20,7 +20,7 @@ frmSetNic::frmSetNic(Station& station, const StationParts& parts)
     // the main window and the login window come: the operator is meant to see which card is wrong.
     // Opened from the Settings menu it closes, as every settings dialog, when left.
     OnDeactivate = [this] {
-        if (!opened_at_startup_) Unload();
+        if (!opened_at_startup_ && box_depth_ == 0) Unload();
     };
     txtIP.WireEach([](int, platform::TextBox& box) { box.OnKeyPress = [](int& key) { FilterAddressKey(key); }; });
     cmdOK.OnClick = [this] { cmdOK_Click(); };
@@ -45,6 +45,7 @@ void frmSetNic::cmdOK_Click() {
     for (int n = 1; n <= 4; ++n) {
         const std::string address(Trim(txtIP(n).Text()));
         if (address.empty() || IsDottedQuad(address)) continue;
+        DialogBoxScope scope(*this, box_depth_);
         st_.services().MsgBox(st_.Text(120 + n) + " \"" + address +
                                   "\" is not a valid IP address (four numbers from 0 to 255, such as "
                                   "192.168.90.131).  Please correct it, or leave it empty when the "
@@ -54,12 +55,16 @@ void frmSetNic::cmdOK_Click() {
         return;
     }
     const std::array<std::string, 5> before = settings_.general.NetworkCardIp;
-    if (!StoreFourBoxesAndSave(st_, settings_.general.NetworkCardIp, txtIP)) return;
-    // The sockets stay on the cards they were bound to at start, while the device dialogs offer
-    // the new addresses at once: the operator is told that only a restart puts them into use.
-    if (settings_.general.NetworkCardIp != before)
-        st_.services().MsgBox(std::string(kCardsTakeEffectAtRestart), platform::MsgButtons::OK,
-                              platform::MsgIcon::Information, "Restart QVX");
+    {
+        DialogBoxScope scope(*this, box_depth_);
+        if (!StoreFourBoxesAndSave(st_, settings_.general.NetworkCardIp, txtIP)) return;
+        // The sockets stay on the cards they were bound to at start, while the device dialogs
+        // offer the new addresses at once: the operator is told that only a restart puts them
+        // into use.
+        if (settings_.general.NetworkCardIp != before)
+            st_.services().MsgBox(std::string(kCardsTakeEffectAtRestart), platform::MsgButtons::OK,
+                                  platform::MsgIcon::Information, "Restart QVX");
+    }
     Unload();
 }
 

@@ -15,7 +15,7 @@ frmSetOrvik::frmSetOrvik(Station& station, const StationParts& parts)
     LayoutFourBoxDialog(*this, Frame1, lblUF, txtUF, cmdOK, cmdCancel);
 
     OnLoad = [this] { Form_Load(); };
-    CloseOnDeactivate(*this);
+    CloseOnDeactivate(*this, box_depth_);
     cmdOK.OnClick = [this] { cmdOK_Click(); };
     cmdCancel.OnClick = [this] { Unload(); };
 }
@@ -29,7 +29,12 @@ void frmSetOrvik::Form_Load() {
 }
 
 void frmSetOrvik::cmdOK_Click() {
-    if (!StoreFourBoxesAndSave(st_, settings_.general.UserFieldTitles, txtUF)) return;
+    bool saved = false;
+    {
+        DialogBoxScope scope(*this, box_depth_);
+        saved = StoreFourBoxesAndSave(st_, settings_.general.UserFieldTitles, txtUF);
+    }
+    if (!saved) return;
     for (SettingsListener* l : std::vector(st_.dialogs().SettingsListeners())) l->UserFieldTitlesChanged();
     if (auto* menus = st_.roles().Find<MainMenuCaptions>()) menus->SetSearchItemCaptions();
     Unload();

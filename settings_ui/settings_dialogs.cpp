@@ -108,8 +108,10 @@ bool StoreFourBoxesAndSave(Station& st, std::array<std::string, 5>& values,
     return SaveStationSettings(st, [&] { values = before; });
 }
 
-void CloseOnDeactivate(platform::Form& dialog) {
-    dialog.OnDeactivate = [&dialog] { dialog.Unload(); };
+void CloseOnDeactivate(platform::Form& dialog, const int& box_depth) {
+    dialog.OnDeactivate = [&dialog, &box_depth] {
+        if (box_depth == 0) dialog.Unload();
+    };
 }
 
 void FilterAddressKey(int& key_ascii) {

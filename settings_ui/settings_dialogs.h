@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "station/dialog_windows.h"
 #include "station/station_subsystem.h"
 
 namespace platform {
@@ -54,8 +55,9 @@ bool IsPortNumber(std::string_view port);
 bool SaveStationSettings(Station& st, const std::function<void()>& put_back = {});
 
 // The settings dialogs close themselves when the operator turns to another station window;
-// message boxes and the colour and font pickers are not station windows.
-void CloseOnDeactivate(platform::Form& dialog);
+// message boxes and the colour and font pickers are not station windows. While `box_depth` is
+// above 0 the dialog shows a box of its own (DialogBoxScope) and stays open.
+void CloseOnDeactivate(platform::Form& dialog, const int& box_depth);
 
 // A settings dialog's window: a fixed border without minimise and maximise buttons, not on the
 // task bar, centred on the screen, its inside width x height twips.

@@ -70,7 +70,7 @@ frmSetVSC::frmSetVSC(Station& station, const StationParts& parts)
     SetCaption("Virtual Subclip / Digitizing Text File Import Settings");
     Build();
     OnLoad = [this] { Form_Load(); };
-    CloseOnDeactivate(*this);
+    CloseOnDeactivate(*this, box_depth_);
     cmdOK.OnClick = [this] { cmdOK_Click(); };
     cmdCANCEL.OnClick = [this] { Unload(); };
 }
@@ -168,6 +168,7 @@ void frmSetVSC::Form_Load() {
 
 void frmSetVSC::cmdOK_Click() {
     if (cmbBP(1).ListIndex() == 0) {
+        DialogBoxScope scope(*this, box_depth_);
         st_.services().MsgBox(kIdStartRequired, platform::MsgButtons::OK, platform::MsgIcon::Critical,
                               st_.Text(kTextWarning));
         return;
@@ -193,7 +194,12 @@ void frmSetVSC::cmdOK_Click() {
     s.ImportSOMFormat = ChosenValue(cmbFormat(1), 0, s.ImportSOMFormat);
     s.ImportEOMFormat = ChosenValue(cmbFormat(2), 0, s.ImportEOMFormat);
     // Not written: the settings in use stay those of QVX.INI, and the dialog keeps the choices.
-    if (!SaveStationSettings(st_, [&] { s = before; })) return;
+    bool saved = false;
+    {
+        DialogBoxScope scope(*this, box_depth_);
+        saved = SaveStationSettings(st_, [&] { s = before; });
+    }
+    if (!saved) return;
     Unload();
 }
 

@@ -165,7 +165,9 @@ void frmSetSBFilter::cmdOK_Click() {
         s = before;
         sb_.RelabelSavedFilters();
     }
+    asking_ = true;
     const bool saved = SettingsFileSaved(st_, status, "QVX.INI");
+    asking_ = false;
     // 6. The grid, keeping the filter in force.
     sb_.RefreshSpotBaseGrid(false, st_.spotbase.SpotBaseDomain);
     // 7.

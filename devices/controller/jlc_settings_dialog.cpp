@@ -5,6 +5,7 @@
 #include "core/settings_store.h"
 #include "core/station_limits.h"
 #include "core/string_table.h"
+#include "station/dialog_windows.h"
 #include "station/station.h"
 
 namespace qvx {
@@ -134,7 +135,9 @@ frmSetJLC::frmSetJLC(Station& station, Settings& settings)
     cmdCANCEL.Move(tabs_width + 120 - 1335, tabs_height + 240, 1335, 375);
 
     OnLoad = [this] { Form_Load(); };
-    OnDeactivate = [this] { Unload(); };
+    OnDeactivate = [this] {
+        if (box_depth_ == 0) Unload();
+    };
     cmdOK.OnClick = [this] { cmdOK_Click(); };
     cmdCANCEL.OnClick = [this] { cmdCancel_Click(); };
 }
@@ -249,7 +252,12 @@ void frmSetJLC::cmdOK_Click() {
     Settings next = settings_;
     for (int page = 0; page < kJlcPages; ++page) Table(next, page) = working_[static_cast<size_t>(page)];
     // Not written: told; the station keeps the tables of QVX.INI, and the dialog its edits.
-    if (!StationSettingsSaved(st_, next)) return;
+    bool saved = false;
+    {
+        DialogBoxScope scope(*this, box_depth_);
+        saved = StationSettingsSaved(st_, next);
+    }
+    if (!saved) return;
     settings_ = std::move(next);
     Unload();
 }

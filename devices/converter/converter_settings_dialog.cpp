@@ -93,7 +93,9 @@ frmSetKV2::frmSetKV2(Station& station, Settings& settings)
     OnLoad = [this] { Form_Load(); };
     // The dialog is modeless and closes, unsaved, as soon as another window of the station is
     // activated.
-    OnDeactivate = [this] { Unload(); };
+    OnDeactivate = [this] {
+        if (box_depth_ == 0) Unload();
+    };
 }
 
 void frmSetKV2::Form_Load() {
@@ -128,6 +130,7 @@ void frmSetKV2::Form_Load() {
 void frmSetKV2::cmdOK_Click() {
     for (int n = 1; n <= kKv2UnitCount; ++n) {
         if (cmbType(n).ListIndex() == 0) {
+            DialogBoxScope scope(*this, box_depth_);
             st_.services().MsgBox("KV1 is not yet supported.  Please check with Tarsel for the latest QVX",
                                   platform::MsgButtons::OK, platform::MsgIcon::Critical, "KV1 Error");
             return;
@@ -151,7 +154,12 @@ void frmSetKV2::cmdOK_Click() {
         for (size_t r = 0; r < 4; ++r) ReadRoute(routes[r], stored[r]);
     }
     // Not written: told; the station keeps the settings of QVX.INI, and the dialog its edits.
-    if (!StationSettingsSaved(st_, next)) return;
+    bool saved = false;
+    {
+        DialogBoxScope scope(*this, box_depth_);
+        saved = StationSettingsSaved(st_, next);
+    }
+    if (!saved) return;
     settings_ = std::move(next);
     st_.dialogs().TellSettingsListeners([](SettingsListener& l) { l.DeviceSettingsChanged(); });
     Unload();

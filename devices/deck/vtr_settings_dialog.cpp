@@ -99,7 +99,9 @@ frmSetVTR::frmSetVTR(Station& station, DeviceWindowSite& devices)
     OnLoad = [this] { Form_Load(); };
     // The dialog is modeless and closes, unsaved, as soon as another window of the station is
     // activated.
-    OnDeactivate = [this] { Unload(); };
+    OnDeactivate = [this] {
+        if (box_depth_ == 0) Unload();
+    };
 }
 
 frmSetVTR::~frmSetVTR() = default;
@@ -156,7 +158,12 @@ void frmSetVTR::cmdOK_Click() {
         v.VTRDestinationName[i] = TrimmedField(txtDESLB(n).Text());
     }
     // Not written: the station keeps the settings of QVX.INI, and the dialog its edits.
-    if (!StationSettingsSaved(st_, next)) return;
+    bool saved = false;
+    {
+        DialogBoxScope scope(*this, box_depth_);
+        saved = StationSettingsSaved(st_, next);
+    }
+    if (!saved) return;
     settings_ = std::move(next);
     // The VTR panels show the new labels and key locks at their next warning tick.
     if (auto* followers = st_.roles().Find<VtrSettingsFollowers>()) followers->VtrSettingsSaved();

@@ -112,7 +112,9 @@ frmSetProc::frmSetProc(Station& station, ProcAmps& procs)
     OnUnload = [this](int&) { Form_Unload(); };
     // The dialog is modeless and closes, unsaved, as soon as another window of the station is
     // activated.
-    OnDeactivate = [this] { Unload(); };
+    OnDeactivate = [this] {
+        if (box_depth_ == 0) Unload();
+    };
 
     download_.OnProgress = [this](int replies) {
         const int unit = download_.Unit();
@@ -166,7 +168,12 @@ void frmSetProc::cmdOK_Click() {
     }
     // A file that cannot be written is told; the station keeps the settings of QVX.INI, and the
     // dialog stays open with its edits.
-    if (!StationSettingsSaved(st_, next)) return;
+    bool saved = false;
+    {
+        DialogBoxScope scope(*this, box_depth_);
+        saved = StationSettingsSaved(st_, next);
+    }
+    if (!saved) return;
     settings_ = std::move(next);
     st_.dialogs().TellSettingsListeners([](SettingsListener& l) { l.DeviceSettingsChanged(); });
     keep_defaults_ = true;

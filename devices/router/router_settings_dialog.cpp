@@ -88,7 +88,9 @@ frmSetRTR::frmSetRTR(Station& station, Settings& settings)
     OnLoad = [this] { Form_Load(); };
     // The dialog is modeless and closes, unsaved, as soon as another window of the station is
     // activated.
-    OnDeactivate = [this] { Unload(); };
+    OnDeactivate = [this] {
+        if (box_depth_ == 0) Unload();
+    };
 }
 
 void frmSetRTR::Form_Load() {
@@ -153,7 +155,12 @@ void frmSetRTR::cmdOK_Click() {
     g.QCRouterOutputLabel = txtQCDesLB.Text();
 
     // Not written: the station keeps the settings of QVX.INI, and the dialog its edits.
-    if (!StationSettingsSaved(st_, s)) return;
+    bool saved = false;
+    {
+        DialogBoxScope scope(*this, box_depth_);
+        saved = StationSettingsSaved(st_, s);
+    }
+    if (!saved) return;
     settings_ = std::move(s);
     st_.dialogs().TellSettingsListeners([](SettingsListener& l) { l.DeviceSettingsChanged(); });
     Unload();

@@ -9,6 +9,7 @@
 #include "device_server/settings_dialogs.h"
 #include "platform/ini_file.h"
 #include "tests/device_server/test_device_server.h"
+#include "tests/support/front_end_events.h"
 
 using namespace brindle_test;
 using platform::MsgAnswer;
@@ -348,6 +349,71 @@ TEST(SettingsDialogs, AFileThatCannotBeWrittenIsReportedAndNothingIsStored) {
         r.ok(f).Click();
         EXPECT_FALSE(d.Loaded());
         EXPECT_TRUE(r.stored(f));
+    }
+}
+
+// A refusal or a failed save is the dialog's own box: though the front end takes the activation to
+// the box's window and back, the dialog stays open with what was typed, and active again.
+TEST(SettingsDialogs, TheirOwnBoxesLeaveThemOpenWithWhatWasTyped) {
+    struct Row {
+        const char* told;
+        bool unwritable;
+        // Shows the dialog and types into it; gives the dialog, its OK and the box typed into.
+        std::function<platform::Form&(DialogFixture&, platform::CommandButton*&, platform::TextBox*&)> edit;
+    };
+    const Row rows[] = {
+        {"have the same ID#", false,
+         [](DialogFixture& f, platform::CommandButton*& ok, platform::TextBox*& typed) -> platform::Form& {
+             brindle::frmSETCOM& d = f.t.ds->com_settings();
+             d.Show();
+             d.UserSelectPort(19);
+             d.chkENABLE(19).Click();   // a VTR with ID 1, like COM 3
+             ok = &d.cmdOK;
+             typed = nullptr;
+             return d;
+         }},
+        {"does not have a valid IP Address", false,
+         [](DialogFixture& f, platform::CommandButton*& ok, platform::TextBox*& typed) -> platform::Form& {
+             brindle::frmSETNIC& d = f.t.ds->card_settings();
+             d.Show();
+             d.txtIP(1).SetText("10.1.1");
+             ok = &d.cmdOK;
+             typed = &d.txtIP(1);
+             return d;
+         }},
+        {"could not be saved", true,
+         [](DialogFixture& f, platform::CommandButton*& ok, platform::TextBox*& typed) -> platform::Form& {
+             brindle::frmSETNIC& d = f.t.ds->card_settings();
+             d.Show();
+             d.txtIP(1).SetText("10.1.1.9");
+             ok = &d.cmdOK;
+             typed = &d.txtIP(1);
+             return d;
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.told);
+        DialogFixture f;
+        platform::CommandButton* ok = nullptr;
+        platform::TextBox* typed = nullptr;
+        platform::Form& d = r.edit(f, ok, typed);
+        const std::string text = typed ? typed->Text() : "";
+        if (r.unwritable) {
+            std::filesystem::remove(f.t.ds->SettingsFilePath());
+            std::filesystem::create_directories(std::filesystem::path(f.t.ds->SettingsFilePath()) / "x");
+        }
+        f.t.services.SetOnBox([&](const platform::MessageBoxRequest&) {
+            f.t.ds->main_window().UserActivated();
+            return MsgAnswer::OK;
+        });
+        qvx_test::FrontClick(*ok);
+        f.t.services.SetOnBox(nullptr);
+        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+        EXPECT_NE(f.t.services.Boxes()[0].box.text.find(r.told), std::string::npos) << f.t.services.Boxes()[0].box.text;
+        EXPECT_TRUE(d.Loaded());
+        EXPECT_TRUE(d.IsActive());
+        if (typed) EXPECT_EQ(typed->Text(), text);
+        if (r.unwritable) std::filesystem::remove_all(f.t.ds->SettingsFilePath());
     }
 }
 

@@ -15,6 +15,7 @@
 #include "spotbase/spotbase_window.h"
 #include "station/dialog_windows.h"
 #include "tests/panels/panel_fixture.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/timecode_values.h"
 #include "tests/support/front_end_events.h"
 #include "vozavivav/vozavivav_store.h"
@@ -222,6 +223,30 @@ TEST(FastSubClipSettings, LeavingForgetsAndApplyUnchangedRereadsTheFiles) {
     frmSRV* p = f.Open();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(Items(p->marks().cmbSubField(2)), Entries{"ABCDEFGHIJKLMNOPQRSTUVWXY"});
+}
+
+// A save that fails is told in the dialog's own box: though the front end takes the activation to
+// the box's window and back, the dialog stays open with what was typed, and active again.
+TEST(FastSubClipSettings, AFailedSaveLeavesTheDialogOpenWithWhatWasTyped) {
+    ToolFixture f;
+    frmSetFastSubClip& d = f.Dialog();
+    TypeTimecode(d.txtSOM(2), "00000100");
+    const std::string typed = d.txtSOM(2).Text();
+    qvx_test::BlockFile(f.t.home / "QVX.INI");
+    f.t.services.SetOnBox([&](const platform::MessageBoxRequest&) {
+        f.t.w().UserActivated();
+        return platform::MsgAnswer::OK;
+    });
+    qvx_test::FrontClick(d.cmdOK);
+    f.t.services.SetOnBox(nullptr);
+    f.t.Advance(10);
+    ASSERT_NE(f.t.services.LastBox(), nullptr);
+    EXPECT_NE(f.t.services.LastBox()->text.find("could not be saved"), std::string::npos);
+    ASSERT_TRUE(f.DialogOpen());
+    EXPECT_EQ(f.t.st->dialogs().Window(DialogId::SetFastSubClip), &d);
+    EXPECT_TRUE(d.IsActive());
+    EXPECT_EQ(d.txtSOM(2).Text(), typed);
+    EXPECT_NE(f.t.st->settings().features.FastSubClipInOffsets[2], typed);
 }
 
 TEST(SubClipArea, AgencyAndTypeListsFollowTheChannelsDomain) {

@@ -189,6 +189,60 @@ TEST(SettingsDialogs, AFailedSaveIsShownAndTheDialogStaysOpenWithItsEdits) {
     EXPECT_EQ(t.st->settings().general.UserFieldTitles[1], "User Field #1");
 }
 
+// A refusal or a failed save is the dialog's own box: though the front end takes the activation
+// to the box's window and back, the dialog stays open with what was typed, and active again.
+TEST(SettingsDialogs, TheirOwnBoxesLeaveThemOpenWithWhatWasTyped) {
+    struct Row {
+        DialogId id;
+        const char* box;   // the text box typed into (index 1), and what
+        const char* typed;
+        bool break_file;
+        const char* told;
+    };
+    const Row rows[] = {
+        {DialogId::SetNic, "txtIP", "300.1.1", false, "is not a valid IP address"},
+        {DialogId::SetNic, "txtIP", "127.0.0.9", true, "could not be saved"},
+        {DialogId::SetGPI, "txtIP", "1.2.3", false, "is not a valid IP address"},
+        {DialogId::SetGPI, "txtLB", "Studio", true, "could not be saved"},
+        {DialogId::SetOrvik, "txtUF", "Client", true, "could not be saved"},
+        {DialogId::SetVSC, nullptr, "", false, "required to have a Start Byte"},
+        {DialogId::SetGen, "txtSLN", "Evening", true, "could not be saved"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.told) + " " + std::to_string(static_cast<int>(r.id)));
+        SettingsStation t;
+        const std::string before = t.Ini();
+        platform::Form* f = t.st->dialogs().Open(r.id);
+        ASSERT_NE(f, nullptr);
+        platform::TextBox* box = r.box ? dynamic_cast<platform::TextBox*>(f->FindControl(r.box, 1)) : nullptr;
+        if (r.box) {
+            ASSERT_NE(box, nullptr);
+            box->SetText(r.typed);
+        } else {
+            auto* start = dynamic_cast<platform::ComboBox*>(f->FindControl("cmbBP", 1));
+            ASSERT_NE(start, nullptr);
+            start->SetListIndex(0);
+        }
+        if (r.break_file) t.BreakSettingsFile();
+        t.services.SetOnBox([&](const platform::MessageBoxRequest&) {
+            ActivateMainWindow(t);
+            return MsgAnswer::OK;
+        });
+        auto* ok = dynamic_cast<platform::CommandButton*>(f->FindControl("cmdOK"));
+        ASSERT_NE(ok, nullptr);
+        qvx_test::FrontClick(*ok);
+        t.services.SetOnBox(nullptr);
+        t.Advance(10);
+        ASSERT_EQ(t.services.Boxes().size(), 1u);
+        EXPECT_NE(t.services.Boxes()[0].box.text.find(r.told), std::string::npos) << t.services.Boxes()[0].box.text;
+        ASSERT_TRUE(t.IsOpen(r.id));
+        ASSERT_EQ(t.st->dialogs().Window(r.id), f);
+        EXPECT_TRUE(f->IsActive());
+        if (box) EXPECT_EQ(box->Text(), r.typed);
+        if (!r.break_file) EXPECT_EQ(t.Ini(), before);
+    }
+}
+
 TEST(Orvik, AFreshStationShowsTheDefaultTitlesAndSaveRenamesTheSearchMenuAtOnce) {
     SettingsStation t;
     TitlesListener listener;

@@ -1204,6 +1204,28 @@ TEST(SpotBaseFilterDialog, FiltersThatCannotBeSavedAreNotPutIntoUse) {
     EXPECT_EQ(s.w().treeView.Find(SpotBaseNodeKey(1, kCatFilter, 1))->text, "Filter 1");
 }
 
+// The failed save's box is the dialog's own, as the refusals' are: though the front end takes the
+// activation to the box's window and back, the dialog stays open with the operator's edits.
+TEST(SpotBaseFilterDialog, AFailedSaveLeavesItOpenThoughTheBoxTakesTheActivation) {
+    SpotBaseStation s;
+    frmSetSBFilter& d = OpenFilterDialog(s);
+    d.txtName(1).UserSetText("Unsaved");
+    qvx_test::BlockFile(s.t.home / "QVX.INI");
+    s.t.services.ClearBoxes();
+    s.t.services.SetOnBox([&](const platform::MessageBoxRequest&) {
+        s.t.w().UserActivated();
+        return platform::MsgAnswer::OK;
+    });
+    qvx_test::FrontClick(d.cmdOK);
+    s.t.services.SetOnBox(nullptr);
+    ASSERT_EQ(s.t.services.Boxes().size(), 1u);
+    EXPECT_NE(s.t.services.LastBox()->text.find("could not be saved"), std::string::npos);
+    ASSERT_TRUE(s.st().dialogs().IsOpen(DialogId::SetSBFilter));
+    EXPECT_EQ(s.st().dialogs().Window(DialogId::SetSBFilter), &d);
+    EXPECT_EQ(d.txtName(1).Text(), "Unsaved");
+    EXPECT_EQ(s.st().settings().spotBaseFilters.SpotBaseFilterNames[1], "Filter 1");
+}
+
 TEST(SpotBaseFilterDialog, ApplySavesNonLatinNamesRelabelsEveryDomainAndSurvivesARestart) {
     const std::string name = "Новости 東京";
     const std::string pattern = "Ü*";

@@ -4,6 +4,7 @@
 
 #include "devices/converter/converter_protocol.h"
 #include "tests/devices/converter/converter_fixture.h"
+#include "tests/support/front_end_events.h"
 #include "tests/support/temp_folder.h"
 
 using namespace qvx;
@@ -150,4 +151,39 @@ TEST(ConverterSettingsDialog, ListsWithNothingChosenStoreNoModelAndNoPreset) {
     EXPECT_EQ(s.units().KV2PresetUnity[4], 0);
     EXPECT_EQ(s.units().KV2NicCard[4], 0);
     EXPECT_EQ(s.units().KV2SdiSourceRouter[4], 0);
+}
+
+// The dialog's own boxes, the KV1 refusal and a failed save: though the front end takes the
+// activation to the box's window and back, the dialog stays open with what was typed, and active
+// again.
+TEST(ConverterSettingsDialog, ItsOwnBoxesLeaveItOpenWithWhatWasTyped) {
+    struct Row {
+        bool kv1;
+        const char* told;
+    };
+    const Row rows[] = {
+        {true, "KV1 is not yet supported."},
+        {false, "could not be saved to QVX.INI"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.told);
+        ConverterStation s;
+        qvx_test::BlockFile(s.t.home / "QVX.INI");
+        frmSetKV2& d = s.OpenDialog();
+        d.txtLBL(2).SetText("Studio B");
+        if (r.kv1) d.cmbType(2).SetListIndex(0);
+        s.t.services.SetOnBox([&](const platform::MessageBoxRequest&) {
+            s.t.w().UserActivated();
+            return MsgAnswer::OK;
+        });
+        qvx_test::FrontClick(d.cmdOK);
+        s.t.services.SetOnBox(nullptr);
+        s.t.Advance(10);
+        ASSERT_FALSE(s.t.BoxTexts().empty());
+        EXPECT_NE(s.t.BoxTexts().back().find(r.told), std::string::npos) << s.t.BoxTexts().back();
+        ASSERT_TRUE(s.t.st->dialogs().IsOpen(DialogId::SetKV2));
+        EXPECT_EQ(s.t.st->dialogs().Window(DialogId::SetKV2), &d);
+        EXPECT_TRUE(d.IsActive());
+        EXPECT_EQ(d.txtLBL(2).Text(), "Studio B");
+    }
 }

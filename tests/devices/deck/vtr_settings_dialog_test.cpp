@@ -12,6 +12,8 @@
 #include "devices/deck/vtr_panels.h"
 #include "station/station_sockets.h"
 #include "tests/devices/device_settings_station.h"
+#include "tests/support/front_end_events.h"
+#include "tests/support/temp_folder.h"
 
 using namespace qvx;
 using device_settings_test::kRefusal;
@@ -334,4 +336,46 @@ TEST(VtrSettingsDialog, TheStationUsesTheSavedDeck) {
     EXPECT_EQ(got[1].header.equipment, kEquipmentRouter);
     EXPECT_EQ(got[1].header.device_id, 6);
     EXPECT_EQ(got[1].payload, "C 1111111100120005DECK4   MON     ");
+}
+
+// A save that fails is told in the dialog's own box: though the front end takes the activation to
+// the box's window and back, the dialog stays open with what was typed, and active again.
+TEST(DeviceSettingsDialogs, AFailedSaveLeavesThemOpenWithWhatWasTyped) {
+    struct Row {
+        qvx::DialogId id;
+        const char* box;   // a text box typed into (index 2), if any
+        const char* ok;
+    };
+    const Row rows[] = {
+        {qvx::DialogId::SetVTR, "txtLB", "cmdOK"},
+        {qvx::DialogId::SetRTR, "txtLB", "cmdOK"},
+        {qvx::DialogId::SetJLC, nullptr, "cmdOK"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.id));
+        device_settings_test::SettingsStation s;
+        platform::Form* f = s.t.st->dialogs().Open(r.id);
+        ASSERT_NE(f, nullptr);
+        auto* box = r.box ? dynamic_cast<platform::TextBox*>(f->FindControl(r.box, 2)) : nullptr;
+        if (r.box) {
+            ASSERT_NE(box, nullptr);
+            box->SetText("Studio B");
+        }
+        qvx_test::BlockFile(s.t.home / "QVX.INI");
+        s.t.services.SetOnBox([&](const platform::MessageBoxRequest&) {
+            s.t.w().UserActivated();
+            return platform::MsgAnswer::OK;
+        });
+        auto* ok = dynamic_cast<platform::CommandButton*>(f->FindControl(r.ok));
+        ASSERT_NE(ok, nullptr);
+        qvx_test::FrontClick(*ok);
+        s.t.services.SetOnBox(nullptr);
+        s.t.Advance(10);
+        ASSERT_FALSE(s.t.BoxTexts().empty());
+        EXPECT_NE(s.t.BoxTexts().back().find("could not be saved to QVX.INI"), std::string::npos);
+        ASSERT_TRUE(s.t.st->dialogs().IsOpen(r.id));
+        EXPECT_EQ(s.t.st->dialogs().Window(r.id), f);
+        EXPECT_TRUE(f->IsActive());
+        if (box) EXPECT_EQ(box->Text(), "Studio B");
+    }
 }

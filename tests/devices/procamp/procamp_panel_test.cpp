@@ -5,6 +5,7 @@
 
 #include "forms/forms_pictures.h"
 #include "tests/devices/procamp/procamp_fixture.h"
+#include "tests/support/front_end_events.h"
 #include "tests/support/temp_folder.h"
 
 using namespace qvx;
@@ -196,6 +197,28 @@ TEST(ProcSettingsDialog, FieldsKeyFiltersAndApplyAndSave) {
     EXPECT_EQ(u.ProcSdiDestinationOutput[2], 12);
     const std::string ini = station_test::ReadFile(s.t.home / "QVX.INI");
     EXPECT_NE(ini.find("PROC_Nic_Card=0"), std::string::npos);
+}
+
+// The failed save's box is the dialog's own: though the front end takes the activation to the
+// box's window and back, the dialog stays open with what was typed, and active again.
+TEST(ProcSettingsDialog, AFailedSaveLeavesItOpenWithWhatWasTyped) {
+    ProcStation s;
+    qvx_test::BlockFile(s.t.home / "QVX.INI");
+    frmSetProc& d = s.OpenDialog();
+    d.txtLBL(2).SetText("Studio B");
+    s.t.services.SetOnBox([&](const platform::MessageBoxRequest&) {
+        s.t.w().UserActivated();
+        return platform::MsgAnswer::OK;
+    });
+    qvx_test::FrontClick(d.cmdOK);
+    s.t.services.SetOnBox(nullptr);
+    s.t.Advance(10);
+    ASSERT_FALSE(s.t.BoxTexts().empty());
+    EXPECT_NE(s.t.BoxTexts().back().find("could not be saved to QVX.INI"), std::string::npos);
+    ASSERT_TRUE(s.t.st->dialogs().IsOpen(DialogId::SetProc));
+    EXPECT_EQ(s.t.st->dialogs().Window(DialogId::SetProc), &d);
+    EXPECT_TRUE(d.IsActive());
+    EXPECT_EQ(d.txtLBL(2).Text(), "Studio B");
 }
 
 // A QVX.INI that cannot be written is told; the units of the file stay in force, the dialog keeps
