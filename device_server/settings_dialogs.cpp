@@ -50,24 +50,6 @@ void Fill(platform::ComboBox& c, std::initializer_list<const char*> items) {
     for (const char* i : items) c.AddItem(i);
 }
 
-// While a dialog shows a box of its own (a refusal, the save's outcome), the front end may move the
-// activation to the box and back: the dialog stays open with what was typed for that. At the end
-// the dialog, still open, is made active again.
-class OwnBoxes {
-public:
-    OwnBoxes(platform::Form& dialog, int& depth) : dialog_(dialog), depth_(depth) { ++depth_; }
-    ~OwnBoxes() {
-        if (depth_ == 1 && dialog_.Loaded() && dialog_.Visible() && !dialog_.IsActive()) dialog_.Activate();
-        --depth_;
-    }
-    OwnBoxes(const OwnBoxes&) = delete;
-    OwnBoxes& operator=(const OwnBoxes&) = delete;
-
-private:
-    platform::Form& dialog_;
-    int& depth_;
-};
-
 }  // namespace
 
 bool SaveSettingsFromDialog(DeviceServer& ds, const DeviceServerSettings& edited) {
@@ -136,7 +118,7 @@ frmSETCOM::frmSETCOM(DeviceServer& server) : platform::Form(server.desktop(), "f
 
     OnLoad = [this] { Form_Load(); };
     cmdOK.OnClick = [this] {
-        OwnBoxes boxes(*this, box_depth_);
+        platform::OwnBoxScope boxes(*this, box_depth_);
         cmdOK_Click();
     };
     cmdCANCEL.OnClick = [this] { Unload(); };
@@ -276,7 +258,7 @@ frmSETNIC::frmSETNIC(DeviceServer& server) : platform::Form(server.desktop(), "f
     cmdCANCEL.SetCancel(true);
     OnLoad = [this] { Form_Load(); };
     cmdOK.OnClick = [this] {
-        OwnBoxes boxes(*this, box_depth_);
+        platform::OwnBoxScope boxes(*this, box_depth_);
         cmdOK_Click();
     };
     cmdCANCEL.OnClick = [this] { Unload(); };
@@ -374,7 +356,7 @@ frmSetNetDevices::frmSetNetDevices(DeviceServer& server)
     cmdCANCEL.SetCancel(true);
     OnLoad = [this] { Form_Load(); };
     cmdOK.OnClick = [this] {
-        OwnBoxes boxes(*this, box_depth_);
+        platform::OwnBoxScope boxes(*this, box_depth_);
         cmdOK_Click();
     };
     cmdCANCEL.OnClick = [this] { Unload(); };

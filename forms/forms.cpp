@@ -669,6 +669,13 @@ void Form::SetVisible(bool on) {
     }
 }
 
+OwnBoxScope::~OwnBoxScope() {
+    // Still inside the scope while the window takes the activation back, so that it neither
+    // reloads nor closes for it.
+    if (depth_ == 1 && form_.Loaded() && form_.Visible() && !form_.IsActive()) form_.Activate();
+    --depth_;
+}
+
 void Form::Activate() {
     if (!loaded_ || !visible_) return;
     desktop().Activate(this);

@@ -203,6 +203,23 @@ private:
     std::vector<Control*> controls_;
 };
 
+// While a window shows a box of its own (a refusal, a question, a save's outcome, or a check that
+// may show one), the front end may move the activation to the box and back: a window that closes
+// or reloads when it loses the activation stays as it is for that (its OnDeactivate looks at the
+// depth). The scope counts, so checks may nest; at its end the window, still open, is made active
+// again.
+class OwnBoxScope {
+public:
+    OwnBoxScope(Form& form, int& depth) : form_(form), depth_(depth) { ++depth_; }
+    ~OwnBoxScope();
+    OwnBoxScope(const OwnBoxScope&) = delete;
+    OwnBoxScope& operator=(const OwnBoxScope&) = delete;
+
+private:
+    Form& form_;
+    int& depth_;
+};
+
 // What the front end does for the desktop. Headless programs run without one; tests implement
 // it to script modal dialogs and pop-up menus.
 class DesktopObserver {

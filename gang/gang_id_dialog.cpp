@@ -491,7 +491,7 @@ void frmGangAdd::ApplyOpenEnded() {
 // --- OK ------------------------------------------------------------------------------------------------
 
 void frmGangAdd::Warn(const std::string& text) {
-    EditorBoxScope scope(*this, box_depth_);
+    platform::OwnBoxScope scope(*this, box_depth_);
     st_.services().MsgBox(platform::MessageBoxRequest{text, GangAddText(kGA_TextWarning), platform::MsgButtons::OK,
                                                       platform::MsgIcon::Exclamation, 1});
 }
@@ -551,7 +551,7 @@ bool frmGangAdd::CheckMembers() {
 void frmGangAdd::cmdOK_Click() {
     {
         // The privilege box is the dialog's own: it closes nothing.
-        EditorBoxScope scope(*this, box_depth_);
+        platform::OwnBoxScope scope(*this, box_depth_);
         if (!st_.privileges().MayProceed(1)) return;
     }
     GangState& g = gang_.state();

@@ -262,14 +262,14 @@ void frmAddID::ToggleLoop() {
 }
 
 void frmAddID::Warn(const std::string& text) {
-    EditorBoxScope scope(*this, box_depth_);
+    platform::OwnBoxScope scope(*this, box_depth_);
     st_.services().MsgBox(platform::MessageBoxRequest{text, st_.Text(kTextWarning), platform::MsgButtons::OK,
                                                       platform::MsgIcon::Exclamation, 1});
 }
 
 void frmAddID::cmdOK_Click() {
     {
-        EditorBoxScope scope(*this, box_depth_);
+        platform::OwnBoxScope scope(*this, box_depth_);
         if (st_.privileges().CheckPrivilege(1) == kPrivilegeStop) return;
     }
     ServerLink& link = st_.link();

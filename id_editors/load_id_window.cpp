@@ -91,7 +91,7 @@ void frmLoadID::Form_Activate(bool active) {
 }
 
 void frmLoadID::cmdOK_Click() {
-    EditorBoxScope scope(*this, box_depth_);
+    platform::OwnBoxScope scope(*this, box_depth_);
     if (st_.privileges().CheckPrivilege(1) == kPrivilegeStop) return;
     if (Trim(txtID.Text()).empty()) {
         st_.services().MsgBox(platform::MessageBoxRequest{st_.Text(kTextEnterValidId), st_.Text(kLoadIdWarning),
@@ -194,7 +194,7 @@ void frmLoadID::timeAnswer_Timer() {
     const std::string text = "Load ID: the server of " + (cc ? cc->label : std::string()) +
                              " did not answer the load of " + own->asked_as + ".";
     st_.WriteLog(text);
-    EditorBoxScope scope(*this, box_depth_);
+    platform::OwnBoxScope scope(*this, box_depth_);
     st_.services().MsgBox(platform::MessageBoxRequest{text, st_.Text(kLoadIdWarning), platform::MsgButtons::OK,
                                                       platform::MsgIcon::Exclamation, 1});
 }

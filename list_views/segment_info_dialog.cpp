@@ -260,7 +260,7 @@ int frmVDINFO::TargetRow() {
 }
 
 void frmVDINFO::Warn(const std::string& text) {
-    EditorBoxScope scope(*this, box_depth_);
+    platform::OwnBoxScope scope(*this, box_depth_);
     st_.services().MsgBox(platform::MessageBoxRequest{text, st_.Text(kInfoTextWarning), platform::MsgButtons::OK,
                                                       platform::MsgIcon::Exclamation, 1});
 }

@@ -177,15 +177,6 @@ void TimecodeField::ClearOnDoubleClick() {
 
 // --- The dialog's own boxes ------------------------------------------------------------------------
 
-OwnBoxScope::OwnBoxScope(platform::Form& form, int& depth) : form_(form), depth_(depth) { ++depth_; }
-
-OwnBoxScope::~OwnBoxScope() {
-    // Still inside the scope while the dialog takes the activation back, so that it neither
-    // reloads nor closes for it.
-    if (depth_ == 1 && form_.Loaded() && form_.Visible() && !form_.IsActive()) form_.Activate();
-    --depth_;
-}
-
 bool DialogMayCommand(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool record) {
     ServerLink& link = server.link;
     if (!link.ChannelConfig(channel)) return false;

@@ -87,21 +87,6 @@ private:
     std::string edit_text_;   // the last text the filter accepted (TimecodeEditText)
 };
 
-// While a dialog shows a box of its own (or calls a check that may show one), the front end may
-// move the activation to the box and back: the dialog neither closes nor reloads for that. The
-// scope counts, so checks may nest; at its end the dialog, still open, is made active again.
-class OwnBoxScope {
-public:
-    OwnBoxScope(platform::Form& form, int& depth);
-    ~OwnBoxScope();
-    OwnBoxScope(const OwnBoxScope&) = delete;
-    OwnBoxScope& operator=(const OwnBoxScope&) = delete;
-
-private:
-    platform::Form& form_;
-    int& depth_;
-};
-
 // The checks the channel panel's transport buttons make, for a dialog's command on a channel 0..96:
 // the command guard with its message (off line, key lock, play only for a record command), a
 // channel locked by another application ("locked by another application"), then the operator's

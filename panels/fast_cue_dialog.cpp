@@ -138,7 +138,7 @@ void frmCUE::cmdCLEAR_Click() {
 }
 
 void frmCUE::SendFastCue() {
-    OwnBoxScope scope(*this, own_box_depth_);
+    platform::OwnBoxScope scope(*this, own_box_depth_);
     if (st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return;
     if (TargetIsServer()) SendToChannel(TargetUnit());
     else SendToDeck(TargetUnit());

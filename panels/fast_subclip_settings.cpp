@@ -128,7 +128,7 @@ void frmSetFastSubClip::cmdOK_Click() {
     // Not written: the tool keeps the settings of QVX.INI, and the dialog its edits.
     bool saved = false;
     {
-        DialogBoxScope scope(*this, box_depth_);
+        platform::OwnBoxScope scope(*this, box_depth_);
         saved = SaveStationSettings(st_, [&] { f = before; });
     }
     if (!saved) return;

@@ -52,7 +52,7 @@ private:
     // The station's time-code box rules for the 18 boxes: 1..8 txtSOM, 9..16 txtEOM, 17 txtAltIn,
     // 18 txtAltOut.
     std::array<std::unique_ptr<TimecodeField>, 19> fields_;
-    int box_depth_ = 0;   // boxes of its own up (DialogBoxScope)
+    int box_depth_ = 0;   // boxes of its own up (platform::OwnBoxScope)
 };
 
 }  // namespace qvx

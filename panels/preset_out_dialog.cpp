@@ -71,7 +71,7 @@ void frmPresetOut::Form_Deactivate() {
 
 void frmPresetOut::cmdReStripe_Click() {
     {
-        OwnBoxScope scope(*this, own_box_depth_);
+        platform::OwnBoxScope scope(*this, own_box_depth_);
         SetOutPoint();
     }
     // Sent or refused, the dialog has done its work.

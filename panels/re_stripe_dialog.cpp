@@ -122,7 +122,7 @@ void frmReStripe::Form_Deactivate() {
 
 void frmReStripe::cmdReStripe_Click() {
     const int c = Channel();
-    OwnBoxScope scope(*this, own_box_depth_);
+    platform::OwnBoxScope scope(*this, own_box_depth_);
     if (!DialogMayCommand(st_, server_, panels_.menu().LockTest(), c, false)) return;
     ServerLink& link = server_.link;
     const ChannelView v = server_.View(c);
@@ -189,7 +189,7 @@ void frmReStripe::cmdGoTo_Click() {
     const std::string target = std::string(Trim(field_.Text()));
     if (target.size() != 11) return;
     const int c = Channel();
-    OwnBoxScope scope(*this, own_box_depth_);
+    platform::OwnBoxScope scope(*this, own_box_depth_);
     if (!DialogMayCommand(st_, server_, panels_.menu().LockTest(), c, false)) return;
     ServerLink& link = server_.link;
     const ChannelState* state = server_.View(c).state;

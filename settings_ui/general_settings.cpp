@@ -598,7 +598,7 @@ void frmSetGen::cmdOK_Click() {
     // automation runs while the box is up), and the dialog keeps the operator's edits.
     bool saved = false;
     {
-        DialogBoxScope scope(*this, box_depth_);
+        platform::OwnBoxScope scope(*this, box_depth_);
         saved = SaveStationSettings(st_, [&] {
             g = in_force;
             st_.run.MasterActive = master_in_force;

@@ -140,7 +140,7 @@ private:
     std::map<const platform::TextBox*, std::string> accepted_;
     bool picked_color_ = false;
     platform::Color last_color_ = 0;
-    int box_depth_ = 0;   // boxes of its own up (DialogBoxScope)
+    int box_depth_ = 0;   // boxes of its own up (platform::OwnBoxScope)
 };
 
 }  // namespace qvx

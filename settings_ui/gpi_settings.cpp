@@ -164,7 +164,7 @@ void frmSetGPI::cmdOK_Click() {
             box = &txtPT(n);
         }
         if (complaint.empty()) continue;
-        DialogBoxScope scope(*this, box_depth_);
+        platform::OwnBoxScope scope(*this, box_depth_);
         st_.services().MsgBox(complaint + "  Please correct it, or leave it empty when the unit is not in use.",
                               platform::MsgButtons::OK, platform::MsgIcon::Critical, st_.Text(206));
         Tab1.SetTab(n - 1);
@@ -188,7 +188,7 @@ void frmSetGPI::cmdOK_Click() {
             g.GpiOutputLabels[static_cast<size_t>(n)][static_cast<size_t>(k)] = std::string(Trim(txtOUT(n, k).Text()));
     bool saved = false;
     {
-        DialogBoxScope scope(*this, box_depth_);
+        platform::OwnBoxScope scope(*this, box_depth_);
         saved = SaveStationSettings(st_, [&] { g = before; });
     }
     if (!saved) return;

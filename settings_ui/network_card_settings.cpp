@@ -45,7 +45,7 @@ void frmSetNic::cmdOK_Click() {
     for (int n = 1; n <= 4; ++n) {
         const std::string address(Trim(txtIP(n).Text()));
         if (address.empty() || IsDottedQuad(address)) continue;
-        DialogBoxScope scope(*this, box_depth_);
+        platform::OwnBoxScope scope(*this, box_depth_);
         st_.services().MsgBox(st_.Text(120 + n) + " \"" + address +
                                   "\" is not a valid IP address (four numbers from 0 to 255, such as "
                                   "192.168.90.131).  Please correct it, or leave it empty when the "
@@ -56,7 +56,7 @@ void frmSetNic::cmdOK_Click() {
     }
     const std::array<std::string, 5> before = settings_.general.NetworkCardIp;
     {
-        DialogBoxScope scope(*this, box_depth_);
+        platform::OwnBoxScope scope(*this, box_depth_);
         if (!StoreFourBoxesAndSave(st_, settings_.general.NetworkCardIp, txtIP)) return;
         // The sockets stay on the cards they were bound to at start, while the device dialogs
         // offer the new addresses at once: the operator is told that only a restart puts them

@@ -37,7 +37,7 @@ private:
     Station& st_;
     Settings& settings_;
     bool opened_at_startup_ = false;
-    int box_depth_ = 0;   // boxes of its own up (DialogBoxScope)
+    int box_depth_ = 0;   // boxes of its own up (platform::OwnBoxScope)
 };
 
 }  // namespace qvx

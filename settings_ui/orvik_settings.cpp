@@ -31,7 +31,7 @@ void frmSetOrvik::Form_Load() {
 void frmSetOrvik::cmdOK_Click() {
     bool saved = false;
     {
-        DialogBoxScope scope(*this, box_depth_);
+        platform::OwnBoxScope scope(*this, box_depth_);
         saved = StoreFourBoxesAndSave(st_, settings_.general.UserFieldTitles, txtUF);
     }
     if (!saved) return;

@@ -56,7 +56,7 @@ bool SaveStationSettings(Station& st, const std::function<void()>& put_back = {}
 
 // The settings dialogs close themselves when the operator turns to another station window;
 // message boxes and the colour and font pickers are not station windows. While `box_depth` is
-// above 0 the dialog shows a box of its own (DialogBoxScope) and stays open.
+// above 0 the dialog shows a box of its own (platform::OwnBoxScope) and stays open.
 void CloseOnDeactivate(platform::Form& dialog, const int& box_depth);
 
 // A settings dialog's window: a fixed border without minimise and maximise buttons, not on the

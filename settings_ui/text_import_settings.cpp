@@ -168,7 +168,7 @@ void frmSetVSC::Form_Load() {
 
 void frmSetVSC::cmdOK_Click() {
     if (cmbBP(1).ListIndex() == 0) {
-        DialogBoxScope scope(*this, box_depth_);
+        platform::OwnBoxScope scope(*this, box_depth_);
         st_.services().MsgBox(kIdStartRequired, platform::MsgButtons::OK, platform::MsgIcon::Critical,
                               st_.Text(kTextWarning));
         return;
@@ -196,7 +196,7 @@ void frmSetVSC::cmdOK_Click() {
     // Not written: the settings in use stay those of QVX.INI, and the dialog keeps the choices.
     bool saved = false;
     {
-        DialogBoxScope scope(*this, box_depth_);
+        platform::OwnBoxScope scope(*this, box_depth_);
         saved = SaveStationSettings(st_, [&] { s = before; });
     }
     if (!saved) return;

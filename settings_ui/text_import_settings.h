@@ -44,7 +44,7 @@ private:
 
     Station& st_;
     Settings& settings_;
-    int box_depth_ = 0;   // boxes of its own up (DialogBoxScope)
+    int box_depth_ = 0;   // boxes of its own up (platform::OwnBoxScope)
 };
 
 }  // namespace qvx

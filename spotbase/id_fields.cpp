@@ -338,11 +338,4 @@ void TimecodeBoxes::Set(platform::ComboBox& box, const std::string& text) {
     box.SetText(text);
 }
 
-EditorBoxScope::EditorBoxScope(platform::Form& form, int& depth) : form_(form), depth_(depth) { ++depth_; }
-
-EditorBoxScope::~EditorBoxScope() {
-    if (depth_ == 1 && form_.Loaded() && form_.Visible() && !form_.IsActive()) form_.Activate();
-    --depth_;
-}
-
 }  // namespace qvx

@@ -209,19 +209,4 @@ private:
 // (the ID information window moves at once, the editors with a focus timer at its tick).
 using IdEditorTitle = PaintedTitleBar;
 
-// While an editor shows a box of its own, the front end may move the activation to the box and
-// back: an editor that closes when it loses the activation stays open for that. The scope
-// counts; at its end the editor, still open, is made active again.
-class EditorBoxScope {
-public:
-    EditorBoxScope(platform::Form& form, int& depth);
-    ~EditorBoxScope();
-    EditorBoxScope(const EditorBoxScope&) = delete;
-    EditorBoxScope& operator=(const EditorBoxScope&) = delete;
-
-private:
-    platform::Form& form_;
-    int& depth_;
-};
-
 }  // namespace qvx

@@ -213,7 +213,7 @@ void frmSpotInfo::Form_Unload() {
 
 void frmSpotInfo::cmdOK_Click() {
     {
-        EditorBoxScope scope(*this, box_depth_);
+        platform::OwnBoxScope scope(*this, box_depth_);
         if (st_.privileges().CheckPrivilege(1) == kPrivilegeStop) return;
     }
     IdConversations& c = st_.conversations();
@@ -229,7 +229,7 @@ void frmSpotInfo::cmdOK_Click() {
     const auto attribute_read = [&c](int number) { return (c.SpotInfoRead & (1u << number)) != 0; };
     const std::string title_text = st_.Text(kTextWarning);
     const auto warn = [&](const std::string& text) {
-        EditorBoxScope scope(*this, box_depth_);
+        platform::OwnBoxScope scope(*this, box_depth_);
         st_.services().MsgBox(platform::MessageBoxRequest{text, title_text, platform::MsgButtons::OK,
                                                           platform::MsgIcon::Exclamation, 2});
     };
@@ -354,7 +354,7 @@ void frmSpotInfo::cmdOK_Click() {
                                      new_id + ". " + st_.Text(kTextProceed);
         platform::MsgAnswer answer;
         {
-            EditorBoxScope scope(*this, box_depth_);
+            platform::OwnBoxScope scope(*this, box_depth_);
             answer = st_.services().MsgBox(platform::MessageBoxRequest{question, title_text, platform::MsgButtons::YesNo,
                                                                        platform::MsgIcon::Exclamation, 2});
         }

@@ -154,11 +154,4 @@ platform::Form* DialogWindows::Show(DialogId id) {
     return w;
 }
 
-DialogBoxScope::DialogBoxScope(platform::Form& dialog, int& depth) : dialog_(dialog), depth_(depth) { ++depth_; }
-
-DialogBoxScope::~DialogBoxScope() {
-    if (depth_ == 1 && dialog_.Loaded() && dialog_.Visible() && !dialog_.IsActive()) dialog_.Activate();
-    --depth_;
-}
-
 }  // namespace qvx

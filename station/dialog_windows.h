@@ -132,20 +132,4 @@ private:
     std::vector<SettingsListener*> listeners_;
 };
 
-// While a dialog of the Settings menu shows a box of its own (a refusal, a failed save), the front
-// end may move the activation to the box and back: a dialog that closes when it loses the
-// activation stays open with its edits for that. The scope counts; at its end the dialog, still
-// open, is made active again.
-class DialogBoxScope {
-public:
-    DialogBoxScope(platform::Form& dialog, int& depth);
-    ~DialogBoxScope();
-    DialogBoxScope(const DialogBoxScope&) = delete;
-    DialogBoxScope& operator=(const DialogBoxScope&) = delete;
-
-private:
-    platform::Form& dialog_;
-    int& depth_;
-};
-
 }  // namespace qvx

@@ -254,7 +254,7 @@ void frmSetJLC::cmdOK_Click() {
     // Not written: told; the station keeps the tables of QVX.INI, and the dialog its edits.
     bool saved = false;
     {
-        DialogBoxScope scope(*this, box_depth_);
+        platform::OwnBoxScope scope(*this, box_depth_);
         saved = StationSettingsSaved(st_, next);
     }
     if (!saved) return;

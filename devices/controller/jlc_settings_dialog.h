@@ -85,7 +85,7 @@ private:
 
     Station& st_;
     Settings& settings_;
-    int box_depth_ = 0;   // boxes of its own up (DialogBoxScope)
+    int box_depth_ = 0;   // boxes of its own up (platform::OwnBoxScope)
     std::array<std::vector<std::string>, kJlcPages> captions_;
     std::array<std::array<int16_t, kSearchKnobKeyCount>, kJlcPages> working_{};
     int current_key_ = 0;

@@ -130,7 +130,7 @@ void frmSetKV2::Form_Load() {
 void frmSetKV2::cmdOK_Click() {
     for (int n = 1; n <= kKv2UnitCount; ++n) {
         if (cmbType(n).ListIndex() == 0) {
-            DialogBoxScope scope(*this, box_depth_);
+            platform::OwnBoxScope scope(*this, box_depth_);
             st_.services().MsgBox("KV1 is not yet supported.  Please check with Tarsel for the latest QVX",
                                   platform::MsgButtons::OK, platform::MsgIcon::Critical, "KV1 Error");
             return;
@@ -156,7 +156,7 @@ void frmSetKV2::cmdOK_Click() {
     // Not written: told; the station keeps the settings of QVX.INI, and the dialog its edits.
     bool saved = false;
     {
-        DialogBoxScope scope(*this, box_depth_);
+        platform::OwnBoxScope scope(*this, box_depth_);
         saved = StationSettingsSaved(st_, next);
     }
     if (!saved) return;

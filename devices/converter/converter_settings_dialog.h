@@ -80,7 +80,7 @@ private:
 
     Station& st_;
     Settings& settings_;   // changed and saved here
-    int box_depth_ = 0;   // boxes of its own up (DialogBoxScope)
+    int box_depth_ = 0;   // boxes of its own up (platform::OwnBoxScope)
 };
 
 }  // namespace qvx

@@ -72,7 +72,7 @@ private:
 
     Station& st_;
     Settings& settings_;   // the device link's, changed and saved here
-    int box_depth_ = 0;   // boxes of its own up (DialogBoxScope)
+    int box_depth_ = 0;   // boxes of its own up (platform::OwnBoxScope)
     // The pre-roll boxes' accepted texts, one per deck.
     std::array<std::unique_ptr<TimecodeBox>, kVtrCount + 1> pre_roll_;
 };

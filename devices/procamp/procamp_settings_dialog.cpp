@@ -170,7 +170,7 @@ void frmSetProc::cmdOK_Click() {
     // dialog stays open with its edits.
     bool saved = false;
     {
-        DialogBoxScope scope(*this, box_depth_);
+        platform::OwnBoxScope scope(*this, box_depth_);
         saved = StationSettingsSaved(st_, next);
     }
     if (!saved) return;

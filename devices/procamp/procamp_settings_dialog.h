@@ -85,7 +85,7 @@ private:
 
     Station& st_;
     Settings& settings_;   // the processing amplifiers', changed and saved here
-    int box_depth_ = 0;   // boxes of its own up (DialogBoxScope)
+    int box_depth_ = 0;   // boxes of its own up (platform::OwnBoxScope)
     ProcDownload download_;
     std::array<ProcSettingValues, kProcUnitCount + 1> defaults_before_{};
     bool keep_defaults_ = false;

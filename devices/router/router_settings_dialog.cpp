@@ -157,7 +157,7 @@ void frmSetRTR::cmdOK_Click() {
     // Not written: the station keeps the settings of QVX.INI, and the dialog its edits.
     bool saved = false;
     {
-        DialogBoxScope scope(*this, box_depth_);
+        platform::OwnBoxScope scope(*this, box_depth_);
         saved = StationSettingsSaved(st_, s);
     }
     if (!saved) return;
