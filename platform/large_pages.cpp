@@ -109,7 +109,7 @@ void* TakeKept(size_t size) {
 void PreparedBlocks::Prepare(size_t bytes) {
     if (bytes < kLeastBlock) return;
     const size_t size = WholeBlocks(bytes);
-    void* p = MapAligned(size, 0);
+    void* p = MapLargePages(size);
     if (p == nullptr) return;
     // Written a page at a time rather than populated in one call: that call would hold the memory
     // map for its whole length, and threads mapping memory meanwhile (a read under way) would wait.
@@ -132,7 +132,7 @@ size_t PreparedBlocks::Waiting() {
 void* AllocateLargeBlock(size_t bytes) {
     if (bytes < kLeastBlock) return ::operator new(bytes);
     if (void* kept = TakeKept(WholeBlocks(bytes))) return kept;
-    void* p = MapAligned(WholeBlocks(bytes), 0);
+    void* p = MapLargePages(WholeBlocks(bytes));
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }

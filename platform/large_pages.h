@@ -34,11 +34,14 @@ void PopulatePages(const void* begin, size_t bytes) noexcept;
 void OpenThreadHeapsWide(size_t bytes) noexcept;
 
 // bytes of memory for a container that may hold megabytes: from 1 MB up in whole 2 MB blocks of
-// its own, below that from the ordinary heap; given back to the system whole when freed. The
-// blocks are left in small pages: they are the start-up's (a load's table and its list, written
-// once), and on a machine that hands free memory back to its host a large page's first write
-// costs about three times the small pages' (the host backs it again; 32 MB took 30-55 ms against
-// 14-25 ms where memory had lain free a few seconds, 3 ms against 12 ms straight after a free).
+// its own, advised for large pages, below that from the ordinary heap; given back to the system
+// whole when freed. The blocks are the start-up's (a load's table, its list, the grid's cells,
+// written once): in large pages a 32 MB table is first written in 16 faults instead of 8,000, and
+// where a fault is dear (a paravirtualised guest: about 10 us a small page) the start-up with
+// 10,000 events was ready in 65 ms against 92 ms. A machine that hands free memory back to its
+// host backs a large page again at its first write, which costs more than its small pages' once
+// memory has lain free a while (the same start 3 s after the last: 82 ms against 95 ms, still
+// sooner); the kernel gives small pages where it has no large one to hand.
 // Throws std::bad_alloc when the system has no room. Given back with FreeLargeBlock and the same size.
 void* AllocateLargeBlock(size_t bytes);
 void FreeLargeBlock(void* p, size_t bytes) noexcept;
@@ -47,7 +50,7 @@ size_t LargeBlockBytes(size_t bytes);
 
 // Blocks made ready before they are needed: while a thread waits anyway (the start-up waits for
 // its EventBase read), the blocks a list will take once the read is done are mapped and backed
-// (PopulatePages), so the list is built without faulting its memory in page by page. Each kept
+// (a byte written a page), so the list is built without faulting its memory in page by page. Each kept
 // block is taken by the first AllocateLargeBlock of a size it holds without wasting more than a
 // third of itself (the rest of it given back); the object gives back the blocks nobody took when
 // it goes. One set at a time is expected; blocks of sets alive together are shared.
