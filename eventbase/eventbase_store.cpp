@@ -133,8 +133,17 @@ void EventBaseStore::ApplyMirror(EventTable&& table) {
         st_->WriteLog("EventBase copy could not be saved: " + path + " (" + error->description + ")");
         // The events in use are not in the file: closing the station asks to save them.
         SetModified(true);
+        // The file keeps an older schedule, which the next start would load: the operator hears
+        // of it once, not at every copy the master sends while the file stays unwritable.
+        if (mirror_failure_told_ == path) return;
+        mirror_failure_told_ = path;
+        st_->services().MsgBox("The EventBase copied from the master station could not be saved to " + path + " (" +
+                                   error->description +
+                                   ").  The file keeps the events it held before, which the next start would load.",
+                               platform::MsgButtons::OK, platform::MsgIcon::Critical, st_->Text(240));
         return;
     }
+    mirror_failure_told_.clear();
     SetModified(false);
 }
 

@@ -134,7 +134,8 @@ public:
     // --- The redundancy link ---------------------------------------------------------------
     RedundancyLink& redundancy() { return *redundancy_; }
     // A complete copy of the partner's table takes the place of this station's: the list is
-    // refilled and the copy is saved into the EventBase file that is open here, if any.
+    // refilled and the copy is saved into the EventBase file that is open here, if any. A copy
+    // that cannot be saved is told once, until a copy is saved into that file again.
     void ApplyMirror(EventTable&& table);
 
     // --- Countdowns -------------------------------------------------------------------------
@@ -205,6 +206,8 @@ private:
     bool csv_row_pending_ = false;
     EventCsvRow pending_csv_row_;
     std::unique_ptr<RedundancyLink> redundancy_;
+    // The file whose failed mirror save the operator was last told of; empty once a copy was saved.
+    std::string mirror_failure_told_;
 
     friend class frmEvent;
 };

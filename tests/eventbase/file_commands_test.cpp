@@ -241,10 +241,47 @@ TEST(FileCommands, AMirrorThatCannotBeSavedLeavesTheEventBaseUnsaved) {
     t.store->SetModified(false);
     EventTable master;
     master.Store(FullEvent(0), 0);
+    t.services.QueueAnswer(MsgAnswer::OK);   // the box telling it
     t.store->ApplyMirror(std::move(master));
     EXPECT_TRUE(t.store->Modified());
     EXPECT_NE(t.Log().find("EventBase copy could not be saved: " + path), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(t.home / "day.ebf" / "inside"));
+}
+
+// The file that cannot take the copies keeps an older schedule, which the next start would load:
+// the operator is told so at the first copy, not again at each copy while the file stays
+// unwritable, and told again when the file fails after copies were saved into it.
+TEST(FileCommands, AMirrorThatCannotBeSavedIsToldOnce) {
+    StoreStation t;
+    t.BuildAndStart();
+    const std::string path = (t.home / "day.ebf").string();
+    std::filesystem::create_directories(t.home / "day.ebf" / "inside");
+    t.store->ShowEventBaseFile(path);
+    auto mirror = [&] {
+        EventTable master;
+        master.Store(FullEvent(0), 0);
+        t.store->ApplyMirror(std::move(master));
+    };
+    for (int copy = 0; copy < 3; ++copy) {
+        t.services.QueueAnswer(MsgAnswer::OK);
+        mirror();
+    }
+    ASSERT_EQ(t.services.Boxes().size(), 1u);
+    EXPECT_EQ(t.services.Boxes()[0].box.text,
+              "The EventBase copied from the master station could not be saved to " + path +
+                  " (Path/File access error).  The file keeps the events it held before, which the next "
+                  "start would load.");
+    EXPECT_TRUE(t.store->Modified());
+
+    std::filesystem::remove_all(t.home / "day.ebf");
+    mirror();
+    EXPECT_FALSE(t.store->Modified());
+    EXPECT_TRUE(std::filesystem::is_regular_file(t.home / "day.ebf"));
+    std::filesystem::remove(t.home / "day.ebf");
+    std::filesystem::create_directories(t.home / "day.ebf" / "inside");
+    t.services.QueueAnswer(MsgAnswer::OK);
+    mirror();
+    EXPECT_EQ(t.services.Boxes().size(), 2u);
 }
 
 // Saving over a file the operator may write, where no new file can be made beside it (its name at
