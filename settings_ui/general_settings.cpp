@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/number_reading.h"
@@ -498,9 +499,12 @@ void frmSetGen::RestoreControllerPort(bool was_open, int number) {
     platform::SerialStatus status = port.SetCommPort(number);
     if (status) status = port.Open();
     if (!status) {
-        // Off for this run, as a port that fails at start-up: the operator's setting stays.
+        // Off for this run, as a port that fails at start-up: the operator's setting stays, and
+        // the operator is told as at start-up.
         st_.WriteLog("Search knob com Port " + std::to_string(number) + " could not be opened again: " + status.error);
         settings_.general.SearchKnobPortFailed = true;
+        port_not_restored_ = status.error + " (Search knob com Port " + SignedNumberText(number) +
+                             ").  Search knob will be disabled.";
         return;
     }
     port.SetSettings("38400,n,8,1");
@@ -599,11 +603,16 @@ void frmSetGen::cmdOK_Click() {
     bool saved = false;
     {
         platform::OwnBoxScope scope(*this, box_depth_);
+        port_not_restored_.clear();
         saved = SaveStationSettings(st_, [&] {
             g = in_force;
             st_.run.MasterActive = master_in_force;
             RestoreControllerPort(port_was_open, port_was_number);
         });
+        if (!port_not_restored_.empty()) {
+            st_.services().MsgBox(std::exchange(port_not_restored_, {}), platform::MsgButtons::OK,
+                                  platform::MsgIcon::Critical, st_.Text(206));
+        }
     }
     if (!saved) return;
     // 18. to 20. The windows that show these settings now.

@@ -131,7 +131,8 @@ private:
     void WireTimecodeBox(platform::TextBox& box);
     void FillTimecodeBox(platform::TextBox& box, const std::string& text);
     void ApplyControllerPort(bool& keep_going);
-    // After a save that failed: the controller port as it was before ApplyControllerPort.
+    // After a save that failed: the controller port as it was before ApplyControllerPort. A port
+    // that cannot be opened again leaves the box telling it in port_not_restored_.
     void RestoreControllerPort(bool was_open, int number);
 
     Station& st_;
@@ -141,6 +142,7 @@ private:
     bool picked_color_ = false;
     platform::Color last_color_ = 0;
     int box_depth_ = 0;   // boxes of its own up (platform::OwnBoxScope)
+    std::string port_not_restored_;
 };
 
 }  // namespace qvx

@@ -3,6 +3,7 @@
 // restart can put into use is named as such by its dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -440,6 +441,52 @@ TEST(SettingsReach, AControllerSwitchThatCannotBeSavedLeavesTheControllerAsItWas
         const Keys want = on ? Keys{{7, 11}} : Keys{};
         EXPECT_EQ(routines.keys, want);
     }
+}
+
+// General Settings switching the controller off when QVX.INI cannot be written, while its device
+// went away: the port the settings in force name cannot be opened again, and the operator is told
+// that the controller is off, as at start-up, besides the settings that could not be saved.
+TEST(SettingsReach, AControllerPortThatCannotBePutBackIsTold) {
+    station_test::TestStation t;
+    qvx::SearchKnobSim sim(t.loop, 1);
+    bool gone = false;
+    t.com_ports = [&](int port) { return port == 1 && !gone ? sim.DevicePath() : std::string(); };
+    t.extra_ini = "[General_Settings]\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Com_Port=1\r\nSearch_Knob_Type=1\r\n";
+    t.Create();
+    t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+    t.st->AddSubsystem(std::make_unique<qvx::ExternalController>());
+    t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
+    qvx::StartAndLogIn(t);
+    t.services.ClearBoxes();
+    ASSERT_TRUE(t.st->comSearch().PortOpen());
+
+    t.w().menuSetGen.Click();
+    auto* d = dynamic_cast<qvx::frmSetGen*>(t.st->dialogs().Window(DialogId::SetGen));
+    ASSERT_NE(d, nullptr);
+    d->SSTab1.UserSelectTab(3);
+    d->chkSEARCH.Click();
+    qvx_test::BlockFile(t.home / "QVX.INI");
+    gone = true;
+    t.services.QueueAnswer(MsgAnswer::OK);
+    t.services.QueueAnswer(MsgAnswer::OK);
+    d->cmdOK.Click();
+    std::vector<std::string> texts;
+    for (const auto& b : t.services.Boxes()) texts.push_back(b.box.text);
+    ASSERT_EQ(texts.size(), 2u);
+    const bool told_save = std::any_of(texts.begin(), texts.end(), [](const std::string& x) {
+        return x.find("could not be saved to QVX.INI") != std::string::npos;
+    });
+    const std::string tail = " (Search knob com Port  1).  Search knob will be disabled.";
+    const bool told_port = std::any_of(texts.begin(), texts.end(), [&](const std::string& x) {
+        return x.size() >= tail.size() && x.substr(x.size() - tail.size()) == tail;
+    });
+    EXPECT_TRUE(told_save);
+    EXPECT_TRUE(told_port);
+    EXPECT_TRUE(t.st->dialogs().IsOpen(DialogId::SetGen));
+    EXPECT_FALSE(t.st->comSearch().PortOpen());
+    EXPECT_FALSE(qvx::SearchKnobInUse(t.st->settings().general));
+    EXPECT_TRUE(t.st->settings().general.SearchKnobEnabled);   // the operator's setting stays
+    d->cmdCancel.Click();
 }
 
 // A controller port that cannot be opened ends Apply with the other new values in memory: the
