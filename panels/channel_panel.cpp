@@ -670,6 +670,11 @@ bool frmSRV::MayCommand(int channel, bool record, bool ask_if_recording) {
                                CheckOf(ask_if_recording, CommandCheck::EndsRecording));
 }
 
+bool frmSRV::HostGuardPasses(int channel) {
+    if (channel < 1 || channel > 96) return false;
+    return GuardInLockOrder(st_, server_.link, LockedByApplication(channel), channel, false, false, false);
+}
+
 bool frmSRV::MayCommandQuietly(int channel) {
     return PanelMayCommandQuietly(st_, server_, panels_.menu().LockTest(), channel, true);
 }

@@ -293,6 +293,7 @@ public:
     bool HostChannelLocked(int channel) const override;
     bool HostMayCommand(int channel, bool ask_if_recording) override { return MayCommand(channel, false, ask_if_recording); }
     bool HostMayCommandQuietly(int channel) override { return MayCommandQuietly(channel); }
+    bool HostGuardPasses(int channel) override;
     bool HostKnobMaySend(int channel) override;
     void FocusHost() override;
     void ActivateHost() override { Show(); }

@@ -16,6 +16,9 @@ public:
     // recording is ended when ask_if_recording) and the privilege check.
     virtual bool HostMayCommand(int channel, bool ask_if_recording) = 0;
     virtual bool HostMayCommandQuietly(int channel) = 0;   // the same for timers, without messages
+    // The guard alone, with its messages (off line, key lock, another application's lock): the
+    // handlers that only take marks into the panel ask no privilege, as they send nothing.
+    virtual bool HostGuardPasses(int channel) = 0;
     // The knob timers' check: the guard and the other application's lock, quietly, and no
     // privilege. The knob's own moves asked the operator's privilege already; the controller's
     // wheel, which starts the same timers, asks none, so it works with nobody logged on.

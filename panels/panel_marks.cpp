@@ -511,7 +511,8 @@ void PanelMarks::btENOUT_MouseUp(int shift) { MarkButton_MouseUp(false, shift); 
 void PanelMarks::MarkButton_MouseUp(bool in, int shift) {
     const int c = host_.HostChannel();
     if (shift == 0) {
-        if (!host_.HostMayCommand(c, false)) return;
+        // Taking a mark sends nothing: the guard alone, no privilege.
+        if (!host_.HostGuardPasses(c)) return;
         MarkAt(in, CurrentTimecode(c));
         return;
     }
@@ -562,7 +563,8 @@ void PanelMarks::imgSub_MouseUp(int index, int shift) {
     if (index < 1 || index > 8) return;
     const int c = host_.HostChannel();
     if (shift == 0) {
-        if (!host_.HostMayCommand(c, false)) return;
+        // Sub A..H only set the marks around the position: the guard alone, no privilege.
+        if (!host_.HostGuardPasses(c)) return;
         const VideoStandard vs = Standard();
         const Timecode now = CurrentTimecode(c);
         const FeatureSettings& f = st_.settings().features;

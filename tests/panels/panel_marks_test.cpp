@@ -1,6 +1,7 @@
 // The channel panel's marks and sub-clip tools against the video-server simulator: the marks are
 // the channel's running time code and belong to the channel; marks, goto, Sub A..H and play in to
-// out pass the guard and the privilege check; a sub clip is asked for under tag 6 and made from
+// out pass the guard, and goto and play in to out, which send to the channel, the privilege check
+// too; a sub clip is asked for under tag 6 and made from
 // the server's answer, and two requests made before the first answer are each made with their own
 // values.
 #include <gtest/gtest.h>
@@ -163,6 +164,7 @@ TEST(PanelMarks, GuardAndPrivilegeStopMarksGotoSubAndPlayInToOut) {
         EXPECT_TRUE(MarkCommands(*f.sim, 1, {0x2431, 0x4415}).empty());
     }
     {
+        // Nobody logged on: Sub A takes its marks (it sends nothing), going to the mark is refused.
         MarksFixture f;
         f.t.fail_unscripted = false;
         f.t.st->users().SetCurrentUserIndex(0);
@@ -170,10 +172,56 @@ TEST(PanelMarks, GuardAndPrivilegeStopMarksGotoSubAndPlayInToOut) {
         f.m().imgSub_MouseUp(1, 0);
         f.m().imgSubGotoIn_MouseUp(0);
         f.t.Advance(300);
-        EXPECT_EQ(f.p->lblMarkOut.Caption(), "00:00:00;00");
+        EXPECT_EQ(f.p->lblMarkOut.Caption(), "00:00:10;00");
         EXPECT_TRUE(MarkCommands(*f.sim, 1, {0x2431, 0x4415}).empty());
-        ASSERT_EQ(f.t.services.Boxes().size(), 2u);
+        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
         EXPECT_NE(f.t.services.Boxes()[0].box.text.find("do not have the privilege"), std::string::npos);
+    }
+}
+
+// Taking a mark and Sub A..H only set the panel's marks: with nobody logged on they work, without
+// a box; what sends to the channel (Shift on a mark, Goto In and Out, play in to out) still asks
+// for the operator, and sends nothing without one. Clicked through the buttons' own wiring.
+TEST(PanelMarks, MarksNeedNoOperatorButWhatSendsToTheChannelDoes) {
+    struct Row {
+        const char* name;
+        std::function<void(MarksFixture&)> click;
+        bool takes_marks;
+    };
+    const std::vector<Row> rows = {
+        {"mark in", [](MarksFixture& f) { qvx_test::FrontClick(f.m().btENIN); }, true},
+        {"mark out", [](MarksFixture& f) { qvx_test::FrontClick(f.m().btENOUT); }, true},
+        {"mark in (sub-clip box)", [](MarksFixture& f) { qvx_test::FrontClick(f.m().imgSubIn); }, true},
+        {"Sub B", [](MarksFixture& f) { qvx_test::FrontClick(f.m().imgSub(2)); }, true},
+        {"shift: go to the mark in", [](MarksFixture& f) { qvx_test::FrontClick(f.m().btENIN, kModifierShift); }, false},
+        {"goto in", [](MarksFixture& f) { qvx_test::FrontClick(f.m().imgSubGotoIn); }, false},
+        {"alt goto out", [](MarksFixture& f) { qvx_test::FrontClick(f.m().imgSubGotoOut, kModifierAlt); }, false},
+        {"play in to out", [](MarksFixture& f) { qvx_test::FrontClick(f.m().imgSubPlay); }, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        MarksFixture f;
+        f.t.fail_unscripted = false;
+        qvx_test::FrontClick(f.p->imgSIZE(1));   // the full panel: the sub-clip tools show
+        const std::string now = f.PlayFor(1, 3000);
+        ASSERT_NE(now, "00:00:00;00");
+        f.SetMarks(f.p, "00:00:01;00", "00:00:02;00");
+        f.t.st->users().SetCurrentUserIndex(0);
+        f.t.services.ClearBoxes();
+        const size_t sent = MarkCommands(*f.sim, 1, {0x2431, 0x4415, 0x2001}).size();
+        r.click(f);
+        f.t.Advance(1500);
+        EXPECT_EQ(MarkCommands(*f.sim, 1, {0x2431, 0x4415, 0x2001}).size(), sent) << "nothing goes to the channel";
+        if (r.takes_marks) {
+            EXPECT_TRUE(f.t.services.Boxes().empty()) << f.t.services.Boxes()[0].box.text;
+            EXPECT_TRUE(f.p->lblMarkIn.Caption() != "00:00:01;00" || f.p->lblMarkOut.Caption() != "00:00:02;00")
+                << "the marks were taken";
+        } else {
+            ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+            EXPECT_NE(f.t.services.Boxes()[0].box.text.find("do not have the privilege"), std::string::npos);
+            EXPECT_EQ(f.p->lblMarkIn.Caption(), "00:00:01;00");
+            EXPECT_EQ(f.p->lblMarkOut.Caption(), "00:00:02;00");
+        }
     }
 }
 
