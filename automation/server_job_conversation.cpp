@@ -137,6 +137,11 @@ const ServerDomain* ServerJobConversation::DomainOf(int channel) const {
     return cc ? link_.Domain(cc->domain) : nullptr;
 }
 
+std::string ServerJobConversation::ShownJobId(int channel, const std::string& long_id) const {
+    const ServerDomain* d = DomainOf(channel);
+    return d && d->LongIDs ? long_id : ShownID8(long_id);
+}
+
 void ServerJobConversation::SendUnicodeBlock(int channel) {
     const ServerDomain* d = DomainOf(channel);
     if (d && d->Unicode) Send(channel, server_command::kUnicodeMode, 0);
@@ -463,7 +468,7 @@ bool ServerJobConversation::RepeatOperationStatus(int channel, int t, const std:
 }
 
 void ServerJobConversation::AskCueUpStatus(int channel, int t, const std::string& long_id) {
-    conv_.AskStatus(channel, t, "cue-up of ID " + long_id);
+    conv_.AskStatus(channel, t, "cue-up of ID " + ShownJobId(channel, long_id));
 }
 
 void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {
@@ -535,7 +540,7 @@ void ServerJobConversation::DecodeOutPointStatus(const ServerReplyContext& r) {
     // reply's, so the status is asked again (the wait stays bounded).
     const std::string& long_id = protect ? job->ProtectLongID : job->MainLongID;
     if (!StatusReplyComplete(r.payload) || !st->Cued) {
-        conv_.RepeatStatusRequest(c, r.tag, "cue-up of ID " + long_id);
+        conv_.RepeatStatusRequest(c, r.tag, "cue-up of ID " + ShownJobId(c, long_id));
         return;
     }
     conv_.EndStatusWait(c, r.tag);
@@ -547,7 +552,7 @@ void ServerJobConversation::DecodeOutPointStatus(const ServerReplyContext& r) {
     const TimecodeBcd bcd = TimecodeToBcd(out_point, false);
     Send(c, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), r.tag);
     record_started_tag_[static_cast<size_t>(c)] = 0;   // this side's record start is still to come
-    conv_.AskStatus(c, r.tag + 100, "out point of ID " + long_id);   // a new out point, a fresh wait
+    conv_.AskStatus(c, r.tag + 100, "out point of ID " + ShownJobId(c, long_id));   // a new out point, a fresh wait
     link_.services().Log(RecordLine(protect ? "Automation Event (Protect) (Send Preset Out).  SV:"
                                             : "Automation Event (Send Preset Out).  SV:",
                                     c, *job, id, long_id));
@@ -564,7 +569,7 @@ void ServerJobConversation::DecodeRecordStartStatus(const ServerReplyContext& r)
     const std::string& long_id = protect ? job->ProtectLongID : job->MainLongID;
     // A status reply without all its status bytes stored nothing: asked again, as for a clear flag.
     if (!StatusReplyComplete(r.payload) || !reply_state->OutSet) {
-        conv_.RepeatStatusRequest(c, r.tag, "out point of ID " + long_id);
+        conv_.RepeatStatusRequest(c, r.tag, "out point of ID " + ShownJobId(c, long_id));
         return;
     }
     conv_.EndStatusWait(c, r.tag);

@@ -112,6 +112,10 @@ private:
     // C8 B1 00 00 00 02 00 00 00 02 with tag 0 when the channel's domain is a Unicode one.
     void SendUnicodeBlock(int channel);
     const ServerDomain* DomainOf(int channel) const;
+    // The job's ID as the operator reads it in a box: its extended ID where the channel's domain
+    // keeps long IDs, else its ClipID8 (the server's code-page bytes and their NUL padding) as the
+    // letters they stand for.
+    std::string ShownJobId(int channel, const std::string& long_id) const;
     std::string Label(int channel) const;
     std::string UserText() const;
     std::string TodayPlusDays(int days) const;

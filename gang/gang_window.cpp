@@ -1044,7 +1044,7 @@ void frmGang::timeDelete_Timer() {
             // Exactly the ID captured when the operator confirmed, in the delete form of its
             // domain (the extended-ID form where the domain keeps extended IDs); a refusal by the
             // server names it.
-            server_.conversations.QueueDeletion(c, id, CleanIDText(id), abort_long_[i]);
+            server_.conversations.QueueDeletion(c, id, ShownID8(id), abort_long_[i]);
         }
     }
     if (step == 5) {

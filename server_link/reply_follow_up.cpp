@@ -669,11 +669,11 @@ ReplyFollowUp::StatusStep ReplyFollowUp::RecordStatusStep(int channel, int tag) 
             step.abandoned = [this, channel, asked = conv_.AskedCreation(channel)] { EndAddIdNotice(channel, asked); };
             break;
         case tag::kCrashRecord:
-            step.what = "cue-up of crash record " + cv->ChannelNextRecordID;
+            step.what = "cue-up of crash record " + CrashRecordId(channel);
             step.abandoned = CrashRecordGivenUp(channel);
             break;
         case tag::kCrashRecordOut:
-            step.what = "out point of crash record " + cv->ChannelNextRecordID;
+            step.what = "out point of crash record " + CrashRecordId(channel);
             step.abandoned = CrashRecordGivenUp(channel);
             break;
         default: break;

@@ -460,5 +460,25 @@ TEST(RecordAction, EightByteIdsGoOutInTheServersCodePage) {
     }
 }
 
+// A recording whose cue-up the server never confirms is given up with a box that names the
+// event's ID as the operator typed it: the letters of its 8-byte form, not the server's code-page
+// bytes and the NULs that pad them on the wire.
+TEST(RecordAction, AGivenUpCueUpNamesTheIdAsTyped) {
+    for (const std::string id : {"NEWS", "CAF\xC3\x89"}) {
+        SCOPED_TRACE(id);
+        AutomationStation t;
+        t.fail_unscripted = false;
+        t.Start();
+        t.Sim(1).IgnoreRequests(kStatus, -1);
+        t.Add(t.ServerEvent(Seconds(8, 0, 0), 60, 1, 2, id));
+        t.AdvanceTo(Seconds(8, 0, 12));
+        std::vector<std::string> given_up;
+        for (const std::string& text : t.BoxTexts())
+            if (text.find("did not become ready") != std::string::npos) given_up.push_back(text);
+        EXPECT_EQ(given_up, (std::vector<std::string>{"SV: 1 did not become ready (cue-up of ID " + id +
+                                                      ") within 10 seconds.  The request has been abandoned."}));
+    }
+}
+
 }  // namespace
 }  // namespace automation_test

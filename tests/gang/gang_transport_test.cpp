@@ -404,6 +404,30 @@ TEST(GangAbort, AServerRefusingTheDeleteNamesTheAbortedRecording) {
     EXPECT_EQ(boxes[1].rfind("deletion of ID REC1: ", 0), 0u) << boxes[1];
 }
 
+// The refusal names the aborted recording by the letters of its 8-byte ID: the server keeps that
+// ID in its code page (an accented letter is one byte there), and the box shows the letter.
+TEST(GangAbort, TheRefusalNamesAnAccentedRecordingByItsLetters) {
+    GangFixture f(2);
+    frmGang* w = f.Open();
+    LinkRecords::Domain(f.link(), 1)->ExtendedIDs = true;
+    SimOptions& server = f.sim->options();
+    server.operation_references = true;
+    f.Member(1, kGangRecorder);
+    f.sim->Channel(1)->LoadId(Id8("R\xC9" "C1"));
+    f.Transport(1, S(sc::kRecord));
+    f.Settle(8000);
+    f.t.fail_unscripted = false;
+    server.operation_outcome = 5;
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    w->imgAbort.UserMouseClickRelease(platform::kLeftButton, 0, 10, 10);
+    f.t.Advance(8000);
+    ASSERT_EQ(f.BlocksStarting(1, S(sc::kDeleteLongId)),
+              (std::vector<Block>{{S(sc::kDeleteLongId) + Id8("R\xC9" "C1"), 7}}));
+    const std::vector<std::string> boxes = f.t.BoxTexts();
+    ASSERT_EQ(boxes.size(), 2u);   // the question, then the refusal
+    EXPECT_EQ(boxes[1].rfind("deletion of ID R\xC3\x89" "C1: ", 0), 0u) << boxes[1];
+}
+
 TEST(GangAbort, NeedsTheLevelThatMayDeleteWhereTheOtherButtonsNeedAnOperator) {
     const std::string no_privilege =
         "You currently do not have the privilege to perform this function.  Contact your administrator.";

@@ -221,6 +221,43 @@ TEST(StatusFollowUp, ARefusedCrashRecordIsNamedByTheIdItWasCreatedUnder) {
     }
 }
 
+// A crash recording whose cue-up or out point the server never confirms is given up with a box
+// that names it as its refusal does: the long name on a domain of long IDs, the letters of its
+// 8-byte ID elsewhere, without the NULs that pad that ID on the wire.
+TEST(StatusFollowUp, AGivenUpCrashRecordIsNamedByTheIdItWasCreatedUnder) {
+    struct Case {
+        int channel;
+        int tag;
+        std::string step;
+        std::string named;
+    };
+    const Case cases[] = {
+        {1, 9, "cue-up", "7"},
+        {1, 8, "out point", "7"},
+        {3, 9, "cue-up", "Crash-SV-C7"},
+        {3, 8, "out point", "Crash-SV-C7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channel) + ", " + c.step);
+        FollowUpStation t;
+        t.StartAndSettle();
+        t.follow.Settings.crash_record_duration = "05:00:00;00";
+        ChannelConversation& cv = t.Conv(c.channel);
+        // The server's ClipID8 of the recording: a short one, padded with NULs.
+        cv.ChannelNextRecordID = Id8(c.channel == 1 ? "7" : "C7");
+        cv.CrashRecordName = "Crash-SV-C7";
+        t.Converse(c.channel, Bytes({0xA8, 0x02}) + cv.ChannelNextRecordID, 0, 50);
+        t.Sim(c.channel).CutStatusReplies(-1);
+        t.ClearExchanges();
+        t.link.SendChannelCommand(c.channel, kStatusRequest, c.tag, false);
+        t.Advance(kStatusWaitLimitMs + 1000);
+        ASSERT_EQ(t.boxes.size(), 1u);
+        EXPECT_EQ(t.boxes[0].text, "SV: " + std::to_string(c.channel) + " did not become ready (" + c.step +
+                                       " of crash record " + c.named +
+                                       ") within 10 seconds.  The request has been abandoned.");
+    }
+}
+
 // A wait that ended without a word (its status question lost, the station gone on) does not cut
 // short the next operation under that channel and tag: the server's new reference starts a wait of
 // its own, asked again 50 ms after its first "not finished".
