@@ -424,6 +424,13 @@ void IdConversations::QueueDeletion(int channel, const std::string& id8, const s
     FollowUpChannel* c = FollowUp().Channel(channel);
     if (!c) return;
     c->DeleteIDName = name;
+    if (extended_form) {
+        // The extended delete is an operation the server gives a reference for: the deletion is
+        // known by its ClipID8 until then. A server that never gives one leaves at most a few.
+        constexpr size_t kDeletionsKept = 16;
+        if (c->Deletions.size() >= kDeletionsKept) c->Deletions.erase(c->Deletions.begin());
+        c->Deletions.push_back({id8, std::string(), name});
+    }
     link_.SendChannelCommand(channel, (extended_form ? server_command::kDeleteLongId : server_command::kDeleteId) + id8,
                              request_tag::kDeleteId, false);
 }

@@ -381,7 +381,8 @@ public:
     // deletion and a gang abort send it: A8 10, or C8 4F where the domain keeps extended IDs,
     // with the clip's ClipID8. The channel keeps `name`, the ID as the operator knows it: the
     // server's answers on the channel under tag 7 (a refusal, a status wait given up) name the
-    // clip of the delete last queued there, whichever window queued it.
+    // clip whose operation they answer, whichever window queued it, also while the server still
+    // works at an earlier deletion on the channel.
     void QueueDeletion(int channel, const std::string& id8, const std::string& name, bool extended_form);
     // The creation's end has been answered (made or refused): nothing reads the sub-clip values
     // any more.

@@ -13,15 +13,16 @@ BoundedReplyWaits::BoundedReplyWaits(platform::EventLoop& loop, int64_t limit_ms
     timeLook_.OnTimer = [this] { Look(); };
 }
 
-bool BoundedReplyWaits::Ask(int channel, int tag, std::function<void()> gave_up) {
+bool BoundedReplyWaits::Ask(int channel, int tag, std::function<void()> gave_up, const std::string& subject) {
     const int64_t now = loop_.NowMs();
-    auto [it, fresh] = waits_.try_emplace({channel, tag}, Wait{now, now, {}, false});
+    auto [it, fresh] = waits_.try_emplace(Key{channel, tag, subject}, Wait{now, now, {}, false});
     (void)fresh;
     if (it->second.over) return false;
     it->second.gave_up = std::move(gave_up);
     if (now - it->second.first_ms >= limit_ms_) {
-        GiveUp(it->first);
-        waits_.erase({channel, tag});
+        const Key key = it->first;
+        GiveUp(key);
+        waits_.erase(key);
         return false;
     }
     it->second.last_ms = now;
@@ -29,20 +30,20 @@ bool BoundedReplyWaits::Ask(int channel, int tag, std::function<void()> gave_up)
     return true;
 }
 
-void BoundedReplyWaits::Begin(int channel, int tag, std::function<void()> gave_up) {
+void BoundedReplyWaits::Begin(int channel, int tag, std::function<void()> gave_up, const std::string& subject) {
     const int64_t now = loop_.NowMs();
-    waits_[{channel, tag}] = Wait{now, now, std::move(gave_up), false};
+    waits_[Key{channel, tag, subject}] = Wait{now, now, std::move(gave_up), false};
     timeLook_.SetEnabled(true);
 }
 
-void BoundedReplyWaits::End(int channel, int tag) { waits_.erase({channel, tag}); }
+void BoundedReplyWaits::End(int channel, int tag, const std::string& subject) { waits_.erase(Key{channel, tag, subject}); }
 
-bool BoundedReplyWaits::Running(int channel, int tag) const {
-    const auto it = waits_.find({channel, tag});
+bool BoundedReplyWaits::Running(int channel, int tag, const std::string& subject) const {
+    const auto it = waits_.find(Key{channel, tag, subject});
     return it != waits_.end() && !it->second.over;
 }
 
-void BoundedReplyWaits::GiveUp(std::pair<int, int> key) {
+void BoundedReplyWaits::GiveUp(const Key& key) {
     const auto it = waits_.find(key);
     if (it == waits_.end() || it->second.over) return;
     it->second.over = true;
@@ -54,7 +55,7 @@ void BoundedReplyWaits::Look() {
     const int64_t now = loop_.NowMs();
     // A wait at its limit whose last ask has had no reply: nothing will ask again, so it ends
     // here. One whose replies still come ends at its next ask.
-    std::vector<std::pair<int, int>> due;
+    std::vector<Key> due;
     for (const auto& [key, w] : waits_)
         if (!w.over && now - w.first_ms >= limit_ms_ && now - w.last_ms >= kReplyAbsentMs) due.push_back(key);
     // A step's ending may show a box in which the waits change: each is looked up again.

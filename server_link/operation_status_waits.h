@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "core/number_reading.h"
@@ -33,14 +34,16 @@ public:
     // At or past the limit the wait is over: `gave_up` runs (now, or from the timer once the last
     // ask has had no reply for kReplyAbsentMs) and the result is false. A wait that gave up
     // answers false, running nothing, until it is ended.
-    bool Ask(int channel, int tag, std::function<void()> gave_up);
+    bool Ask(int channel, int tag, std::function<void()> gave_up, const std::string& subject = {});
     // The step's first ask of (channel, tag): a wait begins afresh (whatever ran or gave up under
     // the channel and tag before), bounded from now. Answered or not, it ends at its limit: a
     // reply that never comes runs `gave_up` from the timer as a late "not yet" would.
-    void Begin(int channel, int tag, std::function<void()> gave_up);
+    void Begin(int channel, int tag, std::function<void()> gave_up, const std::string& subject = {});
     // The step saw what it waited for, or a new step begins under the channel and tag.
-    void End(int channel, int tag);
-    bool Running(int channel, int tag) const;
+    void End(int channel, int tag, const std::string& subject = {});
+    bool Running(int channel, int tag, const std::string& subject = {}) const;
+    // Every wait is of a channel and a tag; one whose flow runs several operations side by side
+    // under them (a channel's deletions) also names the operation, its `subject`.
 
 private:
     struct Wait {
@@ -49,12 +52,13 @@ private:
         std::function<void()> gave_up;
         bool over = false;
     };
-    void GiveUp(std::pair<int, int> key);
+    using Key = std::tuple<int, int, std::string>;
+    void GiveUp(const Key& key);
     void Look();
 
     platform::EventLoop& loop_;
     int64_t limit_ms_;
-    std::map<std::pair<int, int>, Wait> waits_;
+    std::map<Key, Wait> waits_;
     platform::Timer timeLook_;
 };
 
@@ -68,17 +72,19 @@ public:
 
     // Another "busy" for (channel, tag): true while the wait goes on, else false (the wait is
     // over; `gave_up` has had the abandonment text, here or at the limit without a reply).
-    bool Busy(int channel, int tag, const std::string& what, std::function<void(const std::string&)> gave_up) {
-        return waits_.Ask(channel, tag, Ending(channel, what, std::move(gave_up)));
+    bool Busy(int channel, int tag, const std::string& what, std::function<void(const std::string&)> gave_up,
+              const std::string& subject = {}) {
+        return waits_.Ask(channel, tag, Ending(channel, what, std::move(gave_up)), subject);
     }
     // The operation's first status question goes out: its wait begins with it, so a server that
     // never answers it (or answers it cut short) ends the wait at the limit all the same.
-    void Begin(int channel, int tag, const std::string& what, std::function<void(const std::string&)> gave_up) {
-        waits_.Begin(channel, tag, Ending(channel, what, std::move(gave_up)));
+    void Begin(int channel, int tag, const std::string& what, std::function<void(const std::string&)> gave_up,
+               const std::string& subject = {}) {
+        waits_.Begin(channel, tag, Ending(channel, what, std::move(gave_up)), subject);
     }
     // The operation reported done (or failed), or a new one began under the channel and tag (a
     // wait that ended without a word must not shorten the next): its wait is over.
-    void End(int channel, int tag) { waits_.End(channel, tag); }
+    void End(int channel, int tag, const std::string& subject = {}) { waits_.End(channel, tag, subject); }
 
 private:
     std::function<void()> Ending(int channel, const std::string& what, std::function<void(const std::string&)> gave_up) const {

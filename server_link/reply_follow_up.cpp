@@ -301,9 +301,42 @@ void ReplyFollowUp::RenameReference(const ServerReplyContext& r) {
 void ReplyFollowUp::DeletionReference(const ServerReplyContext& r) {
     FollowUpChannel* c = Channel(r.channel);
     if (r.tag != tag::kDeleteId || !c) return;
-    c->DeleteIDRef = std::string(r.payload.substr(2));
-    StatusStep step = OperationStep(r.channel, tag::kDeleteId);   // a new operation, a fresh wait
-    AskOperationStatus(r.channel, tag::kDeleteId, c->DeleteIDRef, step.what, std::move(step.abandoned));
+    const std::string ref(r.payload.substr(2));
+    c->DeleteIDRef = ref;
+    // The deletion this reference is of: the one whose ClipID8 its delete carried. Another may have
+    // been queued on the channel since; its own reference follows.
+    std::string id8;
+    for (const ServerCommand* command : {&server_command::kDeleteLongId, &server_command::kDeleteId})
+        if (r.request.size() >= 2 && r.request.substr(0, 2) == command->Bytes()) id8 = PadID8(r.request.substr(2));
+    FollowUpChannel::Deletion* d = nullptr;
+    for (FollowUpChannel::Deletion& e : c->Deletions)
+        if (e.ref.empty() && (id8.empty() || PadID8(e.id8) == id8)) {
+            d = &e;
+            break;
+        }
+    if (!d) {
+        c->Deletions.push_back({id8, std::string(), c->DeleteIDName});
+        d = &c->Deletions.back();
+    }
+    d->ref = ref;
+    // A new operation, a fresh wait of its own beside any other deletion the server works at.
+    const int channel = r.channel;
+    AskOperationStatus(channel, tag::kDeleteId, ref, "deletion of ID " + d->name,
+                       [this, channel, ref] { ForgetDeletion(channel, ref); }, ref);
+}
+
+FollowUpChannel::Deletion* ReplyFollowUp::DeletionAsked(FollowUpChannel& c, const ServerReplyContext& r) {
+    std::string ref = c.DeleteIDRef;
+    if (r.request.size() >= 2 && r.request.substr(0, 2) == server_command::kOperationStatus.Bytes())
+        ref = std::string(r.request.substr(2));
+    for (FollowUpChannel::Deletion& e : c.Deletions)
+        if (e.ref == ref) return &e;
+    return nullptr;
+}
+
+void ReplyFollowUp::ForgetDeletion(int channel, const std::string& ref) {
+    if (FollowUpChannel* c = Channel(channel))
+        std::erase_if(c->Deletions, [&](const FollowUpChannel::Deletion& e) { return e.ref == ref; });
 }
 
 // --- Status of a pending operation --------------------------------------------------------------
@@ -319,8 +352,8 @@ std::function<void(const std::string&)> ReplyFollowUp::OperationEnding(std::func
 }
 
 bool ReplyFollowUp::RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what,
-                                          std::function<void()> gave_up) {
-    const bool asking = operation_waits_.Busy(channel, tag, what, OperationEnding(std::move(gave_up)));
+                                          std::function<void()> gave_up, const std::string& subject) {
+    const bool asking = operation_waits_.Busy(channel, tag, what, OperationEnding(std::move(gave_up)), subject);
     if (asking) link_.SendChannelCommandDelayed(channel, server_command::kOperationStatus + ref, tag);
     return asking;
 }
@@ -367,8 +400,8 @@ bool ReplyFollowUp::AnswersRename(const ServerReplyContext& r, const std::string
 }
 
 void ReplyFollowUp::AskOperationStatus(int channel, int tag, const std::string& ref, const std::string& what,
-                                       std::function<void()> gave_up) {
-    operation_waits_.Begin(channel, tag, what, OperationEnding(std::move(gave_up)));
+                                       std::function<void()> gave_up, const std::string& subject) {
+    operation_waits_.Begin(channel, tag, what, OperationEnding(std::move(gave_up)), subject);
     Send(channel, server_command::kOperationStatus + ref, tag);
 }
 
@@ -423,8 +456,20 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
     const int status = ByteAt(r.payload, 4) << 8 | ByteAt(r.payload, 5);
     const ServerCommand& next = server_command::kNextNewId;
     ChannelConversation* cv = conv_.WritableChannel(r.channel);
+    // A deletion's answer is its own operation's, named by the reference its question carried:
+    // another deletion may be under way on the channel beside it.
+    const bool deletion = r.tag == tag::kDeleteId;
+    const FollowUpChannel::Deletion* asked = deletion ? DeletionAsked(*c, r) : nullptr;
+    if (deletion && !asked && r.request.substr(0, 2) == server_command::kOperationStatus.Bytes()) {
+        // A deletion whose wait is over (reported, or given up at its limit): nothing of it goes on,
+        // and another deletion of the channel does not take its answer.
+        link_.services().Log("SV:" + SignedNumberText(r.channel) +
+                             " the server's answer about a deletion no longer waited for came late; nothing was done.");
+        return;
+    }
+    const std::string subject = asked ? asked->ref : std::string();
     const auto failed = [&](const std::string& about) {
-        operation_waits_.End(r.channel, r.tag);
+        operation_waits_.End(r.channel, r.tag, subject);
         // A sub clip's refusal is the server's answer: the creation waits for the operator now.
         std::optional<SubClipRoad::Question> asking;
         if (r.tag == tag::kSubClip) asking.emplace(conv_.SubClipBusy());
@@ -441,15 +486,21 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
         case tag::kSubClip:
         case tag::kDeleteId:
         case tag::kCrashRecord: {
-            const std::string& ref = r.tag == tag::kManualRecord ? c->AddIDCreatedRef
-                                     : r.tag == tag::kSubClip    ? SubClipCreatedRef
-                                     : r.tag == tag::kDeleteId   ? c->DeleteIDRef
-                                                  : c->CrashRecordCreatedRef;
-            if (r.tag != tag::kDeleteId && !AnswersCreation(r, ref)) return;
+            const std::string ref = r.tag == tag::kManualRecord ? c->AddIDCreatedRef
+                                    : r.tag == tag::kSubClip    ? SubClipCreatedRef
+                                    : asked                     ? asked->ref
+                                    : r.tag == tag::kDeleteId   ? c->DeleteIDRef
+                                                                : c->CrashRecordCreatedRef;
+            if (!deletion && !AnswersCreation(r, ref)) return;
             StatusStep step = OperationStep(r.channel, r.tag);
+            if (asked) {
+                const int channel = r.channel;
+                step = StatusStep{"deletion of ID " + asked->name, [this, channel, ref] { ForgetDeletion(channel, ref); }};
+            }
             const std::string about = step.what;
             if (status == 0) {
-                const bool asking = RepeatOperationStatus(r.channel, r.tag, ref, about, std::move(step.abandoned));
+                const bool asking =
+                    RepeatOperationStatus(r.channel, r.tag, ref, about, std::move(step.abandoned), subject);
                 // The server is still at the sub clip: the road stays with it.
                 if (r.tag == tag::kSubClip && asking) conv_.SubClipBusy().Heard();
                 return;
@@ -457,11 +508,16 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
             if (status == 1) {
                 // A creation is over only once its new clip's ID has come: the wait goes on
                 // through that question, so an ID the server never tells ends it at its limit.
-                if (r.tag != tag::kDeleteId) Send(r.channel, next + ref, r.tag);
-                else operation_waits_.End(r.channel, r.tag);
+                if (r.tag != tag::kDeleteId) {
+                    Send(r.channel, next + ref, r.tag);
+                } else {
+                    operation_waits_.End(r.channel, r.tag, subject);
+                    ForgetDeletion(r.channel, subject);
+                }
                 return;
             }
-            operation_waits_.End(r.channel, r.tag);
+            operation_waits_.End(r.channel, r.tag, subject);
+            if (deletion) ForgetDeletion(r.channel, subject);
             // A refused recording ID: the window waiting on this channel stops showing the
             // firmware notice and the wait pointer before the operator is told why.
             if (r.tag == tag::kManualRecord && cv) StopAddIdProgress(r.channel, *cv);

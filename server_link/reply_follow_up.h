@@ -30,6 +30,7 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "server_link/clip_info_follow_up.h"
@@ -61,6 +62,14 @@ struct FollowUpChannel {
     // The ID of the delete last queued on the channel under tag 7 (IdConversations::QueueDeletion),
     // as the operator knows it: what the server's refusal of a deletion there names.
     std::string DeleteIDName;
+    // The channel's deletions the server has not reported done or refused: each by the ClipID8 its
+    // delete carried, the reference the server gave its operation (empty until given) and the name
+    // the operator knows the clip by. A delete queued while the server still works at an earlier
+    // one is a second operation: each status answer is the deletion's whose reference it asks.
+    struct Deletion {
+        std::string id8, ref, name;
+    };
+    std::vector<Deletion> Deletions;
     bool ChannelRecordWide = false;   // the channel records 16:9
     bool ChannelNewIDWide = false;    // the clip about to be created is to be 16:9
     // The clip about to be created records in the aspect the channel is set to: no aspect was
@@ -126,7 +135,11 @@ private:
     // Asks again 50 ms later for a pending operation's status; false (and the operator and the log
     // told) once the flow has waited longer than the bound.
     bool RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what,
-                               std::function<void()> gave_up = {});
+                               std::function<void()> gave_up = {}, const std::string& subject = {});
+    // The deletion of the channel a reply under tag 7 is about: the one whose reference its
+    // request (C4 B3 + reference) carried, else the channel's last; nullptr when none is kept.
+    FollowUpChannel::Deletion* DeletionAsked(FollowUpChannel& c, const ServerReplyContext& r);
+    void ForgetDeletion(int channel, const std::string& ref);
     void StatusViews(int channel);
     // What a recording step's status wait names in its message and what it undoes when it runs
     // out (tags 3, 4, 9 and 8), the same for its first question and every one after.
@@ -139,7 +152,7 @@ private:
     // A pending operation's status asked (C4 B3 + its reference under the flow's tag), its wait
     // beginning with this first question; `what` and `gave_up` as for RepeatOperationStatus.
     void AskOperationStatus(int channel, int tag, const std::string& ref, const std::string& what,
-                            std::function<void()> gave_up = {});
+                            std::function<void()> gave_up = {}, const std::string& subject = {});
     // What a creation's or deletion's operation wait (tags 3, 6, 7, 9) names and undoes when the
     // server never reports it done; the rename's (tag 2) is SpotInfoRenameWait's.
     StatusStep OperationStep(int channel, int tag);

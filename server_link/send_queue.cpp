@@ -438,8 +438,10 @@ void SendQueue::SendChannelCommandDelayed(int channel, std::string_view block, i
     bool replaced = false;
     // A tag names a conversation only with the question asked: a digitizing view's record-cue
     // question carries the view's number, the tag a window's flow of that number asks its status
-    // under, so only the same question under the same tag is the one asked again.
-    const auto command = [](std::string_view b) { return b.substr(0, 2); };
+    // under, so only the same question under the same tag is the one asked again. A channel's
+    // deletions run side by side on the server: the status of each is asked by its own reference.
+    const bool by_reference = tag == request_tag::kDeleteId && block.substr(0, 2) == server_command::kOperationStatus.Bytes();
+    const auto command = [by_reference](std::string_view b) { return by_reference ? b : b.substr(0, 2); };
     for (auto& [pending, pending_tag] : c.ChannelDelayedCommands) {
         if (pending_tag != tag || command(pending) != command(block)) continue;
         pending = std::string(block);

@@ -337,6 +337,64 @@ TEST(StatusFollowUp, ARefusedDeletionNamesTheClipOfTheDeleteQueuedOnTheChannel) 
     }
 }
 
+// A deletion begun on a channel while the server still works at an earlier one there (the
+// SpotBase view's next clip, or a gang abort's recording) keeps each operation's answers its own:
+// the earlier clip is asked about until its server reports it, and a refusal names the clip it
+// refuses, whichever of the two the server refuses.
+TEST(StatusFollowUp, TwoDeletionsUnderWayOnOneChannelAreEachAnsweredForTheirOwnClip) {
+    struct Row {
+        const char* name;
+        bool gang_second;     // the second delete is a gang abort's, not the SpotBase view's
+        bool first_refused;   // the server refuses the first deletion (else the second)
+        const char* named;
+    };
+    const Row rows[] = {
+        {"the first refused, a second SpotBase deletion", false, true, "deletion of ID Evening News: "},
+        {"the first refused, a gang abort's delete", true, true, "deletion of ID Evening News: "},
+        {"the second refused", false, false, "deletion of ID Morning News: "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        FollowUpStation t;
+        SimCatalogue& server = t.Catalogue(2);
+        SimClip evening, morning;
+        evening.long_id = "Evening News";
+        morning.long_id = "Morning News";
+        server.AddClip(Id8("EN000001"), evening);
+        server.AddClip(Id8("EN000002"), morning);
+        t.sim.options().operation_references = true;
+        t.StartAndSettle();
+        t.sim.options().operation_ms = 1500;
+        t.sim.options().next_operation_outcome = r.first_refused ? 5 : 1;
+        t.sim.options().operation_outcome = r.first_refused ? 1 : 5;
+        // The first deletion: the server takes its time and answers "not yet".
+        LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("EN000001");
+        ASSERT_TRUE(t.conv.AskDeletion({3, Id8("EN000001"), "Evening News"}));
+        t.Converse(3, Cmd(0xC8, 0x4A) + Id8("EN000001"), 7, 400);
+        ASSERT_TRUE(t.boxes.empty());
+        // The second, while the server still works at the first.
+        if (r.gang_second) {
+            t.conv.QueueDeletion(3, Id8("EN000002"), "Morning News", true);
+            t.Advance(100);
+        } else {
+            LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("EN000002");
+            ASSERT_TRUE(t.conv.AskDeletion({3, Id8("EN000002"), "Morning News"}));
+            t.link.SendChannelCommand(3, Cmd(0xC8, 0x4A) + Id8("EN000002"), 7, false);
+        }
+        t.Advance(4000);
+        SCOPED_TRACE(Joined(t.Exchanges(3)));
+        EXPECT_EQ(t.boxes.size(), 1u);
+        if (!t.boxes.empty()) EXPECT_EQ(t.boxes[0].text.rfind(r.named, 0), 0u) << t.boxes[0].text;
+        EXPECT_EQ(std::count_if(t.log.begin(), t.log.end(),
+                                [](const std::string& l) { return l.rfind("SV: 3 deletion of ID", 0) == 0; }),
+                  1);
+        // Each operation was asked about until its server reported it (the simulated server carries
+        // an operation out when it is asked about once done): the one done is gone, the refused kept.
+        EXPECT_EQ(server.clips.count(Id8("EN000001")), r.first_refused ? 1u : 0u);
+        EXPECT_EQ(server.clips.count(Id8("EN000002")), r.first_refused ? 0u : 1u);
+    }
+}
+
 // Two flows waiting on one channel each keep their own repeated request.
 TEST(StatusFollowUp, TwoWaitsOnOneChannelEachKeepTheirRequest) {
     FollowUpStation t;
