@@ -184,6 +184,7 @@ std::string ClipCatalogueSim::Answer(const std::string& d) {
             case 0xC0C3: payload = SimBytes({0xD1, 0xC3, options_.max_id_length}); break;
             case 0xC4B1:
                 if (arg == SimBytes({0, 0, 0, 2})) {
+                    if (!options_.server_information) break;   // answered as any other request
                     payload = SimBytes({0xDF, 0xB1, static_cast<int>(options_.version.size())}) + options_.version;
                 }
                 break;

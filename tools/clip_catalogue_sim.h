@@ -56,6 +56,7 @@ struct SimCatalogueClip {
 struct CatalogueSimOptions {
     int max_id_length = 8;                 // answered to C0 C3; above 8 the lists carry long IDs
     std::string version = "608.0.1";       // answered to C4 B1 00 00 00 02
+    bool server_information = true;        // false: C4 B1 00 00 00 02 gets the plain 10 01
 };
 
 class ClipCatalogueSim {
