@@ -221,7 +221,8 @@ std::string ClipCatalogueSim::Answer(const std::string& d) {
             }
             case 0xC884: {
                 const auto it = clips_.find(SimPadded(arg, 8, '\0'));
-                payload = it == clips_.end() ? SimBytes({0xD0, 0x84}) : SimBytes({0xD2, 0x84, 0x00, 0x01});
+                const bool known = it != clips_.end() && !status_unknown_.count(it->first);
+                payload = known ? SimBytes({0xD2, 0x84, 0x00, 0x01}) : SimBytes({0xD0, 0x84});
                 break;
             }
             case 0xC8C3: {   // the extended ID of a ClipID8
