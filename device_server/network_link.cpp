@@ -124,7 +124,13 @@ void NetworkLink::timeWS_Timer() {
         Slot& s = slots_[static_cast<size_t>(n)];
         const std::string host(qvx::Trim(d.IpAddress));
         const std::string user(qvx::Trim(d.UserName));
-        const int state = SocketState(n);
+        int state = SocketState(n);
+        if (state >= 1 && state <= 6 && ds_.NowMs() - s.connect_began_ms >= kConnectLimitMs) {
+            // Not answered within the limit: given up as a failed connection, and tried afresh on
+            // the next tick, so a router that is back is reached within seconds.
+            s.tcp->Close();
+            state = 9;
+        }
         if (state > 7) {
             s.tcp->Close();
             s.login_step = 0;
@@ -141,6 +147,7 @@ void NetworkLink::timeWS_Timer() {
             s.tcp->SetRemote(host, port);
             const platform::SocketStatus st = port == 0 ? platform::SocketStatus{platform::SocketError::InvalidAddress, 0}
                                                         : s.tcp->Connect();
+            s.connect_began_ms = ds_.NowMs();
             if (!st && !s.failure_reported) {
                 s.failure_reported = true;
                 Report(n, "cannot connect to " + host + ":" + std::string(qvx::Trim(d.Port)) + " (" + st.Description() + ").");

@@ -1,10 +1,10 @@
 // Routers on the network: up to 8 network device slots, each a TCP or a UDP socket to one
 // router. A UDP router gets every take as one datagram on the next pump pass. A TCP router is
-// connected by the one-second connect timer, which reopens a dropped connection and then sends
-// the optional login blind, one line per tick (the user name, then the password, each with CR
-// LF). What a network router sends back (prompts, acknowledgements, reports) is read and dropped;
-// it is logged as a serial router's answers are (RouterAnswerLog), with the slot's password
-// never written out.
+// connected by the one-second connect timer, which reopens a dropped connection (or one left
+// unanswered for kConnectLimitMs) and then sends the optional login blind, one line per tick (the
+// user name, then the password, each with CR LF). What a network router sends back (prompts,
+// acknowledgements, reports) is read and dropped; it is logged as a serial router's answers are
+// (RouterAnswerLog), with the slot's password never written out.
 //
 // A take is only accepted for a TCP router that is connected and logged in; takes already
 // waiting when its connection drops are kept and go out once it is back, unless they wait longer
@@ -53,6 +53,10 @@ public:
 
     // How long a take may wait for its router's connection before it is given up.
     static constexpr int64_t kStaleTakeMs = 10000;
+    // How long a connection may stay unanswered before it is given up and tried afresh: a router
+    // that drops the attempts without a word (switched off behind a gateway, a firewall) would
+    // otherwise hold it for as long as the system keeps trying, two minutes and more.
+    static constexpr int64_t kConnectLimitMs = 5000;
 
 private:
     struct Slot {
@@ -63,6 +67,7 @@ private:
         bool failure_reported = false;
         bool was_connected = false;
         int64_t waiting_since_ms = -1;   // when the first take began to wait for the connection
+        int64_t connect_began_ms = -1;   // when the connection under way was asked for
         uint64_t sent = 0;
         uint64_t bytes_read = 0;
         std::string echo_held;   // the end of the last read, while it could begin the password

@@ -61,6 +61,8 @@ constexpr IdRouteRow kIdRoutes[] = {
     {rc::kIdStatus,             tag::kIdInformation, tag::kIdInformation,     K::IdInformation},
     {rc::kIdStatus,             tag::kCrashRecordOut, tag::kCrashRecordOut,   K::IdInformation},
     {rc::kIdStatus,             kAnyTag, kLastTag,                            K::Creation},
+    // No status of the listed clip (it went meanwhile): its list goes on.
+    {rc::kIdStatusUnknownId,    tag::kListLoad, tag::kListLoad,               K::ListLoad},
     // Existence: loads, the deletion's confirmation, the crash record's load.
     {rc::kIdExistence,          kAnyTag, kLastTag,                            K::Creation},
     // The ClipID8 of a long ID: taken by another clip for the window's rename, else a creation's.
@@ -211,8 +213,11 @@ void IdConversations::Attach() {
             RunGuarded(link_.services(), name, [&] { Route(r); });
         });
     }
-    // D0 84 (the status of an ID the server does not know) is accepted and changes nothing.
-    d.SetDecoder(ReplyRoute::IdStatusUnknownId, [](const ServerReplyContext&) {});
+    // D0 84 (the status of an ID the server does not know) is accepted and changes nothing, but
+    // for a listed clip's: its list goes on with the next ID.
+    d.SetDecoder(ReplyRoute::IdStatusUnknownId, [this](const ServerReplyContext& r) {
+        if (r.tag == request_tag::kListLoad) RunGuarded(link_.services(), "DecodeIdStatusReply", [&] { Route(r); });
+    });
 }
 
 IdConversationPart* IdConversations::ConversationOf(int code, int t) {

@@ -4,14 +4,16 @@
 // which one takes each reply code under each tag:
 //
 //   list load        ListLoadConversation (list_load_conversation.h): D8 4C, D0 4C, D8 4D, D0 4D,
-//                    DF 4C, DF 4D, D1 C3, DF B1, and the listed clip's DF 5F, D0 00, D2 84 (tag 1)
+//                    DF 4C, DF 4D, D1 C3, DF B1, and the listed clip's DF 5F, D0 00, D2 84, D0 84
+//                    (tag 1)
 //   ID information   IdInformationConversation (id_information_conversation.h): DF 5F and D2 84
 //                    under tag 2, the rename's checks D2 84 (tag 8) and D8 C4 (tag 2)
 //   creation         IdCreationConversation (id_creation_conversation.h): new IDs, loads, sub
 //                    clips, deletion, crash records and the loaded clip's status: DF 5F, D0 00,
 //                    D2 84, 81 18, D8 C4 under their other tags
 //
-// D0 84 (the status of an ID the server does not know) is accepted and changes nothing.
+// D0 84 (the status of an ID the server does not know) is accepted and changes nothing, but under
+// tag 1, where the list load goes on with its next ID.
 //
 // The windows that start these conversations (ID information, Add ID, gang Add ID, Load ID,
 // sub-clip, segmenting, the SpotBase view's delete key, the crash-record key) fill the shared

@@ -24,6 +24,7 @@ void ListLoadConversation::Decode(int code, const ServerReplyContext& r) {
         case reply_code::kClipInformation: RecordInformation(r); return;
         case reply_code::kIdNotFound: RecordNotFound(r); return;
         case reply_code::kIdStatus: RecordStatus(r); return;
+        case reply_code::kIdStatusUnknownId: RecordNotFound(r); return;
         default: DecodeListReply(r); return;
     }
 }
@@ -255,7 +256,8 @@ void ListLoadConversation::RecordInformation(const ServerReplyContext& r) {
     if (d.VozavIvavLogging) link_.services().Log("Request Special Attributes " + p.ID);
 }
 
-// D0 00 under tag 1: the list goes on with its next ID.
+// D0 00 under tag 1, or D0 84 (no status: the clip went between its information and its status):
+// the list goes on with its next ID.
 void ListLoadConversation::RecordNotFound(const ServerReplyContext& r) {
     ServerDomain* d = LinkRecords::Domain(link_, r.domain);
     if (!Channel(r.channel) || !d) return;

@@ -184,6 +184,7 @@ std::string ClipCatalogueSim::Answer(const std::string& d) {
             case 0xC0C3: payload = SimBytes({0xD1, 0xC3, options_.max_id_length}); break;
             case 0xC4B1:
                 if (arg == SimBytes({0, 0, 0, 2})) {
+                    if (!options_.server_information) break;   // answered as any other request
                     payload = SimBytes({0xDF, 0xB1, static_cast<int>(options_.version.size())}) + options_.version;
                 }
                 break;
@@ -220,7 +221,8 @@ std::string ClipCatalogueSim::Answer(const std::string& d) {
             }
             case 0xC884: {
                 const auto it = clips_.find(SimPadded(arg, 8, '\0'));
-                payload = it == clips_.end() ? SimBytes({0xD0, 0x84}) : SimBytes({0xD2, 0x84, 0x00, 0x01});
+                const bool known = it != clips_.end() && !status_unknown_.count(it->first);
+                payload = known ? SimBytes({0xD2, 0x84, 0x00, 0x01}) : SimBytes({0xD0, 0x84});
                 break;
             }
             case 0xC8C3: {   // the extended ID of a ClipID8

@@ -56,6 +56,7 @@ struct SimCatalogueClip {
 struct CatalogueSimOptions {
     int max_id_length = 8;                 // answered to C0 C3; above 8 the lists carry long IDs
     std::string version = "608.0.1";       // answered to C4 B1 00 00 00 02
+    bool server_information = true;        // false: C4 B1 00 00 00 02 gets the plain 10 01
 };
 
 class ClipCatalogueSim {
@@ -88,6 +89,9 @@ public:
     // Faults: the next answer to a next-ID request (and the station's resends of it) is lost
     // after the server has moved its list on.
     void LoseNextListReply() { lose_next_list_reply_ = true; }
+    // The status request of this clip is answered D0 84 (no such ID), as when the clip goes
+    // between its information and its status.
+    void SetStatusUnknown(const std::string& id8) { status_unknown_.insert(id8); }
     // Bytes sent instead of the bulk file (a damaged file), or "" for the real one.
     void SetBulkFileOverride(std::string bytes) { bulk_override_ = std::move(bytes); }
     // The bulk download command is acknowledged but no connection is made.
@@ -112,7 +116,7 @@ private:
     std::unique_ptr<platform::UdpSocket> socket_;
     std::string host_ = "127.0.0.1";
     std::map<std::string, SimCatalogueClip> clips_;
-    std::set<std::string> added_since_, removed_since_;
+    std::set<std::string> added_since_, removed_since_, status_unknown_;
     std::vector<std::string> list_;
     size_t cursor_ = 0;
     bool list_long_ = false;

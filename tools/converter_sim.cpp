@@ -78,6 +78,7 @@ ConverterSim::~ConverterSim() {
     refresh_.SetEnabled(false);
     pieces_.SetEnabled(false);
     for (auto& c : clients_) c->socket.Close();
+    for (auto& c : hung_) c->socket.Close();
     tcp_.Close();
     udp_.Close();
 }
@@ -103,6 +104,11 @@ platform::SocketStatus ConverterSim::ServeAgain() { return tcp_.Listen(host_, kD
 
 void ConverterSim::DropConnections() {
     for (auto& c : clients_) c->socket.Close();
+    clients_.clear();
+}
+
+void ConverterSim::HangConnections() {
+    for (auto& c : clients_) hung_.push_back(std::move(c));
     clients_.clear();
 }
 

@@ -15,8 +15,8 @@
 // then one every refresh (200 ms), each written whole: 8 header bytes (the unit's DCN address
 // and four zero bytes), four dot lines drawn with a 5 x 7 font and the lamp block, every 0x55,
 // 0xAA and 0xF0 escaped (F0 01, F0 02, F0 03), with no start or end byte around it. For the
-// fault tests, the unit can drop its connections, stop serving them and cut its frames into
-// pieces, written one after the other or some milliseconds apart.
+// fault tests, the unit can drop its connections, forget them without a word, stop serving them
+// and cut its frames into pieces, written one after the other or some milliseconds apart.
 #pragma once
 
 #include <array>
@@ -75,6 +75,9 @@ public:
     int MessagesSent() const { return messages_sent_; }
     void SendDisplayNow();
     void DropConnections();
+    // The unit goes away without a word (switched off, its cable pulled): its connections stay
+    // open on the station's side, and nothing more comes on them. New connections are served.
+    void HangConnections();
     // Stop serving (refusing new connections) or serve again on the same port.
     void StopServing();
     platform::SocketStatus ServeAgain();
@@ -102,6 +105,7 @@ private:
     std::array<uint8_t, 4> dcn_;
     std::string host_;
     std::vector<std::unique_ptr<Client>> clients_;
+    std::vector<std::unique_ptr<Client>> hung_;   // connections the unit no longer knows of
     std::vector<ConverterReceived> received_;
     int messages_sent_ = 0;
     size_t piece_ = 0;

@@ -107,6 +107,15 @@ void VozavIvavPaging::Watch(int d) {
     }
     if (store_.Changes(d) != x->seen_changes) Progress(d);
     if (loop_.NowMs() - x->last_progress_ms < x->stall_wait_ms || sd->ListChannel == 0) return;
+    if (x->open == ListKind::ServerInfo) {
+        // Unanswered: the domain is loaded by its full list, as for a server without the bulk
+        // clip file.
+        CloseList(d);
+        Log("Clip list of domain " + std::to_string(d) + ": SV: " + std::to_string(sd->ListChannel) +
+            " did not answer the server information request; loading the full list");
+        SendVozavIvavListCommand(d, sd->ListChannel, 3);
+        return;
+    }
     const bool answers = wire_.ChannelAnswers(sd->ListChannel);
     if (x->open == ListKind::Full && !answers && x->asked_silent_channel == sd->ListChannel) {
         // A full list keeps its list channel through a silence, so that a server back within it
@@ -166,7 +175,12 @@ void VozavIvavPaging::SendVozavIvavListCommand(int d, int channel, int mode) {
             Send(channel, server_command::kIdSizes, 0);
             Send(channel, server_command::kStorageCounts, 0);
             break;
-        case 2: Send(channel, server_command::kServerBulkSupport, 2); break;
+        case 2:
+            Send(channel, server_command::kServerBulkSupport, 2);
+            // Its answer starts the domain's load; one that never comes (lost, or a server that
+            // does not know the question) must not leave the domain unlisted for the run.
+            OpenList(d, ListKind::ServerInfo, 2);
+            break;
         case 3: {
             x->added.assign(33, VozavIvavListEntry{});
             const int tag = sd->LongIDs ? 21 : 1;
@@ -349,11 +363,14 @@ void VozavIvavPaging::OnListChannelLost(int d) {
     Domain* x = At(d);
     // Nothing more of the list will come: it is not a stalled list to resume or to load again on
     // the next list channel, which never was asked for it. A full list keeps its channel.
-    if (x && (x->open == ListKind::Added || x->open == ListKind::Removed)) CloseList(d);
+    if (x && (x->open == ListKind::ServerInfo || x->open == ListKind::Added || x->open == ListKind::Removed))
+        CloseList(d);
 }
 
 void VozavIvavPaging::OnServerInformation(int d, int channel, std::string_view version) {
-    if (!At(d)) return;
+    Domain* x = At(d);
+    if (!x) return;
+    if (x->open == ListKind::ServerInfo) CloseList(d);
     if (bulk_ && bulk_->OnServerInformation(d, channel, version)) return;
     SendVozavIvavListCommand(d, channel, 3);
 }

@@ -20,7 +20,8 @@
 // earlier list is still being traversed would steer that traversal into the wrong list and end
 // it early. A list that stops answering (a reply lost beyond the link's resends, an information
 // chain that never completes) is resumed, and a full list is restarted, so a lost reply never
-// leaves the catalogue short for good. A domain whose list keeps stalling (a server that answers
+// leaves the catalogue short for good; so is the server information question that starts the
+// load, which the full list follows when it brings no answer. A domain whose list keeps stalling (a server that answers
 // the list's first IDs and then falls silent) is not reloaded every ten seconds for ever: each
 // restart waits twice as long as the one before, up to five minutes, and the log says so once
 // per stalled spell, and once more when the domain's list comes through again.
@@ -100,7 +101,9 @@ public:
     int StallWaitMs(int domain) const;
 
 private:
-    enum class ListKind { None, Full, Added, Removed };
+    // ServerInfo: the server information question of the list start-up, whose answer starts the
+    // bulk download or the full list.
+    enum class ListKind { None, ServerInfo, Full, Added, Removed };
     struct Domain {
         std::vector<VozavIvavListEntry> added{1};
         std::vector<VozavIvavListEntry> removed{1};

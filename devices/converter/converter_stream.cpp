@@ -5,12 +5,19 @@
 namespace qvx {
 
 Kv2DisplayStream::Kv2DisplayStream(platform::EventLoop& loop, DeviceEvents& events)
-    : socket_(loop), retry_(loop, kKv2ReconnectMs, false), events_(events) {
+    : socket_(loop), retry_(loop, kKv2ReconnectMs, false), silence_(loop, kKv2SilenceMs, false), events_(events) {
     socket_.OnConnect = [this] {
         ++connections_;
         socket_.Send(std::string(1, '\0'));
     };
-    socket_.OnDataArrival = [this](const std::string& bytes) { Frame(reader_.Read(bytes)); };
+    socket_.OnDataArrival = [this](const std::string& bytes) {
+        silence_.Restart();
+        Frame(reader_.Read(bytes));
+    };
+    silence_.OnTimer = [this] {
+        silence_.SetEnabled(false);
+        if (wanted_) Lost();
+    };
     socket_.OnClose = [this] { Lost(); };
     socket_.OnError = [this](const platform::SocketStatus&) { Lost(); };
     retry_.OnTimer = [this] {
@@ -21,6 +28,7 @@ Kv2DisplayStream::Kv2DisplayStream(platform::EventLoop& loop, DeviceEvents& even
 
 Kv2DisplayStream::~Kv2DisplayStream() {
     retry_.SetEnabled(false);
+    silence_.SetEnabled(false);
     socket_.Close();
 }
 
@@ -45,6 +53,7 @@ void Kv2DisplayStream::Connect(int unit, const std::string& host, int port) {
 void Kv2DisplayStream::Close() {
     wanted_ = false;
     retry_.SetEnabled(false);
+    silence_.SetEnabled(false);
     socket_.Close();
     reader_.Reset();
 }
@@ -53,10 +62,16 @@ void Kv2DisplayStream::Start() {
     socket_.Close();
     reader_.Reset();
     // An address that cannot even be tried stays untried; a refusal comes later, as OnError.
-    if (!socket_.Connect(host_, port_).ok()) wanted_ = false;
+    if (!socket_.Connect(host_, port_).ok()) {
+        wanted_ = false;
+        silence_.SetEnabled(false);
+        return;
+    }
+    silence_.Restart();
 }
 
 void Kv2DisplayStream::Lost() {
+    silence_.SetEnabled(false);
     socket_.Close();
     reader_.Reset();
     if (wanted_) retry_.Restart();

@@ -8,7 +8,9 @@
 //
 // A connection that fails, is refused or is closed by the unit is tried again every few seconds
 // for as long as the panel wants the unit, so a unit switched off and on again comes back on the
-// panel by itself; until then the panel keeps the last picture it drew.
+// panel by itself; until then the panel keeps the last picture it drew. A unit writes its frames
+// all the time, so a connection that brings nothing for kKv2SilenceMs (one the unit never took,
+// or one it no longer knows of after it was switched off without closing it) counts as lost too.
 #pragma once
 
 #include <string>
@@ -22,6 +24,7 @@
 namespace qvx {
 
 inline constexpr int kKv2ReconnectMs = 3000;
+inline constexpr int kKv2SilenceMs = 5000;
 
 class Kv2DisplayStream {
 public:
@@ -40,6 +43,7 @@ public:
     int Connections() const { return connections_; }   // successful connects so far
     platform::TcpSocket& socket() { return socket_; }
     platform::Timer& reconnect_timer() { return retry_; }
+    platform::Timer& silence_timer() { return silence_; }
 
     // What the unit's frames show, as the panel draws it; cleared, the next frame shows whole.
     const Kv2DisplayState& display() const { return display_; }
@@ -52,6 +56,7 @@ private:
 
     platform::TcpSocket socket_;
     platform::Timer retry_;
+    platform::Timer silence_;   // restarted by the connection asked for and by every read
     Kv2DisplayReader reader_;
     Kv2DisplayState display_;
     DeviceEvents& events_;

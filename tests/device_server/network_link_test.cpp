@@ -1,10 +1,15 @@
 // Routers on the network: the TCP router's connect, blind login, drop and reconnect; the UDP
 // router's datagrams; takes that wait for a connection; and one take of each protocol family
 // through the whole chain from the station to a router on a serial line.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "device_server/network_link.h"
 #include "tests/device_server/test_device_server.h"
+#include "tests/support/unit_address.h"
 #include "tools/network_router_sim.h"
 
 using namespace brindle_test;
@@ -155,6 +160,60 @@ TEST(NetworkLink, TakesWaitingTooLongForTheConnectionAreReportedNotSent) {
     EXPECT_EQ(Hex(t.Ask(req)), Ack(req));
     t.Step(3000ms);
     ASSERT_TRUE(Until(t, [&] { return router.Received() == kSonyBytes; })) << Hex(router.Received());
+}
+
+// A router whose address takes no connection and answers nothing (its listener's queue is full,
+// so the system drops the attempts, as for a router switched off behind a gateway): the attempt
+// is given up at its limit and tried afresh, so the router is reached within seconds of taking
+// connections again, not once the system has stopped trying two minutes later.
+TEST(NetworkLink, AConnectionTheRouterLeavesUnansweredIsTriedAfreshAtItsLimit) {
+    int listener = -1;
+    sockaddr_in at{};
+    const std::string silent = qvx_test::ServeOnOwnAddress([&](const std::string& a) {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        at = sockaddr_in{};
+        at.sin_family = AF_INET;
+        ::inet_pton(AF_INET, a.c_str(), &at.sin_addr);
+        socklen_t len = sizeof at;
+        if (listener >= 0 && ::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+            ::listen(listener, 0) == 0 && ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len) == 0)
+            return true;
+        if (listener >= 0) ::close(listener);
+        listener = -1;
+        return false;
+    });
+    ASSERT_FALSE(silent.empty());
+    // The one connection the queue holds, never accepted: later attempts go unanswered.
+    const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    const std::string port = std::to_string(ntohs(at.sin_port));
+
+    TestDeviceServer t;
+    std::string section = NetSection(3, 1, 0, 4, brindle::kProtocolSony);
+    section.replace(section.find("127.0.0.1"), 9, silent);
+    section.replace(section.find("IP_Port=1"), 9, "IP_Port=" + port);
+    t.ini += section;
+    t.Start();
+    brindle::NetworkLink& net = t.ds->network();
+    t.Step(1000ms);   // the connect timer's first tick asks for the connection
+    EXPECT_EQ(net.SocketState(3), 6);
+    t.Step(std::chrono::milliseconds(brindle::NetworkLink::kConnectLimitMs - 1000));
+    EXPECT_EQ(net.SocketState(3), 6) << "still within the limit";
+    t.Step(1000ms);   // the limit: given up
+    EXPECT_EQ(net.SocketState(3), 0);
+    EXPECT_EQ(t.ds->LastNotice(), "Network device 3: cannot connect to " + silent + ":" + port + "; retrying every second.");
+    t.Step(1000ms);   // and asked afresh
+    EXPECT_EQ(net.SocketState(3), 6);
+
+    // The router takes connections again: the next attempt after the limit is answered.
+    const int taken = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(taken, 0);
+    t.Step(std::chrono::milliseconds(brindle::NetworkLink::kConnectLimitMs));
+    t.Step(1000ms);
+    EXPECT_TRUE(Until(t, [&] { return net.SocketState(3) == 7; }));
+    ::close(taken);
+    ::close(filler);
+    ::close(listener);
 }
 
 TEST(NetworkLink, UdpRouterGetsEachTakeAsOneDatagramOnePerPass) {

@@ -94,7 +94,13 @@ TEST(ClipInformationReply, TheListLoadLogsItsLongIdStepsOnlyOnLongIdDomains) {
         t.Conv(r.channel).PendingIdRecords.ID = Id8(r.id);
         Deliver(t, r.channel, TagInfo(Id8(r.family)), 1);
         t.Advance(50);
-        EXPECT_EQ(t.log, r.want_log);
+        // The step's line comes first; the simulator knows no such clip, so its status is not
+        // there and the list goes on (its end may log a line of its own), but with no other step.
+        const size_t shown = std::min(t.log.size(), r.want_log.size());
+        const Lines steps(t.log.begin(), t.log.begin() + static_cast<std::ptrdiff_t>(shown));
+        EXPECT_EQ(steps, r.want_log);
+        for (size_t i = r.want_log.size(); i < t.log.size(); ++i)
+            EXPECT_EQ(t.log[i].rfind("Request ", 0), std::string::npos) << t.log[i];
         const Lines sent = SentOn(t, r.channel);
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent[0], r.want_sent);

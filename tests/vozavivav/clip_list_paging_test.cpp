@@ -87,6 +87,39 @@ TEST(ClipListPaging, AnEmptyServerEndsTheFullLoadAndPollingStarts) {
     EXPECT_EQ(s.T().RowCount, 1);
 }
 
+// A server that answers the server information question of the list start-up without its
+// information (a server that does not know the question): the domain is listed in full at the
+// question's limit, not left without its catalogue for the run.
+TEST(ClipListPaging, AServerInformationRequestAnsweredWithoutItsInformationListsTheDomainInFull) {
+    CatalogueSimOptions options;
+    options.server_information = false;
+    PagingStation s(options);
+    s.sim.Fill(300);
+    s.Start();
+    s.Advance(kListStallMs - 1000);
+    EXPECT_EQ(s.sim.ListRequests(0x01), 0) << "still within the limit";
+    s.RunUntilLoaded(60000);
+    EXPECT_EQ(s.T().RowCount, 300);
+    EXPECT_EQ(s.sim.ListRequests(0x01), 1);
+    EXPECT_TRUE(s.Logged("Clip list of domain 1: SV: 1 did not answer the server information request; loading the full list"));
+}
+
+// A listed clip whose status the server answers D0 84 (the ID is not there: gone between its
+// information and its status) is passed over, as one whose information is not found: the full
+// list goes on with the next ID instead of stalling there and being loaded again and again.
+TEST(ClipListPaging, AListedClipWhoseStatusIsUnknownIsPassedOverAndTheListGoesOn) {
+    PagingStation s;
+    s.sim.Fill(300);
+    s.sim.SetStatusUnknown(ClipCatalogueSim::MakeClip(150).id8);
+    s.Start();
+    s.RunUntilLoaded(120000);
+    EXPECT_EQ(s.T().RowCount, 299);
+    EXPECT_EQ(DescriptionOf(s, 150), "<missing>");
+    EXPECT_EQ(DescriptionOf(s, 151), "Clip 151");
+    EXPECT_EQ(s.sim.ListRequests(0x01), 1);
+    EXPECT_EQ(s.paging.ListRestarts(1), 0);
+}
+
 // A list channel that falls silent while one of its change lists is open, on a domain that keeps
 // its clip store over a lost connection (Reload_On_Com_Error 0): that list ended with its channel.
 // Once the channel answers again, polling goes on with the next change list; the catalogue is not

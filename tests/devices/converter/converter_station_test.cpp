@@ -225,6 +225,23 @@ TEST(ConverterPanelWithUnit, DroppedConnectionComesBack) {
     EXPECT_EQ(p.stream().Connections(), 2);
 }
 
+// A unit switched off and on again without closing its connection (a power cut) never knows of
+// that connection again, and the station, which sends nothing after its first byte, never hears
+// that it is gone: the stream that falls silent is taken for lost and connected afresh.
+TEST(ConverterPanelWithUnit, AStreamThatFallsSilentIsConnectedAgain) {
+    ConverterStation s;
+    frmKV2& p = s.OpenPanel();
+    ASSERT_TRUE(s.AdvanceUntil([&] { return ShowsUnit(p, s.sim); }));
+    s.sim.HangConnections();
+    s.sim.SetTitle("BACK AGAIN");
+    s.Advance(kKv2SilenceMs - 500);
+    EXPECT_EQ(p.stream().Connections(), 1) << "a unit that writes goes on being heard";
+    EXPECT_FALSE(ShowsUnit(p, s.sim));
+    ASSERT_TRUE(s.AdvanceUntil([&] { return p.stream().Connected() && ShowsUnit(p, s.sim); },
+                               kKv2ReconnectMs + 2000));
+    EXPECT_EQ(p.stream().Connections(), 2);
+}
+
 TEST(ConverterPanelWithUnit, UnitSwitchClearsAndReconnects) {
     ConverterStation s("[KV2 2]\r\nKV2_Label=Conv 2\r\nKV2_IP_Address=\r\nKV2_Type=2\r\n");
     frmKV2& p = s.OpenPanel();
