@@ -672,7 +672,8 @@ bool frmSRV::MayCommand(int channel, bool record, bool ask_if_recording) {
 
 bool frmSRV::HostGuardPasses(int channel) {
     if (channel < 1 || channel > 96) return false;
-    return GuardInLockOrder(st_, server_.link, LockedByApplication(channel), channel, false, false, false);
+    constexpr bool kRecord = false, kQuiet = false, kAskIfRecording = false;
+    return GuardInLockOrder(st_, server_.link, LockedByApplication(channel), channel, kRecord, kQuiet, kAskIfRecording);
 }
 
 bool frmSRV::MayCommandQuietly(int channel) {
