@@ -1,6 +1,7 @@
 // The adapters of the value family: up-down buttons, sliders, scroll bars, progress bars,
 // date pickers and month views.
 // The base adapter, its helpers and the factory by control kind are in adapters.cpp.
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QProgressBar>
@@ -216,13 +217,34 @@ protected:
             if (syncing_ || !c_) return;
             month().UserDblClickDate(FromQDate(d));
         });
+        // A day chosen with the keys is the month view's value, as a clicked one is: OK then
+        // takes the day the operator moved to.
+        QObject::connect(w, &QCalendarWidget::selectionChanged, &guard_, [this, w] {
+            if (syncing_ || !c_) return;
+            month().UserSelectDate(FromQDate(w->selectedDate()));
+        });
+        // The keyboard rests on the calendar's table of days, not on the calendar itself: its
+        // focus and keys are the month view's (the form's key handlers, its Default and Cancel
+        // buttons, the control the form holds the focus on).
+        days_ = w->findChild<QAbstractItemView*>();
+        if (days_) Watch(days_);
         return w;
+    }
+    bool FilterEvent(QObject* o, QEvent* e) override {
+        // A key the table of days leaves alone comes on to the calendar: it went down once.
+        if (o == widget_ && days_ && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
+            return false;
+        }
+        return ControlAdapter::FilterEvent(o, e);
     }
     void ApplyKind(const Change&) override {
         auto* w = qobject_cast<QCalendarWidget*>(widget_.data());
         if (!w || !c_) return;
         w->setSelectedDate(ToQDate(month().Value()));
     }
+
+private:
+    QPointer<QAbstractItemView> days_;
 };
 
 }  // namespace
