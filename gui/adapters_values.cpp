@@ -226,25 +226,14 @@ protected:
         // The keyboard rests on the calendar's table of days, not on the calendar itself: its
         // focus and keys are the month view's (the form's key handlers, its Default and Cancel
         // buttons, the control the form holds the focus on).
-        days_ = w->findChild<QAbstractItemView*>();
-        if (days_) Watch(days_);
+        if (auto* days = w->findChild<QAbstractItemView*>()) Watch(days);
         return w;
-    }
-    bool FilterEvent(QObject* o, QEvent* e) override {
-        // A key the table of days leaves alone comes on to the calendar: it went down once.
-        if (o == widget_ && days_ && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
-            return false;
-        }
-        return ControlAdapter::FilterEvent(o, e);
     }
     void ApplyKind(const Change&) override {
         auto* w = qobject_cast<QCalendarWidget*>(widget_.data());
         if (!w || !c_) return;
         w->setSelectedDate(ToQDate(month().Value()));
     }
-
-private:
-    QPointer<QAbstractItemView> days_;
 };
 
 }  // namespace
