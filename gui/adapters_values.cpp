@@ -33,6 +33,10 @@ protected:
         up_ = new QToolButton(w);
         down_ = new QToolButton(w);
         for (QToolButton* b : {up_, down_}) {
+            // The arrows take no keyboard, as the up-down control takes none: Tab passes them by
+            // and the window's keys stay with the control that holds it (a panel's space bar
+            // pauses, it does not turn the page).
+            b->setFocusPolicy(Qt::NoFocus);
             b->setAutoRepeat(true);
             b->setAutoRepeatDelay(400);
             b->setAutoRepeatInterval(80);
