@@ -1491,6 +1491,11 @@ void MonthView::UserDblClickDate(const Date& d) {
     const Date copy = d;
     Raise(OnDateDblClick, copy);
 }
+void MonthView::UserSelectDate(const Date& d) {
+    EventScope scope(desktop());
+    if (!AcceptsUserInput() || !InCalendarRange(d)) return;
+    SetValue(d);
+}
 void MonthView::CopyFrom(const Control& other) {
     Control::CopyFrom(other);
     value_ = static_cast<const MonthView&>(other).value_;

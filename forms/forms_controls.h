@@ -1096,6 +1096,9 @@ public:
     std::function<void(const Date& date)> OnDateDblClick;
     void UserClickDate(const Date& d);
     void UserDblClickDate(const Date& d);
+    // The operator moved the chosen day with the keys (arrows, page keys, Home, End): the value
+    // follows, and no event is raised.
+    void UserSelectDate(const Date& d);
 
 protected:
     void CopyFrom(const Control& other) override;

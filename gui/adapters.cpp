@@ -41,6 +41,33 @@ Qt::CursorShape ToCursor(int pointer) {
     }
 }
 
+// The key event the model took last and the widget it took it at. Qt hands a key that a widget
+// leaves alone (an arrow or a function key on a button, a check box or a text box) on to the
+// widget's parents, and a parent control's widget would raise it again: on its control, and a
+// second time in a window that previews its keys. A key is the control's that holds the
+// keyboard, once.
+struct KeyTaken {
+    const QKeyEvent* event = nullptr;
+    QEvent::Type type = QEvent::None;
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    quint64 timestamp = 0;
+    QPointer<QWidget> at;
+};
+KeyTaken g_key_taken;
+
+// Whether a key event is one the model has already taken at a widget below `o`.
+bool KeyPassedOnFromBelow(QObject* o, const QKeyEvent* e) {
+    auto* w = qobject_cast<QWidget*>(o);
+    const KeyTaken& k = g_key_taken;
+    if (w && k.at && k.event == e && k.type == e->type() && k.key == e->key() &&
+        k.modifiers == e->modifiers() && k.timestamp == e->timestamp() && w != k.at && w->isAncestorOf(k.at)) {
+        return true;
+    }
+    g_key_taken = KeyTaken{e, e->type(), e->key(), e->modifiers(), e->timestamp(), w};
+    return false;
+}
+
 }  // namespace
 
 Qt::Alignment ToQtAlign(Alignment a) {
@@ -103,7 +130,13 @@ void ControlAdapter::ApplyPointer() {
 }
 
 void ControlAdapter::Watch(QObject* o) {
-    auto* f = new Forwarder(o, [this](QObject* obj, QEvent* e) { return FilterEvent(obj, e); });
+    auto* f = new Forwarder(o, [this](QObject* obj, QEvent* e) {
+        if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) &&
+            KeyPassedOnFromBelow(obj, static_cast<QKeyEvent*>(e))) {
+            return false;
+        }
+        return FilterEvent(obj, e);
+    });
     o->installEventFilter(f);
     forwarders_.emplace_back(f);
 }

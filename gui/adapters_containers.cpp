@@ -77,7 +77,19 @@ protected:
             p.drawRect(r);
         };
         w->resized = [this] { Layout(); };
+        // The row of tabs takes the keyboard for the control (Tab reaches it, its arrows turn the
+        // pages): its focus and keys are the tab control's.
+        Watch(bar_);
         return w;
+    }
+
+    bool FilterEvent(QObject* o, QEvent* e) override {
+        // The row's mouse is its own (a tab clicked chooses its page).
+        if (o == bar_ && e->type() != QEvent::FocusIn && e->type() != QEvent::KeyPress &&
+            e->type() != QEvent::KeyRelease) {
+            return false;
+        }
+        return ControlAdapter::FilterEvent(o, e);
     }
 
     void Sync() {

@@ -1,6 +1,7 @@
 // The adapters of the value family: up-down buttons, sliders, scroll bars, progress bars,
 // date pickers and month views.
 // The base adapter, its helpers and the factory by control kind are in adapters.cpp.
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QProgressBar>
@@ -32,6 +33,10 @@ protected:
         up_ = new QToolButton(w);
         down_ = new QToolButton(w);
         for (QToolButton* b : {up_, down_}) {
+            // The arrows take no keyboard, as the up-down control takes none: Tab passes them by
+            // and the window's keys stay with the control that holds it (a panel's space bar
+            // pauses, it does not turn the page).
+            b->setFocusPolicy(Qt::NoFocus);
             b->setAutoRepeat(true);
             b->setAutoRepeatDelay(400);
             b->setAutoRepeatInterval(80);
@@ -216,6 +221,16 @@ protected:
             if (syncing_ || !c_) return;
             month().UserDblClickDate(FromQDate(d));
         });
+        // A day chosen with the keys is the month view's value, as a clicked one is: OK then
+        // takes the day the operator moved to.
+        QObject::connect(w, &QCalendarWidget::selectionChanged, &guard_, [this, w] {
+            if (syncing_ || !c_) return;
+            month().UserSelectDate(FromQDate(w->selectedDate()));
+        });
+        // The keyboard rests on the calendar's table of days, not on the calendar itself: its
+        // focus and keys are the month view's (the form's key handlers, its Default and Cancel
+        // buttons, the control the form holds the focus on).
+        if (auto* days = w->findChild<QAbstractItemView*>()) Watch(days);
         return w;
     }
     void ApplyKind(const Change&) override {

@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTabBar>
 #include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
@@ -317,6 +318,43 @@ TEST(EditorGui, ADurationBoxReachedByTabTypesAtTheCaret) {
         qvx_test::Settle();
         EXPECT_EQ(w.cmbALARMDUR.Text(), row.want);
     }
+}
+
+// The row of tabs holds the keyboard as its tab control: a duration box left for the device tabs
+// and reached again by Shift+Tab takes the focus anew, so the digit typed next lands at the caret.
+TEST(EditorGui, ADurationBoxReachedAgainFromTheDeviceTabsTypesAtTheCaret) {
+    qvx_test::UseOffscreenUnlessSet();
+    qvx_test::GuiArgs args("editor_gui_test");
+    EditorFixture f("Video_Standard=PAL\r\n", "SV_Domain=1\r\n", "SV_Domain=1\r\n", "", false);
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    f.StartAndLogIn();
+    frmAddEvent& w = f.Add();
+    f.t.Advance(200);
+    f.On(w.cmdALARMENABLE).Click();
+    qvx_test::Settle();
+    gui::Renderer& r = session.renderer();
+    auto* combo = qobject_cast<QComboBox*>(r.WidgetOf(w.cmbALARMDUR));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->lineEdit(), nullptr);
+    QWidget* strip = r.WidgetOf(w.tabDEVICE);
+    ASSERT_NE(strip, nullptr);
+    auto* tabs = strip->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(tabs, nullptr);
+
+    combo->setFocus(Qt::TabFocusReason);
+    qvx_test::Settle();
+    ASSERT_TRUE(w.cmbALARMDUR.HasFocus());
+    tabs->setFocus(Qt::TabFocusReason);
+    qvx_test::Settle();
+    ASSERT_EQ(QApplication::focusWidget(), tabs);
+    EXPECT_TRUE(w.tabDEVICE.HasFocus()) << "the tab control holds the keyboard";
+    combo->setFocus(Qt::BacktabFocusReason);
+    qvx_test::Settle();
+    ASSERT_TRUE(w.cmbALARMDUR.HasFocus());
+    EXPECT_EQ(w.cmbALARMDUR.SelLength(), 0);
+    QTest::keyClicks(combo->lineEdit(), "1");
+    qvx_test::Settle();
+    EXPECT_EQ(w.cmbALARMDUR.Text(), "10:00:00;00");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // fits, and the window stays open through its own opening.
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
@@ -226,6 +227,51 @@ TEST(IdEditorsGui, IdInformationKillDatePanelInBothLayouts) {
         w.cmdCancel.Click();
         Settle();
     }
+}
+
+// A kill date chosen with the keys in the calendar: the days table holds the keyboard as the
+// month view, each key goes down once, and OK takes the day the arrows moved to.
+TEST(IdEditorsGui, AKillDateMovedWithTheArrowsIsTheOneOkTakes) {
+    EditorsOnScreen s;
+    s.editors.ShowAddId(1);
+    frmAddID& w = *s.editors.add_id();
+    Settle();
+    gui::Renderer& r = s.session->renderer();
+    QWidget* label = r.WidgetOf(w.lblED);
+    ASSERT_NE(label, nullptr);
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, label->rect().center());
+    Settle();
+    ASSERT_TRUE(w.date.IsOpen());
+    auto* calendar = qobject_cast<QCalendarWidget*>(r.WidgetOf(w.date.dateED));
+    ASSERT_NE(calendar, nullptr);
+    const platform::Date shown = w.date.dateED.Value();
+    // The operator tabs into the calendar: the keyboard lands on its table of days.
+    QWidget* days = calendar->focusProxy();
+    ASSERT_NE(days, nullptr);
+    days->setFocus(Qt::TabFocusReason);
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), days);
+    EXPECT_EQ(w.ActiveControl(), &w.date.dateED) << "the month view holds the focus";
+
+    int key_downs = 0;
+    w.date.dateED.OnKeyDown = [&key_downs](int&, int) { ++key_downs; };
+    QTest::keyClick(days, Qt::Key_Right);
+    QTest::keyClick(days, Qt::Key_Down);
+    QTest::keyClick(days, Qt::Key_F5);   // a key the table of days leaves alone
+    Settle();
+    EXPECT_EQ(key_downs, 3) << "each key goes down once";
+    const platform::Date moved = platform::Date::FromCivil(shown.Year(), shown.Month(), shown.Day() + 8);
+    EXPECT_EQ(w.date.dateED.Value(), moved);
+
+    QWidget* ok = r.WidgetOf(w.date.cmdDATEOK);
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
+    Settle();
+    EXPECT_FALSE(w.date.IsOpen());
+    const QString expected = QDate(moved.Year(), moved.Month(), moved.Day()).toString("MM/dd/yyyy");
+    EXPECT_EQ(QString::fromStdString(w.lblED.Caption()), expected);
+    w.cmdCancel.Click();
+    Settle();
 }
 
 }  // namespace

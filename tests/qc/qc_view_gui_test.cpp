@@ -498,5 +498,38 @@ TEST(QcViewGui, AClickOnAKeysFaceBesideItsCaptionPressesIt) {
     }
 }
 
+// A key struck while a picon's rotation box holds the keyboard: the box leaves the arrows and the
+// function keys alone, and the view's key map acts on each key once (Qt hands such a key on to
+// the picon's container, which raised it a second time).
+TEST(QcViewGui, AKeyStruckInAPiconsBoxActsOnce) {
+    qvx_test::UseOffscreenUnlessSet();
+    QcFixture f;
+    qvx_test::GuiArgs args("qc_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.t.Advance(2000);
+    Settle();
+    QWidget* box = session.renderer().WidgetOf(v->Picon(1).chkAuto);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    box->setFocus(Qt::TabFocusReason);
+    Settle();
+    ASSERT_TRUE(v->Picon(1).chkAuto.HasFocus());
+
+    f.t.services.ClearBoxes();
+    f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    QTest::keyClick(box, Qt::Key_F4);
+    Settle();
+    EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>{"Please load an ID."});
+
+    f.Clear(0);
+    QTest::keyClick(box, Qt::Key_Down);
+    Settle();
+    f.t.Advance(100);
+    const std::vector<std::string> sent = f.Commands(0);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), B({0x20, 0x01})), 1) << "Down plays the stopped channel once";
+}
+
 }  // namespace
 }  // namespace qvx

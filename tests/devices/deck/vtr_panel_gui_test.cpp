@@ -136,5 +136,39 @@ TEST(VtrPanelGui, AClickOnATransportKeysRingBesideItsButtonPressesIt) {
     EXPECT_EQ(s.server.Blocks(), Rows{"VTR 3: 20 02 22"});
 }
 
+// Tab from the deck list leaves the keyboard where the panel's keys reach the deck: the page
+// arrows take no keyboard, so the space bar then pauses the deck instead of turning the page.
+TEST(VtrPanelGui, TheSpaceBarAfterTabPausesTheDeck) {
+    qvx_test::UseOffscreenUnlessSet();
+    VtrStation s;
+    qvx_test::GuiArgs args("vtr_panel_gui_test");
+    gui::GuiSession session(args.argc, args.argv, s.t.loop, s.t.desktop);
+    qvx::frmVTR* p = s.Open();
+    ASSERT_NE(p, nullptr);
+    Settle();
+    QWidget* combo = session.renderer().WidgetOf(p->cmbCH);
+    ASSERT_NE(combo, nullptr);
+    combo->setFocus(Qt::MouseFocusReason);
+    Settle();
+    ASSERT_TRUE(p->cmbCH.HasFocus());
+    const int page = p->Page();
+    for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE("Tab struck " + std::to_string(tab + 1) + " times");
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_NE(keys, nullptr);
+        QTest::keyClick(keys, Qt::Key_Tab);
+        Settle();
+        keys = QApplication::focusWidget();
+        ASSERT_NE(keys, nullptr);
+        s.t.Advance(400);
+        (void)s.server.Blocks();
+        QTest::keyClick(keys, Qt::Key_Space);
+        Settle();
+        s.t.Advance(20);
+        EXPECT_EQ(s.server.Blocks(), std::vector<std::string>{"VTR 3: 21 13 00 34"});
+        EXPECT_EQ(p->Page(), page) << "the deck pills stay on their page";
+    }
+}
+
 }  // namespace
 }  // namespace vtr_test
