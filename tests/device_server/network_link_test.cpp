@@ -1,9 +1,7 @@
 // Routers on the network: the TCP router's connect, blind login, drop and reconnect; the UDP
 // router's datagrams; takes that wait for a connection; and one take of each protocol family
 // through the whole chain from the station to a router on a serial line.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -167,26 +165,10 @@ TEST(NetworkLink, TakesWaitingTooLongForTheConnectionAreReportedNotSent) {
 // is given up at its limit and tried afresh, so the router is reached within seconds of taking
 // connections again, not once the system has stopped trying two minutes later.
 TEST(NetworkLink, AConnectionTheRouterLeavesUnansweredIsTriedAfreshAtItsLimit) {
-    int listener = -1;
-    sockaddr_in at{};
-    const std::string silent = qvx_test::ServeOnOwnAddress([&](const std::string& a) {
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        at = sockaddr_in{};
-        at.sin_family = AF_INET;
-        ::inet_pton(AF_INET, a.c_str(), &at.sin_addr);
-        socklen_t len = sizeof at;
-        if (listener >= 0 && ::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-            ::listen(listener, 0) == 0 && ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len) == 0)
-            return true;
-        if (listener >= 0) ::close(listener);
-        listener = -1;
-        return false;
-    });
-    ASSERT_FALSE(silent.empty());
-    // The one connection the queue holds, never accepted: later attempts go unanswered.
-    const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    const std::string port = std::to_string(ntohs(at.sin_port));
+    const qvx_test::SilentListener router;
+    ASSERT_FALSE(router.address.empty());
+    const std::string& silent = router.address;
+    const std::string& port = router.port;
 
     TestDeviceServer t;
     std::string section = NetSection(3, 1, 0, 4, brindle::kProtocolSony);
@@ -206,14 +188,12 @@ TEST(NetworkLink, AConnectionTheRouterLeavesUnansweredIsTriedAfreshAtItsLimit) {
     EXPECT_EQ(net.SocketState(3), 6);
 
     // The router takes connections again: the next attempt after the limit is answered.
-    const int taken = ::accept(listener, nullptr, nullptr);
+    const int taken = ::accept(router.listener, nullptr, nullptr);
     ASSERT_GE(taken, 0);
     t.Step(std::chrono::milliseconds(brindle::NetworkLink::kConnectLimitMs));
     t.Step(1000ms);
     EXPECT_TRUE(Until(t, [&] { return net.SocketState(3) == 7; }));
     ::close(taken);
-    ::close(filler);
-    ::close(listener);
 }
 
 TEST(NetworkLink, UdpRouterGetsEachTakeAsOneDatagramOnePerPass) {

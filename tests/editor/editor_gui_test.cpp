@@ -26,6 +26,25 @@
 namespace editor_test {
 namespace {
 
+// A new event's editor on the screen (offscreen unless a display is set), logged in, with its
+// alarm slot enabled: the page of the time-code boxes the keyboard tests type in.
+struct AlarmPageRig {
+    bool offscreen = (qvx_test::UseOffscreenUnlessSet(), true);
+    qvx_test::GuiArgs args{"editor_gui_test"};
+    EditorFixture f{"Video_Standard=PAL\r\n", "SV_Domain=1\r\n", "SV_Domain=1\r\n", "", false};
+    gui::GuiSession session{args.argc, args.argv, f.t.loop, f.t.desktop};
+    frmAddEvent& w = Open();
+
+    frmAddEvent& Open() {
+        f.StartAndLogIn();
+        frmAddEvent& added = f.Add();
+        f.t.Advance(200);
+        f.On(added.cmdALARMENABLE).Click();
+        qvx_test::Settle();
+        return added;
+    }
+};
+
 TEST(EditorGui, EveryDevicePageAndANextDayOverallTime) {
     qvx_test::UseOffscreenUnlessSet();
     qvx_test::GuiArgs args("editor_gui_test");
@@ -238,15 +257,10 @@ TEST(EditorGui, UseSettingsBelowClickedWithTheMouseOpensTheSettingsAndDownloads)
 // Home in a duration box, pressed on the rendered box: the next digits are typed from the first
 // place, as in the start-time boxes, and do not overwrite the frames.
 TEST(EditorGui, HomeInADurationBoxTypesFromTheFirstPlace) {
-    qvx_test::UseOffscreenUnlessSet();
-    qvx_test::GuiArgs args("editor_gui_test");
-    EditorFixture f("Video_Standard=PAL\r\n", "SV_Domain=1\r\n", "SV_Domain=1\r\n", "", false);
-    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
-    f.StartAndLogIn();
-    frmAddEvent& w = f.Add();
-    f.t.Advance(200);
-    f.On(w.cmdALARMENABLE).Click();
-    qvx_test::Settle();
+    AlarmPageRig rig;
+    EditorFixture& f = rig.f;
+    gui::GuiSession& session = rig.session;
+    frmAddEvent& w = rig.w;
     gui::Renderer& r = session.renderer();
     struct Row {
         const char* name;
@@ -283,15 +297,9 @@ TEST(EditorGui, HomeInADurationBoxTypesFromTheFirstPlace) {
 // the whole text on a Tab, but the box's GotFocus clears the selection, so the digit typed next is
 // written at the caret and does not fill every place of the time code.
 TEST(EditorGui, ADurationBoxReachedByTabTypesAtTheCaret) {
-    qvx_test::UseOffscreenUnlessSet();
-    qvx_test::GuiArgs args("editor_gui_test");
-    EditorFixture f("Video_Standard=PAL\r\n", "SV_Domain=1\r\n", "SV_Domain=1\r\n", "", false);
-    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
-    f.StartAndLogIn();
-    frmAddEvent& w = f.Add();
-    f.t.Advance(200);
-    f.On(w.cmdALARMENABLE).Click();
-    qvx_test::Settle();
+    AlarmPageRig rig;
+    gui::GuiSession& session = rig.session;
+    frmAddEvent& w = rig.w;
     auto* combo = qobject_cast<QComboBox*>(session.renderer().WidgetOf(w.cmbALARMDUR));
     ASSERT_NE(combo, nullptr);
     ASSERT_NE(combo->lineEdit(), nullptr);
@@ -323,15 +331,9 @@ TEST(EditorGui, ADurationBoxReachedByTabTypesAtTheCaret) {
 // The row of tabs holds the keyboard as its tab control: a duration box left for the device tabs
 // and reached again by Shift+Tab takes the focus anew, so the digit typed next lands at the caret.
 TEST(EditorGui, ADurationBoxReachedAgainFromTheDeviceTabsTypesAtTheCaret) {
-    qvx_test::UseOffscreenUnlessSet();
-    qvx_test::GuiArgs args("editor_gui_test");
-    EditorFixture f("Video_Standard=PAL\r\n", "SV_Domain=1\r\n", "SV_Domain=1\r\n", "", false);
-    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
-    f.StartAndLogIn();
-    frmAddEvent& w = f.Add();
-    f.t.Advance(200);
-    f.On(w.cmdALARMENABLE).Click();
-    qvx_test::Settle();
+    AlarmPageRig rig;
+    gui::GuiSession& session = rig.session;
+    frmAddEvent& w = rig.w;
     gui::Renderer& r = session.renderer();
     auto* combo = qobject_cast<QComboBox*>(r.WidgetOf(w.cmbALARMDUR));
     ASSERT_NE(combo, nullptr);

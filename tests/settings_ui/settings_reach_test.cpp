@@ -133,6 +133,21 @@ struct ReachStation {
     }
 };
 
+// A station with the device link, the controller and the settings dialogs, started with the
+// default user logged in and no box shown, and General Settings open on it.
+qvx::frmSetGen& OpenGeneralSettingsBesideTheController(station_test::TestStation& t) {
+    t.Create();
+    t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+    t.st->AddSubsystem(std::make_unique<qvx::ExternalController>());
+    t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
+    qvx::StartAndLogIn(t);
+    t.services.ClearBoxes();
+    t.w().menuSetGen.Click();
+    auto* d = dynamic_cast<qvx::frmSetGen*>(t.st->dialogs().Window(DialogId::SetGen));
+    if (!d) throw std::runtime_error("General Settings not opened");
+    return *d;
+}
+
 }  // namespace
 
 // The overall server view writes its labels when it loads and the remaining-space views when they
@@ -452,17 +467,8 @@ TEST(SettingsReach, AControllerPortThatCannotBePutBackIsTold) {
     bool gone = false;
     t.com_ports = [&](int port) { return port == 1 && !gone ? sim.DevicePath() : std::string(); };
     t.extra_ini = "[General_Settings]\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Com_Port=1\r\nSearch_Knob_Type=1\r\n";
-    t.Create();
-    t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
-    t.st->AddSubsystem(std::make_unique<qvx::ExternalController>());
-    t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
-    qvx::StartAndLogIn(t);
-    t.services.ClearBoxes();
+    qvx::frmSetGen* d = &OpenGeneralSettingsBesideTheController(t);
     ASSERT_TRUE(t.st->comSearch().PortOpen());
-
-    t.w().menuSetGen.Click();
-    auto* d = dynamic_cast<qvx::frmSetGen*>(t.st->dialogs().Window(DialogId::SetGen));
-    ASSERT_NE(d, nullptr);
     d->SSTab1.UserSelectTab(3);
     d->chkSEARCH.Click();
     qvx_test::BlockFile(t.home / "QVX.INI");
@@ -497,17 +503,8 @@ TEST(SettingsReach, ValuesKeptAfterAControllerPortFailureReachTheServerLink) {
     t.com_ports = [](int) { return std::string("/nonexistent/settings-reach-tty"); };
     t.extra_ini = "[General_Settings]\r\nSearch_Knob_Enabled=0\r\nSearch_Knob_Com_Port=1\r\nVideo_Standard=NTSC\r\n"
                   "SV_UDP_Address=1\r\n";
-    t.Create();
-    t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
-    t.st->AddSubsystem(std::make_unique<qvx::ExternalController>());
-    t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
-    qvx::StartAndLogIn(t);
-    t.services.ClearBoxes();
+    qvx::frmSetGen* d = &OpenGeneralSettingsBesideTheController(t);
     ASSERT_FALSE(t.st->link().StationConfig().video_standard_pal);
-
-    t.w().menuSetGen.Click();
-    auto* d = dynamic_cast<qvx::frmSetGen*>(t.st->dialogs().Window(DialogId::SetGen));
-    ASSERT_NE(d, nullptr);
     d->chkPAL.SetValue(1);
     d->chkNTSC.SetValue(0);
     d->cmbUDP.SetListIndex(2);   // the station's address "3"
@@ -531,16 +528,7 @@ TEST(SettingsReach, WhileThePortFailureIsShownTheServerLinkRunsByTheNewValues) {
     t.com_ports = [](int) { return std::string("/nonexistent/settings-reach-tty"); };
     t.extra_ini = "[General_Settings]\r\nSearch_Knob_Enabled=0\r\nSearch_Knob_Com_Port=1\r\nVideo_Standard=NTSC\r\n"
                   "SV_UDP_Address=1\r\n";
-    t.Create();
-    t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
-    t.st->AddSubsystem(std::make_unique<qvx::ExternalController>());
-    t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
-    qvx::StartAndLogIn(t);
-    t.services.ClearBoxes();
-
-    t.w().menuSetGen.Click();
-    auto* d = dynamic_cast<qvx::frmSetGen*>(t.st->dialogs().Window(DialogId::SetGen));
-    ASSERT_NE(d, nullptr);
+    qvx::frmSetGen* d = &OpenGeneralSettingsBesideTheController(t);
     d->SSTab1.UserSelectTab(3);
     d->chkPAL.Click();
     d->cmbUDP.UserSelect(2);   // the station's address "3"

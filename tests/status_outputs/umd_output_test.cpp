@@ -3,15 +3,12 @@
 // display that refuses or drops its connection.
 #include "status_outputs/umd_output.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <memory>
 
 #include "tests/status_outputs/status_rig.h"
+#include "tests/support/unit_address.h"
 #include "tools/umd_display_sim.h"
 
 namespace {
@@ -245,31 +242,14 @@ TEST_F(UmdRig, DisplaysNoSlotServesAreNeverConnected) {
 // so the system drops the attempts): the slot waits for it up to its limit, then serves the next
 // display on the slot; the silent display's text waits.
 TEST_F(UmdRig, ADisplayThatNeverAnswersTheConnectionHoldsItsSlotOnlyUpToTheLimit) {
-    int listener = -1, filler = -1;
-    sockaddr_in at{};
-    const std::string silent = qvx_test::ServeOnOwnAddress([&](const std::string& a) {
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        at = sockaddr_in{};
-        at.sin_family = AF_INET;
-        ::inet_pton(AF_INET, a.c_str(), &at.sin_addr);
-        socklen_t len = sizeof at;
-        if (listener >= 0 && ::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-            ::listen(listener, 0) == 0 && ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len) == 0)
-            return true;
-        if (listener >= 0) ::close(listener);
-        listener = -1;
-        return false;
-    });
-    ASSERT_FALSE(silent.empty());
-    // The one connection the queue holds, never accepted: later attempts go unanswered.
-    filler = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    const qvx_test::SilentListener display;
+    ASSERT_FALSE(display.address.empty());
     auto live = Display();
     ASSERT_TRUE(live);
     qvx::UmdDisplaySettings& dead = settings.At(1, 1);
     dead.NetworkCard = 1;
-    dead.IPAddress = silent;
-    dead.TCPPort = std::to_string(ntohs(at.sin_port));
+    dead.IPAddress = display.address;
+    dead.TCPPort = display.port;
     dead.Line[0] = qvx::kLineLabel;
     Use(2, 1, *live).Line[0] = qvx::kLineLabel;
     channels.c[1].config.label = "SILENT";
@@ -281,6 +261,4 @@ TEST_F(UmdRig, ADisplayThatNeverAnswersTheConnectionHoldsItsSlotOnlyUpToTheLimit
     EXPECT_EQ(live->Line("1", 1).text, "LIVE");
     EXPECT_EQ(out.Messages(1, 1).pending_line[0], "%1D%1S%85C%1JSILENT%Z");
     out.Stop();
-    ::close(filler);
-    ::close(listener);
 }

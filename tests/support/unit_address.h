@@ -8,6 +8,9 @@
 // demo's simulators run) are never drawn.
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
@@ -32,5 +35,41 @@ std::string ServeOnOwnAddress(Serve&& serve) {
     }
     return "";
 }
+
+// A TCP address of this program's own that takes no connection and answers nothing: a listener
+// whose queue one connection, never accepted, fills, so the system drops every later attempt (as
+// for a unit switched off behind a gateway). accept() on `listener` makes room for the next one.
+struct SilentListener {
+    std::string address;   // "" when no address could be had
+    std::string port;
+    int listener = -1;
+    int filler = -1;
+    SilentListener() {
+        sockaddr_in at{};
+        address = ServeOnOwnAddress([&](const std::string& a) {
+            listener = ::socket(AF_INET, SOCK_STREAM, 0);
+            at = sockaddr_in{};
+            at.sin_family = AF_INET;
+            ::inet_pton(AF_INET, a.c_str(), &at.sin_addr);
+            socklen_t len = sizeof at;
+            if (listener >= 0 && ::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+                ::listen(listener, 0) == 0 && ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len) == 0)
+                return true;
+            if (listener >= 0) ::close(listener);
+            listener = -1;
+            return false;
+        });
+        if (address.empty()) return;
+        port = std::to_string(ntohs(at.sin_port));
+        filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (filler < 0 || ::connect(filler, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) address.clear();
+    }
+    ~SilentListener() {
+        if (filler >= 0) ::close(filler);
+        if (listener >= 0) ::close(listener);
+    }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+};
 
 }  // namespace qvx_test
