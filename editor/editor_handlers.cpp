@@ -578,6 +578,7 @@ void frmAddEvent::cmdAU_Click(int k, int s) {
     SetFaderQuietly(k, s, static_cast<int>(std::lround(65535 - level)));
     if (!live) return;
     levels_asked_since_move_[static_cast<size_t>(s)] = false;
+    fader_channel_[static_cast<size_t>(s)] = c;
     timeFADREQ.Restart();
     timeFaders[static_cast<size_t>(s)]->Restart();
 }
@@ -588,12 +589,15 @@ void frmAddEvent::sldAudio_Moved(int s) {
     if (chkOFFLINE(s).Value() == 1) return;
     if (!st_.privileges().MayProceed(kOperator)) return;
     levels_asked_since_move_[static_cast<size_t>(s)] = false;
+    fader_channel_[static_cast<size_t>(s)] = c;
     timeFADREQ.Restart();
     timeFaders[static_cast<size_t>(s)]->Restart();
 }
 
 void frmAddEvent::timeFaders_Timer(int s) {
-    const int c = SlotChannel(s);
+    // The levels were checked and set for the channel the slot showed at the move: another channel
+    // chosen in the list within the tenth of a second never had them.
+    const int c = fader_channel_[static_cast<size_t>(s)];
     const ChannelLinkRecord* r = parts_.decoders.View(c).record;
     if (r) {
         if (const std::optional<std::string> block = EditorLevelBlock(r->ChannelAudioCount, FaderValues(s)))

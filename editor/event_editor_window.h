@@ -388,6 +388,9 @@ private:
     // fader or pressed a unity button on line. The answer to a request asked before the move
     // reports the levels from before it, and must not put them back over the operator's.
     std::array<bool, 3> levels_asked_since_move_{true, true, true};
+    // The channel each slot's waiting fader move or "U" press was made on: its levels go there,
+    // whatever the slot's list shows by the time they are sent.
+    std::array<int, 3> fader_channel_{};
     int bound_index_ = 0;
     uint64_t bound_identity_ = 0;
     // The controls as the last load left them (HoldsUnsavedChanges).

@@ -199,13 +199,22 @@ TEST(EditorLevels, OneBlockPerBurstByteExactForEachAudioCount) {
 }
 
 // A slot reset while a move waits for its tenth of a second (switched off, or off and on again:
-// the reset panel shows channel 1 and its default levels) still sends the levels the operator
-// set, to the channel they were set on; channel 1, which nobody touched, gets nothing.
+// the reset panel shows channel 1 and its default levels), or turned to channel 1 in its list,
+// still sends the levels the operator set, to the channel they were set on; channel 1, which
+// nobody touched, gets nothing.
 TEST(EditorLevels, AMoveWaitingWhenTheSlotIsResetGoesToItsOwnChannel) {
     const struct {
         const char* what;
-        int presses;   // of the slot's enable button
-    } cases[] = {{"switched off", 1}, {"switched off and on again", 2}};
+        void (*change)(LevelFixture&, frmAddEvent&);
+    } cases[] = {
+        {"switched off", [](LevelFixture& f, frmAddEvent& w) { f.On(w.cmdSVENABLE(1)).Click(); }},
+        {"switched off and on again",
+         [](LevelFixture& f, frmAddEvent& w) {
+             f.On(w.cmdSVENABLE(1)).Click();
+             f.On(w.cmdSVENABLE(1)).Click();
+         }},
+        {"turned to channel 1", [](LevelFixture& f, frmAddEvent& w) { f.On(w.cmbSV(1)).UserSelect(0); }},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         LevelFixture f;
@@ -221,8 +230,8 @@ TEST(EditorLevels, AMoveWaitingWhenTheSlotIsResetGoesToItsOwnChannel) {
         f.On(w.sldAudio(3, 1)).UserChange(1000);
         set[3] = 1000;
         f.t.Advance(50);
-        for (int p = 0; p < c.presses; ++p) f.On(w.cmdSVENABLE(1)).Click();
-        ASSERT_EQ(w.cmbSV(1).ListIndex(), 0) << "the reset panel shows channel 1";
+        c.change(f, w);
+        ASSERT_EQ(w.cmbSV(1).ListIndex(), 0) << "the slot shows channel 1";
         f.t.Advance(200);
         EXPECT_TRUE(f.LevelSends(1).empty()) << "channel 1 was never moved";
         const std::vector<TaggedBlock> sent = f.LevelSends(2);
