@@ -502,6 +502,11 @@ void frmSetServers::cmdOK_Click() {
     platform::Services& sv = st_.services();
     Settings& shared = settings_;
 
+    // The dialog stays open while the station's other windows are used: a logoff, or a level
+    // lowered in User Management, since it opened takes the right to apply it with it. Refused,
+    // it keeps the edits for an Administrator who logs on again.
+    if (st_.privileges().CheckPrivilege(kAdministrator) != kPrivilegeGo) return;
+
     // 1. Addresses.
     const std::string complaint = ValidateServerAddresses(work_);
     if (!complaint.empty()) {

@@ -11,6 +11,7 @@
 
 #include "server_link/server_link.h"
 #include "settings_ui/server_settings.h"
+#include "station/user_editor.h"
 #include "tests/settings_ui/settings_station.h"
 #include "tests/support/front_end_events.h"
 #include "tools/video_server_sim.h"
@@ -777,4 +778,63 @@ TEST(ServerSettingsCommit, AnOverflowWhileAUnicodeNoticeIsReadKeepsTheCommitAndT
     EXPECT_EQ(back.ServerDomains[2].Name, "Archive");
     EXPECT_FALSE(back.ServerDomains[6].Unicode);
     EXPECT_EQ(back.ServerDomains[1].SizeCode, 3);
+}
+
+// Server Settings stays open while other windows are used. The operator logged on when it opened
+// may log off meanwhile, or an Administrator lower their own level in User Management: its Apply
+// And Save then needs an Administrator logged on now, as opening it did. Refused, it says why,
+// stores and sends nothing and stays open with the edits, which an Administrator logged on again
+// applies.
+TEST(ServerSettingsCommit, ApplyNeedsAnAdministratorLoggedOnNow) {
+    struct Row {
+        const char* change;
+        void (*apply)(SettingsStation& t);
+        bool admin_logs_on_again;
+    };
+    const Row rows[] = {
+        {"logged off from the User menu", [](SettingsStation& t) { t.w().menuUserOut.Click(); }, true},
+        {"own level lowered in User Management", [](SettingsStation& t) {
+             t.w().menuSetUsers.Click();
+             qvx::frmSetUsers& users = t.st->user_editor();
+             ASSERT_TRUE(users.Loaded());
+             users.cmbPriv.SetListIndex(0);
+             users.cmdOK.Click();
+             ASSERT_EQ(t.st->users().CurrentPrivilege(), qvx::kOperator);
+         }, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.change);
+        SettingsStation t;
+        qvx::Settings& s = t.st->settings();
+        s.channels.ChannelLabel[5] = "Five";
+        const std::string ini = t.Ini();
+        const std::string link_label = t.st->link().ChannelConfig(5)->label;
+        frmSetServers& d = OpenServers(t);
+        ShowChannel(d, 5);
+        d.txtLB.SetText("Five B");
+        t.w().UserActivated();
+        ASSERT_TRUE(t.IsOpen(DialogId::SetServers));
+
+        r.apply(t);
+        t.services.ClearBoxes();
+        t.services.QueueAnswer(MsgAnswer::OK);
+        d.cmdOK.Click();
+        ASSERT_EQ(t.services.Boxes().size(), 1u);
+        EXPECT_EQ(t.services.Boxes()[0].box.text, t.st->Text(559));
+        ASSERT_TRUE(t.IsOpen(DialogId::SetServers));
+        EXPECT_EQ(d.txtLB.Text(), "Five B");
+        EXPECT_EQ(s.channels.ChannelLabel[5], "Five");
+        EXPECT_EQ(t.st->link().ChannelConfig(5)->label, link_label);
+        EXPECT_EQ(t.Ini(), ini);
+        if (!r.admin_logs_on_again) continue;
+
+        t.LoginAsAdmin();
+        t.Advance(5000);
+        t.services.ClearBoxes();
+        t.services.QueueAnswer(MsgAnswer::OK);
+        d.cmdOK.Click();
+        EXPECT_FALSE(t.IsOpen(DialogId::SetServers));
+        EXPECT_EQ(s.channels.ChannelLabel[5], "Five B");
+        EXPECT_EQ(t.st->link().ChannelConfig(5)->label, "Five B");
+    }
 }
