@@ -80,6 +80,12 @@ void ForOwnWidgets(QWidget* w, bool top, const std::function<void(QWidget*)>& fn
 
 constexpr char kOwnFocusPolicy[] = "qvxOwnFocusPolicy";
 
+// Tab or Shift+Tab without Ctrl or Alt: the key that takes the keyboard to the next tab stop.
+bool MovesTheFocus(const QKeyEvent* e) {
+    return (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) &&
+           !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 }  // namespace
 
 Qt::Alignment ToQtAlign(Alignment a) {
@@ -145,6 +151,13 @@ void ControlAdapter::Watch(QObject* o) {
     auto* f = new Forwarder(o, [this](QObject* obj, QEvent* e) {
         if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) &&
             KeyPassedOnFromBelow(obj, static_cast<QKeyEvent*>(e))) {
+            return false;
+        }
+        // Tab and Shift+Tab move the keyboard on to the next tab stop and are no key of the
+        // control's: a key handler that cancels whatever would overfill its box would otherwise
+        // keep the keyboard in that box for ever.
+        if (e->type() == QEvent::KeyPress && MovesTheFocus(static_cast<QKeyEvent*>(e))) {
+            fw_.ApplyTabOrderIfPending();
             return false;
         }
         return FilterEvent(obj, e);
@@ -374,7 +387,6 @@ bool ControlAdapter::FilterEvent(QObject* o, QEvent* e) {
             return false;
         case QEvent::KeyPress: {
             auto* ke = static_cast<QKeyEvent*>(e);
-            if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) fw_.ApplyTabOrderIfPending();
             const int code = VbKeyCode(ke);
             if (code != 0 && !c.UserKeyDown(code, VbShift(ke->modifiers()))) return true;
             if (Gone()) return true;
