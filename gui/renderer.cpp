@@ -1017,9 +1017,11 @@ void Renderer::QtActivated(FormWindow& window) {
     // The main window made active stands for the view active inside it, when there is one.
     FormWindow* report = &window;
     if (form->IsMdiParent() && window.mdi_area()) {
-        if (QMdiSubWindow* sub = window.mdi_area()->currentSubWindow()) {
+        // Only a view on show: a hidden one stays the area's current sub-window, and the model
+        // takes no activation of a hidden window, so the main window's own would be lost.
+        if (QMdiSubWindow* sub = window.mdi_area()->currentSubWindow(); sub && sub->isVisible()) {
             if (auto* child = static_cast<FormWindow*>(sub->property("qvxFormWindow").value<void*>());
-                child && child->form()) {
+                child && child->form() && child->form()->Loaded() && child->form()->Visible()) {
                 report = child;
             }
         }
