@@ -68,6 +68,24 @@ bool KeyPassedOnFromBelow(QObject* o, const QKeyEvent* e) {
     return false;
 }
 
+// The widgets of a control: its own and every part of it, without the widgets of the controls
+// it holds (a frame's or a picture box's children).
+void ForOwnWidgets(QWidget* w, bool top, const std::function<void(QWidget*)>& fn) {
+    if (!top && w->property("qvxControl").isValid()) return;
+    fn(w);
+    for (QObject* o : w->children()) {
+        if (auto* child = qobject_cast<QWidget*>(o)) ForOwnWidgets(child, false, fn);
+    }
+}
+
+constexpr char kOwnFocusPolicy[] = "qvxOwnFocusPolicy";
+
+// Tab or Shift+Tab without Ctrl or Alt: the key that takes the keyboard to the next tab stop.
+bool MovesTheFocus(const QKeyEvent* e) {
+    return (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) &&
+           !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 }  // namespace
 
 Qt::Alignment ToQtAlign(Alignment a) {
@@ -135,6 +153,13 @@ void ControlAdapter::Watch(QObject* o) {
             KeyPassedOnFromBelow(obj, static_cast<QKeyEvent*>(e))) {
             return false;
         }
+        // Tab and Shift+Tab move the keyboard on to the next tab stop and are no key of the
+        // control's: a key handler that cancels whatever would overfill its box would otherwise
+        // keep the keyboard in that box for ever.
+        if (e->type() == QEvent::KeyPress && MovesTheFocus(static_cast<QKeyEvent*>(e))) {
+            fw_.ApplyTabOrderIfPending();
+            return false;
+        }
         return FilterEvent(obj, e);
     });
     o->installEventFilter(f);
@@ -178,7 +203,34 @@ void ControlAdapter::Create() {
     syncing_ = true;
     ApplyKind(Change{Prop::Refresh});
     syncing_ = false;
+    ApplyTabStop();
     widget_->setVisible(c_->Visible());
+    fw_.TabOrderChanged();
+}
+
+void ControlAdapter::ApplyTabStop() {
+    if (!widget_ || !c_) return;
+    const bool tab_stop = c_->TabStop();
+    ForOwnWidgets(widget_, true, [tab_stop](QWidget* w) {
+        QVariant own = w->property(kOwnFocusPolicy);
+        if (!own.isValid()) {
+            if (tab_stop) return;
+            own = static_cast<int>(w->focusPolicy());
+            w->setProperty(kOwnFocusPolicy, own);
+        }
+        const int policy = own.toInt();
+        w->setFocusPolicy(static_cast<Qt::FocusPolicy>(tab_stop ? policy : policy & ~Qt::TabFocus));
+    });
+}
+
+QWidget* ControlAdapter::TabWidget() const {
+    if (!widget_ || !c_) return nullptr;
+    if (widget_->focusPolicy() != Qt::NoFocus) return widget_;
+    QWidget* found = nullptr;
+    ForOwnWidgets(widget_, true, [&found](QWidget* w) {
+        if (!found && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) found = w;
+    });
+    return found;
 }
 
 void ControlAdapter::ApplyGeometry() {
@@ -240,14 +292,25 @@ void ControlAdapter::ApplyCommon(const Change& ch) {
             widget_->setParent(fw_.ParentFor(*c_));
             ApplyGeometry();
             widget_->setVisible(c_->Visible());
+            fw_.TabOrderChanged();
             break;
-        case Prop::Tag:
-        case Prop::TabOrder: break;
+        case Prop::TabOrder:
+            ApplyTabStop();
+            fw_.TabOrderChanged();
+            break;
+        case Prop::Tag: break;
         case Prop::Refresh:
             widget_->update();
             ApplyKind(ch);
             break;
-        default: ApplyKind(ch); break;
+        default:
+            ApplyKind(ch);
+            // A restyled control may have new parts (a combo box made editable gets its box).
+            if (ch.prop == Prop::Style && c_ && widget_) {
+                ApplyTabStop();
+                fw_.TabOrderChanged();
+            }
+            break;
     }
 }
 

@@ -97,6 +97,9 @@ public:
     void ControlChanged(platform::Control& c, const platform::Change& ch) override;
     void ControlDestroyed(platform::Control& c) override;
     void Detach();                          // stops observing; the widget goes later
+    // The widget Tab and Shift+Tab stop at for the control: its own, or the first of its parts
+    // that takes the keyboard (a tab control's row of tabs); nullptr when none does.
+    QWidget* TabWidget() const;
 
 protected:
     virtual QWidget* CreateWidget(QWidget* parent) = 0;
@@ -118,6 +121,9 @@ protected:
     QPixmap Picture(int number, QSize size = QSize()) const;
     // The control's mouse pointer: its picture (MouseIcon) when it has one, else its shape.
     void ApplyPointer();
+    // A control that is no tab stop keeps the keyboard a click or the program gives it; only
+    // Tab and Shift+Tab pass it by.
+    void ApplyTabStop();
 
     FormWindow& fw_;
     platform::Control* c_;
@@ -156,6 +162,11 @@ public:
     void RunModal();
     void QuitModal();
     void LayoutDocked();                    // status bars and aligned picture boxes
+    // Tab and Shift+Tab go through the form's controls by TabIndex, controls of one TabIndex in
+    // the order the form made them. A change is put in order when the loop is next idle, or
+    // at once when Tab is struck before that.
+    void TabOrderChanged();
+    void ApplyTabOrderIfPending();
 
     // Events of the outer window and the client.
     void UserClose();
@@ -198,6 +209,9 @@ private:
     QPointer<Forwarder> client_forwarder_;
     bool syncing_ = false;
     bool menus_dirty_ = false;
+    void ApplyTabOrder();
+    bool tab_order_pending_ = false;
+    QObject tab_order_guard_;          // context of the pending tab order
     // The place (x, y) and client size (w, h) in pixels that the model and the window agree on:
     // what was last applied to the window or reported by it. The model's geometry is applied
     // only when it differs, so a report never comes back as an order (which would fight the

@@ -254,6 +254,7 @@ FormWindow::FormWindow(Renderer& renderer, Form& form) : renderer_(renderer), fo
     form.AddObserver(this);
     Build();
     for (Control* c : std::vector<Control*>(form.Controls())) AddControl(*c);
+    ApplyTabOrder();
     MenusChanged(true);
     ApplyGeometry();
     LayoutDocked();
@@ -529,6 +530,32 @@ void FormWindow::AddControl(Control& c) {
     adapters_[&c] = std::move(a);
     raw->Create();
     LayoutDocked();
+}
+
+void FormWindow::TabOrderChanged() {
+    if (tab_order_pending_) return;
+    tab_order_pending_ = true;
+    QTimer::singleShot(0, &tab_order_guard_, [this] { ApplyTabOrderIfPending(); });
+}
+
+void FormWindow::ApplyTabOrderIfPending() {
+    if (tab_order_pending_) ApplyTabOrder();
+}
+
+void FormWindow::ApplyTabOrder() {
+    tab_order_pending_ = false;
+    if (!form_) return;
+    struct Stop {
+        int tab_index;
+        QWidget* widget;
+    };
+    std::vector<Stop> stops;
+    for (Control* c : form_->Controls()) {
+        ControlAdapter* a = AdapterOf(c);
+        if (QWidget* w = a ? a->TabWidget() : nullptr) stops.push_back(Stop{c->TabIndex(), w});
+    }
+    std::stable_sort(stops.begin(), stops.end(), [](const Stop& x, const Stop& y) { return x.tab_index < y.tab_index; });
+    for (size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1].widget, stops[i].widget);
 }
 
 ControlAdapter* FormWindow::AdapterOf(const Control* c) const {
@@ -990,9 +1017,11 @@ void Renderer::QtActivated(FormWindow& window) {
     // The main window made active stands for the view active inside it, when there is one.
     FormWindow* report = &window;
     if (form->IsMdiParent() && window.mdi_area()) {
-        if (QMdiSubWindow* sub = window.mdi_area()->currentSubWindow()) {
+        // Only a view on show: a hidden one stays the area's current sub-window, and the model
+        // takes no activation of a hidden window, so the main window's own would be lost.
+        if (QMdiSubWindow* sub = window.mdi_area()->currentSubWindow(); sub && sub->isVisible()) {
             if (auto* child = static_cast<FormWindow*>(sub->property("qvxFormWindow").value<void*>());
-                child && child->form()) {
+                child && child->form() && child->form()->Loaded() && child->form()->Visible()) {
                 report = child;
             }
         }

@@ -172,6 +172,9 @@ frmRTR::frmRTR(Station& station, DeviceWindowSite& dl)
     // The router list never keeps the focus: the window's own focus box takes it, and drops
     // whatever is typed there.
     cmbRTR.OnGotFocus = [this] { txtFocus.SetFocus(); };
+    // Nor does Tab stop there: it would only hand the keyboard to the focus box, and the next Tab
+    // back to the list.
+    cmbRTR.SetTabStop(false);
     txtFocus.OnKeyPress = [](int& key) { key = 0; };
     imgcmbSRC.OnClick = [this] { imgcmbSRC_Click(); };
     imgcmbDES.OnClick = [this] { imgcmbDES_Click(); };

@@ -147,3 +147,54 @@ TEST(RouterViewsGui, TheRouterListOpensToTheMouseButKeepsNoFocus) {
     t.Advance(50);
     EXPECT_EQ(p->cmbRTR.ListIndex(), 1) << "the arrow moved no router";
 }
+
+// Tab and Shift+Tab go round the panel's lists and buttons: never to the out-of-sight focus box,
+// and never to the router list, which keeps no keyboard and would only hand it to that box.
+TEST(RouterViewsGui, TabGoesRoundTheListsAndButtonsOfTheTakePanel) {
+    qvx_test::UseOffscreenUnlessSet();
+    TestStation t;
+    ASSERT_TRUE(router_test::WriteListsAndIcons(t.home.path(), router_test::StandardLists()));
+    t.extra_ini = "[RTR 1]\r\nRTR_Label=Studio\r\n[RTR 2]\r\nRTR_Label=Master\r\n";
+    device_link_test::DeviceLinkScreen session(t, "router_views_gui_test");
+    t.w().menuViewRTR.Click();
+    auto* p = dynamic_cast<qvx::frmRTR*>(t.st->views().Window(qvx::ViewKindId::RouterView));
+    ASSERT_NE(p, nullptr);
+    t.Advance(50);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* src = r.WidgetOf(p->imgcmbSRC);
+    ASSERT_NE(src, nullptr);
+    src->setFocus(Qt::MouseFocusReason);
+    Settle();
+    ASSERT_TRUE(p->imgcmbSRC.HasFocus());
+    auto holder = [&]() -> std::string {
+        for (platform::Control* c : std::initializer_list<platform::Control*>{
+                 &p->cmbRTR, &p->imgcmbSRC, &p->imgcmbDES, &p->cmdTAKE(1), &p->cmdTAKE(2), &p->cmdDone, &p->txtFocus}) {
+            if (c->HasFocus()) return c->FullName();
+        }
+        return "(none)";
+    };
+    auto walk = [&](Qt::Key key, int times) {
+        std::vector<std::string> seen;
+        for (int i = 0; i < times; ++i) {
+            QWidget* at = QApplication::focusWidget();
+            if (!at) break;
+            QTest::keyClick(at, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            Settle();
+            seen.push_back(holder());
+        }
+        return seen;
+    };
+    EXPECT_EQ(walk(Qt::Key_Tab, 5),
+              (std::vector<std::string>{"imgcmbDES", "cmdTAKE(1)", "cmdTAKE(2)", "cmdDone", "imgcmbSRC"}));
+    EXPECT_EQ(walk(Qt::Key_Backtab, 5),
+              (std::vector<std::string>{"cmdDone", "cmdTAKE(2)", "cmdTAKE(1)", "imgcmbDES", "imgcmbSRC"}));
+    // From the focus box, where the panel keeps the keyboard, Tab goes on to a list or a button.
+    p->txtFocus.SetFocus();
+    Settle();
+    ASSERT_TRUE(p->txtFocus.HasFocus());
+    const std::vector<std::string> from_box = walk(Qt::Key_Tab, 1);
+    ASSERT_EQ(from_box.size(), 1u);
+    EXPECT_NE(from_box[0], "txtFocus");
+    EXPECT_NE(from_box[0], "(none)");
+}

@@ -3,6 +3,10 @@
 // saved as a screenshot for a person to look at; every caption fits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 #include "gui/application.h"
@@ -47,6 +51,58 @@ TEST(SegmentInfoDialogGui, TheFullLayoutAndTheCalendar) {
     Settle();
     ASSERT_TRUE(d->date.IsOpen());
     SaveScreenshotImage(win, "segment_info_dialog_calendar.png");
+    d->cmdCancel_Click();
+}
+
+// Tab goes through the dialog's fields in the order the dialog gives, not the order its controls
+// were made: ID, description, agency, type, start, end, tape, store room, bin, OK, Cancel; Shift+Tab
+// goes back the same way.
+TEST(SegmentInfoDialogGui, TabGoesThroughTheFieldsInTheDialogsOrder) {
+    qvx_test::UseOffscreenUnlessSet();
+    DigitizeStation s;
+    qvx_test::GuiArgs args("segment_info_dialog_gui_test");
+    gui::GuiSession session(args.argc, args.argv, s.t.loop, s.t.desktop);
+    qvx::frmVTRDIG* w = s.Open();
+    ASSERT_NE(w, nullptr);
+    const std::vector<std::string> row = {"1", "SPOT101", "Evening news promo", "10:00:10;00", "10:00:40;00",
+                                          "00:00:30;00", "01/15/2027", "AP", "PROMO", "0", "T-0042", "Vault B", "7"};
+    for (int c = 0; c < 13; ++c) w->list.Grid.SetTextMatrix(1, c, row[static_cast<size_t>(c)]);
+    w->list.SyncChecks();
+    w->list.Grid.SetRow(1);
+    w->list.Grid.SetCol(2);
+    w->Grid_DblClick();
+    s.t.Advance(5);
+    Settle();
+    qvx::frmVDINFO* d = s.dig->SegmentInfoWindow();
+    ASSERT_NE(d, nullptr);
+    const std::vector<platform::Control*> order = {&d->txtID, &d->txtDESC, &d->cmbAG, &d->cmbTYPE, &d->txtSOM, &d->txtEOM,
+                                                   &d->txtTAPE, &d->txtSR, &d->txtBIN, &d->cmdOK, &d->cmdCancel};
+    auto holder = [&]() -> std::string {
+        for (platform::Control* c : order) {
+            if (c->HasFocus()) return c->Name();
+        }
+        return "(none)";
+    };
+    std::vector<std::string> want;
+    for (platform::Control* c : order) want.push_back(c->Name());
+    d->txtID.SetFocus();
+    s.t.Advance(5);
+    Settle();
+    ASSERT_TRUE(d->txtID.HasFocus());
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        std::vector<std::string> seen = {holder()};
+        for (size_t i = 1; i < order.size(); ++i) {
+            QWidget* at = QApplication::focusWidget();
+            ASSERT_NE(at, nullptr);
+            QTest::keyClick(at, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            s.t.Advance(5);
+            Settle();
+            seen.push_back(holder());
+        }
+        EXPECT_EQ(seen, want);
+        std::reverse(want.begin(), want.end());
+    }
     d->cmdCancel_Click();
 }
 

@@ -460,6 +460,74 @@ TEST_F(GuiTest, AMouseClickTurnsTheBoxBeforeItsMouseUpAndSelectsTheGridRowBefore
     EXPECT_EQ(seen, (std::vector<std::string>{"down 5", "up 5", "click 5"}));
 }
 
+// A dialog whose code orders its keyboard: made in one order, tabbed through in another, with a
+// key box kept out of the Tab order.
+class frmTabbed : public Form {
+public:
+    explicit frmTabbed(Desktop& d) : Form(d, "frmTabbed") {
+        SetClientSize(6000, 3000);
+        txtName.Move(120, 120, 1800, 300);
+        fraBox.Move(120, 600, 2400, 900);
+        txtInFrame.SetContainer(fraBox);
+        txtInFrame.Move(120, 300, 1800, 300);
+        cmdOK.Move(120, 1800, 1200, 375);
+        txtKeys.Move(-3000, 0, 300, 285);
+        txtKeys.SetTabStop(false);
+        chkLock.Move(3000, 120, 1800, 300);
+        int tab = 0;
+        for (Control* c : std::initializer_list<Control*>{&txtName, &chkLock, &txtInFrame, &cmdOK, &txtKeys, &fraBox})
+            c->SetTabIndex(tab++);
+    }
+    TextBox txtName{*this, "txtName"};
+    Frame fraBox{*this, "fraBox", "Box"};
+    TextBox txtInFrame{*this, "txtInFrame"};
+    CommandButton cmdOK{*this, "cmdOK", "OK"};
+    TextBox txtKeys{*this, "txtKeys"};
+    CheckBox chkLock{*this, "chkLock", "Lock"};
+};
+
+TEST_F(GuiTest, TabAndShiftTabFollowTheTabIndexAndPassByWhatIsNoTabStop) {
+    frmTabbed f(desktop);
+    gui::Renderer r(desktop, pictures);
+    f.Show();
+    Settle();
+    r.WidgetOf(f.txtName)->setFocus(Qt::MouseFocusReason);
+    Settle();
+    ASSERT_TRUE(f.txtName.HasFocus());
+    auto strike = [&](Qt::Key key) -> std::string {
+        QWidget* at = QApplication::focusWidget();
+        if (!at) return "(none)";
+        QTest::keyClick(at, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        Settle();
+        for (Control* c : std::initializer_list<Control*>{&f.txtName, &f.txtInFrame, &f.cmdOK, &f.txtKeys, &f.chkLock})
+            if (c->HasFocus()) return c->Name();
+        return "(no control)";
+    };
+    auto walk = [&](Qt::Key key, int times) {
+        std::vector<std::string> seen;
+        for (int i = 0; i < times; ++i) seen.push_back(strike(key));
+        return seen;
+    };
+    EXPECT_EQ(walk(Qt::Key_Tab, 4), (std::vector<std::string>{"chkLock", "txtInFrame", "cmdOK", "txtName"}));
+    EXPECT_EQ(walk(Qt::Key_Backtab, 4), (std::vector<std::string>{"cmdOK", "txtInFrame", "chkLock", "txtName"}));
+
+    // The key box still takes the keyboard from a click and from the program.
+    QTest::mouseClick(r.WidgetOf(f.txtKeys), Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(f.txtKeys.HasFocus());
+    f.txtName.SetFocus();
+    Settle();
+    ASSERT_TRUE(f.txtName.HasFocus());
+
+    // The order and the tab stops the code changes later are followed too.
+    f.txtKeys.SetTabStop(true);
+    f.cmdOK.SetTabIndex(0);
+    f.txtName.SetTabIndex(1);
+    EXPECT_EQ(walk(Qt::Key_Tab, 5), (std::vector<std::string>{"chkLock", "txtInFrame", "txtKeys", "cmdOK", "txtName"}));
+    f.txtInFrame.SetTabStop(false);
+    EXPECT_EQ(walk(Qt::Key_Backtab, 4), (std::vector<std::string>{"cmdOK", "txtKeys", "chkLock", "txtName"}));
+}
+
 TEST_F(GuiTest, ArrayElementsLoadedLaterGetWidgetsAndLoseThemWhenUnloaded) {
     Form f(desktop, "frmPills");
     ControlArray<Label> lblPill(f, "lblPill", 1, 1);

@@ -13,8 +13,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -345,4 +347,37 @@ TEST(StationGui, APasswordWithAMinusIsTypedIntoTheLoginWindowAndLogsIn) {
     Settle();
     EXPECT_EQ(t.st->users().CurrentUserIndex(), 2);
     EXPECT_EQ(t.w().lblUSER(1).Caption(), "night-shift");
+}
+
+// The toolbar's buttons answer the mouse but are no tab stops: a button clicked holds the
+// keyboard, and Tab struck there never goes on to another button of the toolbar.
+TEST(StationGui, TabPassesTheToolbarButtonsBy) {
+    qvx_test::UseOffscreenUnlessSet();
+    TestStation t;
+    t.Create();
+    qvx_test::GuiArgs args("station_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
+    t.st->Start();
+    t.Advance(250);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    std::vector<QWidget*> buttons;
+    t.w().cmdTB.ForEach([&](int, platform::CommandButton& b) { buttons.push_back(r.WidgetOf(b)); });
+    ASSERT_GE(buttons.size(), 2u);
+    for (QWidget* b : buttons) {
+        ASSERT_NE(b, nullptr);
+        EXPECT_FALSE(b->focusPolicy() & Qt::TabFocus);
+        EXPECT_TRUE(b->focusPolicy() & Qt::ClickFocus) << "a click still gives the button the keyboard";
+    }
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        buttons[0]->setFocus(Qt::MouseFocusReason);
+        Settle();
+        ASSERT_EQ(QApplication::focusWidget(), buttons[0]);
+        QTest::keyClick(buttons[0], key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        Settle();
+        QWidget* now = QApplication::focusWidget();
+        EXPECT_EQ(std::find(buttons.begin() + 1, buttons.end(), now), buttons.end())
+            << "Tab went to " << (now ? now->property("qvxControl").toString().toStdString() : "nothing");
+    }
 }
