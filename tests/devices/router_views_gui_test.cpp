@@ -27,6 +27,26 @@ using namespace station_test;
 using qvx_test::SaveScreenshotImage;
 using qvx_test::Settle;
 
+namespace {
+
+// The standard label lists and icons, and two routers, Studio and Master.
+bool WriteTwoRouters(TestStation& t) {
+    t.extra_ini = "[RTR 1]\r\nRTR_Label=Studio\r\n[RTR 2]\r\nRTR_Label=Master\r\n";
+    return router_test::WriteListsAndIcons(t.home.path(), router_test::StandardLists());
+}
+
+// The router take panel opened from the View menu and drawn; nullptr when it did not open.
+qvx::frmRTR* ShowTakePanel(TestStation& t) {
+    t.w().menuViewRTR.Click();
+    auto* p = dynamic_cast<qvx::frmRTR*>(t.st->views().Window(qvx::ViewKindId::RouterView));
+    if (!p) return nullptr;
+    t.Advance(50);
+    Settle();
+    return p;
+}
+
+}  // namespace
+
 TEST(RouterViewsGui, TheRouterTakePanelShowsTheLabelListsWithTheirIcons) {
     qvx_test::UseOffscreenUnlessSet();
     TestStation t;
@@ -118,14 +138,10 @@ TEST(RouterViewsGui, TheOverallVtrViewColoursEachDeck) {
 TEST(RouterViewsGui, TheRouterListOpensToTheMouseButKeepsNoFocus) {
     qvx_test::UseOffscreenUnlessSet();
     TestStation t;
-    ASSERT_TRUE(router_test::WriteListsAndIcons(t.home.path(), router_test::StandardLists()));
-    t.extra_ini = "[RTR 1]\r\nRTR_Label=Studio\r\n[RTR 2]\r\nRTR_Label=Master\r\n";
+    ASSERT_TRUE(WriteTwoRouters(t));
     device_link_test::DeviceLinkScreen session(t, "router_views_gui_test");
-    t.w().menuViewRTR.Click();
-    auto* p = dynamic_cast<qvx::frmRTR*>(t.st->views().Window(qvx::ViewKindId::RouterView));
+    qvx::frmRTR* p = ShowTakePanel(t);
     ASSERT_NE(p, nullptr);
-    t.Advance(50);
-    Settle();
     gui::Renderer& r = session.renderer();
     auto* combo = qobject_cast<QComboBox*>(const_cast<QWidget*>(r.WidgetOf(p->cmbRTR)));
     ASSERT_NE(combo, nullptr);
@@ -153,14 +169,10 @@ TEST(RouterViewsGui, TheRouterListOpensToTheMouseButKeepsNoFocus) {
 TEST(RouterViewsGui, TabGoesRoundTheListsAndButtonsOfTheTakePanel) {
     qvx_test::UseOffscreenUnlessSet();
     TestStation t;
-    ASSERT_TRUE(router_test::WriteListsAndIcons(t.home.path(), router_test::StandardLists()));
-    t.extra_ini = "[RTR 1]\r\nRTR_Label=Studio\r\n[RTR 2]\r\nRTR_Label=Master\r\n";
+    ASSERT_TRUE(WriteTwoRouters(t));
     device_link_test::DeviceLinkScreen session(t, "router_views_gui_test");
-    t.w().menuViewRTR.Click();
-    auto* p = dynamic_cast<qvx::frmRTR*>(t.st->views().Window(qvx::ViewKindId::RouterView));
+    qvx::frmRTR* p = ShowTakePanel(t);
     ASSERT_NE(p, nullptr);
-    t.Advance(50);
-    Settle();
     gui::Renderer& r = session.renderer();
     QWidget* src = r.WidgetOf(p->imgcmbSRC);
     ASSERT_NE(src, nullptr);

@@ -21,13 +21,11 @@ namespace {
 using qvx_test::SaveScreenshotImage;
 using qvx_test::Settle;
 
-TEST(SegmentInfoDialogGui, TheFullLayoutAndTheCalendar) {
-    qvx_test::UseOffscreenUnlessSet();
-    DigitizeStation s;
-    qvx_test::GuiArgs args("segment_info_dialog_gui_test");
-    gui::GuiSession session(args.argc, args.argv, s.t.loop, s.t.desktop);
+// The digitizing view with one filled row, and the segment information dialog opened on it (a
+// double click on the row's description); nullptr when either did not open.
+qvx::frmVDINFO* OpenForAFilledRow(DigitizeStation& s) {
     qvx::frmVTRDIG* w = s.Open();
-    ASSERT_NE(w, nullptr);
+    if (!w) return nullptr;
     const std::vector<std::string> row = {"1", "SPOT101", "Evening news promo", "10:00:10;00", "10:00:40;00",
                                           "00:00:30;00", "01/15/2027", "AP", "PROMO", "0", "T-0042", "Vault B", "7"};
     for (int c = 0; c < 13; ++c) w->list.Grid.SetTextMatrix(1, c, row[static_cast<size_t>(c)]);
@@ -37,7 +35,15 @@ TEST(SegmentInfoDialogGui, TheFullLayoutAndTheCalendar) {
     w->Grid_DblClick();
     s.t.Advance(5);
     Settle();
-    qvx::frmVDINFO* d = s.dig->SegmentInfoWindow();
+    return s.dig->SegmentInfoWindow();
+}
+
+TEST(SegmentInfoDialogGui, TheFullLayoutAndTheCalendar) {
+    qvx_test::UseOffscreenUnlessSet();
+    DigitizeStation s;
+    qvx_test::GuiArgs args("segment_info_dialog_gui_test");
+    gui::GuiSession session(args.argc, args.argv, s.t.loop, s.t.desktop);
+    qvx::frmVDINFO* d = OpenForAFilledRow(s);
     ASSERT_NE(d, nullptr);
     gui::Renderer& r = session.renderer();
     QWidget* win = r.WindowOf(*d);
@@ -62,18 +68,7 @@ TEST(SegmentInfoDialogGui, TabGoesThroughTheFieldsInTheDialogsOrder) {
     DigitizeStation s;
     qvx_test::GuiArgs args("segment_info_dialog_gui_test");
     gui::GuiSession session(args.argc, args.argv, s.t.loop, s.t.desktop);
-    qvx::frmVTRDIG* w = s.Open();
-    ASSERT_NE(w, nullptr);
-    const std::vector<std::string> row = {"1", "SPOT101", "Evening news promo", "10:00:10;00", "10:00:40;00",
-                                          "00:00:30;00", "01/15/2027", "AP", "PROMO", "0", "T-0042", "Vault B", "7"};
-    for (int c = 0; c < 13; ++c) w->list.Grid.SetTextMatrix(1, c, row[static_cast<size_t>(c)]);
-    w->list.SyncChecks();
-    w->list.Grid.SetRow(1);
-    w->list.Grid.SetCol(2);
-    w->Grid_DblClick();
-    s.t.Advance(5);
-    Settle();
-    qvx::frmVDINFO* d = s.dig->SegmentInfoWindow();
+    qvx::frmVDINFO* d = OpenForAFilledRow(s);
     ASSERT_NE(d, nullptr);
     const std::vector<platform::Control*> order = {&d->txtID, &d->txtDESC, &d->cmbAG, &d->cmbTYPE, &d->txtSOM, &d->txtEOM,
                                                    &d->txtTAPE, &d->txtSR, &d->txtBIN, &d->cmdOK, &d->cmdCancel};
