@@ -303,14 +303,20 @@ void ControlAdapter::ApplyCommon(const Change& ch) {
             widget_->update();
             ApplyKind(ch);
             break;
-        default:
+        default: {
+            // A restyled control may have new parts (a combo box made editable gets its box): a
+            // control kept out of the tab order keeps them out too, and the form's order is put
+            // right only where the widget Tab stops at changed (grid colours and the like, set
+            // while lists fill, leave both as they were).
+            const bool restyled = ch.prop == Prop::Style && c_ && widget_;
+            QWidget* const stop_before = restyled ? TabWidget() : nullptr;
             ApplyKind(ch);
-            // A restyled control may have new parts (a combo box made editable gets its box).
-            if (ch.prop == Prop::Style && c_ && widget_) {
-                ApplyTabStop();
-                fw_.TabOrderChanged();
+            if (restyled) {
+                if (!c_->TabStop()) ApplyTabStop();
+                if (TabWidget() != stop_before) fw_.TabOrderChanged();
             }
             break;
+        }
     }
 }
 
