@@ -30,6 +30,18 @@ foreach(rule count IN ZIP_LISTS QVX_RULES planted_counts)
     set_tests_properties(rules.${name} rules.planted.${name} PROPERTIES ENVIRONMENT "${QVX_TEST_ENVIRONMENT}")
 endforeach()
 
+# The deliberate-differences pages (docs/differences/): every row has its table's cells, and every
+# cell is under 600 characters, one difference a row. rules.planted.docs runs the check on a planted
+# page (tests/rules/planted/doc_tree/) and demands exactly its three breaches: a cell of 600
+# characters, one of 600 two-byte characters, a row short of a cell; a cell of 599 two-byte
+# characters and an escaped border pass.
+qvx_source_checker(doc_check ${PROJECT_SOURCE_DIR}/tests/rules/doc_check.cpp)
+add_test(NAME rules.docs COMMAND doc_check --root ${PROJECT_SOURCE_DIR})
+add_test(NAME rules.planted.docs COMMAND doc_check --root ${planted}/doc_tree)
+set_tests_properties(rules.planted.docs PROPERTIES PASS_REGULAR_EXPRESSION
+    "01-planted.md:10: the \"what the code does instead\" cell has 600 characters[^\n]*\n[^\n]*01-planted.md:11: a row of 2 cells in a table of 3 columns\n[^\n]*01-planted.md:15: the \"what the code does instead\" cell has 600 characters[^\n]*\n[^\n]*1 page\\(s\\), 3 breach\\(es\\)")
+set_tests_properties(rules.docs rules.planted.docs PROPERTIES ENVIRONMENT "${QVX_TEST_ENVIRONMENT}")
+
 # An exemption that matches nothing fails; one without its reason, or of no rule, is refused; a
 # place that is not there fails.
 add_test(NAME rules.planted.stale_exemption

@@ -36,7 +36,7 @@ std::string SimCodec::StartOperation(int code, const std::string& block, int64_t
     SimOperation op;
     op.code = code;
     op.block = block;
-    op.done_ms = now_ms + std::max(0, options.operation_ms);
+    op.done_ms = now_ms + (options.operation_references ? std::max(0, options.operation_ms) : 0);
     op.outcome = options.operation_outcome;
     if (options.next_operation_outcome >= 0) {
         op.outcome = options.next_operation_outcome;

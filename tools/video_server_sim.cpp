@@ -938,8 +938,11 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
     // A server that runs no operations by reference only acknowledges these.
     if ((code == 0xC4B3 || code == 0xC4B4) && (options_->operation_references || !operations_.empty()))
         return OperationAnswer(code, block, now_ms, cat);
-    if (running_operation_ == nullptr && options_->operation_references &&
-        (code == 0xCFC2 || code == 0xCFCA || code == 0xC84F))
+    // A rename is answered with its reference on every server, the station asking its status
+    // before it counts the rename done; a server that runs no operations by reference finishes it
+    // at once.
+    if (running_operation_ == nullptr &&
+        (code == 0xCFCA || (options_->operation_references && (code == 0xCFC2 || code == 0xC84F))))
         return StartOperation(code, block, now_ms, cat, *options_);
     // The count-prefixed text of a CF block: count byte at 2, `kept` bytes, then the text.
     const auto cf_text = [&](size_t kept) {

@@ -394,7 +394,8 @@ struct SimOptions : SimCatalogue {
     // reference (D4 C2, D4 CA, D4 4F); a status request C4 B3 + reference is answered D4 B3 with
     // status 0 until operation_ms have passed, then with the outcome, and the operation takes
     // effect; C4 B4 + reference brings the new clip's ClipID8 (D8 B4). Off, the server answers a
-    // creation with the new ClipID8 at once and the others with 10 01.
+    // creation with the new ClipID8 at once and a deletion with 10 01; a rename still answers
+    // with its reference, the operation finished at once.
     bool operation_references = false;
     int operation_ms = 200;
     // The status a finished operation reports: 1 done, 2..10 the server's errors, 11 the new name

@@ -996,14 +996,20 @@ TEST(IdInformation, ExtendedDomainAsksForTheOwnerAttribute) {
     EXPECT_EQ(t.spot.Get(IdInformationField::Agency), "<unset>");   // extended: agency is an attribute
 }
 
+// The server answers the rename with its reference and is asked its status by it, on an 8-byte
+// domain as on a long-ID one; the rename is done when the status says so.
 TEST(Rename, EightByteRenameIsSentUnlessTheIdRecords) {
     ConversationStation t;
     t.Catalogue(1).AddClip(Id8("OLD"));
     t.StartAndSettle();
+    t.conv.FollowUp().Attach();
     ASSERT_TRUE(t.conv.AskRename({.channel = 1, .id8 = Id8("OLD"), .new_id = "NEWNAME"}));
+    const std::string ref = Bytes({0x00, 0x01, 0x00, 0x01});   // the simulated server's first reference
     EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x84) + Id8("OLD"), 8),
                         (Lines{Tx(8, Cmd(0xC8, 0x84) + Id8("OLD")), Rx(8, Bytes({0xD2, 0x84, 0, 0})),
-                               Tx(2, Cmd(0xCF, 0xCA) + static_cast<char>(15) + Id8("OLD") + "NEWNAME"), Rx(2, kAck)}));
+                               Tx(2, Cmd(0xCF, 0xCA) + static_cast<char>(15) + Id8("OLD") + "NEWNAME"),
+                               Rx(2, Cmd(0xD4, 0xCA) + ref), Tx(2, Cmd(0xC4, 0xB3) + ref),
+                               Rx(2, Bytes({0xD4, 0xB3, 0, 0, 0, 1}))}));
     EXPECT_EQ(t.Catalogue(1).clips.count(Id8("NEWNAME")), 1u);
 
     // While the ID records the rename is refused.
@@ -1024,6 +1030,7 @@ TEST(Rename, AStatusAnswerAboutAnEarlierClipRenamesNothing) {
     t.Catalogue(1).AddClip(Id8("ONE"));
     t.Catalogue(1).AddClip(Id8("TWO"));
     t.StartAndSettle();
+    t.conv.FollowUp().Attach();
     ASSERT_TRUE(t.conv.AskRename({.channel = 1, .id8 = Id8("TWO"), .new_id = "NEWNAME"}));
     EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x84) + Id8("ONE"), 8),
                         (Lines{Tx(8, Cmd(0xC8, 0x84) + Id8("ONE")), Rx(8, Bytes({0xD2, 0x84, 0, 0}))}));

@@ -845,6 +845,7 @@ TEST(LongIdNotFound, EachAskerGetsItsCreationRenameWarningOrNothing) {
          4, {Tx(0, kUnicodeFirst), Tx(6, Counted(Bytes({0xCF, 0xC2}), std::string(2, '\0') + "PARENT01", Utf16("Part Two")))}, "", "Part Two"},
         {"rename", 3, 2,
          [](FollowUpStation& t) {
+             t.Catalogue(2).AddClip("EN000001");   // the server holds the clip it renames
              t.conv.AskRename({.channel = 3, .id8 = "EN000001", .new_id = "Late News"});
          },
          3, {Tx(2, Counted(Bytes({0xCF, 0xCA}), "EN000001", Utf16("Late News")))}, ""},

@@ -139,6 +139,31 @@ TEST(ServerAnswers, ErrorStatusesTwoToTenOnDemandForOneOperation) {
     }
 }
 
+// A server that runs no operations by reference (the simulator's default, which test stations
+// use) still answers a rename with its token, as every server does; the rename is done by the
+// first status asked, on an 8-byte domain (the ID itself renamed) as on a long-ID one.
+TEST(ServerAnswers, RenameOnAServerOfNoOperationsAnswersItsTokenAndIsDoneAtOnce) {
+    struct Row { const char* what; int max_id_length; std::string renamed_asked; std::string old_asked; };
+    const Row rows[] = {
+        {"8-byte domain", 8, Bytes({0xC8, 0x4A}) + Bytes({'N', 'E', 'W', 'N', 'A', 'M', 'E', 0}),
+         Bytes({0xC8, 0x4A}) + kPromoClip},
+        {"long-ID domain", 40, Bytes({0xCF, 0xC4, 7}) + "NEWNAME", Bytes({0xCF, 0xC4, 12}) + "Summer promo"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        LongIdPeer p;
+        p.sim.options().operation_references = false;
+        p.sim.options().max_id_length = r.max_id_length;
+        const std::string a = p.Ask(p.CountedText(0xCF, 0xCA, kPromoClip, "NEWNAME"));
+        ASSERT_EQ(a.size(), 6u);
+        ASSERT_EQ(a.substr(0, 2), Bytes({0xD4, 0xCA}));
+        EXPECT_EQ(p.Status(a.substr(2)), 1);
+        // Found under the new name, not under the old.
+        EXPECT_EQ(p.Ask(r.renamed_asked).substr(0, 1), r.max_id_length > 8 ? Bytes({0xD8}) : Bytes({0xDF}));
+        EXPECT_EQ(p.Ask(r.old_asked).substr(0, 1), Bytes({0xD0}));
+    }
+}
+
 TEST(ServerAnswers, NewExtendedIdHandleThenStatusThenItsClipId8) {
     LongIdPeer p;
     // A sub clip of the promo: CF C2, count, 00 00, the parent's ClipID8, the new extended ID.
