@@ -37,7 +37,7 @@
 //
 // A program that writes many keys at once (the station's settings save writes thousands) loads
 // an IniFile, sets every key in memory and saves once. Save() replaces the file atomically
-// (platform/file_replace.h: links, owner and mode kept, a read-only file refused): the
+// (platform/file_replace.h: links, owner, mode and access list kept, a read-only file refused): the
 // new text goes to a temporary file in the same folder, is flushed to disk and then renamed over
 // the old file, so a crash or a full disk never leaves a half-written settings file. A failed
 // save is reported to the caller, who decides what the operator sees.
