@@ -345,11 +345,7 @@ bool IsTextForm(ValueForm form) {
 // Whether the load gives a key's written text back whole: a value is read trimmed and cut after
 // its 254th character, and a label goes as byte codes, five to eight characters a letter (so its
 // cut begins at 32 to 51 letters).
-bool ReadsBackWhole(const SettingKey& k) {
-    const std::string value = Written(k);
-    const std::optional<std::string> bytes = k.form == ValueForm::Label ? value : Utf8ToWindows1252Exact(value);
-    return !bytes || Trim(*bytes).size() <= platform::kIniReadLimit;
-}
+bool ReadsBackWhole(const SettingKey& k) { return platform::IniValueFit(Written(k)) != platform::IniFit::TooLong; }
 
 // The first text of `keys` that the file would not give back whole at the next start, and that
 // is no text the file already gives (`on_disk`, the same table bound to what the file holds now):
