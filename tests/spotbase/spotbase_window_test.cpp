@@ -1309,6 +1309,7 @@ TEST(SpotBaseFilterDialog, ANameOrPatternTheFileWouldGiveBackCutIsRefused) {
         qvx_test::FrontClick(d.cmdOK);
         ASSERT_EQ(s.t.services.Boxes().size(), 1u);
         EXPECT_NE(s.t.services.LastBox()->text.find("is too long"), std::string::npos) << s.t.services.LastBox()->text;
+        EXPECT_NE(s.t.services.LastBox()->text.find("Please shorten that text"), std::string::npos);
         ASSERT_TRUE(s.st().dialogs().IsOpen(DialogId::SetSBFilter));
         if (!r.name.empty()) EXPECT_EQ(d.txtName(r.filter).Text(), r.name);
         if (!r.pattern.empty()) EXPECT_EQ(d.txtFIL(r.filter, 4).Text(), r.pattern);
