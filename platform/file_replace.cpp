@@ -124,7 +124,7 @@ bool TakeAttributes(int fd, const std::string& target) {
 // Gives the finished temporary file the owner, group, extended attributes and mode of the file it
 // replaces. False when one cannot be kept (a file of another user, a group this user is not in,
 // an attribute this user may not set).
-bool TakeOwnerAndMode(int fd, const struct stat& old, const std::string& target) {
+bool TakeOwnerAttributesAndMode(int fd, const struct stat& old, const std::string& target) {
     struct stat now{};
     if (::fstat(fd, &now) != 0) return false;
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
@@ -260,7 +260,7 @@ int ReplaceFileContent(const std::string& path, const FileContentWriter& write, 
     }
     int err = write(fd);
     if (err == 0 && to_disk && ::fsync(fd) != 0) err = errno;
-    if (err == 0 && replaces && (old.st_nlink > 1 || !TakeOwnerAndMode(fd, old, *target))) {
+    if (err == 0 && replaces && (old.st_nlink > 1 || !TakeOwnerAttributesAndMode(fd, old, *target))) {
         const off_t size = ::lseek(fd, 0, SEEK_END);
         err = size < 0 ? errno : CopyInPlace(fd, *target, size);
         ::close(fd);
