@@ -348,17 +348,26 @@ bool IsTextForm(ValueForm form) {
 bool ReadsBackWhole(const SettingKey& k) { return platform::IniValueFit(Written(k)) != platform::IniFit::TooLong; }
 
 // The first text of `keys` that the file would not give back whole at the next start, and that
-// is no text the file already gives (`on_disk`, the same table bound to what the file holds now):
-// an operator's edit would come back cut without a word, a filter pattern without its "*". A
-// value the file already gives, too long to be written back whole (a plain label of a file from
-// before labels went as byte codes), is no edit of this save and is written as before.
+// is no text the file already gives (the same key of the settings `file` holds now): an
+// operator's edit would come back cut without a word, a filter pattern without its "*". A value
+// the file already gives, too long to be written back whole (a plain label of a file from before
+// labels went as byte codes), is no edit of this save and is written as before. The file's
+// settings are read only when a text is too long, which a save seldom meets.
 std::optional<std::string> TextTheFileCannotGiveBack(const std::vector<SettingKey>& keys,
-                                                     const std::vector<SettingKey>& on_disk) {
-    for (std::size_t i = 0; i < keys.size() && i < on_disk.size(); ++i) {
+                                                     const platform::IniFile& file) {
+    std::unique_ptr<Settings> on_disk;
+    std::optional<SettingsTable> on_disk_table;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
         const SettingKey& k = keys[i];
         if (!k.written || !IsTextForm(k.form) || ReadsBackWhole(k)) continue;
+        if (!on_disk) {
+            on_disk = std::make_unique<Settings>();
+            LoadSettingsFrom(*on_disk, file);
+            on_disk_table.emplace(*on_disk);
+        }
         const std::string& value = *std::get<std::string*>(k.field);
-        if (value == *std::get<std::string*>(on_disk[i].field)) continue;
+        if (i < on_disk_table->Keys().size() && value == *std::get<std::string*>(on_disk_table->Keys()[i].field))
+            continue;
         const std::string shown = CharCount(value) > 40 ? Mid(value, 1, 40) + "..." : value;
         return "the text \"" + shown + "\" ([" + k.section + "] " + k.key + ") is too long: the file gives back " +
                std::to_string(platform::kIniReadLimit) + " characters" +
@@ -391,10 +400,7 @@ platform::IniStatus SaveSettings(const Settings& settings) {
     // file that exists but cannot be read is not replaced.
     if (platform::IniStatus st = file.Load(settings.paths.MainIniPath); !st) return st;
     // Refused whole, as a letter the file cannot keep is, rather than given back cut.
-    const auto on_disk = std::make_unique<Settings>();
-    LoadSettingsFrom(*on_disk, file);
-    if (const std::optional<std::string> text =
-            TextTheFileCannotGiveBack(table.Keys(), SettingsTable(*on_disk).Keys())) {
+    if (const std::optional<std::string> text = TextTheFileCannotGiveBack(table.Keys(), file)) {
         return platform::IniStatus::Fail(std::make_error_code(std::errc::value_too_large),
                                          "cannot write " + settings.paths.MainIniPath + ": " + *text);
     }
