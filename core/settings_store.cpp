@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -336,6 +337,45 @@ std::optional<std::string> TextTheFileCannotKeep(const std::vector<SettingKey>& 
     return std::nullopt;
 }
 
+bool IsTextForm(ValueForm form) {
+    return form == ValueForm::Text || form == ValueForm::TextTrimmed || form == ValueForm::Timecode ||
+           form == ValueForm::Label;
+}
+
+// Whether the load gives a key's written text back whole: a value is read trimmed and cut after
+// its 254th character, and a label goes as byte codes, five to eight characters a letter (so its
+// cut begins at 32 to 51 letters).
+bool ReadsBackWhole(const SettingKey& k) { return platform::IniValueFit(Written(k)) != platform::IniFit::TooLong; }
+
+// The first text of `keys` that the file would not give back whole at the next start, and that
+// is no text the file already gives (the same key of the settings `file` holds now): an
+// operator's edit would come back cut without a word, a filter pattern without its "*". A value
+// the file already gives, too long to be written back whole (a plain label of a file from before
+// labels went as byte codes), is no edit of this save and is written as before. The file's
+// settings are read only when a text is too long, which a save seldom meets.
+std::optional<std::string> TextTheFileCannotGiveBack(const std::vector<SettingKey>& keys,
+                                                     const platform::IniFile& file) {
+    std::unique_ptr<Settings> on_disk;
+    std::optional<SettingsTable> on_disk_table;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const SettingKey& k = keys[i];
+        if (!k.written || !IsTextForm(k.form) || ReadsBackWhole(k)) continue;
+        if (!on_disk) {
+            on_disk = std::make_unique<Settings>();
+            LoadSettingsFrom(*on_disk, file);
+            on_disk_table.emplace(*on_disk);
+        }
+        const std::string& value = *std::get<std::string*>(k.field);
+        if (i < on_disk_table->Keys().size() && value == *std::get<std::string*>(on_disk_table->Keys()[i].field))
+            continue;
+        const std::string shown = CharCount(value) > 40 ? Mid(value, 1, 40) + "..." : value;
+        return "the text \"" + shown + "\" ([" + k.section + "] " + k.key + ") is too long: the file gives back " +
+               std::to_string(platform::kIniReadLimit) + " characters" +
+               (k.form == ValueForm::Label ? ", and a label takes five to eight of them a letter" : "");
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 platform::IniStatus SaveSettings(const Settings& settings) {
@@ -359,6 +399,11 @@ platform::IniStatus SaveSettings(const Settings& settings) {
     // Keys the save does not write stay as the file holds them, so the file is read first; a
     // file that exists but cannot be read is not replaced.
     if (platform::IniStatus st = file.Load(settings.paths.MainIniPath); !st) return st;
+    // Refused whole, as a letter the file cannot keep is, rather than given back cut.
+    if (const std::optional<std::string> text = TextTheFileCannotGiveBack(table.Keys(), file)) {
+        return platform::IniStatus::Fail(std::make_error_code(std::errc::value_too_large),
+                                         "cannot write " + settings.paths.MainIniPath + ": " + *text);
+    }
     SaveKeys(table.Keys(), file);
     return file.Save();
 }

@@ -20,9 +20,10 @@
 //   text           the text as held (a trimmed text is written trimmed)
 //   label text     always written as ByteCodes; read as ByteCodes when ByteCodedLabels is on
 //                  (a value that is not ByteCodes takes the key's default), else as it stands.
-//                  A long label's ByteCodes can exceed the 254-character read; the read then
-//                  drops the code that may have been cut and any half character, so the label
-//                  comes back shortened, never with a wrong last character
+//                  A long label's ByteCodes can exceed the 254-character read; the save refuses
+//                  a label edited so (as any text the read would cut), and for a file that holds
+//                  one the read drops the code that may have been cut and any half character, so
+//                  the label comes back shortened, never with a wrong last character
 //   video standard "PAL" or "NTSC"; true when the trimmed value is "PAL" in any letter case (an
 //                  operator who typed "pal" means PAL; reading it as NTSC would run the station
 //                  on the wrong frame rate and the next save would write "NTSC"

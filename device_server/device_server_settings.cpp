@@ -1,5 +1,9 @@
 #include "device_server/device_server_settings.h"
 
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "core/number_reading.h"
 #include "core/text_utils.h"
 #include "platform/ini_file.h"
@@ -169,8 +173,41 @@ void StoreDeviceServerSettings(platform::IniFile& file, const DeviceServerSettin
     }
 }
 
+namespace {
+
+// The first text the file would not give back as typed, named by its key and section (never
+// shown: it may be a password): a router login that came back cut, or with "?" for a letter the
+// code page lacks, would be refused by the router at the next start.
+std::optional<std::string> TextTheFileCannotGiveBack(const DeviceServerSettings& s) {
+    std::vector<std::tuple<std::string, std::string, std::string_view>> texts;
+    for (int n = 1; n <= kNetworkCards; ++n) {
+        texts.emplace_back(kNetworkSection, CardKey(n, "IP"), s.NetworkCards[n].IpAddress);
+        texts.emplace_back(kNetworkSection, CardKey(n, "Port"), s.NetworkCards[n].Port);
+    }
+    for (int n = 1; n <= kNetworkDevices; ++n) {
+        const NetworkDeviceSettings& d = s.NetworkDevices[n];
+        for (const auto& [key, value] : {std::pair{"IP_Address", &d.IpAddress}, std::pair{"IP_Port", &d.Port},
+                                         std::pair{"User_Name", &d.UserName}, std::pair{"User_Password", &d.Password}})
+            texts.emplace_back(NetSection(n), key, *value);
+    }
+    for (const auto& [section, key, value] : texts) {
+        switch (platform::IniValueFit(value)) {
+            case platform::IniFit::Whole: break;
+            case platform::IniFit::LetterNotKept:
+                return key + " of [" + section + "] has letters the file cannot keep";
+            case platform::IniFit::TooLong:
+                return key + " of [" + section + "] is too long: the file gives back " +
+                       std::to_string(platform::kIniReadLimit) + " characters";
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> SaveDeviceServerSettings(const std::string& path,
                                                      const DeviceServerSettings& s) {
+    if (std::optional<std::string> text = TextTheFileCannotGiveBack(s)) return text;
     platform::IniFile file;
     // An unreadable file is not replaced: its other sections (this computer's device paths and
     // stations) would be lost.

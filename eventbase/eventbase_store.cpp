@@ -161,13 +161,25 @@ void EventBaseStore::ShowEventBaseFile(const std::string& path) {
 
 void EventBaseStore::RememberFile(const std::string& path) {
     ShowEventBaseFile(path);
-    // QVX.INI keeps its texts in the Windows code page: a letter outside it would be remembered as
-    // "?", a name of no file, so the name remembered before stays and the operator is told.
-    const platform::IniStatus status =
-        Utf8ToWindows1252Exact(path)
-            ? WriteIni(st_->settings().paths.MainIniPath, "EventBase", "Last_File", path)
-            : platform::IniStatus::Fail(std::make_error_code(std::errc::illegal_byte_sequence),
-                                        "the file's path has letters QVX.INI cannot keep");
+    // QVX.INI keeps its texts in the Windows code page and gives back 254 characters of one: a
+    // letter outside it would be remembered as "?", and a longer path cut, a name of no file
+    // either way, so the name remembered before stays and the operator is told.
+    platform::IniStatus status;
+    switch (platform::IniValueFit(path)) {
+        case platform::IniFit::Whole:
+            status = WriteIni(st_->settings().paths.MainIniPath, "EventBase", "Last_File", path);
+            break;
+        case platform::IniFit::LetterNotKept:
+            status = platform::IniStatus::Fail(std::make_error_code(std::errc::illegal_byte_sequence),
+                                               "the file's path has letters QVX.INI cannot keep");
+            break;
+        case platform::IniFit::TooLong:
+            status = platform::IniStatus::Fail(std::make_error_code(std::errc::value_too_large),
+                                               "the file's path is longer than the " +
+                                                   std::to_string(platform::kIniReadLimit) +
+                                                   " characters QVX.INI gives back");
+            break;
+    }
     if (status.ok()) return;
     // The next start would load the file remembered before: the operator learns it now.
     st_->WriteLog("EventBase file not remembered: " + status.message);

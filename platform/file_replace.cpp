@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -49,16 +51,90 @@ int OpenTemporary(const std::string& target, std::string& temp) {
     return -1;
 }
 
-// Gives the finished temporary file the owner, group and mode of the file it replaces. False
-// when the owner or group cannot be kept (a file of another user, a group this user is not in).
-bool TakeOwnerAndMode(int fd, const struct stat& old) {
+// A file's extended attributes, name and value, in the order the file system lists them.
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+// Every extended attribute `list` and `get` give (listxattr and getxattr of one file), or nothing
+// when one cannot be read. A file system that keeps none gives none.
+template <class List, class Get>
+std::optional<Attributes> ReadAttributes(List list, Get get) {
+    // The size asked first may grow before the read (another program adding one): asked again.
+    const auto read = [](auto call, std::string& into) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const ssize_t size = call(nullptr, 0);
+            if (size < 0) return false;
+            into.resize(static_cast<size_t>(size));
+            const ssize_t got = call(into.data(), into.size());
+            if (got >= 0) {
+                into.resize(static_cast<size_t>(got));
+                return true;
+            }
+            if (errno != ERANGE) return false;
+        }
+        return false;
+    };
+    std::string names;
+    if (!read(list, names)) {
+        if (errno == ENOTSUP) return Attributes{};
+        return std::nullopt;
+    }
+    Attributes all;
+    for (size_t at = 0; at < names.size();) {
+        const std::string name(names.c_str() + at);
+        at += name.size() + 1;
+        if (name.empty()) continue;
+        std::string value;
+        if (!read([&](char* into, size_t size) { return get(name.c_str(), into, size); }, value)) {
+            if (errno == ENODATA) continue;   // taken off meanwhile
+            return std::nullopt;
+        }
+        all.emplace_back(name, std::move(value));
+    }
+    return all;
+}
+
+// Gives the finished temporary file the extended attributes of the file it replaces, its access
+// list among them ("system.posix_acl_access": the operators a station shares its settings with,
+// and the group bits of the mode are that list's mask, not the owning group's right), and takes
+// off those the new file got from its folder and the old one lacked. False when one cannot be
+// read, given or taken off.
+bool TakeAttributes(int fd, const std::string& target) {
+    const char* path = target.c_str();
+    const std::optional<Attributes> old = ReadAttributes(
+        [&](char* into, size_t size) { return ::listxattr(path, into, size); },
+        [&](const char* name, char* into, size_t size) { return ::getxattr(path, name, into, size); });
+    const std::optional<Attributes> now = ReadAttributes(
+        [&](char* into, size_t size) { return ::flistxattr(fd, into, size); },
+        [&](const char* name, char* into, size_t size) { return ::fgetxattr(fd, name, into, size); });
+    if (!old || !now) return false;
+    const auto find = [](const Attributes& in, const std::string& name) {
+        return std::find_if(in.begin(), in.end(), [&](const auto& a) { return a.first == name; });
+    };
+    for (const auto& [name, value] : *now) {
+        if (find(*old, name) == old->end() && ::fremovexattr(fd, name.c_str()) != 0) return false;
+    }
+    for (const auto& [name, value] : *old) {
+        const auto same = find(*now, name);
+        if (same != now->end() && same->second == value) continue;
+        if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+    }
+    return true;
+}
+
+// Gives the finished temporary file the owner, group, extended attributes and mode of the file it
+// replaces. False when one cannot be kept (a file of another user, a group this user is not in,
+// an attribute this user may not set).
+bool TakeOwnerAttributesAndMode(int fd, const struct stat& old, const std::string& target) {
     struct stat now{};
     if (::fstat(fd, &now) != 0) return false;
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
         ::fchown(fd, now.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid,
                  now.st_gid == old.st_gid ? static_cast<gid_t>(-1) : old.st_gid) != 0)
         return false;
-    // After the owner: a change of owner clears the set-user and set-group bits.
+    // The attributes after the owner, whose change clears a program's capabilities; the mode
+    // last, after the owner as a change of owner clears the set-user and set-group bits. The
+    // old mode's group bits are its access list's mask, so the list given stays as it was.
+    if (!TakeAttributes(fd, target)) return false;
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
@@ -184,7 +260,7 @@ int ReplaceFileContent(const std::string& path, const FileContentWriter& write, 
     }
     int err = write(fd);
     if (err == 0 && to_disk && ::fsync(fd) != 0) err = errno;
-    if (err == 0 && replaces && (old.st_nlink > 1 || !TakeOwnerAndMode(fd, old))) {
+    if (err == 0 && replaces && (old.st_nlink > 1 || !TakeOwnerAttributesAndMode(fd, old, *target))) {
         const off_t size = ::lseek(fd, 0, SEEK_END);
         err = size < 0 ? errno : CopyInPlace(fd, *target, size);
         ::close(fd);

@@ -6,9 +6,11 @@
 //   short left there is replaced), is flushed to disk, and only then takes the file's place.
 // - A symbolic link (a link to a link too) is followed to the file it names, so the link stays a
 //   link; a link whose file is missing names the file that is created.
-// - The file keeps its owner, group and mode. A file with other names (hard links), or whose
-//   owner this user cannot give a new file, is rewritten in place instead, after the room for
-//   the new content has been taken, so every name sees the new content and the owner stays.
+// - The file keeps its owner, group, mode and extended attributes (its access list among them:
+//   the operators it names keep their rights, the owning group keeps its own). A file with other
+//   names (hard links), or whose owner or attributes this user cannot give a new file, is
+//   rewritten in place instead, after the room for the new content has been taken, so every name
+//   sees the new content and the owner and attributes stay.
 // - Where no new file can be made beside the file (a folder installed read-only around files made
 //   writable, a name at the file system's length limit), a file this user may write is rewritten
 //   in place the same way, the new content put together in memory first.

@@ -69,6 +69,12 @@ std::string IniValueText(std::string_view stored) {
     return IsAscii(stored) ? std::string(stored) : qvx::Windows1252ToUtf8(stored);
 }
 
+IniFit IniValueFit(std::string_view utf8) {
+    const std::optional<std::string> bytes = qvx::Utf8ToWindows1252Exact(utf8);
+    if (!bytes) return IniFit::LetterNotKept;
+    return TrimBlanks(*bytes).size() > kIniReadLimit ? IniFit::TooLong : IniFit::Whole;
+}
+
 IniStatus IniFile::Load(const std::string& path) {
     path_ = path;
     sections_.clear();

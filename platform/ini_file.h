@@ -37,7 +37,7 @@
 //
 // A program that writes many keys at once (the station's settings save writes thousands) loads
 // an IniFile, sets every key in memory and saves once. Save() replaces the file atomically
-// (platform/file_replace.h: links, owner and mode kept, a read-only file refused): the
+// (platform/file_replace.h: links, owner, mode and access list kept, a read-only file refused): the
 // new text goes to a temporary file in the same folder, is flushed to disk and then renamed over
 // the old file, so a crash or a full disk never leaves a half-written settings file. A failed
 // save is reported to the caller, who decides what the operator sees.
@@ -164,6 +164,13 @@ std::optional<std::string> FoldedName(std::string_view utf8);
 
 // A value's bytes as stored (Windows-1252) in memory's UTF-8.
 std::string IniValueText(std::string_view stored);
+
+// Whether a value (UTF-8) stored by Set comes back whole from Get at the next load: it may hold a
+// letter the code page lacks (written as "?"), or be longer than the read gives back once trimmed
+// (cut). A window that saves an operator's text refuses one that would not come back whole,
+// rather than have it return changed at the next start.
+enum class IniFit { Whole, LetterNotKept, TooLong };
+IniFit IniValueFit(std::string_view utf8);
 
 std::string ReadIniValue(const std::string& path, std::string_view section, std::string_view key,
                          std::string_view default_value);

@@ -456,8 +456,11 @@ LinkConfig Station::MakeLinkConfig() const {
 bool SettingsFileSaved(Station& st, const platform::IniStatus& status, std::string_view file_name) {
     if (status.ok()) return true;
     st.WriteLog("Settings not saved: " + status.message);
+    // A text too long for the file is the operator's to shorten, not the folder's fault.
+    const bool too_long = status.error == std::errc::value_too_large;
     st.services().MsgBox("The settings could not be saved to " + std::string(file_name) + " (" + status.message +
-                             ").  Please check the program folder and try again.",
+                             ").  " + (too_long ? "Please shorten that text and try again."
+                                                : "Please check the program folder and try again."),
                          platform::MsgButtons::OK, platform::MsgIcon::Critical, st.Text(206));
     return false;
 }

@@ -450,8 +450,9 @@ TEST_F(SettingsSections, PlainLabelsOfAnOlderFileAreKeptAndEncodedByTheNextSave)
     EXPECT_EQ(settings->ServerDomains[1].Unicode, true);
 }
 
-// A label whose ByteCodes run past the 254-character read comes back as its first characters:
-// never with a wrong last character, whatever code the read limit cuts into.
+// A label whose ByteCodes run past the 254-character read (a file an older saver or a hand wrote)
+// comes back as its first characters: never with a wrong last character, whatever code the read
+// limit cuts into.
 TEST_F(SettingsSections, LongLabelsComeBackShortenedAtACharacterBoundary) {
     const std::string labels[] = {
         std::string(60, 'A'),                                       // "65-0-": 5 a character
@@ -474,10 +475,10 @@ TEST_F(SettingsSections, LongLabelsComeBackShortenedAtACharacterBoundary) {
     for (const std::string& label : labels) {
         SCOPED_TRACE(label);
         Restart();
-        settings->channels.ChannelLabel[4] = label;
-        settings->vtrs.VTRLabel[4] = label;
-        settings->spotBaseFilters.SpotBaseFilterTexts[4][4] = label;
         Save();
+        for (const auto& [section, key] : {std::pair{"SV 4", "SV_Label"}, std::pair{"VTR 4", "VTR_Label"},
+                                           std::pair{"SpotBase_Filters", "Filter_4_4"}})
+            ASSERT_TRUE(WriteIni(Ini().string(), section, key, EncodeByteCodes(label)).ok());
         Restart();
         for (const std::string& got : {settings->channels.ChannelLabel[4], settings->vtrs.VTRLabel[4],
                                        settings->spotBaseFilters.SpotBaseFilterTexts[4][4]}) {
@@ -492,6 +493,67 @@ TEST_F(SettingsSections, LongLabelsComeBackShortenedAtACharacterBoundary) {
             EXPECT_GT(coded_length(label, CharCount(got) + 2), platform::kIniReadLimit) << got;
         }
     }
+}
+
+// A text the file would give back cut at the next start (a label's byte codes, or a plain text,
+// past the 254-character read) is refused whole by the save, which names it, and the file stays
+// as it was; a text that just fits is kept whole. A text the file already gives is no edit and is
+// written as before, too long or not.
+TEST_F(SettingsSections, TheSaveRefusesATextTheFileWouldGiveBackCut) {
+    const auto repeat = [](const std::string& letter, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += letter;
+        return s;
+    };
+    struct Row {
+        const char* what;
+        std::function<std::string&(Settings&)> field;
+        const char* key;   // as the refusal names it
+        std::string value;
+        bool kept;
+    };
+    const auto filter_name = [](Settings& s) -> std::string& { return s.spotBaseFilters.SpotBaseFilterNames[3]; };
+    const auto filter_text = [](Settings& s) -> std::string& { return s.spotBaseFilters.SpotBaseFilterTexts[2][5]; };
+    const auto channel = [](Settings& s) -> std::string& { return s.channels.ChannelLabel[7]; };
+    const auto plain = [](Settings& s) -> std::string& { return s.features.HarkelFilePaths[1]; };
+    const Row rows[] = {
+        {"a filter name of 51 letters", filter_name, "[SpotBase_Filters] Name 3", std::string(51, 'N'), true},
+        {"a filter name of 52 letters", filter_name, "[SpotBase_Filters] Name 3", std::string(52, 'N'), false},
+        {"a pattern of 42 letters with accents", filter_text, "[SpotBase_Filters] Filter_2_5",
+         repeat("é", 41) + "*", true},
+        {"a pattern of 43 letters with accents", filter_text, "[SpotBase_Filters] Filter_2_5",
+         repeat("é", 42) + "*", false},
+        {"a channel label of 40 euro signs", channel, "[SV 7] SV_Label", repeat("€", 40), false},
+        {"a plain text of 254 characters", plain, "[Harkel] File_Path_1", std::string(254, 'p'), true},
+        {"a plain text of 255 characters", plain, "[Harkel] File_Path_1", std::string(255, 'p'), false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        WriteBytes(Ini(), "");
+        Restart();
+        Save();
+        const std::string before = ReadBytes(Ini());
+        r.field(*settings) = r.value;
+        const platform::IniStatus status = SaveSettings(*settings);
+        EXPECT_EQ(status.ok(), r.kept) << status.message;
+        Restart();
+        if (r.kept) {
+            EXPECT_EQ(r.field(*settings), r.value);
+            continue;
+        }
+        EXPECT_EQ(ReadBytes(Ini()), before);
+        EXPECT_NE(status.message.find("is too long"), std::string::npos) << status.message;
+        EXPECT_NE(status.message.find(r.key), std::string::npos) << status.message;
+    }
+
+    // A file from before labels went as byte codes: its plain 60-letter label is read whole, and
+    // a save of other edits writes it (as byte codes, which the next start gives back cut).
+    WriteBytes(Ini(), "[SV 7]\r\nSV_Label=" + std::string(60, 'L') + "\r\n");
+    Restart();
+    ASSERT_EQ(settings->channels.ChannelLabel[7], std::string(60, 'L'));
+    settings->channels.ChannelLabel[8] = "Promos";
+    const platform::IniStatus status = SaveSettings(*settings);
+    EXPECT_TRUE(status.ok()) << status.message;
 }
 
 TEST_F(SettingsSections, TheLoadReadsTheSameKeysAsTheSaveWritesInItsOwnOrder) {

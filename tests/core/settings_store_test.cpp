@@ -204,13 +204,19 @@ TEST_F(SettingsStore, BlankAddressDisablesTheChannel) {
 TEST_F(SettingsStore, LineBreaksAndLongValues) {
     Restart();
     settings->channels.ChannelAddress[2] = "10.0.0.1\r\nSV_Key_Lock=1";
-    settings->channels.ChannelAddress2[2] = std::string(300, '7');
     ASSERT_TRUE(SaveSettings(*settings).ok());
     const std::string bytes = ReadBytes(Ini());
     EXPECT_NE(bytes.find("SV_IP_Address=10.0.0.1  SV_Key_Lock=1\r\n"), std::string::npos);
     Restart();
     EXPECT_EQ(settings->channels.ChannelAddress[2], "10.0.0.1  SV_Key_Lock=1");
     EXPECT_EQ(settings->channels.ChannelKeyLock[2], false);
+    // A value past the 254 characters a read gives is refused by the save, the file left as it
+    // is; one a file holds already (written by hand) is read cut.
+    settings->channels.ChannelAddress2[2] = std::string(300, '7');
+    EXPECT_FALSE(SaveSettings(*settings).ok());
+    EXPECT_EQ(ReadBytes(Ini()), bytes);
+    ASSERT_TRUE(WriteIni(Ini(), "SV 2", "SV_IP_Address_2", std::string(300, '7')).ok());
+    Restart();
     EXPECT_EQ(settings->channels.ChannelAddress2[2], std::string(254, '7'));
 }
 

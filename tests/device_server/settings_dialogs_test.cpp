@@ -241,6 +241,58 @@ TEST(NetworkDevicesDialog, RoutersOnlyUniqueIdsAndAMaskedPassword) {
     EXPECT_EQ(qvx_test::ReadBytes(f.t.home / "Brindle_20260314.TXT").find("pass word"), std::string::npos);
 }
 
+// A router login the file would not give back as typed (past the 254 characters a read gives, or
+// with a letter the code page lacks) is refused at Save under "Error", naming the key and never
+// the password; the dialog keeps it and nothing is stored or written. One that just fits is saved
+// and read back whole.
+TEST(NetworkDevicesDialog, ALoginTheFileWouldNotGiveBackIsRefused) {
+    struct Row {
+        const char* what;
+        bool password;
+        std::string typed;
+        const char* refusal;   // nullptr: saved
+    };
+    const Row rows[] = {
+        {"a user name of 255 letters", false, std::string(255, 'u'), "User_Name of [Network_Port_2] is too long"},
+        {"a password of 255 letters", true, std::string(254, 'p') + "q",
+         "User_Password of [Network_Port_2] is too long"},
+        {"a password with a letter the code page lacks", true, "hasło",
+         "User_Password of [Network_Port_2] has letters the file cannot keep"},
+        {"a user name of 254 letters", false, std::string(254, 'u'), nullptr},
+        {"a password with accents the code page holds", true, "clé été", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        DialogFixture f;
+        const std::string before = f.Ini();
+        brindle::frmSetNetDevices& d = f.t.ds->network_device_settings();
+        d.Show();
+        d.SSTab1.UserSelectTab(1);
+        platform::TextBox& box = r.password ? d.txtPassWord(2) : d.txtUser(2);
+        box.UserFocus();
+        box.UserTyped(r.typed);
+        qvx_test::FrontClick(d.cmdOK);
+        const brindle::NetworkDeviceSettings& stored = f.t.ds->settings().NetworkDevices[2];
+        const std::string& field = r.password ? stored.Password : stored.UserName;
+        if (r.refusal) {
+            const std::string box_shown = f.Box();
+            EXPECT_EQ(box_shown.rfind("Error|", 0), 0u) << box_shown;
+            EXPECT_NE(box_shown.find(r.refusal), std::string::npos) << box_shown;
+            EXPECT_EQ(box_shown.find(r.typed), std::string::npos) << "the box shows the text";
+            EXPECT_TRUE(d.Visible());
+            EXPECT_EQ(box.Text(), r.typed);
+            EXPECT_EQ(field, "");
+            EXPECT_EQ(f.Ini(), before);
+            continue;
+        }
+        EXPECT_EQ(f.Box(), std::string("Warning|") + kRestart);
+        EXPECT_EQ(field, r.typed);
+        brindle::DeviceServerSettings again;
+        ASSERT_FALSE(brindle::LoadDeviceServerSettings((f.t.home / brindle::kSettingsFileName).string(), again));
+        EXPECT_EQ(r.password ? again.NetworkDevices[2].Password : again.NetworkDevices[2].UserName, r.typed);
+    }
+}
+
 TEST(NetworkDevicesDialog, HandEditedValuesBeyondTheListsDoNotStopIt) {
     DialogFixture f;
     auto& s = f.t.ds->settings().NetworkDevices[2];

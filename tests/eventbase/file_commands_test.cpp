@@ -295,13 +295,17 @@ TEST(FileCommands, SaveAsWritesAFileWithNoRoomBesideIt) {
     const std::string path = (t.home / (std::string(NAME_MAX - 4, 'e') + ".ebf")).string();
     qvx_test::WriteBytes(path, "an older schedule");
     t.services.QueueSaveFile(path);
-    t.services.QueueAnswer(MsgAnswer::OK);   // an error box, should one come
+    t.services.QueueAnswer(MsgAnswer::OK);
     t.view().imgTB(3).Click();
-    EXPECT_TRUE(t.services.Boxes().empty());
+    // Saved; its path runs past the 254 characters QVX.INI gives back, so the operator is told
+    // that the next start will not load it.
+    ASSERT_EQ(t.services.Boxes().size(), 1u);
+    EXPECT_NE(t.services.Boxes()[0].box.text.find("could not be remembered"), std::string::npos);
     EXPECT_FALSE(t.store->Modified());
     EXPECT_EQ(t.view().lblFILE.Caption(), path);
     t.store->table().Reset();
     t.services.QueueOpenFile(path);
+    t.services.QueueAnswer(MsgAnswer::OK);   // not remembered either
     t.view().imgTB(2).Click();
     EXPECT_EQ(t.store->table().UBound(), 2);
 }
@@ -326,31 +330,47 @@ TEST(FileCommands, AFileThatCannotBeRememberedIsTold) {
         << t.services.Boxes()[0].box.text;
 }
 
-// QVX.INI keeps its texts in the Windows code page: a file whose path has letters outside it would
-// be remembered as question marks, which name no file at the next start. It is saved, the name is
-// not remembered, and the operator is told so; the name remembered before stays.
-TEST(FileCommands, AFileWhosePathQvxIniCannotHoldIsToldNotRememberedAsQuestionMarks) {
-    StoreStation t;
-    t.BuildAndStart();
-    StoreTwo(t);
-    const std::string first = (t.home / "morning.ebf").string();
-    t.services.QueueSaveFile(first);
-    ASSERT_EQ(t.store->SaveEventBaseAs(), EventBaseStore::SaveOutcome::Saved);
-    ASSERT_TRUE(t.services.Boxes().empty());
-    EXPECT_EQ(ReadIni((t.home / "QVX.INI").string(), "EventBase", "Last_File", ""), first);
+// QVX.INI keeps its texts in the Windows code page and gives back 254 characters of one: a file
+// whose path has letters outside it, or is longer, would be remembered as question marks or cut,
+// neither naming a file at the next start. It is saved, the name is not remembered, and the
+// operator is told so; the name remembered before stays.
+TEST(FileCommands, AFileWhosePathQvxIniCannotGiveBackIsToldNotRememberedChanged) {
+    struct Row {
+        const char* what;
+        std::string folder;   // below the station's home
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"letters outside the code page", "Вечер", "letters QVX.INI cannot keep"},
+        {"a path past 254 characters", std::string(120, 'f') + "/" + std::string(120, 'g'),
+         "longer than the 254 characters QVX.INI gives back"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        StoreStation t;
+        t.BuildAndStart();
+        t.LogOn(1);
+        StoreTwo(t);
+        const std::string first = (t.home / "morning.ebf").string();
+        t.services.QueueSaveFile(first);
+        t.view().imgTB(3).Click();
+        ASSERT_TRUE(t.services.Boxes().empty());
+        EXPECT_EQ(ReadIni((t.home / "QVX.INI").string(), "EventBase", "Last_File", ""), first);
 
-    std::filesystem::create_directory(t.home / "Вечер");
-    const std::string path = (t.home / "Вечер" / "evening.ebf").string();
-    t.services.QueueSaveFile(path);
-    t.services.QueueAnswer(MsgAnswer::OK);
-    EXPECT_EQ(t.store->SaveEventBaseAs(), EventBaseStore::SaveOutcome::Saved);
-    EXPECT_TRUE(std::filesystem::is_regular_file(path));
-    ASSERT_EQ(t.services.Boxes().size(), 1u);
-    EXPECT_EQ(t.services.Boxes()[0].box.text.rfind(
-                  "The EventBase file to load at the next start could not be remembered in QVX.INI (", 0),
-              0u)
-        << t.services.Boxes()[0].box.text;
-    EXPECT_EQ(ReadIni((t.home / "QVX.INI").string(), "EventBase", "Last_File", ""), first);
+        std::filesystem::create_directories(t.home / r.folder);
+        const std::string path = (t.home / r.folder / "evening.ebf").string();
+        t.services.QueueSaveFile(path);
+        t.services.QueueAnswer(MsgAnswer::OK);
+        t.view().imgTB(3).Click();
+        EXPECT_TRUE(std::filesystem::is_regular_file(path));
+        EXPECT_FALSE(t.store->Modified());
+        ASSERT_EQ(t.services.Boxes().size(), 1u);
+        const std::string& text = t.services.Boxes()[0].box.text;
+        EXPECT_EQ(text.rfind("The EventBase file to load at the next start could not be remembered in QVX.INI (", 0), 0u)
+            << text;
+        EXPECT_NE(text.find(r.reason), std::string::npos) << text;
+        EXPECT_EQ(ReadIni((t.home / "QVX.INI").string(), "EventBase", "Last_File", ""), first);
+    }
 }
 
 // New and Open follow one rule: a station that is not the master changes no schedule.

@@ -6,10 +6,13 @@
 
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,90 @@ TEST(FileReplace, KeepsTheFilesLinksAndMode) {
     ASSERT_EQ(ReplaceFileContent((dir / "busy" / "busy.txt").string(), "new content"), 0);
     EXPECT_EQ(qvx_test::ReadBytes(dir / "busy" / "busy.txt"), "new content");
     EXPECT_EQ(FilesIn(dir / "busy"), 2);
+}
+
+// A POSIX access list as the file system stores it: a version, then entries of tag, rights and
+// id, in tag order. Ids that no user holds are fine: the list only names them.
+std::string AccessList(std::vector<std::array<uint32_t, 3>> entries) {
+    std::string bytes;
+    const auto put = [&](uint32_t v, int size) {
+        for (int i = 0; i < size; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(2, 4);
+    for (const auto& [tag, rights, id] : entries) {
+        put(tag, 2);
+        put(rights, 2);
+        put(id, 4);
+    }
+    return bytes;
+}
+constexpr uint32_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20;
+constexpr uint32_t kNoId = 0xFFFFFFFF;
+
+std::map<std::string, std::string> AttributesOf(const fs::path& p) {
+    std::map<std::string, std::string> all;
+    char names[4096];
+    const ssize_t n = ::listxattr(p.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < n;) {
+        const std::string name(names + at);
+        at += static_cast<ssize_t>(name.size()) + 1;
+        char value[4096];
+        const ssize_t v = ::getxattr(p.c_str(), name.c_str(), value, sizeof value);
+        all[name] = v < 0 ? "<unreadable>" : std::string(value, static_cast<size_t>(v));
+    }
+    return all;
+}
+
+// A settings file shared by access list (setfacl -m u:op2:rw QVX.INI) or carrying attributes of
+// its own keeps them through a save, and the owning group keeps its own right; a new file's
+// folder does not give it a list the old file lacked. Where the file system keeps no access lists
+// or attributes, that row is skipped.
+TEST(FileReplace, KeepsTheFilesAccessListAndAttributes) {
+    qvx_test::TempFolder dir("file_replace");
+    const std::string shared = AccessList({{kUserObj, 6, kNoId}, {kUser, 6, 54321}, {kGroupObj, 4, kNoId},
+                                           {kMask, 6, kNoId}, {kOther, 0, kNoId}});
+    struct Row {
+        const char* name;
+        const char* file_attribute;     // set on the file before the save
+        std::string file_value;
+        const char* folder_attribute;   // set on the file's folder
+        std::string folder_value;
+    };
+    const Row rows[] = {
+        {"an access list naming a second operator", "system.posix_acl_access", shared, nullptr, ""},
+        {"an attribute of the file's own", "user.qvx.origin", "ingest 2", nullptr, ""},
+        {"a folder whose default list the file did not take", nullptr, "", "system.posix_acl_default", shared},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const fs::path folder = dir / ("f" + std::to_string(++n));
+        fs::create_directories(folder);
+        const fs::path file = folder / "QVX.INI";
+        PutFile(file, "old");
+        fs::permissions(file, fs::perms(0640));
+        if (r.file_attribute &&
+            ::setxattr(file.c_str(), r.file_attribute, r.file_value.data(), r.file_value.size(), 0) != 0) {
+            ASSERT_EQ(errno, ENOTSUP) << r.file_attribute;
+            continue;
+        }
+        if (r.folder_attribute &&
+            ::setxattr(folder.c_str(), r.folder_attribute, r.folder_value.data(), r.folder_value.size(), 0) != 0) {
+            ASSERT_EQ(errno, ENOTSUP) << r.folder_attribute;
+            continue;
+        }
+        struct stat before{};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        const std::map<std::string, std::string> attributes = AttributesOf(file);
+
+        ASSERT_EQ(ReplaceFileContent(file.string(), "new content"), 0);
+        EXPECT_EQ(qvx_test::ReadBytes(file), "new content");
+        EXPECT_EQ(AttributesOf(file), attributes);
+        struct stat after{};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+        EXPECT_EQ(FilesIn(folder), 1);
+    }
 }
 
 // A write that cannot complete says why, leaves what was there, and leaves no temporary file.

@@ -151,6 +151,39 @@ TEST(IniFileWrite, WrittenValuesReadBackAsWritten) {
     }
 }
 
+// Whether a value comes back whole is told by storing it and reading it back: each row's answer
+// is checked against the round trip itself, so the two can never part.
+TEST(IniFileWrite, TellsWhetherAValueComesBackWhole) {
+    struct Row {
+        const char* what;
+        std::string value;
+        platform::IniFit fit;
+    };
+    std::string euros;
+    for (int i = 0; i < 254; ++i) euros += "€";
+    const Row rows[] = {
+        {"254 plain letters", std::string(254, 'a'), platform::IniFit::Whole},
+        {"255 plain letters", std::string(255, 'a'), platform::IniFit::TooLong},
+        {"254 letters between blanks", "  " + std::string(254, 'a') + "\t ", platform::IniFit::Whole},
+        {"254 euro signs, one byte each in the file", euros, platform::IniFit::Whole},
+        {"255 euro signs", euros + "€", platform::IniFit::TooLong},
+        {"a letter the code page lacks", "hasło", platform::IniFit::LetterNotKept},
+        {"the empty text", "", platform::IniFit::Whole},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(platform::IniValueFit(r.value), r.fit);
+        IniFile f;
+        ASSERT_TRUE(f.Set("s", "k", r.value));
+        IniFile back;
+        back.Parse(f.Bytes());
+        const std::size_t first = r.value.find_first_not_of(" \t");
+        const std::string trimmed =
+            first == std::string::npos ? "" : r.value.substr(first, r.value.find_last_not_of(" \t") - first + 1);
+        EXPECT_EQ(back.Get("s", "k", "?") == trimmed, r.fit == platform::IniFit::Whole);
+    }
+}
+
 TEST(IniFileWrite, RefusesNamesThatCannotBeStored) {
     IniFile f;
     EXPECT_FALSE(f.Set("", "k", "v"));

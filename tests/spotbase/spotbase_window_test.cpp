@@ -1268,6 +1268,67 @@ TEST(SpotBaseFilterDialog, ApplySavesNonLatinNamesRelabelsEveryDomainAndSurvives
     EXPECT_EQ(again.spotBaseFilters.SpotBaseFilterColumns[2][3], kFilAgency);
 }
 
+// A name or pattern longer than QVX.INI gives back (its byte codes past 254 characters: 52 plain
+// letters, 43 accented ones) is refused at Apply with a box naming it: nothing is saved or put
+// into use and the dialog keeps the edits. Shortened to what the file gives back, it is saved and
+// the next start reads it whole, the pattern's "*" with it.
+TEST(SpotBaseFilterDialog, ANameOrPatternTheFileWouldGiveBackCutIsRefused) {
+    std::string accented;
+    for (int i = 0; i < 42; ++i) accented += "é";
+    struct Row {
+        const char* what;
+        int filter;
+        std::string name;
+        std::string pattern;
+        std::string fitting_name;
+        std::string fitting_pattern;
+    };
+    const Row rows[] = {
+        {"a name of 52 letters", 1, std::string(52, 'N'), "", std::string(51, 'N'), ""},
+        {"a pattern of 43 accented letters", 6, "", accented + "*", "", accented.substr(2) + "*"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SpotBaseStation s;
+        const std::string before = ReadFile(s.t.home / "QVX.INI");
+        frmSetSBFilter& d = OpenFilterDialog(s);
+        d.SSTab2.UserSelectTab(r.filter - 1);
+        const auto type = [&](const std::string& name, const std::string& pattern) {
+            if (!name.empty()) {
+                d.txtName(r.filter).UserSetText("");
+                d.txtName(r.filter).UserTyped(name);
+            }
+            if (!pattern.empty()) {
+                d.cmbCOL(r.filter, 4).UserSelect(kFilAgency);
+                d.txtFIL(r.filter, 4).UserTyped(pattern);
+            }
+        };
+        type(r.name, r.pattern);
+        s.t.services.ClearBoxes();
+        s.t.services.QueueAnswer(MsgAnswer::OK);
+        qvx_test::FrontClick(d.cmdOK);
+        ASSERT_EQ(s.t.services.Boxes().size(), 1u);
+        EXPECT_NE(s.t.services.LastBox()->text.find("is too long"), std::string::npos) << s.t.services.LastBox()->text;
+        EXPECT_NE(s.t.services.LastBox()->text.find("Please shorten that text"), std::string::npos);
+        ASSERT_TRUE(s.st().dialogs().IsOpen(DialogId::SetSBFilter));
+        if (!r.name.empty()) EXPECT_EQ(d.txtName(r.filter).Text(), r.name);
+        if (!r.pattern.empty()) EXPECT_EQ(d.txtFIL(r.filter, 4).Text(), r.pattern);
+        const SpotBaseFilterSettings& f = s.st().settings().spotBaseFilters;
+        EXPECT_EQ(f.SpotBaseFilterNames[static_cast<size_t>(r.filter)], "Filter " + std::to_string(r.filter));
+        EXPECT_EQ(f.SpotBaseFilterTexts[static_cast<size_t>(r.filter)][4], "");
+        EXPECT_EQ(ReadFile(s.t.home / "QVX.INI"), before);
+
+        type(r.fitting_name, r.fitting_pattern);
+        qvx_test::FrontClick(d.cmdOK);
+        EXPECT_FALSE(s.st().dialogs().IsOpen(DialogId::SetSBFilter));
+        Settings again;
+        again.paths = IniPathsFor((s.t.home / "QVX.INI").parent_path().string());
+        ASSERT_TRUE(LoadSettings(again).status.ok());
+        if (!r.name.empty()) EXPECT_EQ(again.spotBaseFilters.SpotBaseFilterNames[static_cast<size_t>(r.filter)], r.fitting_name);
+        if (!r.pattern.empty()) EXPECT_EQ(again.spotBaseFilters.SpotBaseFilterTexts[static_cast<size_t>(r.filter)][4], r.fitting_pattern);
+    }
+}
+
 TEST(SpotBaseFilterDialog, LosingTheActivationDiscardsTheEdits) {
     SpotBaseStation s;
     frmSetSBFilter& d = OpenFilterDialog(s);
