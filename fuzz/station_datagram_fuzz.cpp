@@ -1,8 +1,9 @@
 // Station datagrams reach the device server from the network: any bytes must get an answer of
 // the right form or none, never a crash, and never a queue past its slots. The device server is
-// started from its settings file as the program starts it (fuzz/station_datagram_world.h), so a
-// datagram reaches every path of an answer: deck commands to open and to hung-up lines, router
-// takes through every protocol's builder into the router queues, and each refusal.
+// started from its settings file as the program starts it (tests/device_server/
+// station_datagram_world.h), so a datagram reaches every path of an answer: deck commands to open
+// and to hung-up lines, router takes through every protocol's builder into the router queues and
+// on to the routers, and each refusal.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +12,7 @@
 
 #include "core/device_link_protocol.h"
 #include "device_server/device_server.h"
-#include "fuzz/station_datagram_world.h"
+#include "tests/device_server/station_datagram_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz_input::World w;

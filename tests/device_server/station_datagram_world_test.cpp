@@ -13,7 +13,7 @@
 
 #include "core/device_link_protocol.h"
 #include "device_server/serial_pump.h"
-#include "fuzz/station_datagram_world.h"
+#include "tests/device_server/station_datagram_world.h"
 
 namespace datagram_world_test {
 
