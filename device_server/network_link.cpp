@@ -51,9 +51,12 @@ void NetworkLink::Answered(int n, std::string bytes) {
     s.bytes_read += bytes.size();
     // A router that echoes what it is sent would put the password in the log, in the bytes it
     // was sent, and it may echo it a piece a read: the end of a read that could begin the
-    // password waits for the next read before anything of it is logged.
+    // password waits for the next read before anything of it is logged. What waited is a piece of
+    // the password whatever follows it: a router whose echo stops part-way ("secr", then its
+    // acknowledgement) has still sent those bytes of it, so they are starred, never let through.
     const std::string password = LoginBytes(d.Password);
     if (!password.empty()) {
+        const size_t held = s.echo_held.size();
         bytes.insert(0, s.echo_held);
         s.echo_held.clear();
         for (size_t at = bytes.find(password); at != std::string::npos; at = bytes.find(password, at + 1))
@@ -64,6 +67,7 @@ void NetworkLink::Answered(int n, std::string bytes) {
                 bytes.resize(bytes.size() - k);
                 break;
             }
+        bytes.replace(0, std::min(held, bytes.size()), std::min(held, bytes.size()), '*');
         if (bytes.empty()) return;
     }
     const std::string who = "Router " + std::to_string(d.DeviceId) + " (Network device " + std::to_string(n) + ")";
@@ -138,7 +142,7 @@ void NetworkLink::timeWS_Timer() {
             if (s.was_connected) Report(n, "the connection to " + host + " was lost; reconnecting.");
             else if (!s.failure_reported) {
                 s.failure_reported = true;
-                Report(n, "cannot connect to " + host + ":" + std::string(qvx::Trim(d.Port)) + "; retrying every second.");
+                Report(n, "cannot connect to " + host + ":" + std::string(qvx::Trim(d.Port)) + "; trying again.");
             }
             s.was_connected = false;
         } else if (state == 0) {

@@ -7,7 +7,6 @@
 #include "core/users.h"
 #include "editor/event_editor_window.h"
 #include "eventbase/eventbase_roles.h"
-#include "forms/forms_pictures.h"
 #include "router_labels/router_label_lists.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_decoders.h"
@@ -26,20 +25,6 @@ constexpr int kLevelRequestFirstMs = 20;
 constexpr int kLevelRequestMs = 2000;
 // Request tags of the level requests: 1 + the slot.
 constexpr int LevelRequestTag(int slot) { return 1 + slot; }
-
-// The picture of a router list icon: the icon loaded from the ICONS folder, "Load_Error" else.
-int RouterIconPicture(const StationRouterLists& lists, const std::string& icon) {
-    auto same = [](const std::string& a, const std::string& b) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-        return true;
-    };
-    if (!icon.empty())
-        for (const auto& [name, picture] : lists.icons())
-            if (same(name, icon)) return picture;
-    return platform::kPicError;
-}
 
 }  // namespace
 
@@ -415,13 +400,13 @@ void frmAddEvent::cmbRTR_Click(int s) {
             if (in && in->Show) {
                 found_source = true;
                 src.AddItem(EditorRouterItemText(in->Label, in->Description), "I" + std::to_string(i),
-                            RouterIconPicture(lists, in->Icon));
+                            lists.IconPicture(in->Icon));
             }
             const RouterOutputRecord* out = tables.Output(r, i);
             if (out && out->Show) {
                 found_destination = true;
                 des.AddItem(EditorRouterItemText(out->Label, out->Description), "O" + std::to_string(i),
-                            RouterIconPicture(lists, out->Icon));
+                            lists.IconPicture(out->Icon));
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "forms/forms.h"
+#include "text/text_order.h"
 #include "text/utf8.h"
 
 namespace platform {
@@ -52,19 +53,12 @@ std::vector<int> Decode(const std::string& s) {
     return out;
 }
 
-std::string Lower(const std::string& s) {
-    std::string r = s;
-    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
-
 // Where a sorted list takes a new item: after the items that sort before it or equal it.
 template <class Items>
 int SortedPosition(const Items& items, const std::string& text) {
-    const std::string key = Lower(text);
     int pos = 0;
     for (const auto& it : items) {
-        if (Lower(it.text) > key) break;
+        if (qvx::CompareIgnoringCase(it.text, text) > 0) break;
         ++pos;
     }
     return pos;
@@ -552,9 +546,8 @@ void ComboBox::SetListIndex(int index) {
 void ComboBox::SetText(const std::string& text) {
     EventScope scope(desktop());
     if (!Editable()) {
-        const std::string want = Lower(text);
         for (size_t i = 0; i < items_.size(); ++i) {
-            if (Lower(items_[i].text) == want) {
+            if (qvx::EqualsIgnoringCase(items_[i].text, text)) {
                 SetListIndex(static_cast<int>(i));
                 return;
             }
@@ -616,11 +609,11 @@ void ComboBox::UserKeyPress(int key_ascii) {
     if (!Editable()) {
         // A drop-down list jumps to the next item starting with the typed character.
         if (key_ascii < 32) return;
-        const std::string ch = Lower(Encode(key_ascii));
+        const std::string ch = Encode(key_ascii);
         const int n = ListCount();
         for (int k = 1; k <= n; ++k) {
             const int i = (list_index_ + k + n) % n;
-            if (Lower(items_[static_cast<size_t>(i)].text).rfind(ch, 0) == 0) {
+            if (qvx::StartsWithIgnoringCase(items_[static_cast<size_t>(i)].text, ch)) {
                 UserSelect(i);
                 return;
             }

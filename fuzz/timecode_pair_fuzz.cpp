@@ -15,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (t->size() > 11) std::abort();
         if (!t->empty() && (t->size() < 9 || (*t)[8] != ';' || (*t)[2] != ':')) std::abort();
     }
-    for (int format = -1; format <= 16; ++format) {
-        const std::string tc = qvx::ParseImportTimecode(line, 1, format, qvx::VideoStandard::Pal);
-        if (tc.size() != 11) std::abort();
-    }
+    for (const qvx::VideoStandard standard : {qvx::VideoStandard::Pal, qvx::VideoStandard::Ntsc})
+        for (int format = -1; format <= 16; ++format) {
+            const std::string tc = qvx::ParseImportTimecode(line, 1, format, standard);
+            if (tc.size() != 11) std::abort();
+        }
     return 0;
 }

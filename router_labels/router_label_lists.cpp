@@ -12,6 +12,7 @@
 
 #include "platform/file_replace.h"
 #include "text/code_page.h"
+#include "text/text_order.h"
 #include "text/utf8.h"
 
 namespace qvx {
@@ -86,18 +87,6 @@ private:
     std::string_view s_;
     size_t pos_ = 0;
 };
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // The editor writes only "#TRUE#" and "#FALSE#"; letter case is not held against a hand-edited
 // file, but nothing else (a text, a number, an empty item) counts as a Boolean.

@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "forms/forms.h"
+#include "forms/forms_pictures.h"
 #include "router_labels/router_label_lists.h"
+#include "text/text_order.h"
 
 namespace qvx {
 
@@ -37,6 +39,13 @@ void StationRouterLists::LoadIcons(const std::string& program_folder, platform::
         if (path.empty() || !IsIconFile(path)) continue;
         icons_.emplace_back(name, desktop.RegisterPictureFile(path.string()));
     }
+}
+
+int StationRouterLists::IconPicture(std::string_view icon) const {
+    if (!icon.empty())
+        for (const auto& [name, picture] : icons_)
+            if (EqualsIgnoringCase(name, icon)) return picture;
+    return platform::kPicError;
 }
 
 }  // namespace qvx

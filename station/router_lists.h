@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
     RouterLabelTables& tables() { return *tables_; }
     const RouterLabelTables& tables() const { return *tables_; }
     const std::vector<std::pair<std::string, int>>& icons() const { return icons_; }
+    // The picture a list record's icon name shows: the loaded icon of that file name, letter case
+    // not counting ("ÉCOLE.ICO" is "École.ico", as the folder lookup finds it), else the
+    // "Load_Error" picture.
+    int IconPicture(std::string_view icon) const;
 
 private:
     std::unique_ptr<RouterLabelTables> tables_;

@@ -1,7 +1,5 @@
 #include "devices/router/router_take_panel.h"
 
-#include <algorithm>
-#include <cctype>
 
 #include "core/device_link_protocol.h"
 #include "core/number_reading.h"
@@ -12,7 +10,6 @@
 #include "device_link/device_link.h"
 #include "device_link/device_window_site.h"
 #include "device_link/router_takes.h"
-#include "forms/forms_pictures.h"
 #include "router_labels/router_label_lists.h"
 #include "station/router_lists.h"
 #include "station/station.h"
@@ -35,20 +32,6 @@ constexpr platform::Color kFrameBack = Rgb(44, 46, 51);
 constexpr platform::Color kCaptionText = Rgb(222, 224, 228);
 constexpr platform::Color kLevelOn = Rgb(40, 220, 70);
 constexpr platform::Color kLevelOff = Rgb(24, 40, 28);
-
-// The picture an item shows for an icon file of the lists: the icon loaded from the ICONS
-// folder, or the "Load_Error" picture when no such icon was loaded.
-int IconPicture(const StationRouterLists& lists, const std::string& icon) {
-    auto same = [](const std::string& a, const std::string& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-               });
-    };
-    if (!icon.empty())
-        for (const auto& [name, picture] : lists.icons())
-            if (same(name, icon)) return picture;
-    return platform::kPicError;
-}
 
 // The record index an item key names ("I7" -> 7); 0 for no key.
 int RecordOfKey(const std::string& key) {
@@ -234,7 +217,7 @@ void frmRTR::Form_Deactivate() { ShowPanelTitleActive(TitleBar(), false); }
 
 void frmRTR::AddItem(platform::ImageCombo& list, const std::string& key, const std::string& text,
                      const std::string& icon) {
-    list.AddItem(text, key, IconPicture(dl_.router_lists(), icon));
+    list.AddItem(text, key, dl_.router_lists().IconPicture(icon));
 }
 
 void frmRTR::cmbRTR_Click() {

@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "device_server/network_link.h"
 #include "tests/device_server/test_device_server.h"
 #include "tests/support/unit_address.h"
@@ -115,8 +118,8 @@ TEST(NetworkLink, APasswordEchoedAPieceARead_IsNeverLoggedAndOtherAnswersAre) {
     t.Step(1000ms);
     t.Step(1000ms);
     ASSERT_TRUE(Until(t, [&] { return router.Received() == "admin\r\nsecret99\r\n"; }));
-    // The router echoes the password line one byte a read, then a piece of text that starts
-    // like the password but is not it, then its prompt.
+    // The router echoes the password line one byte a read, then a read that ends like the
+    // password begins, then the rest of that text, then its prompt.
     uint64_t read = net.BytesRead(1);
     for (const std::string piece : {"s", "e", "c", "r", "e", "t", "9", "9", "\r\n", "se", "ven\r\n", "OK> "}) {
         router.SendNow(piece);
@@ -128,8 +131,48 @@ TEST(NetworkLink, APasswordEchoedAPieceARead_IsNeverLoggedAndOtherAnswersAre) {
     for (const char* piece : {"\"s\"", "\"e\"", "\"9\"", "secret", "ecret"})
         EXPECT_EQ(log.find(piece), std::string::npos) << piece << " is in the log: " << log;
     EXPECT_NE(log.find("answered: \"********\""), std::string::npos) << log;
-    EXPECT_NE(log.find("answered: \"seven\\r\\n\""), std::string::npos) << "what is not the password is logged: " << log;
+    // What a read ended with while it could begin the password is starred whatever followed it;
+    // the rest of the answer is logged.
+    EXPECT_NE(log.find("answered: \"**ven\\r\\n\""), std::string::npos) << "what is not the password is logged: " << log;
     EXPECT_NE(log.find("answered: \"OK> \""), std::string::npos) << log;
+}
+
+// A router whose echo of the password stops part-way (its buffer full, a line dropped) and goes
+// on with something else: the bytes of the password it did send back are never logged.
+TEST(NetworkLink, AnEchoOfThePasswordThatStopsPartWayIsStarredAsFarAsItWent) {
+    TestDeviceServer t;
+    qvx::TcpRouterSim router(t.loop);
+    ASSERT_TRUE(router.Ok());
+    t.ini += NetSection(1, router.Port(), 0, 5, brindle::kProtocolSony, "admin", "secret99");
+    t.Start();
+    brindle::NetworkLink& net = t.ds->network();
+    t.Step(1000ms);
+    ASSERT_TRUE(Until(t, [&] { return router.Connected(); }));
+    t.Step(1000ms);
+    t.Step(1000ms);
+    ASSERT_TRUE(Until(t, [&] { return router.Received() == "admin\r\nsecret99\r\n"; }));
+
+    struct Row { std::vector<std::string> reads; const char* logged; };
+    const Row rows[] = {
+        {{"secr", "ACK\r\n"}, "****ACK\\r\\n"},              // four bytes echoed, then its acknowledgement
+        {{"secret9", "\r\nOK"}, "*******\\r\\nOK"},          // all but the last byte
+        {{"s", "e", "c", "NAK"}, "***NAK"},                     // a byte a read, then a refusal
+        {{"se", "secret99\r\n"}, "**********\\r\\n"},        // stopped, then echoed whole
+    };
+    uint64_t read = net.BytesRead(1);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.logged);
+        for (const std::string& piece : r.reads) {
+            router.SendNow(piece);
+            read += piece.size();
+            ASSERT_TRUE(Until(t, [&] { return net.BytesRead(1) == read; })) << piece;
+            t.Step(1ms);
+        }
+        const std::string log = t.Log();
+        EXPECT_NE(log.find(std::string("answered: \"") + r.logged + "\""), std::string::npos) << log;
+        for (const char* piece : {"secr", "ecre", "cret", "et9", "t99"})
+            EXPECT_EQ(log.find(piece), std::string::npos) << piece << " is in the log: " << log;
+    }
 }
 
 TEST(NetworkLink, TakesWaitingTooLongForTheConnectionAreReportedNotSent) {
@@ -183,7 +226,7 @@ TEST(NetworkLink, AConnectionTheRouterLeavesUnansweredIsTriedAfreshAtItsLimit) {
     EXPECT_EQ(net.SocketState(3), 6) << "still within the limit";
     t.Step(1000ms);   // the limit: given up
     EXPECT_EQ(net.SocketState(3), 0);
-    EXPECT_EQ(t.ds->LastNotice(), "Network device 3: cannot connect to " + silent + ":" + port + "; retrying every second.");
+    EXPECT_EQ(t.ds->LastNotice(), "Network device 3: cannot connect to " + silent + ":" + port + "; trying again.");
     t.Step(1000ms);   // and asked afresh
     EXPECT_EQ(net.SocketState(3), 6);
 

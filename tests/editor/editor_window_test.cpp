@@ -3,6 +3,7 @@
 // off, the device and command choices, Cancel and the exit image, GPI Enable.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "core/settings.h"
@@ -10,6 +11,7 @@
 #include "router_labels/router_label_lists.h"
 #include "station/router_lists.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/label_editor/test_folder.h"
 #include "tests/support/window_moves.h"
 #include "server_link/link_records.h"
 
@@ -480,6 +482,24 @@ TEST(EditorRouters, ItemsListTheShownRecordsWithTheirIcons) {
     f.On(w.imgcmbDES(2)).UserSelect(0);
     EXPECT_TRUE(w.cmdOK(1).HasFocus());
     EXPECT_EQ(w.imgcmbDES(2).ListIndex(), 0);
+}
+
+// An item's icon is found whatever the letter case its record names it in, accented capitals too.
+TEST(EditorRouters, AnIconNamedInAnotherLetterCaseShowsItsPicture) {
+    RouterFixture f;
+    const std::filesystem::path icons = f.t.home.path() / "ICONS";
+    std::filesystem::create_directories(icons);
+    qvx_test::WriteBytes(icons / "École.ico", tessary_test::IconBytes(200, 60, 60));
+    f.t.st->router_lists().LoadIcons(f.t.st->ProgramFolder(), f.t.st->desktop());
+    f.t.st->router_lists().tables().Input(2, 3)->Icon = "ÉCOLE.ICO";
+    f.t.st->router_lists().tables().Input(2, 7)->Icon = "école.ico";
+    frmAddEvent& w = f.Add();
+    f.On(w.cmdRTRENABLE(2)).Click();
+    f.On(w.cmbRTR(2)).UserSelect(1);
+    const platform::ImageCombo& src = w.imgcmbSRC(2);
+    ASSERT_EQ(src.ListCount(), 2);
+    EXPECT_NE(src.ItemPicture(0), platform::kPicError);
+    EXPECT_EQ(src.ItemPicture(1), src.ItemPicture(0));
 }
 
 TEST(EditorRouters, AnUnconfiguredRouterTellsOnceAndFallsBack) {

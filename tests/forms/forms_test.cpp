@@ -713,6 +713,42 @@ TEST(Forms, ListBoxSelectsByTheMultiSelectMode) {
     EXPECT_EQ(sorted.List(0) + sorted.List(1) + sorted.List(2), "abC");
 }
 
+// A drop-down list finds its items by name whatever the letter case of any letter, accented ones
+// too, as a list of icon file names needs: the text set from code, the letter the operator types,
+// and the place a sorted list gives a new item.
+TEST(Forms, ADropDownListMatchesItsItemsIgnoringTheCaseOfEveryLetter) {
+    Desktop d;
+    frmTest f(d);
+    for (const char* s : {"Alpha.ico", "École.ico", "Ölmühle.ico", "Ωmega.ico"}) f.cmbNum.AddItem(s);
+
+    struct Set { const char* text; int want; };
+    for (const Set& r : {Set{"école.ico", 1}, Set{"ÉCOLE.ICO", 1}, Set{"ÖLMÜHLE.ICO", 2}, Set{"ωMEGA.ICO", 3},
+                         Set{"alpha.ico", 0}, Set{"Ecole.ico", 0}}) {
+        SCOPED_TRACE(r.text);
+        f.cmbNum.SetListIndex(0);
+        f.cmbNum.SetText(r.text);
+        EXPECT_EQ(f.cmbNum.ListIndex(), r.want);
+    }
+
+    f.Show();
+    f.cmbNum.UserFocus();
+    // A letter key goes down, types and goes up; a character the keyboard has no key code for
+    // (an accented letter) is only typed, as the front end raises it.
+    struct Key { int code; int ascii; int want; };
+    for (const Key& r : {Key{0, 0xE9, 1}, Key{0, 0xC9, 1}, Key{0, 0xF6, 2}, Key{0, 0x3C9, 3}, Key{'A', 'a', 0}}) {
+        SCOPED_TRACE(r.ascii);
+        f.cmbNum.SetListIndex(0);
+        if (r.code != 0) f.cmbNum.UserKey(r.code, 0, r.ascii);
+        else f.cmbNum.UserKeyPress(r.ascii);
+        EXPECT_EQ(f.cmbNum.ListIndex(), r.want);
+    }
+
+    ListBox sorted(f, "lstSorted");
+    sorted.SetSorted(true);
+    for (const char* s : {"Éb", "éc", "éa"}) sorted.AddItem(s);
+    EXPECT_EQ(sorted.List(0) + sorted.List(1) + sorted.List(2), "éaÉbéc");
+}
+
 TEST(Forms, FormGeometryAndResizeFollowTheBorderStyle) {
     Desktop d;
     Form f(d, "frmAbout");

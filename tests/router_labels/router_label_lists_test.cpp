@@ -376,6 +376,12 @@ TEST(RouterIcons, ListsTheIcoFilesOfTheIconsFolderInNameOrder) {
 
     EXPECT_EQ(RouterIconPath(home.path(), "Cam 2.ico"), home / "ICONS" / "Cam 2.ico");
     EXPECT_EQ(RouterIconPath(home.path(), "CAM 2.ICO"), home / "ICONS" / "Cam 2.ico");
+    // Accented capitals fold as the plain ones do: "ÉCOLE.ICO" and "école.ico" find "École.ico".
+    WriteBytes(home / "ICONS" / "École.ico", "x");
+    for (const char* name : {"ÉCOLE.ICO", "école.ico", "éCOLE.ico"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(RouterIconPath(home.path(), name), home / "ICONS" / "École.ico");
+    }
     for (const char* bad : {"", "..", "../RT-IN1.LST", "/etc/passwd"}) {
         SCOPED_TRACE(bad);
         EXPECT_TRUE(RouterIconPath(home.path(), bad).empty());
@@ -389,7 +395,7 @@ TEST(RouterIcons, ListsTheIcoFilesOfTheIconsFolderInNameOrder) {
 TEST(RouterIcons, EveryOfferedIconRoundTripsThroughAListLine) {
     TestFolder home;
     std::filesystem::create_directory(home / "ICONS");
-    const std::vector<std::string> offered = {"Cam, Studio 2.ico", "It's 100% & (c).ICO", "caf\xc3\xa9.ico"};
+    const std::vector<std::string> offered = {"Cam, Studio 2.ico", "It's 100% & (c).ICO", "café.ico"};
     const std::vector<std::string> refused = {"Cam \"A\".ICO", "two\nlines.ico", "cr\r.ico", " lead.ico"};
     for (const auto* names : {&offered, &refused})
         for (const std::string& name : *names) WriteBytes(home / "ICONS" / name, "x");

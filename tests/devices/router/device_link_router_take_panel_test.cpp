@@ -75,6 +75,29 @@ TEST(RouterTakePanel, ListsTheShownRecordsOfTheLabelEditorsFilesWithTheirIcons) 
     EXPECT_EQ(r.t.st->views().handover().SearchKnobPanel, 0);
 }
 
+// A record names its icon file in any letter case, as the label editor's folder lookup finds it:
+// an accented capital is no exception, and only a name of no icon shows the load-error picture.
+TEST(RouterTakePanel, AnIconNamedInAnotherLetterCaseShowsItsPicture) {
+    RouterDeckRig r;
+    std::filesystem::create_directories(r.t.home.path() / "ICONS");
+    qvx_test::WriteBytes(r.t.home.path() / "ICONS" / "École.ico", tessary_test::IconBytes(200, 60, 60));
+    qvx::RouterLabelTables lists = StandardLists();
+    const char* const names[] = {"École.ico", "ÉCOLE.ICO", "école.ico", "éCOLE.ico"};
+    for (int k = 0; k < 4; ++k) *lists.Input(2, k + 1) = Source("S" + std::to_string(k), "School", k + 1, "11111111", names[k]);
+    *lists.Input(2, 5) = Source("S4", "No such icon", 5, "11111111", "ECOLE.ICO");
+    r.Start(lists);
+    r.LogOn();
+    frmRTR* p = OpenPanel(r);
+    ASSERT_NE(p, nullptr);
+    p->cmbRTR.UserSelect(1);
+    ASSERT_EQ(p->imgcmbSRC.ListCount(), 5);
+    const int school = p->imgcmbSRC.ItemPicture(0);
+    EXPECT_NE(school, platform::kPicError);
+    EXPECT_NE(school, 0);
+    for (int k = 1; k < 4; ++k) EXPECT_EQ(p->imgcmbSRC.ItemPicture(k), school) << names[k];
+    EXPECT_EQ(p->imgcmbSRC.ItemPicture(4), platform::kPicError) << "E is not É";
+}
+
 TEST(RouterTakePanel, TakesReachTheSerialRouterThroughTheDeviceServerAndAreLogged) {
     struct Row {
         const char* name;
