@@ -59,8 +59,10 @@ void NetworkLink::Answered(int n, std::string bytes) {
         const size_t held = s.echo_held.size();
         bytes.insert(0, s.echo_held);
         s.echo_held.clear();
-        for (size_t at = bytes.find(password); at != std::string::npos; at = bytes.find(password, at + 1))
+        for (size_t at = bytes.find(password); at != std::string::npos; at = bytes.find(password, at + 1)) {
             bytes.replace(at, password.size(), password.size(), '*');
+            s.echo_due = false;
+        }
         for (size_t k = std::min(password.size() - 1, bytes.size()); k > 0; --k)
             if (bytes.compare(bytes.size() - k, k, password, 0, k) == 0) {
                 s.echo_held = bytes.substr(bytes.size() - k);
@@ -68,6 +70,25 @@ void NetworkLink::Answered(int n, std::string bytes) {
                 break;
             }
         bytes.replace(0, std::min(held, bytes.size()), std::min(held, bytes.size()), '*');
+        // The echo of the password line comes at the start of a line; one that stops part-way
+        // inside a read ("secrACK") is starred as far as it goes.
+        if (s.echo_due) {
+            for (size_t line = 0; line < bytes.size();) {
+                size_t k = 0;
+                while (k < password.size() && line + k < bytes.size() &&
+                       (bytes[line + k] == password[k] || (bytes[line + k] == '*' && k < held)))
+                    ++k;
+                if (k > 0) {
+                    bytes.replace(line, k, k, '*');
+                    s.echo_due = false;
+                    break;
+                }
+                const size_t end = bytes.find_first_of("\r\n", line);
+                if (end == std::string::npos) break;
+                line = bytes.find_first_not_of("\r\n", end);
+                if (line == std::string::npos) break;
+            }
+        }
         if (bytes.empty()) return;
     }
     const std::string who = "Router " + std::to_string(d.DeviceId) + " (Network device " + std::to_string(n) + ")";
@@ -139,6 +160,7 @@ void NetworkLink::timeWS_Timer() {
             s.tcp->Close();
             s.login_step = 0;
             s.echo_held.clear();
+            s.echo_due = false;
             if (s.was_connected) Report(n, "the connection to " + host + " was lost; reconnecting.");
             else if (!s.failure_reported) {
                 s.failure_reported = true;
@@ -170,6 +192,7 @@ void NetworkLink::timeWS_Timer() {
             } else if (s.login_step == 2) {
                 const std::string password(qvx::Trim(d.Password));
                 if (!password.empty()) (void)s.tcp->Send(LoginBytes(password) + "\r\n");
+                s.echo_due = !password.empty();
                 s.login_step = 3;
             }
         }

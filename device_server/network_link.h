@@ -71,6 +71,7 @@ private:
         uint64_t sent = 0;
         uint64_t bytes_read = 0;
         std::string echo_held;   // the end of the last read, while it could begin the password
+        bool echo_due = false;   // the password was sent and no echo of it has been seen yet
         RouterAnswerLog answers;
     };
     static size_t Index(int n) { return n >= 1 && n <= 8 ? static_cast<size_t>(n) : 0; }

@@ -175,6 +175,40 @@ TEST(NetworkLink, AnEchoOfThePasswordThatStopsPartWayIsStarredAsFarAsItWent) {
     }
 }
 
+// An echo that stops part-way inside one read, at the start of the read or of a line, is starred
+// as far as it went; the same letters later, once the echo was seen, are the router's own.
+TEST(NetworkLink, AnEchoOfThePasswordThatStopsPartWayInOneReadIsStarred) {
+    struct Row { const char* read; const char* logged; };
+    const Row rows[] = {
+        {"secrACK\r\n", "****ACK\\r\\n"},
+        {"sNAK\r\n", "*NAK\\r\\n"},
+        {"admin\r\nsecreOK\r\n", "admin\\r\\n*****OK\\r\\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.read);
+        TestDeviceServer t;
+        qvx::TcpRouterSim router(t.loop);
+        ASSERT_TRUE(router.Ok());
+        t.ini += NetSection(1, router.Port(), 0, 5, brindle::kProtocolSony, "admin", "secret99");
+        t.Start();
+        brindle::NetworkLink& net = t.ds->network();
+        t.Step(1000ms);
+        ASSERT_TRUE(Until(t, [&] { return router.Connected(); }));
+        t.Step(1000ms);
+        t.Step(1000ms);
+        ASSERT_TRUE(Until(t, [&] { return router.Received() == "admin\r\nsecret99\r\n"; }));
+        const std::string piece = r.read;
+        const uint64_t before = net.BytesRead(1);
+        router.SendNow(piece);
+        ASSERT_TRUE(Until(t, [&] { return net.BytesRead(1) == before + piece.size(); }));
+        t.Step(1ms);
+        const std::string log = t.Log();
+        EXPECT_NE(log.find(std::string("answered: \"") + r.logged + "\""), std::string::npos) << log;
+        for (const char* bit : {"secr", "secre", "sNAK"})
+            EXPECT_EQ(log.find(bit), std::string::npos) << bit << " is in the log: " << log;
+    }
+}
+
 TEST(NetworkLink, TakesWaitingTooLongForTheConnectionAreReportedNotSent) {
     TestDeviceServer t;
     qvx::TcpRouterSim router(t.loop);
