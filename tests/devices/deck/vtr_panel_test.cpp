@@ -913,7 +913,7 @@ TEST(VtrPanel, ADecksRepliesReachThePanelsWhoseSlotShowsItThen) {
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     a->btPlay_Click();
-    s.t.Advance(300);
+    s.t.Advance(600);   // deck 5's unanswered polls share the card: deck 3's status waits for them
     EXPECT_EQ(a->ButtonPicture(frmVTR::kBtPlay), vp::kPlayOn);
     EXPECT_NE(b->ButtonPicture(frmVTR::kBtPlay), vp::kPlayOn);   // deck 5 never answers
 
