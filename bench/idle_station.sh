@@ -17,8 +17,12 @@
 # operator logged in (xdotool types the default user's name and password into the login window)
 # and these views open from the user's screen layout: "panel" (one channel panel, channel 1),
 # "panels-qc" (twelve channel panels, channels 1-12, and the QC view), "segmenting" (the
-# segmenting view on channel 1). --states measures the five states an operator runs in turn
-# (headless, window, panel, panels-qc, segmenting), one line each. --prepare only writes the home
+# segmenting view on channel 1), "deck" (a VTR panel on deck 1) and "digitizing" (the digitizing
+# view on deck 1). For "deck" and "digitizing" deck 1 is a tape deck on the device server brindle
+# (on the station's address + 4), its deck simulator on a pseudo-terminal (BUILD_DIR then needs
+# apps/brindle and tools/qvx-deck-sim), and the line gives brindle's share of a core and wake-ups
+# beside the station's. --states measures the seven states an operator runs in turn (headless,
+# window, panel, panels-qc, segmenting, deck, digitizing), one line each. --prepare only writes the home
 # the measured station would get into the folder HOME (made when missing) and stops.
 #
 # BUILD_DIR holds apps/qvx and tools/qvx-sim (a release tree, e.g. build/run). CHANNELS "default"
@@ -50,12 +54,12 @@ case "${1:-}" in
     --window) WINDOW=1; shift ;;
     --views)
         case "${2:-}" in
-            panel|panels-qc|segmenting) WINDOW=1 VIEWS=$2; shift 2 ;;
-            *) echo "idle_station.sh: --views is panel, panels-qc or segmenting, not \"${2:-}\"" >&2; exit 2 ;;
+            panel|panels-qc|segmenting|deck|digitizing) WINDOW=1 VIEWS=$2; shift 2 ;;
+            *) echo "idle_station.sh: --views is panel, panels-qc, segmenting, deck or digitizing, not \"${2:-}\"" >&2; exit 2 ;;
         esac ;;
     --states)
         shift
-        for state in headless window panel panels-qc segmenting; do
+        for state in headless window panel panels-qc segmenting deck digitizing; do
             case $state in
                 headless) args=() ;;
                 window) args=(--window) ;;
@@ -102,15 +106,37 @@ else
 fi
 SIM_PORT=$((41000 + RANDOM % 2000))
 SIM_ARGS=()
-if [ "$CHANNELS" = full ]; then
-    # The demo's pieces on the next addresses: processing amplifier, converter, device server and
-    # the status outputs (UMD display and alarm box).
+# A shown deck: deck 1 on brindle, with its deck simulator, beside the numbered channels.
+DECK=0
+case $VIEWS in deck|digitizing) DECK=1 ;; esac
+if [ "$DECK" = 1 ] && ! [[ $CHANNELS =~ ^[0-9]+$ ]]; then
+    echo "idle_station.sh: --views $VIEWS takes a number of CHANNELS, not \"$CHANNELS\"" >&2
+    exit 2
+fi
+if [ "$CHANNELS" = full ] || [ "$DECK" = 1 ]; then
     IFS=. read -r A B C D <<< "$STATION_ADDRESS"
-    PROC_ADDRESS=$A.$B.$C.$((D + 2)) KV2_ADDRESS=$A.$B.$C.$((D + 3))
-    BRINDLE_ADDRESS=$A.$B.$C.$((D + 4)) STATUS_ADDRESS=$A.$B.$C.$((D + 5))
+    BRINDLE_ADDRESS=$A.$B.$C.$((D + 4))
     BRINDLE_PORT=$((SIM_PORT + 20))
     BRINDLE_HOME=$HOME_DIR/brindle
     mkdir -p "$BRINDLE_HOME"
+    # brindle's settings: its card, the station, the deck on COM 1 and (the whole demo) the router
+    # on COM 2.
+    brindle_ini() {   # with a router: 1
+        printf '[Network_Settings]\r\nCard_1_IP=%s\r\nCard_1_Port=%s\r\n' "$BRINDLE_ADDRESS" "$BRINDLE_PORT"
+        printf '[Stations]\r\nStation_1=%s\r\n' "$STATION_ADDRESS"
+        printf '[Com_Port_1]\r\nPort_Enable=1\r\nDevice_Type=1\r\nID_Number=1\r\nProtocol=1\r\nDevice_Path=%s\r\n' "$BRINDLE_HOME/deck1"
+        if [ "$1" = 1 ]; then
+            printf '[Com_Port_2]\r\nPort_Enable=1\r\nDevice_Type=2\r\nID_Number=1\r\nProtocol=5\r\nDevice_Path=%s\r\n' "$BRINDLE_HOME/router1"
+        else
+            printf '[Com_Port_2]\r\nPort_Enable=0\r\n'
+        fi
+        for ((n = 3; n <= 32; n++)); do printf '[Com_Port_%d]\r\nPort_Enable=0\r\n' "$n"; done
+    }
+fi
+if [ "$CHANNELS" = full ]; then
+    # The demo's pieces on the next addresses: processing amplifier, converter, device server and
+    # the status outputs (UMD display and alarm box).
+    PROC_ADDRESS=$A.$B.$C.$((D + 2)) KV2_ADDRESS=$A.$B.$C.$((D + 3)) STATUS_ADDRESS=$A.$B.$C.$((D + 5))
     {
         printf '[Network_Settings]\r\nNetwork_Card_1_IP_Address=%s\r\n' "$STATION_ADDRESS"
         printf '[General_Settings]\r\nVideo_Standard=PAL\r\nUpdate_PC_Clock=0\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Com_Port=2\r\n'
@@ -130,13 +156,7 @@ if [ "$CHANNELS" = full ]; then
     printf '[Com_Port_2]\r\nDevice_Path=%s\r\n' "$HOME_DIR/controller" > "$HOME_DIR/LOCAL.INI"
     printf '[SV_1_UMD_Settings]\r\nIP_Address_1=%s\r\nLine_1_1=3\r\nLine_2_1=5\r\nVirtual_GPI_1=1\r\nTally_Type_1=1\r\n' \
         "$STATUS_ADDRESS" > "$HOME_DIR/UMD.INI"
-    {
-        printf '[Network_Settings]\r\nCard_1_IP=%s\r\nCard_1_Port=%s\r\n' "$BRINDLE_ADDRESS" "$BRINDLE_PORT"
-        printf '[Stations]\r\nStation_1=%s\r\n' "$STATION_ADDRESS"
-        printf '[Com_Port_1]\r\nPort_Enable=1\r\nDevice_Type=1\r\nID_Number=1\r\nProtocol=1\r\nDevice_Path=%s\r\n' "$BRINDLE_HOME/deck1"
-        printf '[Com_Port_2]\r\nPort_Enable=1\r\nDevice_Type=2\r\nID_Number=1\r\nProtocol=5\r\nDevice_Path=%s\r\n' "$BRINDLE_HOME/router1"
-        for ((n = 3; n <= 32; n++)); do printf '[Com_Port_%d]\r\nPort_Enable=0\r\n' "$n"; done
-    } > "$BRINDLE_HOME/Brindle.INI"
+    brindle_ini 1 > "$BRINDLE_HOME/Brindle.INI"
 elif [ "$CHANNELS" = default ]; then
     printf '[Network_Settings]\r\nNetwork_Card_1_IP_Address=%s\r\n[General_Settings]\r\nUpdate_PC_Clock=0\r\n' \
         "$STATION_ADDRESS" > "$HOME_DIR/QVX.INI"
@@ -155,9 +175,14 @@ else {
     done
     printf '[PROC 1]\r\nPROC_Label=Proc Amp 1\r\nPROC_IP_Address=%s\r\nPROC_Port=%d\r\nPROC_DCN_Number=5057201C\r\nPROC_Nic_Card=1\r\n' "$SIM_ADDRESS" $((SIM_PORT + 1))
     printf '[KV2 1]\r\nKV2_Label=Converter 1\r\nKV2_IP_Address=%s\r\nKV2_Port=%d\r\nKV2_DCN_Number=4B562002\r\nKV2_Type=1\r\nKV2_Nic_Card=1\r\n' "$SIM_ADDRESS" $((SIM_PORT + 2))
-    printf '[VTR 1]\r\nVTR_Label=Deck 1\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=%s\r\nVTR_Port=%d\r\nVTR_Number=1\r\n' "$SIM_ADDRESS" $((SIM_PORT + 3))
+    if [ "$DECK" = 1 ]; then
+        printf '[VTR 1]\r\nVTR_Label=Deck 1\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=%s\r\nVTR_Port=%d\r\nVTR_Number=1\r\n' "$BRINDLE_ADDRESS" "$BRINDLE_PORT"
+    else
+        printf '[VTR 1]\r\nVTR_Label=Deck 1\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=%s\r\nVTR_Port=%d\r\nVTR_Number=1\r\n' "$SIM_ADDRESS" $((SIM_PORT + 3))
+    fi
 } > "$HOME_DIR/QVX.INI"
 fi
+[ "$DECK" = 0 ] || brindle_ini 0 > "$BRINDLE_HOME/Brindle.INI"
 
 if [ -n "$VIEWS" ]; then
     # The default user's screen layout (user 1, admin): the views the state opens.
@@ -171,6 +196,8 @@ if [ -n "$VIEWS" ]; then
                 for ((n = 1; n <= 12; n++)); do view "SV_View_$n" "$n" $(( (n - 1) % 4 * 7200 )) $(( (n - 1) / 4 * 4300 )); done
                 printf '[User_1_QC_View]\r\nOpen=1\r\nLeft=0\r\nTop=0\r\n' ;;
             segmenting) view Segmenting_View_1 1 0 0 ;;
+            deck) view VTR_View_1 1 0 0 ;;
+            digitizing) view Digitizing_View_1 1 0 0 ;;
         esac
     } > "$HOME_DIR/SCREEN.INI"
 fi
@@ -215,6 +242,18 @@ else
     "$BUILD/tools/qvx-sim" --home "$HOME_DIR" --address "$SIM_ADDRESS" --port "$SIM_PORT" "${SIM_ARGS[@]}" >/dev/null 2>&1 &
     PIDS+=($!)
 fi
+BRINDLE=
+if [ "$DECK" = 1 ]; then
+    for tool in apps/brindle tools/qvx-deck-sim; do
+        if [ ! -x "$BUILD/$tool" ]; then echo "idle_station.sh: $BUILD holds no $tool" >&2; exit 2; fi
+    done
+    "$BUILD/tools/qvx-deck-sim" --link "$BRINDLE_HOME/deck" >/dev/null 2>&1 &
+    PIDS+=($!)
+    for _ in $(seq 50); do [ -e "$BRINDLE_HOME/deck1" ] && break; sleep 0.1; done
+    "$BUILD/apps/brindle" --home "$BRINDLE_HOME" --headless >/dev/null 2>&1 &
+    BRINDLE=$!
+    PIDS+=($BRINDLE)
+fi
 MODE=(--headless)
 if [ "$WINDOW" = 1 ]; then
     TOOLS=(Xvfb openbox xprop)
@@ -255,10 +294,10 @@ fi
 sleep ${QVX_IDLE_SETTLE:-15}   # start-up, first polls and the periodic requests settle
 
 [ -n "${QVX_IDLE_PERF:-}" ] && perf record -F 4000 -g -p "$QVX" -o "$QVX_IDLE_PERF" -- sleep "${QVX_IDLE_PERF_SECONDS:-20}" >/dev/null 2>&1
-ticks() { awk '{print $14 + $15}' "/proc/$QVX/stat"; }
+ticks() { awk '{print $14 + $15}' "/proc/${1:-$QVX}/stat"; }
 HZ=$(getconf CLK_TCK)
 # Voluntary context switches of all the station's threads: each is a wait that blocked.
-switches() { cat /proc/"$QVX"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+switches() { cat /proc/"${1:-$QVX}"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
 involuntary() { cat /proc/"$QVX"/task/*/status 2>/dev/null | awk '/^nonvoluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
 # The headless loop waits in epoll_wait, Qt's (with the window) in poll or ppoll.
 EVENTS='syscalls:sys_enter_epoll_wait,syscalls:sys_enter_epoll_pwait,syscalls:sys_enter_poll,syscalls:sys_enter_ppoll'
@@ -275,6 +314,7 @@ fi
 before=$(ticks)
 switches_before=$(switches)
 involuntary_before=$(involuntary)
+[ -z "$BRINDLE" ] || { brindle_before=$(ticks "$BRINDLE"); brindle_switches_before=$(switches "$BRINDLE"); }
 start=$(date +%s.%N)
 if [ "$PERF" = 1 ]; then
     perf stat -x, "${PERF_EVENTS[@]}" -p "$QVX" -o "$HOME_DIR/perf.txt" -- sleep "$SECONDS_IDLE"
@@ -285,10 +325,16 @@ end=$(date +%s.%N)
 after=$(ticks)
 switches_after=$(switches)
 involuntary_after=$(involuntary)
+BRINDLE_TICKS= BRINDLE_SWITCHES=
+if [ -n "$BRINDLE" ]; then
+    BRINDLE_TICKS=$(($(ticks "$BRINDLE") - brindle_before))
+    BRINDLE_SWITCHES=$(($(switches "$BRINDLE") - brindle_switches_before))
+fi
 LOAD=$(cut -d' ' -f1 /proc/loadavg)
 awk -v b="$before" -v a="$after" -v hz="$HZ" -v s="$start" -v e="$end" -v f="$HOME_DIR/perf.txt" -v ch="$CHANNELS" \
     -v mode="$([ "$WINDOW" = 1 ] && echo "window${VIEWS:+ $VIEWS}" || echo headless)" -v perf="$PERF" \
-    -v sw=$((switches_after - switches_before)) -v isw=$((involuntary_after - involuntary_before)) -v load="$LOAD" '
+    -v sw=$((switches_after - switches_before)) -v isw=$((involuntary_after - involuntary_before)) -v load="$LOAD" \
+    -v bt="$BRINDLE_TICKS" -v bsw="$BRINDLE_SWITCHES" '
 BEGIN {
     secs = e - s
     if (perf) {
@@ -305,6 +351,7 @@ BEGIN {
     } else {
         sent = received = polled = "n/a"
     }
-    printf "%s, channels %s, %.1f s: %.2f%% of a core, %.1f wake-ups/s + %.1f involuntary (%s waits/s), %s datagrams sent/s + %s received/s, load %s\n",
-           mode, ch, secs, 100 * (a - b) / hz / secs, sw / secs, isw / secs, polled, sent, received, load
+    brindle = bt == "" ? "" : sprintf(", brindle %.2f%% of a core, %.1f wake-ups/s", 100 * bt / hz / secs, bsw / secs)
+    printf "%s, channels %s, %.1f s: %.2f%% of a core, %.1f wake-ups/s + %.1f involuntary (%s waits/s), %s datagrams sent/s + %s received/s%s, load %s\n",
+           mode, ch, secs, 100 * (a - b) / hz / secs, sw / secs, isw / secs, polled, sent, received, brindle, load
 }'

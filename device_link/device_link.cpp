@@ -1,5 +1,6 @@
 #include "device_link/device_link.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/device_link_protocol.h"
@@ -22,6 +23,10 @@ const std::string kNoText;
 constexpr VideoStandard kDeckTimeStandard = VideoStandard::Ntsc;
 // No time: the device server has none, or the deck stopped answering.
 constexpr Timecode kNoDeckTime = Timecode::Blank(kDeckTimeStandard);
+// The shown decks' polls are timed in 1/30000 s, in which a frame of either standard is whole.
+constexpr int64_t kPollTicksPerMs = 30;
+constexpr int64_t kNtscFrameTicks = 1001;
+constexpr int64_t kPalFrameTicks = 1200;
 
 int PortOf(const std::string& text) {
     const double v = Val(text);
@@ -187,31 +192,49 @@ DeviceCommandFate DeviceLink::FateOf(int ticket) const {
     return fates_[static_cast<size_t>(ticket - fate_base_)];
 }
 
-bool DeviceLink::NeedsPump() const {
+int64_t DeviceLink::NextPumpTurnMs() const {
+    const int64_t now = loop_.NowMs();
+    std::array<bool, kDeviceLinkCards + 1> open{};
     for (int card = 1; card <= kDeviceLinkCards; ++card) {
         if (sockets_) {
             const platform::UdpSocket* s = sockets_->wsDS(card);
             if (!s || !s->IsOpen()) continue;
         }
+        open[card] = true;
         const Card& c = cards_[card];
         for (const DeviceServerQueueEntry& e : c.queue)
-            if (e.Message.find_first_not_of(' ') != std::string::npos) return true;
+            if (e.Message.find_first_not_of(' ') != std::string::npos) return now;
     }
-    // A deck a view shows is polled (asked here on every look of the pump: the views' slots are
-    // read once each, not once a deck).
+    // A deck a view shows is polled when its poll falls due, by a card with nothing in flight
+    // (asked here on every look of the pump: the views' slots are read once each).
+    int64_t next = kNoTurn;
     for (int w = 1; w <= kDeviceViewSlots; ++w) {
         for (const int v : {site_.VTRViewSelection(w), site_.DigitizeViewVTR(w)}) {
             if (v < 1 || v > kVtrCount) continue;
             const int card = vtrs_.VTRNicCard[v];
-            if (card < 1 || card > kDeviceLinkCards) continue;
-            if (sockets_) {
-                const platform::UdpSocket* s = sockets_->wsDS(card);
-                if (!s || !s->IsOpen()) continue;
-            }
-            return true;
+            if (card < 1 || card > kDeviceLinkCards || !open[card] || cards_[card].retries > 0) continue;
+            next = std::min(next, PollDueMs(v));
         }
     }
-    return false;
+    return std::max(next, now);
+}
+
+bool DeviceLink::NeedsPump() const { return NextPumpTurnMs() <= loop_.NowMs(); }
+
+int64_t DeviceLink::FrameTicks() const { return site_.StationVideoPal() ? kPalFrameTicks : kNtscFrameTicks; }
+
+int64_t DeviceLink::PollDueMs(int vtr) const {
+    const int64_t due = poll_due_[vtr][VTRPollToggle[vtr] ? 1 : 0];
+    return due / kPollTicksPerMs + (due % kPollTicksPerMs > 0 ? 1 : 0);
+}
+
+void DeviceLink::PollSent(int vtr, int block) {
+    const int64_t now = loop_.NowMs() * kPollTicksPerMs;
+    const int64_t frame = FrameTicks();
+    int64_t& due = poll_due_[vtr][block];
+    // The next frame of the grid, so that the time shown moves on every frame; a deck newly shown,
+    // or one whose card fell a frame behind (commands went first), starts a grid from now.
+    due = due + frame > now ? due + frame : now + frame;
 }
 
 void DeviceLink::SendStep(int card) {
@@ -250,7 +273,11 @@ bool DeviceLink::Shown(int vtr) const {
 void DeviceLink::IdlePoll(int card) {
     Card& c = cards_[card];
     int taken = 0;
-    auto qualifies = [&](int v) { return v >= 1 && v <= kVtrCount && vtrs_.VTRNicCard[v] == card && Shown(v); };
+    const int64_t now = loop_.NowMs();
+    // A deck changes its status and its time at most once a frame: asked sooner, it tells nothing new.
+    auto qualifies = [&](int v) {
+        return v >= 1 && v <= kVtrCount && vtrs_.VTRNicCard[v] == card && Shown(v) && PollDueMs(v) <= now;
+    };
     for (int v = c.poll_cursor + 1; v <= kVtrCount && !taken; ++v)
         if (qualifies(v)) taken = v;
     for (int v = 1; v <= c.poll_cursor - 1 && !taken; ++v)
@@ -262,9 +289,11 @@ void DeviceLink::IdlePoll(int card) {
     if (VTRPollToggle[taken]) {
         VTRPollToggle[taken] = false;
         block = kTimeSenseRequest;
+        PollSent(taken, 1);
     } else {
         VTRPollToggle[taken] = true;
         block = kStatusSenseRequest;
+        PollSent(taken, 0);
     }
     std::string message = BuildDeviceServerHeader(taken, kRequestTagOrdinary);
     message += static_cast<char>(kEquipmentVtr);
@@ -312,6 +341,7 @@ void DeviceLink::timeDSCTS_Tick(int card) {
     if (c->retries != 0) {
         --c->retries;
         if (platform::UdpSocket* s = sockets_ ? sockets_->wsDS(card) : nullptr) (void)s->Send(c->last_sent);
+        if (c->retries == 0) site_.WakeSendPump();   // the card is clear: a poll may be due
         return;
     }
     c->timer->SetEnabled(false);
@@ -414,6 +444,7 @@ void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
     c->awaiting = false;
     c->answered = true;
     c->timer->SetEnabled(false);
+    site_.WakeSendPump();   // the card is clear: a poll may be due
 
     // Any answer stops the resends; a refusal says the command was not carried out.
     const std::string_view answer_payload =

@@ -5,7 +5,8 @@
 // Per card there is one queue of 10 messages with one message in flight: a message is sent, then
 // resent every 50 ms up to 4 times until the device server answers with the first 4 header bytes
 // of it. A card with nothing queued polls, by turns, status and current time of the decks that
-// some VTR panel or digitizing view shows. Answers fill VTRStatusTable and VTRTimecode, and each
+// some VTR panel or digitizing view shows, each of the two no more often than once a frame of the
+// station's video standard (a deck changes neither faster): between those polls the card rests. Answers fill VTRStatusTable and VTRTimecode, and each
 // raises its change on Events() for the windows that show the deck.
 //
 // An answer acknowledges only the card's last message (its first 4 header bytes), from whichever
@@ -27,6 +28,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,8 +107,11 @@ public:
     virtual int VTRViewSelection(int /*slot*/) const { return 0; }
     virtual int DigitizeViewVTR(int /*slot*/) const { return 0; }
     virtual void WriteLog(std::string_view /*line*/) {}
-    // A message was queued: the station's send pump, if resting, takes its next turn now.
+    // A message was queued, or a card came clear: the station's send pump, if resting, takes its
+    // next turn when the link has work (NextPumpTurnMs), not later.
     virtual void WakeSendPump() {}
+    // The station's video standard: a shown deck's status and time are asked once a frame of it.
+    virtual bool StationVideoPal() const { return false; }
 
 protected:
     ~DeviceLinkSite() = default;
@@ -131,8 +136,14 @@ public:
     // or 0, is Unknown.
     DeviceCommandFate FateOf(int ticket) const;
     static constexpr size_t kFateTickets = 1024;
-    // Whether the send pump has work here: a card with a socket holds a queued message or has a
-    // deck on a VTR panel or digitizing view to poll. While no card has, the pump may rest.
+    // The millisecond of the send pump's next turn that can send something here, as things
+    // stand: now for a message queued on a card with a socket; else the first poll falling due
+    // of a deck on a VTR panel or digitizing view, on a card with nothing in flight (a card
+    // waiting for an answer wakes the pump when it comes clear); kNoTurn when none. The pump
+    // rests until then.
+    int64_t NextPumpTurnMs() const;
+    static constexpr int64_t kNoTurn = std::numeric_limits<int64_t>::max();
+    // Whether the send pump has work here this millisecond.
     bool NeedsPump() const;
     // BuildDeviceServerHeader: "1", the tag, the device and the next sequence digit.
     std::string BuildDeviceServerHeader(int device, int tag);
@@ -211,6 +222,12 @@ private:
     int NewTicket();
     void SetFate(int ticket, DeviceCommandFate fate);
     bool Shown(int vtr) const;
+    // The millisecond the deck's next poll (status or time, by its toggle) falls due.
+    int64_t PollDueMs(int vtr) const;
+    // Notes the deck's poll of `block` (0 status, 1 time) sent now: the next of it is due a frame
+    // later, on the frame grid of the earlier ones unless the card fell a frame behind.
+    void PollSent(int vtr, int block);
+    int64_t FrameTicks() const;
     void SetResponding(int vtr, bool responding);
     // `shown`: the windows on the deck show the new time now.
     void SetTimecode(int vtr, const Timecode& timecode, bool shown);
@@ -224,6 +241,9 @@ private:
     std::array<Card, kDeviceLinkCards + 1> cards_;
     int DeviceServerSequence = 0;
     std::array<bool, kVtrCount + 1> VTRPollToggle{};
+    // When each shown deck's status [0] and time [1] are next asked, in 1/30000 s of the loop's
+    // clock (a frame is 1001 of them in NTSC and 1200 in PAL, so the frame grid never drifts).
+    std::array<std::array<int64_t, 2>, kVtrCount + 1> poll_due_{};
     std::array<Timecode, kVtrCount + 1> timecode_;
     std::array<bool, kVtrCount + 1> not_responding_{};
     std::array<bool, kVtrCount + 1> answered_{};         // a status or time came since the start

@@ -46,6 +46,8 @@ void DeviceLinkSubsystem::PumpCard(int card) { link_->SendDeviceServerCommand(0,
 
 bool DeviceLinkSubsystem::NeedsPump() const { return link_->NeedsPump(); }
 
+int64_t DeviceLinkSubsystem::NextTurnMs(int64_t /*now*/) const { return link_->NextPumpTurnMs(); }
+
 void DeviceLinkSubsystem::Attach(Station& st) {
     st_ = &st;
     InstallDeviceSettingsDialogs(st, *this);

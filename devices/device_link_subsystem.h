@@ -56,6 +56,7 @@ public:
     // The station's send pump: the device link's pump form per card, and whether it holds work.
     void PumpCard(int card) override;
     bool NeedsPump() const override;
+    int64_t NextTurnMs(int64_t now) const override;
 
     DeviceLink& link() override { return *link_; }
     ActiveDevice& active() override { return *active_; }
@@ -97,7 +98,7 @@ public:
     // The socket of network card `card` the decks answer on (nullptr when it is not bound).
     const platform::UdpSocket* CardSocket(int card) const override;
     // The frame counting of the station's servers (the server link's configuration): the VTR
-    // panels' time-code arithmetic.
+    // panels' time-code arithmetic and the frame the link polls a shown deck's status and time in.
     bool StationVideoPal() const override;
     // The VTR and router settings dialogs change the settings and save them.
     Settings& SettingsToChange() override { return parts_->settings; }

@@ -3,6 +3,8 @@
 // subsystem that plays it; a role nobody plays does nothing (or gives the default it names).
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,12 @@ class PumpRider : public SubsystemRole {
 public:
     virtual void PumpCard(int card) = 0;
     virtual bool NeedsPump() const = 0;
+    // The millisecond of the rider's next work, as things stand (`now` when it has some now;
+    // max() for none): a resting pump takes its turn then. A rider whose work falls due later
+    // (a deck's next poll) tells the pump with ServerLink::Wake when that moment changes.
+    virtual int64_t NextTurnMs(int64_t now) const {
+        return NeedsPump() ? now : std::numeric_limits<int64_t>::max();
+    }
 };
 // The device link to the device servers.
 class DeviceLinkPumping : public PumpRider {};

@@ -473,10 +473,14 @@ int64_t SendQueue::NextTurnMs(int channel, const std::array<bool, kChannelCount>
 }
 
 int64_t SendQueue::NextPumpTurnMs() const {
-    if (const PumpRider* d = roles_.Find<DeviceLinkPumping>(); d && d->NeedsPump()) return SteadyNowMs();
-    if (const PumpRider* p = roles_.Find<ProcAmpPumping>(); p && p->NeedsPump()) return SteadyNowMs();
-    const std::array<bool, kChannelCount> shown = ShownChannels();
+    const int64_t now = SteadyNowMs();
     int64_t next = kNoPollDue;
+    for (const PumpRider* rider : {static_cast<const PumpRider*>(roles_.Find<DeviceLinkPumping>()),
+                                   static_cast<const PumpRider*>(roles_.Find<ProcAmpPumping>())}) {
+        if (rider) next = std::min(next, rider->NextTurnMs(now));
+        if (next <= now) return now;
+    }
+    const std::array<bool, kChannelCount> shown = ShownChannels();
     for (int ch = 0; ch <= kMaxChannel; ++ch) {
         // A channel with a datagram in flight sends nothing on a turn. While a prompt answer
         // may still come to a channel with datagrams queued the pump keeps turning (the turn
@@ -531,7 +535,14 @@ void SendQueue::WakeForQueued() {
 // Back to a turn every millisecond, the rotation standing where the turns the pump rested
 // through would have left it (turn_now: this call is a turn itself).
 void SendQueue::Wake() {
-    if (pump_resting_ && PumpNeeded()) WakePump(false);
+    if (!pump_resting_ || !timeBuffer_->Enabled()) return;
+    const int64_t next = NextPumpTurnMs();
+    if (next <= SteadyNowMs()) {
+        WakePump(false);
+        return;
+    }
+    // Work that falls due later (a deck's next poll): the rest ends no later than that.
+    if (next < ticker_.ArmedFor()) RestUntil(next);
 }
 
 void SendQueue::WakePump(bool turn_now) {

@@ -48,7 +48,8 @@ public:
     // Sets the pump going (every millisecond) / stops the pump, the resends and the delayed sends.
     void StartPump();
     void Stop();
-    // Something outside the channel queues has work for the pump: a resting pump turns now.
+    // Something outside the channel queues has work for the pump: a resting pump turns now, or
+    // (work falling due later, a rider's NextTurnMs) rests no later than then.
     void Wake();
 
     // The one road to a server channel. immediate replaces the queue head and sends it now,

@@ -78,7 +78,8 @@ public:
     // Stops every timer (the station is closing).
     void Stop();
     // Something outside the channel queues has work for the pump (a device message queued, a
-    // window opened on a channel, deck or unit): a resting pump takes its next turn now.
+    // window opened on a channel, deck or unit, a deck's next poll): a resting pump takes its next
+    // turn now, or when that work falls due.
     void Wake() { queue_.Wake(); }
 
     // The one road to a server channel. immediate replaces the queue head and sends it now,

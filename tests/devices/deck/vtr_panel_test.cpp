@@ -887,6 +887,24 @@ TEST(VtrPanel, ADeckWithoutTimeCodeIsNeitherSteppedNorPreRolled) {
     }
 }
 
+// A playing deck's time code moves on the panel every frame: its time is asked once a frame, on
+// the frame's grid, and each answer is shown as it comes.
+TEST(VtrPanel, APlayingDecksTimeCodeMovesEveryFrame) {
+    VtrStation s;
+    frmVTR* p = s.Open();
+    ASSERT_NE(p, nullptr);
+    s.server.SetMoving(true);
+    s.t.Advance(200);
+    std::vector<std::string> shown{p->TimecodeShown()};
+    for (int ms = 0; ms < 1000; ++ms) {
+        s.t.Advance(1);
+        if (p->TimecodeShown() != shown.back()) shown.push_back(p->TimecodeShown());
+    }
+    // 25 frames in a second of PAL, each shown once, in turn.
+    EXPECT_GE(shown.size(), 25u) << ::testing::PrintToString(shown);
+    EXPECT_LE(shown.size(), 26u) << ::testing::PrintToString(shown);
+}
+
 TEST(VtrPanel, StatusRepliesPaintTheButtonsAndLamps) {
     VtrStation s;
     frmVTR* p = s.Open();
@@ -913,7 +931,7 @@ TEST(VtrPanel, ADecksRepliesReachThePanelsWhoseSlotShowsItThen) {
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     a->btPlay_Click();
-    s.t.Advance(300);
+    s.t.Advance(600);   // deck 5's unanswered polls share the card: deck 3's status waits for them
     EXPECT_EQ(a->ButtonPicture(frmVTR::kBtPlay), vp::kPlayOn);
     EXPECT_NE(b->ButtonPicture(frmVTR::kBtPlay), vp::kPlayOn);   // deck 5 never answers
 

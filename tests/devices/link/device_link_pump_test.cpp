@@ -1,6 +1,7 @@
 // The station's send pump in a station with the device link and the processing-amplifier sender:
 // it rests while neither holds work, wakes at once for a message queued behind one in flight and
-// for a deck a window shows, and rests again once the work is done.
+// for a deck a window shows, polls a shown deck's status and time once a frame each and rests
+// between, and rests again once the work is done.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -36,11 +37,12 @@ struct PumpStation {
     std::vector<Got> got;
     DeviceLinkSubsystem* dl = nullptr;
 
-    PumpStation() {
+    // `general`: the station's general settings (its video standard).
+    explicit PumpStation(const std::string& general = "") {
         EXPECT_TRUE(server.Bind("127.0.0.1", 0).ok());
         server.OnDataArrival = [this](const platform::Datagram& d) { got.push_back({t.loop.NowMs(), d.data}); };
         const std::string port = std::to_string(server.LocalPort());
-        t.extra_ini = "[RTR 2]\r\nRTR_Nic_Card=1\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Number=7\r\nRTR_Port=" + port +
+        t.extra_ini = general + "[RTR 2]\r\nRTR_Nic_Card=1\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Number=7\r\nRTR_Port=" + port +
                       "\r\n[VTR 1]\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Number=1\r\nVTR_Port=" + port +
                       "\r\n[PROC 1]\r\nPROC_Label=Proc 1\r\nPROC_IP_Address=\r\n";
         t.Create();
@@ -87,10 +89,65 @@ TEST(DeviceLinkPump, ADeckShownInAWindowIsPolledAtOnceAndTheRestReturnsWhenItClo
     s.t.st->views().SetSelection(ViewKindId::VtrView, slot, 1);
     s.t.Advance(3);
     ASSERT_GE(s.got.size(), 1u);   // the deck's first poll, not a quarter second later
-    EXPECT_FALSE(s.Resting());
     s.t.st->views().CloseView(ViewKindId::VtrView, slot);
     s.t.Advance(300);   // the poll in flight runs out its resends
     EXPECT_TRUE(s.Resting());
+}
+
+// A deck changes its status and its time at most once a frame: a shown deck whose device server
+// answers at once is asked each of them once a frame of the station's standard, not as fast as
+// the answers come, and the pump rests between; a command queued meanwhile still goes at once.
+TEST(DeviceLinkPump, AShownDeckIsAskedItsStatusAndTimeOnceAFrameAndTheCommandsStillGoAtOnce) {
+    struct Row {
+        const char* standard;
+        std::string general;
+        int frames;   // in a second
+    };
+    const Row rows[] = {
+        {"NTSC", "", 30},
+        {"PAL", "[General_Settings]\r\nVideo_Standard=PAL\r\n", 25},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.standard);
+        PumpStation s(r.general);
+        // The device server answers every request at once: the status with its 11 bytes, the
+        // time with its four BCD bytes, anything else with the acknowledgement.
+        s.server.OnDataArrival = [&s](const platform::Datagram& d) {
+            s.got.push_back({s.t.loop.NowMs(), d.data});
+            const std::string block = d.data.substr(6);
+            std::string payload = std::string(kDeviceServerAck);
+            if (block == kStatusSenseRequest) payload = std::string("\x7B\x20", 2) + std::string(11, '\0') + '\0';
+            if (block == kTimeSenseRequest) payload = std::string("\x74\x04\x01\x02\x03\x04\x00", 7);
+            (void)s.server.SendTo(d.host, d.port, d.data.substr(0, 6) + payload);
+        };
+        const int slot = s.t.st->views().OpenNewView(ViewKindId::VtrView);
+        ASSERT_GT(slot, 0);
+        s.t.st->views().SetSelection(ViewKindId::VtrView, slot, 1);
+        s.t.Advance(100);
+        s.got.clear();
+        int status = 0, time = 0, awake_ms = 0;
+        int64_t take_queued = -1, take_sent = -1;
+        for (int ms = 0; ms < 1000; ++ms) {
+            if (ms == 500) {
+                take_queued = s.t.loop.NowMs();
+                s.dl->SendDeviceServerCommand(kDeviceKindRouter, 2, "C 1111111100010001A       B       ", 0);
+            }
+            s.t.Advance(1);
+            if (!s.Resting()) ++awake_ms;
+        }
+        for (const auto& g : s.got) {
+            const std::string block = g.data.substr(6);
+            if (block == kStatusSenseRequest) ++status;
+            if (block == kTimeSenseRequest) ++time;
+            if (block.find("0001A") != std::string::npos && take_sent < 0) take_sent = g.at_ms;
+        }
+        EXPECT_NEAR(status, r.frames, 1);   // was some hundreds, as fast as the answers came
+        EXPECT_NEAR(time, r.frames, 1);
+        EXPECT_LT(awake_ms, 1000 / 4);      // was every millisecond
+        ASSERT_GE(take_sent, 0);
+        EXPECT_LE(take_sent - take_queued, 2);   // the command does not wait for a frame
+        EXPECT_EQ(s.dl->link().VTRTimecode(1).Text(), "04:03:02;01");
+    }
 }
 
 // A station on a home with no channel settings of its own has a channel a panel shows at an

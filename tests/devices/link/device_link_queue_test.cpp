@@ -212,6 +212,14 @@ TEST(DeviceLink, IdlePollsAlternateStatusAndTimeOverTheShownDecksOfTheCard) {
     r.vtrs.VTRNicCard[7] = 2;     // polled only through card 2
     std::vector<std::string> order;
     for (int i = 0; i < 5; ++i) {
+        if (i == 4) {
+            // Each deck's status and time have been asked: the next of each is due a frame
+            // (NTSC) after the last.
+            r.Advance(33);
+            r.Pump();
+            EXPECT_EQ(r.got.size(), 4u) << "a deck asked again within its frame";
+            r.Advance(1);
+        }
         r.Pump();
         ASSERT_EQ(r.got.size(), static_cast<size_t>(i + 1));
         const std::string& g = r.got.back();
