@@ -741,7 +741,7 @@ TEST_F(GuiTest, EveryTimerKeepsItsTimeWhileABoxOpenedByAHandlerIsUp) {
             if (c.opener == Opener::Descriptor) ASSERT_EQ(::write(fds[1], "x", 1), 1);
         };
 
-        qvx_test::QtLoopRun run(driver, [&] { return clock.now; }, [&](int64_t to) { clock.now = to; });
+        qvx_test::QtLoopRun run(driver, loop, [&](int64_t to) { clock.now = to; });
         run.Until(300, 400);
         EXPECT_FALSE(run.stalled) << "Qt's loop waited for ever behind the box";
         EXPECT_EQ(answer, MsgAnswer::Yes);
