@@ -169,6 +169,13 @@ void ServerActionExecutor::WriteLateness(const StartLateness& l) {
                                      " ms");
 }
 
+std::string ServerActionExecutor::LateLine(Tick& t, const StartLateness& l) {
+    char late[32];
+    std::snprintf(late, sizeof late, "%.1f", l.late_ms / 1000.0);
+    return "SV" + std::to_string(l.channel) + " STARTED LATE (due " + ClockText(l.due_seconds) + ", " + late +
+           " s late).   Event Details:" + Details(t, t.today_id);
+}
+
 void ServerActionExecutor::SetInterval(Tick& t, int ms) {
     if (platform::Timer* timer = executors_.Timers(ExecutorKind::Server).Get(t.n)) timer->SetInterval(ms);
 }
@@ -267,6 +274,8 @@ void ServerActionExecutor::timeSV_Timer(int n) {
     // channel's trace, when the command traces, has been opened).
     const bool first = t.ticks == 1;
     const StartLateness late = first ? MeasureStart(t) : StartLateness{};
+    // The event's lines as the tick begins: the action may be done and unloaded by its end.
+    const std::string late_line = first && late.late_ms > kStartLateToleranceMs ? LateLine(t, late) : std::string();
     switch (t.job->Command) {
         case job_command::kRecord:
         case job_command::kLoopRecord: Record(t); break;
@@ -280,6 +289,7 @@ void ServerActionExecutor::timeSV_Timer(int n) {
         default: Finish(t); break;   // None, or a command the editor never writes
     }
     if (first) WriteLateness(late);
+    if (!late_line.empty()) c_.WriteLog(late_line);
 }
 
 // --- Record, Loop Record, Exact Record --------------------------------------------------------

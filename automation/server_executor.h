@@ -17,6 +17,8 @@
 // The first tick of every start also measures how late the action started against its time and
 // writes it to the channel's protocol trace (with EventBase_Trace on):
 //   18:00:00_64800.002_EVENT_START_= SV5 due 18:00:00.000 late 2 ms
+// A start later than kStartLateToleranceMs also says so in the activity log, after its start line:
+//   SV5 STARTED LATE (due 18:00:00.000, 37.2 s late).   Event Details: ...
 #pragma once
 
 #include <functional>
@@ -41,6 +43,11 @@ struct ExecutorSlot;
 // is no valid timer interval (below 0 or above 65535 ms): the element keeps its 1000 ms. A wait
 // of 0 ms (the first tick came exactly that late) becomes 1 ms, so the element does tick again.
 std::optional<int> ExactPlayIntervalMs(double start_seconds, double now_seconds);
+
+// How late a start may go out without a word in the activity log. Starts go out within a few
+// milliseconds of their time; one a whole second late (a stalled station, a step of the clock over
+// its time) has cut the head of a recording or the top of a play, which the operator must learn of.
+inline constexpr double kStartLateToleranceMs = 1000.0;
 
 // One measured start of a server action.
 struct StartLateness {
@@ -81,6 +88,8 @@ private:
     void Log(Tick& t, int channel, const std::string& head, const std::string& id);
     StartLateness MeasureStart(Tick& t);
     void WriteLateness(const StartLateness& l);
+    // The activity-log line of a start later than the tolerance.
+    std::string LateLine(Tick& t, const StartLateness& l);
     void SetInterval(Tick& t, int ms);
     void Finish(Tick& t);
     void OpenTrace(int channel);

@@ -1,5 +1,6 @@
 #include "gui/loop_driver.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -34,10 +35,17 @@ LoopDriver::LoopDriver(platform::EventLoop& loop) : loop_(loop), timer_(std::mak
         activity_filter_ = std::make_unique<ActivityFilter>(*this);
         app->installEventFilter(activity_filter_.get());
     }
+    // A modal box or file dialog opened by a handler of the loop runs Qt's loop inside that
+    // handler's dispatch, whose timer news the loop keeps for the dispatch's end: the box's loop
+    // asks for it before each wait, or no timer of the station would tick until the box closed.
+    if (QAbstractEventDispatcher* qt = QAbstractEventDispatcher::instance()) {
+        waits_ = QObject::connect(qt, &QAbstractEventDispatcher::aboutToBlock, [this] { loop_.OuterLoopWaits(); });
+    }
     loop_.SetObserver(this);   // replays the watches and the deadline
 }
 
 LoopDriver::~LoopDriver() {
+    QObject::disconnect(waits_);
     loop_.SetObserver(nullptr);
     activity_filter_.reset();   // a destroyed filter leaves the application's list by itself
     notifiers_.clear();

@@ -78,6 +78,7 @@ private:
     std::map<int, Notifiers> notifiers_;   // descriptors that do not show on it
     int64_t armed_for_ = 0;                // the loop-clock millisecond the timer runs out at
     std::unique_ptr<ActivityFilter> activity_filter_;   // none without a Qt application
+    QMetaObject::Connection waits_;                     // Qt's loop about to wait, nested or not
 };
 
 }  // namespace gui

@@ -443,10 +443,14 @@ void EventLoop::NoteOuterActivity() {
     d.NoteActivity(nullptr);
     // Inside a dispatch (a handler's modal box runs the outer loop) the news would wait for the
     // dispatch's end, and the woken tick with it.
-    if (d.dispatch_depth > 0 && d.deadline_moved && d.observer != nullptr) {
-        d.deadline_moved = false;
-        d.observer->DeadlineChanged();
-    }
+    OuterLoopWaits();
+}
+
+void EventLoop::OuterLoopWaits() {
+    Impl& d = *impl_;
+    if (d.dispatch_depth == 0 || !d.deadline_moved || d.observer == nullptr) return;
+    d.deadline_moved = false;
+    d.observer->DeadlineChanged();
 }
 
 void EventLoop::WatchWallClock(Timer& timer) {

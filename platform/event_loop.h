@@ -107,6 +107,11 @@ public:
     // of it as of a dispatch, and the outer loop of the deadline they move at once, also from a
     // loop nested in a dispatch (a modal box's).
     void NoteOuterActivity();
+    // The outer loop is about to wait for its next event. Inside a dispatch that is a loop nested
+    // in a handler (a modal box or file dialog opened from a timer's tick, a posted call or a
+    // descriptor's handler): it hears now of the deadline the dispatch moved, which it would
+    // otherwise hear of only when the box closed, and every timer keeps its time meanwhile.
+    void OuterLoopWaits();
 
     // --- Hooks for an outer loop (the Qt front end) -------------------------------------------
     // The earliest armed timer deadline in clock milliseconds, if any timer is armed.

@@ -447,7 +447,12 @@ void MDIMain::timeLogin_Timer() {
     }
     const int16_t user = st_.privileges().CurrentUserIndex();
     const ScreenLayoutEntry entry = st_.layouts().ReadEntry(user, *view);
+    // A view the step closes may ask the operator first (a list not saved), in a box under which
+    // the station's timers run on: the next view waits for the answer, or it would be closed
+    // behind the box and its question stacked over this one.
+    timeLogin.SetEnabled(false);
     st_.view_registry().Restore(*view, entry);
+    if (LayoutRestoreStep != 0) timeLogin.SetEnabled(true);
 }
 
 // --- Timers ---------------------------------------------------------------------------------------

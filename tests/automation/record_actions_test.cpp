@@ -72,6 +72,42 @@ TEST(RecordAction, WeeklyRecordCreatesTheClipOnMainAndProtectAndEnds) {
     EXPECT_EQ(t.scheduler().ChannelNextEvent(1), "");
 }
 
+// A start that went out later than a second after its time (the station stood still, or the
+// computer's clock was stepped over the time) says so in the activity log, after its start line
+// and with the same event details; one within the second writes nothing more.
+TEST(RecordAction, AStartLaterThanASecondSaysSoInTheActivityLog) {
+    struct Case {
+        const char* what;
+        int step_ms;   // the computer's clock stepped on 1 s before the start, by this much
+        std::vector<std::string> late_lines;   // up to the event details
+    };
+    const Case cases[] = {
+        {"on time", 0, {}},
+        {"half a second late", 1500, {}},
+        {"31 s late", 32000, {"SV1 STARTED LATE (due 08:00:00.000, 31.0 s late)."}},
+    };
+    const auto details = [](const std::string& line) { return line.substr(std::min(line.size(), line.find("Event Details:"))); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutomationStation t;
+        t.Start();
+        t.Add(t.ServerEvent(Seconds(8, 0, 0), 60, 1, qvx::job_command::kRecord, "NEWS"));
+        t.AdvanceTo(Seconds(7, 59, 58));
+        if (c.step_ms != 0) t.clock.StepLocalAt(t.loop.NowMs() + 1000, c.step_ms);
+        t.Advance(2500);
+        const std::vector<std::string> started = t.LogLines("(start of record event)");
+        ASSERT_EQ(started.size(), 1u);
+        std::vector<std::string> late;
+        for (const std::string& line : t.LogLines("STARTED LATE")) {
+            late.push_back(line.substr(0, line.find("   Event Details:")));
+            EXPECT_EQ(details(line), details(started[0]));
+        }
+        EXPECT_EQ(late, c.late_lines);
+        const auto log = t.Log();
+        if (!late.empty()) EXPECT_LT(log.find("(start of record event)"), log.find("STARTED LATE"));
+    }
+}
+
 TEST(RecordAction, LoopRecordRunsAsARecordAndMarksTheClipsForLoopRecording) {
     AutomationStation t;
     t.channel_settings[1] = {{"SV_Protect_Server", "2"}, {"SV_Protect_Record", "1"}};

@@ -42,6 +42,7 @@
 #include "gui/text_fit.h"
 #include "platform/event_loop.h"
 #include "platform/timer.h"
+#include "tests/support/qt_loop_run.h"
 
 namespace {
 
@@ -685,6 +686,74 @@ TEST_F(GuiTest, BehindTheWindowsARestingTimerRestsUntilAnEventReachesThem) {
     // Drawing reads the model and changes nothing: a repaint leaves the tick resting.
     box.repaint();
     EXPECT_EQ(driver.ArmedDelayMs(), 1000);
+}
+
+// A box (a question, a file dialog) that a handler of the program's loop opens runs Qt's loop
+// inside that handler: every timer of the program keeps its time while it is up, whoever opened
+// it: a timer's tick (the views' menus and pills run their commands at a tick), a posted call or
+// a descriptor's handler. A timer armed just before the box opens comes at its time too.
+TEST_F(GuiTest, EveryTimerKeepsItsTimeWhileABoxOpenedByAHandlerIsUp) {
+    enum class Opener { Tick, PostedCall, Descriptor };
+    const struct {
+        const char* what;
+        Opener opener;
+    } cases[] = {
+        {"a timer's tick", Opener::Tick},
+        {"a posted call", Opener::PostedCall},
+        {"a descriptor's handler", Opener::Descriptor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetClock clock;
+        EventLoop loop(clock);
+        gui::LoopDriver driver(loop);
+        gui::GuiServices services(".", ".", "QVX");
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+
+        int64_t armed_at = -1, due_at = -1;
+        MsgAnswer answer = MsgAnswer::None;
+        Timer due(loop, 5, false);
+        due.OnTimer = [&] {
+            due.SetEnabled(false);
+            due_at = clock.now;
+        };
+        auto open_box = [&] {
+            armed_at = clock.now;
+            due.SetEnabled(true);
+            answer = services.MsgBox("Save these virtual subclips?", MsgButtons::YesNo, MsgIcon::Question, "");
+        };
+        Timer opener(loop, 100, c.opener == Opener::Tick);
+        opener.OnTimer = [&] {
+            opener.SetEnabled(false);
+            open_box();
+        };
+        loop.WatchFd(fds[0], FdEvents::Read, [&](unsigned) {
+            char b;
+            if (::read(fds[0], &b, 1) == 1) open_box();
+        });
+        std::vector<int64_t> beats;
+        Timer beat(loop, 10, true);
+        beat.OnTimer = [&] {
+            beats.push_back(clock.now);
+            if (clock.now != 100) return;
+            if (c.opener == Opener::PostedCall) loop.Post(open_box);
+            if (c.opener == Opener::Descriptor) ASSERT_EQ(::write(fds[1], "x", 1), 1);
+        };
+
+        qvx_test::QtLoopRun run(driver, loop, [&](int64_t to) { clock.now = to; });
+        run.Until(300, 400);
+        EXPECT_FALSE(run.stalled) << "Qt's loop waited for ever behind the box";
+        EXPECT_EQ(answer, MsgAnswer::Yes);
+        ASSERT_GE(armed_at, 100);
+        EXPECT_EQ(due_at, armed_at + 5);
+        std::vector<int64_t> every_10ms;
+        for (int64_t t = 10; t <= 400; t += 10) every_10ms.push_back(t);
+        EXPECT_EQ(beats, every_10ms);
+        loop.UnwatchFd(fds[0]);
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
 }
 
 // A text box's caret blinks while the operator works; left alone, it shows steady and costs no

@@ -1273,6 +1273,43 @@ TEST(SegmentingView, ALayoutRestoreClosesAnUnsavedViewOnlyAsItsOwnCloseDoes) {
     }
 }
 
+// Each view's question comes alone: while the operator reads the first unsaved view's question
+// (the box up, the station's timers running on), the restore waits for the answer; it does not
+// close the next view behind the box and stack that view's question over the first.
+TEST(SegmentingView, ALayoutRestoreWaitsForTheAnswerToAViewsQuestion) {
+    SegFixture f;
+    frmPgmSeg* one = f.Open();
+    frmPgmSeg* two = f.Open();
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    for (frmPgmSeg* w : {one, two}) {
+        f.Rows(*w, {{{"1", "SUB1", "10:00:01;00", "10:00:02;00"}}});
+        w->SetListModified(true);
+    }
+    station_test::WriteFile(f.t.home / "SCREEN.INI",
+                            "[Special_3_Segmenting_View_1]\r\nOpen=0\r\n[Special_3_Segmenting_View_2]\r\nOpen=0\r\n");
+    int up = 0, most_up = 0;
+    std::vector<std::string> asked;
+    f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+        asked.push_back(box.text);
+        most_up = std::max(most_up, ++up);
+        const int step = f.t.w().LayoutRestoreStep;
+        f.t.Advance(200);   // the operator reads the question
+        EXPECT_EQ(f.t.w().LayoutRestoreStep, step) << "the restore went on behind the box";
+        --up;
+        return platform::MsgAnswer::No;
+    });
+    f.t.w().menuUserLoadSpecial(3).Click();
+    for (int i = 0; i < 4; ++i) f.t.Advance(100);
+    EXPECT_EQ(most_up, 1);
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "Would you like to save these virtual subclips before exiting?  (SV-1)",
+                         "Would you like to save these virtual subclips before exiting?  (SV-1)"}));
+    EXPECT_FALSE(f.t.st->views().IsOpen(ViewKindId::SegmentingView, 1));
+    EXPECT_FALSE(f.t.st->views().IsOpen(ViewKindId::SegmentingView, 2));
+    EXPECT_FALSE(f.t.w().timeLogin.Enabled());
+}
+
 }  // namespace
 }  // namespace qvx
 
