@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDate>
 #include <QKeyEvent>
 #include <QWidget>
 #include <QTest>
@@ -89,6 +90,53 @@ TEST(PanelMarksGui, KeysInTheWindowSetTheMarksAndTheFullPanelShowsThem) {
     p->marks().lblSubED.Click();
     Settle();
     SaveScreenshotImage(w, "channel_panel_kill_date.png");
+}
+
+// The sub clip's kill date on the full panel, a clip loaded: a click on the date opens the
+// calendar, and keys struck then (as the window system delivers them, to whatever holds the
+// keyboard) move the calendar's day and never reach the panel's key map (Down would play the
+// clip, Left and Right step its frames). Enter takes the day and gives the keys back to the
+// panel, where Down plays.
+TEST(PanelMarksGui, TheKillDateCalendarTakesTheArrowsAndEnterTakesTheDay) {
+    qvx_test::UseOffscreenUnlessSet();
+    PanelFixture f;
+    qvx_test::GuiArgs args("panel_marks_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    f.LoadAndShow(p);
+    p->imgSIZE_Click(1);
+    f.t.Advance(300);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    PanelMarks& m = p->marks();
+    QWidget* date_label = r.WidgetOf(m.lblSubED);
+    ASSERT_NE(date_label, nullptr);
+    QTest::mouseClick(date_label, Qt::LeftButton, Qt::NoModifier, date_label->rect().center());
+    Settle();
+    ASSERT_TRUE(m.picDATE.Visible());
+    const platform::Date shown = m.dateED.Value();
+    f.sim->Channel(1)->ClearReceived();
+    const auto strike = [&f](Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "nothing holds the keyboard";
+        QTest::keyClick(focus, key);
+        Settle();
+        f.t.Advance(300);
+    };
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up, Qt::Key_PageDown})
+        strike(key);
+    const QDate moved = QDate(shown.Year(), shown.Month(), shown.Day()).addDays(7).addMonths(1);
+    EXPECT_EQ(m.dateED.Value(), platform::Date::FromCivil(moved.year(), moved.month(), moved.day()));
+    for (const std::string& b : f.sim->Channel(1)->ReceivedBlocks())
+        EXPECT_FALSE(b[0] == '\x20' || b[0] == '\x21' || b[0] == '\xC1') << "the calendar's key reached the transport";
+
+    strike(Qt::Key_Return);
+    EXPECT_FALSE(m.picDATE.Visible());
+    EXPECT_EQ(QString::fromStdString(m.lblSubED.Caption()), moved.toString("MM/dd/yyyy"));
+    EXPECT_TRUE(p->txtFocus.HasFocus()) << "the keyboard is the panel's again";
+    strike(Qt::Key_Down);
+    EXPECT_EQ(CountBlocks(*f.sim, 1, B({0x20, 0x01})), 1) << "Down on the panel plays";
 }
 
 TEST(PanelMarksGui, TheFastSubClipSettingsDialog) {

@@ -999,5 +999,84 @@ TEST(VtrPanel, ALayoutRestoreOpensThePanelOnItsSavedDeckAndSwitchesAnOpenOne) {
     EXPECT_EQ(s.knob->Controller().Device, 6);
 }
 
+// With the test centre following the active device on router 1 (here the loopback deck server),
+// each deck's source routed there is one take: the takes sent since the last call, by the source
+// input they name (a take reads "C 11111111" then the input and the output, four digits each).
+std::vector<int> TakesSent(VtrStation& s) {
+    std::vector<int> inputs;
+    for (const std::string& b : s.server.Blocks()) {
+        const size_t at = b.find("43 20 31 31 31 31 31 31 31 31 ");
+        if (at == std::string::npos || b.size() < at + 42) continue;
+        int input = 0;
+        for (int k = 0; k < 4; ++k) input = input * 10 + (b[at + 30 + 3 * k + 1] - '0');
+        inputs.push_back(input);
+    }
+    return inputs;
+}
+
+// The controller drives, and the test centre's monitor shows, the deck of the active window. A
+// layout restored with two deck panels and then another window in front: the panels' first ticks
+// take neither, and coming back to one panel takes both for its deck. A panel opened from the
+// menu is the active window at its first tick and takes both at once.
+TEST(VtrPanel, OnlyTheActivePanelsFirstTickTakesTheControllerAndTheTestCentre) {
+    VtrStation s;
+    qvx::Settings& st = s.t.st->settings();
+    st.routers.RTRIPAddress[1] = "127.0.0.1";
+    st.routers.RTRPort[1] = std::to_string(s.server.socket.LocalPort());
+    st.testCenter.TestCenterAutoEnabled = true;
+    st.testCenter.TestCenterRouter = 1;
+    for (int v = 1; v <= 16; ++v) {
+        st.vtrs.VTRSourceRouter[v] = 1;
+        st.vtrs.VTRSourceInput[v] = static_cast<int16_t>(100 + v);
+    }
+    qvx::ViewWindows& views = s.t.st->views();
+    const qvx::ViewKind& kind = s.t.st->view_registry().Kind(qvx::ViewKindId::VtrView);
+    const auto restore = [&](int slot, int deck) {
+        qvx::ScreenLayoutEntry e;
+        e.Open = true;
+        e.Left = 300 * slot;
+        e.Top = 200;
+        e.Width = qvx::kVtrPanelWidth;
+        e.Height = qvx::kVtrPanelCompact;
+        e.Channel = static_cast<int16_t>(deck);
+        views.RestoreView(qvx::LayoutView{&kind, slot, "VTR_View_" + std::to_string(slot)}, e);
+    };
+    restore(1, 3);
+    restore(2, 6);
+    s.t.w().Activate();   // the layout's last window, in front of both panels
+    s.t.Advance(50);
+    (void)TakesSent(s);
+    const int16_t bound_before = views.handover().SearchKnobPanel;
+
+    s.t.Advance(300);   // the panels' first ticks
+    frmVTR* first = s.panels().Panel(1);
+    frmVTR* second = s.panels().Panel(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(first->Deck(), 3);
+    ASSERT_EQ(second->Deck(), 6);
+    EXPECT_EQ(views.handover().SearchKnobPanel, bound_before) << "no panel behind the active window drives the controller";
+    EXPECT_NE(views.handover().SearchKnobPanel, 1);
+    EXPECT_NE(views.handover().SearchKnobPanel, 2);
+    EXPECT_EQ(TakesSent(s), std::vector<int>{}) << "the monitor keeps what the active window shows";
+
+    // Back to the first panel: it drives deck 3, and the monitor shows deck 3.
+    first->Activate();
+    s.t.Advance(300);
+    EXPECT_EQ(views.handover().SearchKnobPanel, 1);
+    EXPECT_EQ(s.knob->Controller().Device, 3);
+    EXPECT_EQ(TakesSent(s), std::vector<int>{103});
+
+    // A panel opened from the menu is the active window when its first tick chooses deck 1.
+    const int view = views.OpenNewView(qvx::ViewKindId::VtrView);
+    ASSERT_EQ(view, 3);
+    s.t.Advance(300);
+    ASSERT_TRUE(s.panels().Panel(view)->IsActive());
+    EXPECT_EQ(views.handover().SearchKnobPanel, view);
+    EXPECT_EQ(s.knob->Controller().DeviceKind, qvx::kActiveDeviceVtr);
+    EXPECT_EQ(s.knob->Controller().Device, 1);
+    EXPECT_EQ(TakesSent(s), std::vector<int>{101});
+}
+
 }  // namespace
 }  // namespace vtr_test
