@@ -107,10 +107,14 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     }
     txtFocus.OnKeyUp = [this](int&, int) { txtFocus.SetText(""); };
     // A click on the window's background (or the lower background and the meters) gives the
-    // keyboard back to the panel's key map.
+    // keyboard back to the panel's key map, unless the sub clip's kill-date calendar is open: that
+    // holds the keyboard until it is closed (the click on the date that opened it reaches the
+    // background as well).
     for (platform::Control* c : {static_cast<platform::Control*>(this), static_cast<platform::Control*>(&imgBottomBack),
                                  static_cast<platform::Control*>(&picMeter)})
-        c->OnClick = [this] { txtFocus.SetFocus(); };
+        c->OnClick = [this] {
+            if (!marks_->KillDateOpen()) txtFocus.SetFocus();
+        };
     timeStart.OnTimer = [this] { timeStart_Timer(); };
     timeProg.OnTimer = [this] { timeProg_Timer(); };
     timeWARNING.OnTimer = [this] { timeWARNING_Timer(); };

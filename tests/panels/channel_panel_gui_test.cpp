@@ -235,8 +235,7 @@ TEST(ChannelPanelGui, TheChannelComboTakesNoArrowsAndABackgroundClickGivesTheKey
     const auto transport_sent = [&f] {
         std::vector<std::string> commands;
         for (const std::string& b : f.sim->Channel(2)->ReceivedBlocks())
-            // Play, pause, stop and the like (20, 21) and the frame steps (C1).
-            if (!b.empty() && (b[0] == '\x20' || b[0] == '\x21' || b[0] == '\xC1')) commands.push_back(b);
+            if (MovesTheChannel(b)) commands.push_back(b);
         return commands;
     };
     for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right, Qt::Key_PageDown, Qt::Key_End}) {

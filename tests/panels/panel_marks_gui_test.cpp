@@ -129,7 +129,7 @@ TEST(PanelMarksGui, TheKillDateCalendarTakesTheArrowsAndEnterTakesTheDay) {
     const QDate moved = QDate(shown.Year(), shown.Month(), shown.Day()).addDays(7).addMonths(1);
     EXPECT_EQ(m.dateED.Value(), platform::Date::FromCivil(moved.year(), moved.month(), moved.day()));
     for (const std::string& b : f.sim->Channel(1)->ReceivedBlocks())
-        EXPECT_FALSE(b[0] == '\x20' || b[0] == '\x21' || b[0] == '\xC1') << "the calendar's key reached the transport";
+        EXPECT_FALSE(MovesTheChannel(b)) << "the calendar's key reached the transport: " << qvx_test::Hex(b);
 
     strike(Qt::Key_Return);
     EXPECT_FALSE(m.picDATE.Visible());

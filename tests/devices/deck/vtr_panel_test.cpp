@@ -1043,26 +1043,30 @@ TEST(VtrPanel, OnlyTheActivePanelsFirstTickTakesTheControllerAndTheTestCentre) {
     };
     restore(1, 3);
     restore(2, 6);
-    s.t.w().Activate();   // the layout's last window, in front of both panels
-    s.t.Advance(50);
-    (void)TakesSent(s);
+    views.ShowView(qvx::ViewKindId::OverallVtrView, true);   // the layout's last window, in front of both panels
+    qvx::ViewForm* front = views.Window(qvx::ViewKindId::OverallVtrView);
+    ASSERT_NE(front, nullptr);
     const int16_t bound_before = views.handover().SearchKnobPanel;
+    const qvx::SearchKnobState controller_before = s.knob->Controller();
 
-    s.t.Advance(300);   // the panels' first ticks
+    s.t.Advance(1000);   // the panels' first ticks, and the link's sends
     frmVTR* first = s.panels().Panel(1);
     frmVTR* second = s.panels().Panel(2);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(first->Deck(), 3);
     ASSERT_EQ(second->Deck(), 6);
+    ASSERT_TRUE(front->IsActive());
     EXPECT_EQ(views.handover().SearchKnobPanel, bound_before) << "no panel behind the active window drives the controller";
-    EXPECT_NE(views.handover().SearchKnobPanel, 1);
-    EXPECT_NE(views.handover().SearchKnobPanel, 2);
-    EXPECT_EQ(TakesSent(s), std::vector<int>{}) << "the monitor keeps what the active window shows";
+    EXPECT_EQ(s.knob->Controller().DeviceKind, controller_before.DeviceKind);
+    EXPECT_EQ(s.knob->Controller().Device, controller_before.Device);
+    // Each panel's activation as the layout showed it switched the monitor once; the first ticks,
+    // behind the active window, not again.
+    EXPECT_EQ(TakesSent(s), (std::vector<int>{103, 106})) << "the monitor keeps what the active window shows";
 
     // Back to the first panel: it drives deck 3, and the monitor shows deck 3.
     first->Activate();
-    s.t.Advance(300);
+    s.t.Advance(1000);
     EXPECT_EQ(views.handover().SearchKnobPanel, 1);
     EXPECT_EQ(s.knob->Controller().Device, 3);
     EXPECT_EQ(TakesSent(s), std::vector<int>{103});
@@ -1070,11 +1074,12 @@ TEST(VtrPanel, OnlyTheActivePanelsFirstTickTakesTheControllerAndTheTestCentre) {
     // A panel opened from the menu is the active window when its first tick chooses deck 1.
     const int view = views.OpenNewView(qvx::ViewKindId::VtrView);
     ASSERT_EQ(view, 3);
-    s.t.Advance(300);
+    s.t.Advance(5);   // its first tick
     ASSERT_TRUE(s.panels().Panel(view)->IsActive());
     EXPECT_EQ(views.handover().SearchKnobPanel, view);
     EXPECT_EQ(s.knob->Controller().DeviceKind, qvx::kActiveDeviceVtr);
     EXPECT_EQ(s.knob->Controller().Device, 1);
+    s.t.Advance(1000);
     EXPECT_EQ(TakesSent(s), std::vector<int>{101});
 }
 
