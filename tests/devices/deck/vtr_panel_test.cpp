@@ -1019,7 +1019,7 @@ std::vector<int> TakesSent(VtrStation& s) {
 // take neither, and coming back to one panel takes both for its deck. A panel opened from the
 // menu is the active window at its first tick and takes both at once.
 TEST(VtrPanel, OnlyTheActivePanelsFirstTickTakesTheControllerAndTheTestCentre) {
-    VtrStation s;
+    VtrStation s("", true);   // the controller connected: a panel that loses the front lets it go
     qvx::Settings& st = s.t.st->settings();
     st.routers.RTRIPAddress[1] = "127.0.0.1";
     st.routers.RTRPort[1] = std::to_string(s.server.socket.LocalPort());
@@ -1047,7 +1047,7 @@ TEST(VtrPanel, OnlyTheActivePanelsFirstTickTakesTheControllerAndTheTestCentre) {
     qvx::ViewForm* front = views.Window(qvx::ViewKindId::OverallVtrView);
     ASSERT_NE(front, nullptr);
     const int16_t bound_before = views.handover().SearchKnobPanel;
-    const qvx::SearchKnobState controller_before = s.knob->Controller();
+    ASSERT_EQ(s.knob->Controller().DeviceKind, 0) << "the panel behind let the controller go";
 
     s.t.Advance(1000);   // the panels' first ticks, and the link's sends
     frmVTR* first = s.panels().Panel(1);
@@ -1058,8 +1058,8 @@ TEST(VtrPanel, OnlyTheActivePanelsFirstTickTakesTheControllerAndTheTestCentre) {
     ASSERT_EQ(second->Deck(), 6);
     ASSERT_TRUE(front->IsActive());
     EXPECT_EQ(views.handover().SearchKnobPanel, bound_before) << "no panel behind the active window drives the controller";
-    EXPECT_EQ(s.knob->Controller().DeviceKind, controller_before.DeviceKind);
-    EXPECT_EQ(s.knob->Controller().Device, controller_before.Device);
+    EXPECT_EQ(s.knob->Controller().DeviceKind, 0) << "the controller drives no deck behind the active window";
+    EXPECT_EQ(s.knob->Controller().Device, 0);
     // Each panel's activation as the layout showed it switched the monitor once; the first ticks,
     // behind the active window, not again.
     EXPECT_EQ(TakesSent(s), (std::vector<int>{103, 106})) << "the monitor keeps what the active window shows";
