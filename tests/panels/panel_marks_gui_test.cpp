@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "gui/application.h"
 #include "gui/renderer.h"
@@ -40,18 +42,33 @@ int CountBlocks(VideoServerSim& sim, int channel, const std::string& block) {
     return n;
 }
 
+// A channel panel on screen (Qt's offscreen platform), opened full on channel 1 with a clip
+// loaded: its marks and sub-clip tools are shown. `extra`: more sections of QVX.INI.
+struct FullPanelOnScreen {
+    PanelFixture f;
+    qvx_test::GuiArgs args{"panel_marks_gui_test"};
+    std::unique_ptr<gui::GuiSession> session;
+    frmSRV* p = nullptr;
+
+    explicit FullPanelOnScreen(const std::string& extra = "") : f(extra) {
+        qvx_test::UseOffscreenUnlessSet();
+        session = std::make_unique<gui::GuiSession>(args.argc, args.argv, f.t.loop, f.t.desktop);
+        p = f.Open();
+        if (!p) return;
+        f.LoadAndShow(p);
+        p->imgSIZE_Click(1);
+        f.t.Advance(300);
+        Settle();
+    }
+    gui::Renderer& r() { return session->renderer(); }
+};
+
 TEST(PanelMarksGui, KeysInTheWindowSetTheMarksAndTheFullPanelShowsThem) {
-    qvx_test::UseOffscreenUnlessSet();
-    PanelFixture f("[Fast_SubClip]\r\nSub_A_In=00:00:02;00\r\nSub_A_Out=00:00:08;00\r\n");
-    qvx_test::GuiArgs args("panel_marks_gui_test");
-    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
-    frmSRV* p = f.Open();
+    FullPanelOnScreen s("[Fast_SubClip]\r\nSub_A_In=00:00:02;00\r\nSub_A_Out=00:00:08;00\r\n");
+    PanelFixture& f = s.f;
+    frmSRV* p = s.p;
     ASSERT_NE(p, nullptr);
-    f.LoadAndShow(p);
-    p->imgSIZE_Click(1);
-    f.t.Advance(300);
-    Settle();
-    gui::Renderer& r = session.renderer();
+    gui::Renderer& r = s.r();
     QWidget* w = r.WindowOf(*p);
     ASSERT_NE(w, nullptr);
     p->txtFocus.SetFocus();
@@ -98,19 +115,12 @@ TEST(PanelMarksGui, KeysInTheWindowSetTheMarksAndTheFullPanelShowsThem) {
 // clip, Left and Right step its frames). Enter takes the day and gives the keys back to the
 // panel, where Down plays.
 TEST(PanelMarksGui, TheKillDateCalendarTakesTheArrowsAndEnterTakesTheDay) {
-    qvx_test::UseOffscreenUnlessSet();
-    PanelFixture f;
-    qvx_test::GuiArgs args("panel_marks_gui_test");
-    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
-    frmSRV* p = f.Open();
+    FullPanelOnScreen s;
+    PanelFixture& f = s.f;
+    frmSRV* p = s.p;
     ASSERT_NE(p, nullptr);
-    f.LoadAndShow(p);
-    p->imgSIZE_Click(1);
-    f.t.Advance(300);
-    Settle();
-    gui::Renderer& r = session.renderer();
     PanelMarks& m = p->marks();
-    QWidget* date_label = r.WidgetOf(m.lblSubED);
+    QWidget* date_label = s.r().WidgetOf(m.lblSubED);
     ASSERT_NE(date_label, nullptr);
     QTest::mouseClick(date_label, Qt::LeftButton, Qt::NoModifier, date_label->rect().center());
     Settle();
