@@ -54,6 +54,8 @@ inline constexpr int kKeyLeft = 37;
 inline constexpr int kKeyUp = 38;
 inline constexpr int kKeyRight = 39;
 inline constexpr int kKeyDown = 40;
+// The page, End, Home and arrow keys: the keys that move within a list, a box or a calendar.
+inline constexpr bool IsNavigationKey(int key_code) { return key_code >= kKeyPageUp && key_code <= kKeyDown; }
 inline constexpr int kKeyInsert = 45;
 inline constexpr int kKeyDelete = 46;
 inline constexpr int kKeyNumpad0 = 96;   // .. 105

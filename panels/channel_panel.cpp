@@ -96,9 +96,9 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     udPAGE.OnChange = [this] { SetPage(kPillPages + 1 - udPAGE.Value()); };
     cmbCH.OnClick = [this] { cmbCH_Click(); };
     // The combo cannot be typed into, nor moved by the arrows and page keys: the channel is
-    // picked from its list (a key on the panel is the key map's, Play or Pause for Down).
+    // picked from its list.
     cmbCH.OnKeyDown = [](int& key, int) {
-        if (key >= platform::kKeyPageUp && key <= platform::kKeyDown) key = 0;
+        if (platform::IsNavigationKey(key)) key = 0;
     };
     cmbCH.OnKeyPress = [](int& key) { key = 0; };
     for (int i = 0; i <= 3; ++i) {
@@ -107,10 +107,14 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     }
     txtFocus.OnKeyUp = [this](int&, int) { txtFocus.SetText(""); };
     // A click on the window's background (or the lower background and the meters) gives the
-    // keyboard back to the panel's key map.
+    // keyboard back to the panel's key map, unless the sub clip's kill-date calendar is open: that
+    // holds the keyboard until it is closed (the click on the date that opened it reaches the
+    // background as well).
     for (platform::Control* c : {static_cast<platform::Control*>(this), static_cast<platform::Control*>(&imgBottomBack),
                                  static_cast<platform::Control*>(&picMeter)})
-        c->OnClick = [this] { txtFocus.SetFocus(); };
+        c->OnClick = [this] {
+            if (!marks_->KillDateOpen()) txtFocus.SetFocus();
+        };
     timeStart.OnTimer = [this] { timeStart_Timer(); };
     timeProg.OnTimer = [this] { timeProg_Timer(); };
     timeWARNING.OnTimer = [this] { timeWARNING_Timer(); };
@@ -143,7 +147,12 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     keys_ = std::make_unique<PanelKeys>(station, panels_, *this, *marks_);
     // Key preview hands every key typed anywhere on the panel to the map first, once; the focus
     // box therefore does not hand its keys on again.
-    OnKeyDown = [this](int& key_code, int shift) { keys_->KeyDown(key_code, shift); };
+    // An arrow or page key struck in the channel combo is a list key to the operator who just
+    // picked a channel there, never the map's transport key: Down would play that channel.
+    OnKeyDown = [this](int& key_code, int shift) {
+        if (ActiveControl() == &cmbCH && platform::IsNavigationKey(key_code)) return;
+        keys_->KeyDown(key_code, shift);
+    };
     OnKeyPress = [this](int& key_ascii) { keys_->KeyPress(key_ascii); };
 
     WireClipDrop(*this);

@@ -374,17 +374,24 @@ PanelMarks::PanelMarks(Station& station, const PanelLink& server, SubClipRequest
         if (const auto date = ParseShortDate(Trim(lblSubED.Caption()))) {
             dateED.SetValue(DayOf(*date));
         }
+        dateED.SetFocus();
     };
-    dateED.OnDateClick = [this](const platform::Date&) {
-        if (cmdDATEOK.Visible() && picDATE.Visible()) cmdDATEOK.SetFocus();
-    };
-    const auto take_date = [this] {
-        lblSubED.SetCaption(ShortDateText(DateValueOf(dateED.Value())));
+    // The open calendar's keys are its own, as a metadata box's are: an arrow that moves its day
+    // must not play or step the channel through the panel's key map. Closed, the calendar gives
+    // the keyboard back to the panel.
+    dateED.OnGotFocus = [this] { metadata_focus_ = true; };
+    dateED.OnLostFocus = [this] { metadata_focus_ = false; };
+    const auto close_date = [this] {
         picDATE.SetVisible(false);
+        host_.FocusHost();
+    };
+    const auto take_date = [this, close_date] {
+        lblSubED.SetCaption(ShortDateText(DateValueOf(dateED.Value())));
+        close_date();
     };
     cmdDATEOK.OnClick = take_date;
-    dateED.OnDateDblClick = [take_date](const platform::Date&) { take_date(); };
-    cmdDATECAN.OnClick = [this] { picDATE.SetVisible(false); };
+    cmdDATECAN.OnClick = close_date;
+    WireKillDateCalendar(dateED, take_date, close_date);
 
     // The pictures each button shows, starting at rest.
     // The panel's mark labels sit on the lower background: they are drawn above it.

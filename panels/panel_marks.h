@@ -178,6 +178,7 @@ public:
     void Layout(bool full, int width);
     // -1 while a metadata box has the keyboard focus: the panel's keys leave it alone then.
     bool MetadataFocus() const { return metadata_focus_; }
+    bool KillDateOpen() const { return picDATE.Visible(); }
     // The labels the soft menu and the reply decoding reach by name (lblSubSOM, lblSubEOM).
     TimecodeLabel* TimecodeLabelOf(ViewControl control);
     // A mark or sub-clip label changed from outside (the soft menu): the duration follows.

@@ -229,6 +229,22 @@ std::optional<platform::Date> KillDateOf(std::string_view text) {
 
 std::string KillDateText(const platform::Date& day) { return ShortDateText(DateValueOf(day)); }
 
+void WireKillDateCalendar(platform::MonthView& calendar, std::function<void()> take, std::function<void()> close) {
+    // Enter and Escape are the calendar's own: left to the window, Enter would press the window's
+    // default button (Add ID's OK would save the ID with the kill date shown before).
+    calendar.OnKeyDown = [take, close](int& key, int shift) {
+        if (shift != 0) return;
+        if (key == platform::kKeyReturn) {
+            key = 0;
+            take();
+        } else if (key == platform::kKeyEscape) {
+            key = 0;
+            close();
+        }
+    };
+    calendar.OnDateDblClick = [take](const platform::Date&) { take(); };
+}
+
 KillDatePanel::KillDatePanel(platform::Form& form, platform::Label& date_label, const std::string& ok,
                              const std::string& cancel)
     : picDATE(form, "picDATE"),
@@ -245,10 +261,7 @@ KillDatePanel::KillDatePanel(platform::Form& form, platform::Label& date_label, 
     cmdDATECAN.SetCaption(cancel);
     picDATE.Move(0, 0, 3540, 3060);
     label_.OnClick = [this] { Open(); };
-    dateED.OnDateClick = [this](const platform::Date&) {
-        if (cmdDATEOK.Visible()) cmdDATEOK.SetFocus();
-    };
-    dateED.OnDateDblClick = [this](const platform::Date& day) { Accept(day); };
+    WireKillDateCalendar(dateED, [this] { Accept(dateED.Value()); }, [this] { Close(); });
     cmdDATEOK.OnClick = [this] { Accept(dateED.Value()); };
     cmdDATECAN.OnClick = [this] { Close(); };
 }
@@ -267,6 +280,7 @@ void KillDatePanel::Open() {
     }
     picDATE.SetVisible(true);
     picDATE.ZOrder(0);
+    dateED.SetFocus();
 }
 
 void KillDatePanel::Accept(const platform::Date& day) {

@@ -9,6 +9,7 @@
 // for its OK, which Enter in the ID and description fields runs first.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -153,10 +154,17 @@ struct RecordNoticeBox {
 // OK and Cancel at the field area's bottom right.
 void PlaceOkCancel(platform::CommandButton& ok, platform::CommandButton& cancel, int top);
 
-// The kill date's month panel: a click on the kill-date label opens it on the label's date; a
-// click on a day moves the focus to OK; OK or a double click puts the day in the label as the
-// station's short date text; Cancel leaves the label as it was. A label the panel covers (Add ID's
-// first user-field label) is hidden while it is open and shown again if it was shown.
+// A kill-date calendar open on a window holds the keyboard: the arrows and page keys move its
+// day, Enter takes the day shown (as its OK does), Escape closes it (as its Cancel does), and a
+// double click takes the day clicked. A single click chooses the day and leaves the keyboard on the
+// calendar, so that the arrows go on from there. `take` and `close` are the panel's OK and Cancel.
+void WireKillDateCalendar(platform::MonthView& calendar, std::function<void()> take, std::function<void()> close);
+
+// The kill date's month panel: a click on the kill-date label opens it on the label's date, with
+// the keyboard on the calendar (WireKillDateCalendar); OK or a double click puts the day in the
+// label as the station's short date text; Cancel leaves the label as it was. A label the panel
+// covers (Add ID's first user-field label) is hidden while it is open and shown again if it was
+// shown.
 class KillDatePanel {
 public:
     KillDatePanel(platform::Form& form, platform::Label& date_label, const std::string& ok, const std::string& cancel);

@@ -347,8 +347,14 @@ void frmVTR::timeStart_Timer() {
     started_ = true;
     PaintVTRPanel(vtr);
     ShowTimecode(panels_.Timecode(vtr).Text());
-    st_.views().handover().SearchKnobPanel = static_cast<int16_t>(view);
-    SelectActiveDevice();
+    // The controller drives, and the test centre's monitor shows, what the active window shows.
+    // A panel opened from the menu is active by now and takes both for the deck it chose; one of
+    // a restored layout that another window has come in front of takes neither until the
+    // operator comes back to it (its activation does).
+    if (IsActive() && vtr >= 1) {
+        st_.views().handover().SearchKnobPanel = static_cast<int16_t>(view);
+        SelectActiveDevice();
+    }
 }
 
 void frmVTR::Form_Unload() {

@@ -355,12 +355,13 @@ TEST(SegmentInfoDialogEvents, EachControlEventReachesItsHandler) {
              EXPECT_EQ(d->cmbTYPE.Text(), "SPOTS");
              d->cmdCancel.Click();
          }},
-        {"the kill date: a click opens the calendar, a date clicked goes to its OK, OK takes it", 1,
+        {"the kill date: a click opens the calendar with the keyboard on it, a date clicked keeps it there, OK takes it", 1,
          [&](qvx::frmVDINFO& d) {
              d.lblED.Click();
              ASSERT_TRUE(d.date.IsOpen());
+             EXPECT_TRUE(d.date.dateED.HasFocus());
              d.date.dateED.UserClickDate(platform::Date::FromCivil(2027, 3, 9));
-             EXPECT_TRUE(d.date.cmdDATEOK.HasFocus());
+             EXPECT_TRUE(d.date.dateED.HasFocus());
              d.date.cmdDATEOK.Click();
          },
          [&](qvx::frmVDINFO* d) {

@@ -274,5 +274,83 @@ TEST(IdEditorsGui, AKillDateMovedWithTheArrowsIsTheOneOkTakes) {
     Settle();
 }
 
+// The operator clicks the kill date and strikes keys at once, as the window system delivers them
+// to whatever holds the keyboard: the open calendar does, its day moves with the arrows and page
+// keys, and OK or Enter takes that day into the label (Enter without saving the ID); Escape closes
+// the calendar and leaves the label.
+TEST(IdEditorsGui, TheOpenKillDateCalendarTakesTheKeysAndOkOrEnterTakesTheDay) {
+    enum class Finish { Ok, Enter, Escape };
+    struct Opened {
+        platform::Form* form;
+        platform::Label* label;
+        KillDatePanel* date;
+    };
+    struct Row {
+        const char* editor;
+        std::function<Opened(EditorsOnScreen&)> open;
+        Finish finish;
+    };
+    const auto add_id = [](EditorsOnScreen& s) {
+        s.editors.ShowAddId(1);
+        frmAddID& w = *s.editors.add_id();
+        return Opened{&w, &w.lblED, &w.date};
+    };
+    const auto sub_clip = [](EditorsOnScreen& s) {
+        HandOverSubClip(s.f.t.st->conversations());
+        s.editors.ShowSubClip(1);
+        frmSubClip& w = *s.editors.sub_clip();
+        return Opened{&w, &w.lblED, &w.date};
+    };
+    const Row rows[] = {
+        {"Add ID, OK", add_id, Finish::Ok},
+        {"Add ID, Enter", add_id, Finish::Enter},
+        {"Add ID, Escape", add_id, Finish::Escape},
+        {"Create Subclip, OK", sub_clip, Finish::Ok},
+        {"Create Subclip, Enter", sub_clip, Finish::Enter},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.editor);
+        EditorsOnScreen s;
+        const Opened o = row.open(s);
+        Settle();
+        gui::Renderer& r = s.session->renderer();
+        QWidget* label = r.WidgetOf(*o.label);
+        ASSERT_NE(label, nullptr);
+        QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, label->rect().center());
+        Settle();
+        ASSERT_TRUE(o.date->IsOpen());
+        const std::string before = o.label->Caption();
+        const platform::Date shown = o.date->dateED.Value();
+        const auto strike = [](Qt::Key key) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr) << "nothing holds the keyboard";
+            QTest::keyClick(focus, key);
+            Settle();
+        };
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up, Qt::Key_PageDown})
+            strike(key);
+        const QDate moved = QDate(shown.Year(), shown.Month(), shown.Day()).addDays(7).addMonths(1);
+        EXPECT_EQ(o.date->dateED.Value(), platform::Date::FromCivil(moved.year(), moved.month(), moved.day()));
+
+        switch (row.finish) {
+            case Finish::Ok: {
+                QWidget* ok = r.WidgetOf(o.date->cmdDATEOK);
+                ASSERT_NE(ok, nullptr);
+                QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
+                break;
+            }
+            case Finish::Enter: strike(Qt::Key_Return); break;
+            case Finish::Escape: strike(Qt::Key_Escape); break;
+        }
+        Settle();
+        EXPECT_FALSE(o.date->IsOpen());
+        EXPECT_TRUE(o.form->Loaded()) << "the window stays open";
+        EXPECT_EQ(QString::fromStdString(o.label->Caption()),
+                  row.finish == Finish::Escape ? QString::fromStdString(before) : moved.toString("MM/dd/yyyy"));
+        if (o.form->Loaded()) o.form->Unload();
+        Settle();
+    }
+}
+
 }  // namespace
 }  // namespace qvx

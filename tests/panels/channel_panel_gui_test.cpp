@@ -208,9 +208,10 @@ TEST(ChannelPanelGui, TheCueSpinnersAreButtonsAPointerHits) {
     SaveScreenshotImage(w, "channel_panel_cue_spinners.png");
 }
 
-// After a channel is picked from the panel's combo, the arrows pressed in the combo are the key
-// map's (Down plays the channel shown) and never move the panel to another channel; a click on
-// the panel's background gives the keyboard back to the panel's key box.
+// After a channel is picked from the panel's combo, the arrows and page keys pressed in the combo
+// neither move the panel to another channel nor reach the key map (Down would play the channel
+// shown, Left and Right step its frames); a click on the panel's background gives the keyboard
+// back to the panel's key box, where Down plays.
 TEST(ChannelPanelGui, TheChannelComboTakesNoArrowsAndABackgroundClickGivesTheKeysBack) {
     qvx_test::UseOffscreenUnlessSet();
     PanelFixture f;
@@ -231,15 +232,21 @@ TEST(ChannelPanelGui, TheChannelComboTakesNoArrowsAndABackgroundClickGivesTheKey
     Settle();
     ASSERT_TRUE(p->cmbCH.HasFocus());
     f.sim->Channel(2)->ClearReceived();
-    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_End}) {
+    const auto transport_sent = [&f] {
+        std::vector<std::string> commands;
+        for (const std::string& b : f.sim->Channel(2)->ReceivedBlocks())
+            if (MovesTheChannel(b)) commands.push_back(b);
+        return commands;
+    };
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right, Qt::Key_PageDown, Qt::Key_End}) {
         QTest::keyClick(combo, key);
         Settle();
         f.t.Advance(300);
         EXPECT_EQ(p->Channel(), 2) << key;
         EXPECT_EQ(combo->currentIndex(), 1) << key;
+        EXPECT_TRUE(p->cmbCH.HasFocus()) << key;
+        EXPECT_EQ(transport_sent().size(), 0u) << key << ": the key reached the transport";
     }
-    const std::vector<std::string> sent = f.sim->Channel(2)->ReceivedBlocks();
-    EXPECT_NE(std::find(sent.begin(), sent.end(), B({0x20, 0x01})), sent.end()) << "Down played the channel shown";
 
     // A point of the window's own background, under no control.
     QWidget* client = r.ClientOf(*p);
@@ -253,6 +260,13 @@ TEST(ChannelPanelGui, TheChannelComboTakesNoArrowsAndABackgroundClickGivesTheKey
     Settle();
     EXPECT_TRUE(p->txtFocus.HasFocus());
     EXPECT_FALSE(p->cmbCH.HasFocus());
+    QWidget* keys = r.WidgetOf(p->txtFocus);
+    ASSERT_NE(keys, nullptr);
+    QTest::keyClick(keys, Qt::Key_Down);
+    Settle();
+    f.t.Advance(300);
+    const std::vector<std::string> sent = transport_sent();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), B({0x20, 0x01})), sent.end()) << "Down on the panel plays";
 }
 
 // With the keyboard in one of the panel's combos (the channel list after a pick with the mouse, a

@@ -22,6 +22,14 @@ namespace qvx {
 // A byte string from numbers, for the blocks the panels send.
 inline std::string B(std::initializer_list<int> bytes) { return qvx_test::Bytes(bytes); }
 
+// A block that moves the channel: play, pause, stop and the like (20 xx, 21 xx) or a frame step
+// (C1 01, C1 02); the panels' polls (C1 51) are none.
+inline bool MovesTheChannel(const std::string& block) {
+    if (block.empty()) return false;
+    if (block[0] == '\x20' || block[0] == '\x21') return true;
+    return block.size() >= 2 && block[0] == '\xC1' && (block[1] == '\x01' || block[1] == '\x02');
+}
+
 // A clip ID as the server keeps it: eight bytes, padded with zero bytes.
 using qvx_test::Id8;
 

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDate>
 #include <QKeyEvent>
 #include <QWidget>
 #include <QTest>
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "gui/application.h"
 #include "gui/renderer.h"
@@ -39,18 +42,33 @@ int CountBlocks(VideoServerSim& sim, int channel, const std::string& block) {
     return n;
 }
 
+// A channel panel on screen (Qt's offscreen platform), opened full on channel 1 with a clip
+// loaded: its marks and sub-clip tools are shown. `extra`: more sections of QVX.INI.
+struct FullPanelOnScreen {
+    PanelFixture f;
+    qvx_test::GuiArgs args{"panel_marks_gui_test"};
+    std::unique_ptr<gui::GuiSession> session;
+    frmSRV* p = nullptr;
+
+    explicit FullPanelOnScreen(const std::string& extra = "") : f(extra) {
+        qvx_test::UseOffscreenUnlessSet();
+        session = std::make_unique<gui::GuiSession>(args.argc, args.argv, f.t.loop, f.t.desktop);
+        p = f.Open();
+        if (!p) return;
+        f.LoadAndShow(p);
+        p->imgSIZE_Click(1);
+        f.t.Advance(300);
+        Settle();
+    }
+    gui::Renderer& r() { return session->renderer(); }
+};
+
 TEST(PanelMarksGui, KeysInTheWindowSetTheMarksAndTheFullPanelShowsThem) {
-    qvx_test::UseOffscreenUnlessSet();
-    PanelFixture f("[Fast_SubClip]\r\nSub_A_In=00:00:02;00\r\nSub_A_Out=00:00:08;00\r\n");
-    qvx_test::GuiArgs args("panel_marks_gui_test");
-    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
-    frmSRV* p = f.Open();
+    FullPanelOnScreen s("[Fast_SubClip]\r\nSub_A_In=00:00:02;00\r\nSub_A_Out=00:00:08;00\r\n");
+    PanelFixture& f = s.f;
+    frmSRV* p = s.p;
     ASSERT_NE(p, nullptr);
-    f.LoadAndShow(p);
-    p->imgSIZE_Click(1);
-    f.t.Advance(300);
-    Settle();
-    gui::Renderer& r = session.renderer();
+    gui::Renderer& r = s.r();
     QWidget* w = r.WindowOf(*p);
     ASSERT_NE(w, nullptr);
     p->txtFocus.SetFocus();
@@ -89,6 +107,46 @@ TEST(PanelMarksGui, KeysInTheWindowSetTheMarksAndTheFullPanelShowsThem) {
     p->marks().lblSubED.Click();
     Settle();
     SaveScreenshotImage(w, "channel_panel_kill_date.png");
+}
+
+// The sub clip's kill date on the full panel, a clip loaded: a click on the date opens the
+// calendar, and keys struck then (as the window system delivers them, to whatever holds the
+// keyboard) move the calendar's day and never reach the panel's key map (Down would play the
+// clip, Left and Right step its frames). Enter takes the day and gives the keys back to the
+// panel, where Down plays.
+TEST(PanelMarksGui, TheKillDateCalendarTakesTheArrowsAndEnterTakesTheDay) {
+    FullPanelOnScreen s;
+    PanelFixture& f = s.f;
+    frmSRV* p = s.p;
+    ASSERT_NE(p, nullptr);
+    PanelMarks& m = p->marks();
+    QWidget* date_label = s.r().WidgetOf(m.lblSubED);
+    ASSERT_NE(date_label, nullptr);
+    QTest::mouseClick(date_label, Qt::LeftButton, Qt::NoModifier, date_label->rect().center());
+    Settle();
+    ASSERT_TRUE(m.picDATE.Visible());
+    const platform::Date shown = m.dateED.Value();
+    f.sim->Channel(1)->ClearReceived();
+    const auto strike = [&f](Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "nothing holds the keyboard";
+        QTest::keyClick(focus, key);
+        Settle();
+        f.t.Advance(300);
+    };
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up, Qt::Key_PageDown})
+        strike(key);
+    const QDate moved = QDate(shown.Year(), shown.Month(), shown.Day()).addDays(7).addMonths(1);
+    EXPECT_EQ(m.dateED.Value(), platform::Date::FromCivil(moved.year(), moved.month(), moved.day()));
+    for (const std::string& b : f.sim->Channel(1)->ReceivedBlocks())
+        EXPECT_FALSE(MovesTheChannel(b)) << "the calendar's key reached the transport: " << qvx_test::Hex(b);
+
+    strike(Qt::Key_Return);
+    EXPECT_FALSE(m.picDATE.Visible());
+    EXPECT_EQ(QString::fromStdString(m.lblSubED.Caption()), moved.toString("MM/dd/yyyy"));
+    EXPECT_TRUE(p->txtFocus.HasFocus()) << "the keyboard is the panel's again";
+    strike(Qt::Key_Down);
+    EXPECT_EQ(CountBlocks(*f.sim, 1, B({0x20, 0x01})), 1) << "Down on the panel plays";
 }
 
 TEST(PanelMarksGui, TheFastSubClipSettingsDialog) {

@@ -1017,5 +1017,89 @@ TEST(VtrPanel, ALayoutRestoreOpensThePanelOnItsSavedDeckAndSwitchesAnOpenOne) {
     EXPECT_EQ(s.knob->Controller().Device, 6);
 }
 
+// With the test centre following the active device on router 1 (here the loopback deck server),
+// each deck's source routed there is one take: the takes sent since the last call, by the source
+// input they name (a take reads "C 11111111" then the input and the output, four digits each).
+std::vector<int> TakesSent(VtrStation& s) {
+    std::vector<int> inputs;
+    for (const std::string& b : s.server.Blocks()) {
+        const size_t at = b.find("43 20 31 31 31 31 31 31 31 31 ");
+        if (at == std::string::npos || b.size() < at + 42) continue;
+        int input = 0;
+        for (int k = 0; k < 4; ++k) input = input * 10 + (b[at + 30 + 3 * k + 1] - '0');
+        inputs.push_back(input);
+    }
+    return inputs;
+}
+
+// The controller drives, and the test centre's monitor shows, the deck of the active window. A
+// layout restored with two deck panels and then another window in front: the panels' first ticks
+// take neither, and coming back to one panel takes both for its deck. A panel opened from the
+// menu is the active window at its first tick and takes both at once.
+TEST(VtrPanel, OnlyTheActivePanelsFirstTickTakesTheControllerAndTheTestCentre) {
+    VtrStation s("", true);   // the controller connected: a panel that loses the front lets it go
+    qvx::Settings& st = s.t.st->settings();
+    st.routers.RTRIPAddress[1] = "127.0.0.1";
+    st.routers.RTRPort[1] = std::to_string(s.server.socket.LocalPort());
+    st.testCenter.TestCenterAutoEnabled = true;
+    st.testCenter.TestCenterRouter = 1;
+    for (int v = 1; v <= 16; ++v) {
+        st.vtrs.VTRSourceRouter[v] = 1;
+        st.vtrs.VTRSourceInput[v] = static_cast<int16_t>(100 + v);
+    }
+    qvx::ViewWindows& views = s.t.st->views();
+    const qvx::ViewKind& kind = s.t.st->view_registry().Kind(qvx::ViewKindId::VtrView);
+    const auto restore = [&](int slot, int deck) {
+        qvx::ScreenLayoutEntry e;
+        e.Open = true;
+        e.Left = 300 * slot;
+        e.Top = 200;
+        e.Width = qvx::kVtrPanelWidth;
+        e.Height = qvx::kVtrPanelCompact;
+        e.Channel = static_cast<int16_t>(deck);
+        views.RestoreView(qvx::LayoutView{&kind, slot, "VTR_View_" + std::to_string(slot)}, e);
+    };
+    restore(1, 3);
+    restore(2, 6);
+    views.ShowView(qvx::ViewKindId::OverallVtrView, true);   // the layout's last window, in front of both panels
+    qvx::ViewForm* front = views.Window(qvx::ViewKindId::OverallVtrView);
+    ASSERT_NE(front, nullptr);
+    const int16_t bound_before = views.handover().SearchKnobPanel;
+    ASSERT_EQ(s.knob->Controller().DeviceKind, 0) << "the panel behind let the controller go";
+
+    s.t.Advance(1000);   // the panels' first ticks, and the link's sends
+    frmVTR* first = s.panels().Panel(1);
+    frmVTR* second = s.panels().Panel(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(first->Deck(), 3);
+    ASSERT_EQ(second->Deck(), 6);
+    ASSERT_TRUE(front->IsActive());
+    EXPECT_EQ(views.handover().SearchKnobPanel, bound_before) << "no panel behind the active window drives the controller";
+    EXPECT_EQ(s.knob->Controller().DeviceKind, 0) << "the controller drives no deck behind the active window";
+    EXPECT_EQ(s.knob->Controller().Device, 0);
+    // Each panel's activation as the layout showed it switched the monitor once; the first ticks,
+    // behind the active window, not again.
+    EXPECT_EQ(TakesSent(s), (std::vector<int>{103, 106})) << "the monitor keeps what the active window shows";
+
+    // Back to the first panel: it drives deck 3, and the monitor shows deck 3.
+    first->Activate();
+    s.t.Advance(1000);
+    EXPECT_EQ(views.handover().SearchKnobPanel, 1);
+    EXPECT_EQ(s.knob->Controller().Device, 3);
+    EXPECT_EQ(TakesSent(s), std::vector<int>{103});
+
+    // A panel opened from the menu is the active window when its first tick chooses deck 1.
+    const int view = views.OpenNewView(qvx::ViewKindId::VtrView);
+    ASSERT_EQ(view, 3);
+    s.t.Advance(5);   // its first tick
+    ASSERT_TRUE(s.panels().Panel(view)->IsActive());
+    EXPECT_EQ(views.handover().SearchKnobPanel, view);
+    EXPECT_EQ(s.knob->Controller().DeviceKind, qvx::kActiveDeviceVtr);
+    EXPECT_EQ(s.knob->Controller().Device, 1);
+    s.t.Advance(1000);
+    EXPECT_EQ(TakesSent(s), std::vector<int>{101});
+}
+
 }  // namespace
 }  // namespace vtr_test
