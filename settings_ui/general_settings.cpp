@@ -10,6 +10,7 @@
 #include "core/number_reading.h"
 #include "core/text_utils.h"
 #include "core/timecode.h"
+#include "core/timecode_settings.h"
 #include "platform/serial_port.h"
 #include "platform/services.h"
 #include "settings_ui/settings_dialogs.h"
@@ -377,7 +378,10 @@ void frmSetGen::Form_Load() {
     // 6. Durations.
     for (int i = 1; i <= 16; ++i) FillTimecodeBox(txtDur(i), g.DefaultDurations[static_cast<size_t>(i)]);
     for (int i = 1; i <= 5; ++i) FillTimecodeBox(txtSEGDur(i), g.SegmentingSplitDurations[static_cast<size_t>(i)]);
-    FillTimecodeBox(txtPC, g.PreCue);
+    // The pre-cue and the gang's pre-roll show what the station counts by, a blank key's default
+    // included.
+    const VideoStandard vs = StandardOf(g.VideoStandardPal);
+    FillTimecodeBox(txtPC, PreCueOf(g, vs).Text());
 
     // 7. Record limits, layout names, crash recording.
     cmbSVMAX.Clear();
@@ -448,7 +452,7 @@ void frmSetGen::Form_Load() {
     }
 
     // 12. Gang.
-    FillTimecodeBox(txtGang, g.GangPreroll);
+    FillTimecodeBox(txtGang, GangPrerollOf(g, vs).Text());
     chkGangPro.SetValue(g.GangProtect ? 1 : 0);
     cmbGangChannels.Clear();
     for (const char* e : {"16", "24", "32+"}) cmbGangChannels.AddItem(e);
