@@ -487,6 +487,29 @@ TEST(ChannelPanelTransport, EndReadsABlankBackTimeAsItsDefault) {
     }
 }
 
+// The Goto page's pre-cue counts a blank Pre_Cue as its default, fifteen seconds before the mark
+// in, as the General Settings dialog shows it.
+TEST(ChannelPanelTransport, PreCueReadsABlankPreCueAsItsDefault) {
+    struct Row { const char* pre_cue; std::string cue; };
+    const Row rows[] = {
+        {"", B({0x24, 0x31, 0x00, 0x25, 0x00, 0x00})},
+        {"00:00:05;00", B({0x24, 0x31, 0x00, 0x35, 0x00, 0x00})},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string("'") + r.pre_cue + "'");
+        TransportFixture f(ProtectKeys(), std::string("[General_Settings]\r\nPre_Cue=") + r.pre_cue + "\r\n");
+        f.LoadAndShow(f.p, 1, "NEWS01");
+        f.t.Advance(500);
+        f.p->lblMarkIn.Show(Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:40;00"));
+        qvx_test::FrontClick(f.p->lblMenu(5));   // the Goto page
+        f.t.Advance(300);
+        f.Clear();
+        qvx_test::FrontClick(f.p->lblMenu(5));   // Pre-Cue
+        f.t.Advance(400);
+        EXPECT_EQ(TransportBlocks(*f.sim, 1), std::vector<std::string>{r.cue});
+    }
+}
+
 // End's chase is for the clip loaded on the channel: a channel ejected since it held a long clip
 // (its clip information still holds that clip's duration) is neither cued near that end nor
 // played, which would set the empty channel playing.
