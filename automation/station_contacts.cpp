@@ -1,6 +1,7 @@
 #include "automation/station_contacts.h"
 
 #include "core/text_utils.h"
+#include "core/timecode_settings.h"
 #include "devices/converter/converter_roles.h"
 #include "device_link/device_events.h"
 #include "device_link/device_roles.h"
@@ -124,20 +125,9 @@ VideoStandard StationContacts::Standard() const {
 
 bool StationContacts::EjectStart() const { return st_.settings().general.EjectStart; }
 
-namespace {
-std::string CueBackText(const Settings& settings) {
-    const std::string t(Trim(settings.general.CueBackTime));
-    return t.empty() ? std::string("00:00:10;00") : t;
-}
-}  // namespace
+FrameCount StationContacts::CueBackFrames() const { return CueBackTime().FramesAt(Standard()); }
 
-// The setting's fields as the file holds them, counted (its operand form, below, is blank unless
-// eleven characters).
-FrameCount StationContacts::CueBackFrames() const {
-    return Timecode::FromTextFields(Standard(), CueBackText(st_.settings())).FramesAt(Standard());
-}
-
-Timecode StationContacts::CueBackTime() const { return TimecodeOperand(Standard(), CueBackText(st_.settings())); }
+Timecode StationContacts::CueBackTime() const { return CueBackTimeOf(st_.settings().general, Standard()); }
 
 void StationContacts::WriteLog(std::string_view text) const { st_.WriteLog(text); }
 

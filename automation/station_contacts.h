@@ -116,10 +116,9 @@ public:
 
     // --- Settings -------------------------------------------------------------------------------
     bool EjectStart() const;
-    // The protect chase's cue-back time (Cue_Back_Time; "00:00:10;00" when blank), read from the
-    // setting at each call: the frames its fields make (how long a recording must run before the
-    // chase cues), and as the operand of the cue point's arithmetic (none unless the setting is a
-    // full eleven-character time code).
+    // The protect chase's cue-back time (Cue_Back_Time, read as everywhere in the station), read
+    // from the setting at each call: its frames (how long a recording must run before the chase
+    // cues), and as the operand of the cue point's arithmetic.
     FrameCount CueBackFrames() const;
     Timecode CueBackTime() const;
 

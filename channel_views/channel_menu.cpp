@@ -352,7 +352,6 @@ void ChannelMenu::SubClip(int slot, int channel) {
 
 void ChannelMenu::SegmentingView(int slot, int channel) {
     SegmentingViewWindows* views = roles_.Find<SegmentingViewWindows>();
-    if (views) views->KeepSegmentingStartChannel(channel);
     int free_slot = 0;
     for (int s = 1; s <= kChannelMenuPanels; ++s) {
         if (!views || !views->SegmentingViewOpen(s)) {
@@ -360,7 +359,9 @@ void ChannelMenu::SegmentingView(int slot, int channel) {
             break;
         }
     }
+    // Refused with every view open: the channel is not left for a view opened later.
     if (free_slot == 0) return;
+    if (views) views->KeepSegmentingStartChannel(channel);
     if (ChannelMenuPanel* panel = Panel(slot)) {
         HandOver.SubClipSOM = panel->ShownTimecode(ViewControl::lblMarkIn);
         HandOver.SubClipEOM = panel->ShownTimecode(ViewControl::lblMarkOut);

@@ -4,6 +4,7 @@
 
 #include "core/settings_sections.h"
 #include "core/text_utils.h"
+#include "core/timecode_settings.h"
 #include "text/text_cut.h"
 
 namespace qvx {
@@ -75,8 +76,8 @@ void AddGeneralFurtherKeys(SettingsTable& t, Settings& s, TableOrder order) {
                    kSplits[n - 1]);
 
     // Channel operation, gang and crash record.
-    t.Timecode(kGeneral, "Pre_Cue", g.PreCue, "00:00:15;00");
-    t.Timecode(kGeneral, "Gang_Preroll", g.GangPreroll, "00:00:15;00");
+    t.Timecode(kGeneral, "Pre_Cue", g.PreCue, kPreCueDefault);
+    t.Timecode(kGeneral, "Gang_Preroll", g.GangPreroll, kGangPrerollDefault);
     t.Flag(kGeneral, "Gang_Protect", g.GangProtect, "1");
     t.Byte(kGeneral, "Gang_Channels", g.GangChannels, "16");
     t.Timecode(kGeneral, "Gang_Offset", g.GangOffset, "00:00:00;00");
@@ -117,8 +118,8 @@ void AddGeneralFurtherKeys(SettingsTable& t, Settings& s, TableOrder order) {
     // Set only by editing the file; the save leaves the file's value alone.
     t.Flag(kGeneral, "Extend_Record", g.ExtendRecord, "0").written = false;
     t.Flag(kGeneral, "Preset_Drop_Frame", g.PresetDropFrame, "1");
-    t.Timecode(kGeneral, "Cue_Back_Time", g.CueBackTime, "00:00:10;00");
-    t.Timecode(kGeneral, "End_Back_Time", g.EndBackTime, "00:00:00;00");
+    t.Timecode(kGeneral, "Cue_Back_Time", g.CueBackTime, kCueBackTimeDefault);
+    t.Timecode(kGeneral, "End_Back_Time", g.EndBackTime, kEndBackTimeDefault);
 
     // Font slots: names, sizes, then bold and italic slot by slot.
     for (int n = 1; n <= 6; ++n)

@@ -4,6 +4,7 @@
 
 #include "core/dates.h"
 #include "core/string_table.h"
+#include "core/timecode_settings.h"
 #include "forms/forms_pictures.h"
 #include "id_editors/id_editor_rules.h"
 #include "id_editors/id_editors.h"
@@ -460,10 +461,9 @@ void frmGangAdd::cmbTC_Click() {
     if (!preset) return;
     const VideoStandard vs = StandardOf(st_.settings().general.VideoStandardPal);
     if (g.GangLastSOM.TextLength() != 11) g.GangLastSOM = Timecode();
-    // The pre-roll of the last set-up, else the station's Gang_Preroll as the settings hold it.
-    const bool last_preroll = g.GangLastPreroll.TextLength() == 11;
-    const std::string preroll = last_preroll ? g.GangLastPreroll.Text() : st_.settings().general.GangPreroll;
-    if (!last_preroll) g.GangLastPreroll = TimecodeOperand(vs, preroll);
+    // The pre-roll of the last set-up, else the station's Gang_Preroll.
+    if (g.GangLastPreroll.TextLength() != 11) g.GangLastPreroll = GangPrerollOf(st_.settings().general, vs);
+    const std::string preroll = g.GangLastPreroll.Text();
     timecodes_.Set(cmbSOM, g.GangLastSOM.Text());
     timecodes_.Set(cmbPR, preroll);
     UpdateActualSom();

@@ -4,6 +4,7 @@
 
 #include "channel_views/channel_menu_roles.h"
 #include "core/string_table.h"
+#include "core/timecode_settings.h"
 #include "forms/forms_pictures.h"
 #include "panels/clip_drop.h"
 #include "panels/dialog_parts.h"
@@ -44,6 +45,10 @@ constexpr const char* kG_AcceptDisabled =
     "Accept properties.";
 // Stop goes on past a member it may not stop and names the ones it left running.
 constexpr const char* kG_NotStopped = "The following servers were not stopped:";
+// Start All's re-stripe names the recorders it found not recording: their recordings (if they
+// began after all) keep each its own time code, not the gang's.
+constexpr const char* kG_NotReStriped = "The following servers were not recording and were not re-striped:";
+constexpr const char* kG_NotRecording = "The following servers were not recording after the gang start:";
 constexpr const char* kG_PleaseWait = "Please Wait.";
 constexpr const char* kG_Deleting = "Deleteing.";
 
@@ -762,7 +767,9 @@ void frmGang::ClearPending() {
 }
 
 void frmGang::timeGangStart_Timer() {
-    const int step = GangCountdownStep;
+    // Counted on before the step acts: a tick that comes while the re-stripe's box is up is the
+    // next step, not the re-stripe again.
+    const int step = GangCountdownStep++;
     if (step == 0) poll_.Restart();
     if (step == 3 && AnyPending()) {
         // The server time never came: nothing started, and a late answer must not start the
@@ -774,9 +781,18 @@ void frmGang::timeGangStart_Timer() {
     }
     const GangCountdownText t = CountdownTextAt(step);
     if (t.changes) lblText.SetCaption(std::string(t.text));
+    if (step == 5) AskRecordersStatus();
     if (step == 6) ReStripe();
     if (step >= 7) timeGangStart.SetEnabled(false);
-    GangCountdownStep = step + 1;
+}
+
+void frmGang::AskRecordersStatus() {
+    // The window's own poll asks a channel for its status only every third round, which may fall
+    // just before the start: a member would then show its old "Stopped" at the re-stripe.
+    const GangState& g = gang_.state();
+    for (int c = 1; c <= kMaxChannel; ++c)
+        if (g.IsRecorder(c) && countdown_recorders_[static_cast<size_t>(c)] && !Recording(c))
+            SendOnly(c, sc::kStatusSense);
 }
 
 void frmGang::ReStripe() {
@@ -786,10 +802,15 @@ void frmGang::ReStripe() {
     // A SOM that is no time code (none set up yet) re-stripes from 00:00:00;00.
     const std::string som = GangBcd(TimecodeToBcd(g.GangSOM.TextLength() == 11 ? g.GangSOM : Timecode(), true));
     bool found = false;
+    std::vector<std::string> missed;
     for (int c = 1; c <= kMaxChannel; ++c) {
         // A channel that joined the recorder gang after the press was not started by it: its
         // recording (which the press would have refused, 808) keeps its own start.
-        if (!g.IsRecorder(c) || !countdown_recorders_[static_cast<size_t>(c)] || !Recording(c)) continue;
+        if (!g.IsRecorder(c) || !countdown_recorders_[static_cast<size_t>(c)]) continue;
+        if (!Recording(c)) {
+            missed.push_back(Label(c));
+            continue;
+        }
         found = true;
         if (!stripe) continue;
         SendOnly(c, sc::kReStripe + som + PadID8(LoadedID(c)));
@@ -800,11 +821,18 @@ void frmGang::ReStripe() {
             link.ForgetCachedID(p);
         }
     }
-    if (!found) return;
-    timeAlarm.SetEnabled(false);
-    timeAlarm.SetEnabled(true);
-    GangBlinkPhase = 1;
-    timeBlink.SetEnabled(true);
+    if (found) {
+        timeAlarm.SetEnabled(false);
+        timeAlarm.SetEnabled(true);
+        GangBlinkPhase = 1;
+        timeBlink.SetEnabled(true);
+    }
+    // A recorder whose start failed is told, not left to be found later on its own old time code.
+    if (!missed.empty()) {
+        std::string text = stripe ? kG_NotReStriped : kG_NotRecording;
+        for (size_t i = 0; i < missed.size(); ++i) text += (i == 0 ? " " : ", ") + missed[i];
+        Warn(text);
+    }
 }
 
 // --- Transport ------------------------------------------------------------------------------------------
@@ -934,7 +962,7 @@ void frmGang::cmdCue_Click(int index) {
     if (index < 0 || index > 1) return;
     if (!st_.privileges().MayProceed(1)) return;
     const GangState& g = gang_.state();
-    const Timecode preroll = TimecodeOperand(Standard(), st_.settings().general.GangPreroll);
+    const Timecode preroll = GangPrerollOf(st_.settings().general, Standard());
     bool any = false;
     for (int c = 1; c <= kMaxChannel; ++c) {
         if (!g.IsPlayer(c)) continue;

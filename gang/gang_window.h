@@ -175,6 +175,9 @@ private:
     bool StartAll(int index);   // true when the gang was started
     bool CheckStartAll(bool both);
     void StartCountdown();
+    // The countdown's recorders that the station does not yet see recording are asked for their
+    // status, so that the re-stripe a second later looks at how they stand since the start.
+    void AskRecordersStatus();
     void ReStripe();
     void ClearPending();
     bool AnyPending() const;

@@ -7,6 +7,7 @@
 #include "channel_views/transport_painting.h"
 #include "core/string_table.h"
 #include "core/timecode.h"
+#include "core/timecode_settings.h"
 #include "panel_kit/panel_parts.h"
 #include "forms/forms_pictures.h"
 #include "panels/channel_panels.h"
@@ -620,7 +621,7 @@ void frmSRV::ShowMainMenuCaptions() {
 void frmSRV::MenuPress(int button) {
     const int slot = Slot();
     if (slot < 1 || slot > 12 || panels_.menu().Panel(slot) != this) return;
-    panels_.menu().PreCue = st_.settings().general.PreCue.empty() ? "00:00:00;00" : st_.settings().general.PreCue;
+    panels_.menu().PreCue = PreCueOf(st_.settings().general, StandardOf(st_.settings().general.VideoStandardPal)).Text();
     panels_.menu().Press(slot, button);
 }
 
@@ -733,10 +734,8 @@ void frmSRV::btEnd_Click() {
     if (!admitted) return;
     const int c = *admitted;
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
-    const std::string& back = st_.settings().general.EndBackTime;
-    // The back time is the settings' text; the end is the one the panel shows.
-    const Timecode target = CalcTimecode(vs, lblEom.Value(), TimecodeOperand(vs, back.empty() ? kEmptyTimecode : back),
-                                         TimecodeOp::Subtract);
+    // The end is the one the panel shows.
+    const Timecode target = CalcTimecode(vs, lblEom.Value(), EndBackTimeOf(st_.settings().general, vs), TimecodeOp::Subtract);
     SendPanelBlock(c, PanelCueBlock(target), ProtectCopy::Play);
     PressMomentary(6, panel_picture::kEndPressed);
 }
@@ -757,12 +756,12 @@ void frmSRV::btEnd_DblClick() {
     if (!MayCommandSilently(c)) return;
     const ClipInfoSlot* clip = server_.View(c).clip;
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
-    const std::string& back = st_.settings().general.CueBackTime;
-    // The back time is the settings' text, read as a value. The chase is of the clip loaded: an
-    // ejected channel (its clip information still holds the clip it had) is not played.
-    if (clip && Timecode::FromTextFields(vs, back).FramesAt(vs) < server_.View(c).LoadedClipFrames(vs)) {
+    const Timecode back = CueBackTimeOf(st_.settings().general, vs);
+    // The chase is of the clip loaded: an ejected channel (its clip information still holds the
+    // clip it had) is not played.
+    if (clip && back.FramesAt(vs) < server_.View(c).LoadedClipFrames(vs)) {
         server_.link.SendChannelCommand(
-            c, PanelCueBlock(CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back), TimecodeOp::Subtract)), 0, false);
+            c, PanelCueBlock(CalcTimecode(vs, clip->ClipInfoEOM, back, TimecodeOp::Subtract)), 0, false);
         timeChase.Restart();
     }
     PressMomentary(6, panel_picture::kEndPressed);

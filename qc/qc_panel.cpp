@@ -6,6 +6,7 @@
 #include "channel_views/channel_menu.h"
 #include "channel_views/channel_menu_roles.h"
 #include "core/string_table.h"
+#include "core/timecode_settings.h"
 #include "core/users.h"
 #include "forms/forms_pictures.h"
 #include "panel_kit/panel_parts.h"
@@ -351,12 +352,12 @@ void QcPanel::CueTo(const Timecode& target) { Send(PanelCueBlock(target)); }
 void QcPanel::btEnd_Click() {
     if (!Admit()) return;
     const VideoStandard vs = Standard();
-    const std::string& back = station_.settings().general.CueBackTime;
+    const Timecode back = CueBackTimeOf(station_.settings().general, vs);
     const ClipInfoSlot* clip = server_.decoders.View(kQc).clip;
     // The cue and play are of the clip loaded: an ejected QC channel (its clip information still
     // holds the clip it had) is not played.
-    if (clip && Timecode::FromTextFields(vs, back).FramesAt(vs) < server_.decoders.View(kQc).LoadedClipFrames(vs)) {
-        CueTo(CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back), TimecodeOp::Subtract));
+    if (clip && back.FramesAt(vs) < server_.decoders.View(kQc).LoadedClipFrames(vs)) {
+        CueTo(CalcTimecode(vs, clip->ClipInfoEOM, back, TimecodeOp::Subtract));
         timeChase.Restart();
     }
     Press(kEnd, panel_picture::kEndPressed, true);
@@ -366,8 +367,7 @@ void QcPanel::btEnd_DblClick() {
     if (!Admit()) return;
     if (timeChase.Enabled()) timeChase.SetEnabled(false);
     const VideoStandard vs = Standard();
-    const std::string& back = station_.settings().general.EndBackTime;
-    CueTo(CalcTimecode(vs, lblEom.Value(), TimecodeOperand(vs, back.empty() ? kEmptyTimecode : back), TimecodeOp::Subtract));
+    CueTo(CalcTimecode(vs, lblEom.Value(), EndBackTimeOf(station_.settings().general, vs), TimecodeOp::Subtract));
     Press(kEnd, panel_picture::kEndPressed, true);
 }
 

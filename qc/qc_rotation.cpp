@@ -1,3 +1,4 @@
+#include "core/timecode_settings.h"
 #include "qc/qc_rotation.h"
 
 #include <string>
@@ -98,9 +99,8 @@ void QcRotation::timeCuePlay_Timer() {
         return;
     }
     if (CuePlayStep == 0) {
-        const std::string& back = station_.settings().general.CueBackTime;
-        const Timecode target = CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back.empty() ? kEmptyTimecode : back),
-                                             TimecodeOp::Subtract);
+        const Timecode target =
+            CalcTimecode(vs, clip->ClipInfoEOM, CueBackTimeOf(station_.settings().general, vs), TimecodeOp::Subtract);
         Send(PanelCueBlock(target));
         CuePlayStep = 1;
         return;

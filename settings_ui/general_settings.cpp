@@ -10,6 +10,7 @@
 #include "core/number_reading.h"
 #include "core/text_utils.h"
 #include "core/timecode.h"
+#include "core/timecode_settings.h"
 #include "platform/serial_port.h"
 #include "platform/services.h"
 #include "settings_ui/settings_dialogs.h"
@@ -377,7 +378,10 @@ void frmSetGen::Form_Load() {
     // 6. Durations.
     for (int i = 1; i <= 16; ++i) FillTimecodeBox(txtDur(i), g.DefaultDurations[static_cast<size_t>(i)]);
     for (int i = 1; i <= 5; ++i) FillTimecodeBox(txtSEGDur(i), g.SegmentingSplitDurations[static_cast<size_t>(i)]);
-    FillTimecodeBox(txtPC, g.PreCue);
+    // The pre-cue and the gang's pre-roll show what the station counts by, a blank key's default
+    // included.
+    const VideoStandard vs = StandardOf(g.VideoStandardPal);
+    FillTimecodeBox(txtPC, PreCueOf(g, vs).Text());
 
     // 7. Record limits, layout names, crash recording.
     cmbSVMAX.Clear();
@@ -448,7 +452,7 @@ void frmSetGen::Form_Load() {
     }
 
     // 12. Gang.
-    FillTimecodeBox(txtGang, g.GangPreroll);
+    FillTimecodeBox(txtGang, GangPrerollOf(g, vs).Text());
     chkGangPro.SetValue(g.GangProtect ? 1 : 0);
     cmbGangChannels.Clear();
     for (const char* e : {"16", "24", "32+"}) cmbGangChannels.AddItem(e);
@@ -460,35 +464,24 @@ void frmSetGen::Form_Load() {
     }
 }
 
-void frmSetGen::ApplyControllerPort(bool& keep_going) {
+std::string frmSetGen::ApplyControllerPort() {
     GeneralSettings& g = settings_.general;
     platform::SerialPort& port = comSearch_;
-    keep_going = true;
     if (!g.SearchKnobEnabled) {
         if (port.PortOpen()) port.Close();
-        return;
+        return {};
     }
     if (port.PortOpen()) port.Close();
     platform::SerialStatus status = port.SetCommPort(g.SearchKnobComPort);
     if (status) status = port.Open();
     if (!status) {
-        // Apply ends here with the new values in memory, unsaved, and the box lets the station's
-        // timers run: the server link and the recordings its replies set going take the values
-        // now, as everything that reads them directly already does.
-        st_.ApplyLinkStationSettings();
-        st_.clip_store().FollowStationStandard();
-        st_.ApplyReplySettings();
-        st_.services().MsgBox(status.error + " (Search knob com Port " + SignedNumberText(g.SearchKnobComPort) +
-                                  ").  Search knob will be disabled.",
-                              platform::MsgButtons::OK, platform::MsgIcon::Critical, st_.Text(206));
-        chkSEARCH.SetValue(0);
-        g.SearchKnobEnabled = false;
-        keep_going = false;
-        return;
+        return status.error + " (Search knob com Port " + SignedNumberText(g.SearchKnobComPort) +
+               ").  Search knob will be disabled.";
     }
     port.SetSettings("38400,n,8,1");
     g.SearchKnobPortFailed = false;
     if (SearchKnob* knob = st_.roles().Find<SearchKnob>()) knob->StartControllerPoll();
+    return {};
 }
 
 void frmSetGen::RestoreControllerPort(bool was_open, int number) {
@@ -591,24 +584,35 @@ void frmSetGen::cmdOK_Click() {
     position(cmbSEARCH, g.SearchKnobComPort, 1);
     position(cmbSearchType, g.SearchKnobType, 1);
     g.SearchKnobEnabled = flag(chkSEARCH);
-    bool keep_going = true;
     const bool port_was_open = comSearch_.PortOpen();
     const int port_was_number = comSearch_.CommPort();
-    ApplyControllerPort(keep_going);
-    if (!keep_going) return;   // the port failed: the new values stay in force, unsaved
-    // 17.
-    // Nothing is put into use that the file could not keep: the station goes on with the settings
+    // Nothing is put into use that the file does not keep: the station goes on with the settings
     // it had, the controller on the port it had (put back before the operator is told: the
     // automation runs while the box is up), and the dialog keeps the operator's edits.
+    const auto put_back = [&] {
+        g = in_force;
+        st_.run.MasterActive = master_in_force;
+        RestoreControllerPort(port_was_open, port_was_number);
+    };
+    port_not_restored_.clear();
+    if (const std::string port_failed = ApplyControllerPort(); !port_failed.empty()) {
+        // Nothing is saved, so the station keeps what QVX.INI holds: a Cancel, an alarm or a click
+        // on another window that closes the dialog now leaves no unsaved value in force for the
+        // next save of another dialog to write. "Enable" is cleared for the next Apply.
+        put_back();
+        st_.services().MsgBox(port_failed, platform::MsgButtons::OK, platform::MsgIcon::Critical, st_.Text(206));
+        if (!port_not_restored_.empty()) {
+            st_.services().MsgBox(std::exchange(port_not_restored_, {}), platform::MsgButtons::OK,
+                                  platform::MsgIcon::Critical, st_.Text(206));
+        }
+        chkSEARCH.SetValue(0);
+        return;
+    }
+    // 17.
     bool saved = false;
     {
         platform::OwnBoxScope scope(*this, box_depth_);
-        port_not_restored_.clear();
-        saved = SaveStationSettings(st_, [&] {
-            g = in_force;
-            st_.run.MasterActive = master_in_force;
-            RestoreControllerPort(port_was_open, port_was_number);
-        });
+        saved = SaveStationSettings(st_, put_back);
         if (!port_not_restored_.empty()) {
             st_.services().MsgBox(std::exchange(port_not_restored_, {}), platform::MsgButtons::OK,
                                   platform::MsgIcon::Critical, st_.Text(206));

@@ -130,9 +130,11 @@ private:
     // last accepted.
     void WireTimecodeBox(platform::TextBox& box);
     void FillTimecodeBox(platform::TextBox& box, const std::string& text);
-    void ApplyControllerPort(bool& keep_going);
-    // After a save that failed: the controller port as it was before ApplyControllerPort. A port
-    // that cannot be opened again leaves the box telling it in port_not_restored_.
+    // The controller port as the new values have it; the text of the box telling why it would not
+    // open, or "" when it is set.
+    std::string ApplyControllerPort();
+    // After a port or a save that failed: the controller port as it was before ApplyControllerPort.
+    // A port that cannot be opened again leaves the box telling it in port_not_restored_.
     void RestoreControllerPort(bool was_open, int number);
 
     Station& st_;

@@ -293,7 +293,13 @@ int ViewWindows::OpenNewView(ViewKindId kind) {
             break;
         }
     }
-    if (slot == 0) return 0;
+    if (slot == 0) {
+        // Refused: the channel or deck its opener handed over is not left for the next view
+        // opened from the tool bar or the View menu, which would start on it unasked.
+        if (kind == ViewKindId::SegmentingView) handover_.SegmentingStartChannel = 0;
+        if (kind == ViewKindId::DigitizingView) handover_.DigitizeStartVTR = 0;
+        return 0;
+    }
     if (kind == ViewKindId::SegmentingView) {
         handover_.SubClipSOM = Timecode();
         handover_.SubClipEOM = Timecode();

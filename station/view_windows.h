@@ -107,7 +107,8 @@ public:
 
     // --- The menus and the toolbar ------------------------------------------------------------
     // A new multi-instance view in the first free slot (nothing, without a message, when every
-    // slot is used). Returns the slot, 0 when none.
+    // slot is used; the channel or deck handed over for it is then dropped). Returns the slot, 0
+    // when none.
     int OpenNewView(ViewKindId kind);
     // Shows a single view (opening it when it is not open) and, with focus, activates it.
     void ShowView(ViewKindId kind, bool focus);

@@ -94,11 +94,12 @@ void VtrPanels::OpenDigitizing(int vtr, const qvx::Timecode& mark_in, const qvx:
         return;
     }
     ViewWindows& views = st_.views();
-    views.handover().DigitizeStartVTR = static_cast<int16_t>(vtr);
     const int count = views.SlotCount(ViewKindId::DigitizingView);
     bool free = false;
     for (int n = 1; n <= count && !free; ++n) free = !views.IsOpen(ViewKindId::DigitizingView, n);
+    // Refused with every view open: the deck is not left for a view opened later.
     if (!free) return;
+    views.handover().DigitizeStartVTR = static_cast<int16_t>(vtr);
     const int slot = views.OpenNewView(ViewKindId::DigitizingView);
     if (slot == 0) return;
     views.handover().DigitizeMarkIn = mark_in;

@@ -446,12 +446,14 @@ TEST(ChannelMenu, WindowEntriesHandTheirChannelOver) {
     EXPECT_EQ(t.segmenting_start.channel, 1);
     EXPECT_EQ(t.segmenting_start.mark_in.Text(), "01:00:10;05");
     EXPECT_EQ(t.segmenting_start.mark_out.Text(), "01:00:20;00");
-    // All twelve open: nothing, and no message.
+    // All twelve open: nothing, no message, and no channel left for a view opened later.
     t.segmenting_open.fill(true);
+    t.segmenting_kept_channel = 0;
     const size_t opened = t.windows.size();
     t.PressOn(1, 4, 6);
     EXPECT_EQ(t.windows.size(), opened);
     EXPECT_TRUE(t.boxes.empty());
+    EXPECT_EQ(t.segmenting_kept_channel, 0);
 }
 
 TEST(ChannelMenu, EntriesThatNeedAClipRefuseWithoutOne) {

@@ -36,6 +36,26 @@ TEST(DigitizingView, EightSlotsAndANinthOpensNothing) {
     EXPECT_EQ(w->chkTC(0).Value(), 1) << "the default time-code mode is drop-frame";
 }
 
+// Every view open: the opening is refused, and the deck it was for is not left behind for the
+// next view the operator opens from the tool bar or the View menu.
+TEST(DigitizingView, ARefusedOpeningLeavesNoDeckForTheNextView) {
+    DigitizeStation s;
+    auto* role = s.t.st->roles().Find<qvx::DigitizingViewWindow>();
+    ASSERT_NE(role, nullptr);
+    qvx::ViewWindows& views = s.t.st->views();
+    for (int n = 1; n <= 8; ++n) ASSERT_EQ(views.OpenNewView(qvx::ViewKindId::DigitizingView), n);
+    s.t.Advance(5);
+    EXPECT_FALSE(role->OpenDigitizingView(3, {}, {}));
+    EXPECT_EQ(views.handover().DigitizeStartVTR, 0);
+    views.CloseView(qvx::ViewKindId::DigitizingView, 6);
+    s.t.Advance(5);
+    ASSERT_EQ(views.OpenNewView(qvx::ViewKindId::DigitizingView), 6);
+    s.t.Advance(5);
+    EXPECT_EQ(views.Selection(qvx::ViewKindId::DigitizingView, 6), 1);
+    ASSERT_NE(s.dig->View(6), nullptr);
+    EXPECT_EQ(s.dig->View(6)->Deck(), 1);
+}
+
 TEST(DigitizingView, TheVtrPanelsDigitizeEntryStartsWithARowFromItsMarks) {
     DigitizeStation s;
     auto* role = s.t.st->roles().Find<qvx::DigitizingViewWindow>();

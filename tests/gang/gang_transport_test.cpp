@@ -12,6 +12,7 @@
 #include "core/users.h"
 #include "server_link/server_command.h"
 #include "tests/gang/gang_fixture.h"
+#include "tests/support/front_end_events.h"
 #include "server_link/link_records.h"
 
 namespace qvx {
@@ -240,6 +241,23 @@ TEST(GangCue, CueAndPreRollCueEveryPlayerThatIsNotRecording) {
     w->cmdCue_Click(0);
     f.t.Advance(300);
     EXPECT_EQ(f.BlockTexts(1), std::vector<std::string>{S(sc::kCueAt) + std::string("\x04\x03\x02\x01", 4)});
+}
+
+// A blank Gang_Preroll is read as its default, as the Add Gang ID window reads it: the pre-roll cue
+// cues each member fifteen seconds before its time code, not every member to 00:00:00;00.
+TEST(GangCue, ABlankPreRollIsReadAsItsDefault) {
+    GangFixture f(2, "Gang_Preroll=\r\n");
+    frmGang* w = f.Open();
+    f.Member(1, kGangPlayer);
+    f.Member(2, kGangPlayer);
+    f.sim->Channel(1)->SetFrames(30 * 60, f.t.clock.NowMs());      // 00:01:00;00
+    f.sim->Channel(2)->SetFrames(30 * 120, f.t.clock.NowMs());     // 00:02:00;00
+    f.Settle(8000);
+    f.Clear();
+    qvx_test::FrontClick(w->cmdCue(1));
+    f.t.Advance(300);
+    EXPECT_EQ(f.BlockTexts(1), std::vector<std::string>{S(sc::kCueAt) + std::string("\x00\x45\x00\x00", 4)});
+    EXPECT_EQ(f.BlockTexts(2), std::vector<std::string>{S(sc::kCueAt) + std::string("\x00\x45\x01\x00", 4)});
 }
 
 TEST(GangAccept, WritesTheAcceptTextIntoTheChosenField) {

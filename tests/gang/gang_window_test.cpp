@@ -497,6 +497,43 @@ TEST(GangStartAll, WithoutAServerTimeItSaysSoAndALateAnswerStartsNothing) {
     EXPECT_FALSE(w->timeAlarm.Enabled());
 }
 
+// The window's poll asks a channel for its status every third round of 96 channels: members far
+// enough up the list were last asked just before they started. The re-stripe asks them again
+// first, so each member that records is re-striped; one that truly did not start is named.
+TEST(GangStartAll, EveryRecorderThatStartedIsReStripedAndOneThatDidNotIsNamed) {
+    GangFixture f(20);
+    frmGang* w = f.Open();
+    for (int c = 15; c <= 18; ++c) {
+        f.Member(c, kGangRecorder);
+        f.sim->Channel(c)->LoadId(Id8("REC" + std::to_string(c)));
+    }
+    f.state().GangTCSource = kGangSourcePreset;
+    f.state().GangSOM = Timecode::FromTextFields(VideoStandard::Ntsc, "01:00:00;00");
+    f.Settle(8000);
+    f.Clear();
+    f.sim->Channel(18)->IgnoreRequests(S(sc::kRecord), -1);   // its start is lost on the way
+    f.t.fail_unscripted = false;
+    // The gesture as the operator makes it: left button held, right button tapped, left released.
+    w->btPlRec(2).UserMouseDown(platform::kLeftButton, 0, 30, 30);
+    w->btPlRec(2).UserMouseDown(platform::kRightButton, 0, 30, 30);
+    w->btPlRec(2).UserMouseUp(platform::kLeftButton, 0, 30, 30);
+    f.t.Advance(7000);   // 7 s: the re-stripe
+    const std::string som("\x40\x00\x00\x01", 4);
+    for (int c = 15; c <= 17; ++c) {
+        SCOPED_TRACE(c);
+        ASSERT_EQ(f.sim->Channel(c)->transport(), SimCodec::Transport::Recording);
+        EXPECT_EQ(f.BlocksStarting(c, S(sc::kReStripe)),
+                  (std::vector<Block>{{S(sc::kReStripe) + som + Id8("REC" + std::to_string(c)), 0}}));
+    }
+    EXPECT_NE(f.sim->Channel(18)->transport(), SimCodec::Transport::Recording);
+    EXPECT_TRUE(f.BlocksStarting(18, S(sc::kReStripe)).empty());
+    EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>{"The following servers were not recording and were not re-striped: SV-18"});
+    EXPECT_TRUE(w->timeAlarm.Enabled());
+    f.t.Advance(1000);
+    EXPECT_EQ(w->lblText.Caption(), "");
+    EXPECT_EQ(f.t.BoxTexts().size(), 1u) << "told once";
+}
+
 TEST(GangStartAll, ClosingTheWindowEndsTheCountdownButNotTheStart) {
     GangFixture f(1);
     frmGang* w = f.Open();

@@ -462,6 +462,54 @@ TEST(ChannelPanelTransport, EndDoubleClickCuesTheChannelAloneNearTheEndAndPlaysA
     }
 }
 
+// A blank or malformed back time is read as its key's default, as the QC view and the protect
+// follow read it: End's double click cues ten seconds before the end, End's click to the end.
+TEST(ChannelPanelTransport, EndReadsABlankBackTimeAsItsDefault) {
+    struct Row { const char* cue_back; const char* end_back; std::string click; std::string dbl; };
+    const Row rows[] = {
+        {"", "", B({0x24, 0x31, 0x00, 0x00, 0x01, 0x00}), B({0x24, 0x31, 0x00, 0x50, 0x00, 0x00})},
+        {"10", "2", B({0x24, 0x31, 0x00, 0x00, 0x01, 0x00}), B({0x24, 0x31, 0x00, 0x50, 0x00, 0x00})},
+        {"00:00:05;00", "00:00:02;00", B({0x24, 0x31, 0x00, 0x58, 0x00, 0x00}), B({0x24, 0x31, 0x00, 0x55, 0x00, 0x00})},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string("'") + r.cue_back + "' '" + r.end_back + "'");
+        TransportFixture f(ProtectKeys(), std::string("[General_Settings]\r\nCue_Back_Time=") + r.cue_back +
+                                              "\r\nEnd_Back_Time=" + r.end_back + "\r\n");
+        f.LoadAndShow(f.p, 1, "NEWS01");
+        for (int i = 0; i < 100 && f.p->lblEom.Caption() != "00:01:00;00"; ++i) f.t.Advance(100);
+        ASSERT_EQ(f.p->lblEom.Caption(), "00:01:00;00");
+        f.t.Advance(500);
+        f.Clear();
+        qvx_test::FrontDblClick(f.p->btEnd);
+        f.t.Advance(100);
+        EXPECT_EQ(TransportBlocks(*f.sim, 1), (std::vector<std::string>{r.click, r.dbl}));
+        f.t.Advance(600);
+    }
+}
+
+// The Goto page's pre-cue counts a blank Pre_Cue as its default, fifteen seconds before the mark
+// in, as the General Settings dialog shows it.
+TEST(ChannelPanelTransport, PreCueReadsABlankPreCueAsItsDefault) {
+    struct Row { const char* pre_cue; std::string cue; };
+    const Row rows[] = {
+        {"", B({0x24, 0x31, 0x00, 0x25, 0x00, 0x00})},
+        {"00:00:05;00", B({0x24, 0x31, 0x00, 0x35, 0x00, 0x00})},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string("'") + r.pre_cue + "'");
+        TransportFixture f(ProtectKeys(), std::string("[General_Settings]\r\nPre_Cue=") + r.pre_cue + "\r\n");
+        f.LoadAndShow(f.p, 1, "NEWS01");
+        f.t.Advance(500);
+        f.p->lblMarkIn.Show(Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:40;00"));
+        qvx_test::FrontClick(f.p->lblMenu(5));   // the Goto page
+        f.t.Advance(300);
+        f.Clear();
+        qvx_test::FrontClick(f.p->lblMenu(5));   // Pre-Cue
+        f.t.Advance(400);
+        EXPECT_EQ(TransportBlocks(*f.sim, 1), std::vector<std::string>{r.cue});
+    }
+}
+
 // End's chase is for the clip loaded on the channel: a channel ejected since it held a long clip
 // (its clip information still holds that clip's duration) is neither cued near that end nor
 // played, which would set the empty channel playing.

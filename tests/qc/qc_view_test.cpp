@@ -704,6 +704,25 @@ TEST(QcTransport, EndCuesBeforeTheEndAndPlaysAQuarterSecondLaterUnlessTheClipIsS
     EXPECT_EQ(f.Commands(0), Blocks({B({0x24, 0x31, 0x00, 0x15, 0x00, 0x00}), B({0x24, 0x31, 0x00, 0x25, 0x00, 0x00})}));
 }
 
+// A blank back time is read as its key's default, as the channel panels read it: End and a
+// picon's pick cue ten seconds before the end, not to 00:00:00;00 nor to the end itself.
+TEST(QcTransport, EndAndThePickReadABlankCueBackTimeAsItsDefault) {
+    QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\nCue_Back_Time=\r\n");
+    frmQC* v = f.Open();
+    f.LoadOn(0, "QUART1");
+    f.Clear(0);
+    qvx_test::FrontClick(v->btEnd);
+    f.t.Advance(500);
+    EXPECT_EQ(f.Commands(0), Blocks({B({0x24, 0x31, 0x00, 0x15, 0x00, 0x00}), B({0x20, 0x60}), B({0x20, 0x01})}));
+    f.LoadOn(1, "LONG1");
+    f.Clear(0);
+    qvx_test::FrontClick(v->Picon(1).lblPiconSV);
+    f.t.Advance(250);
+    const std::vector<std::string> c = f.Commands(0);
+    ASSERT_GE(c.size(), 2u);
+    EXPECT_EQ(c[1], B({0x24, 0x31, 0x00, 0x50, 0x04, 0x00}));
+}
+
 // End cues near the end of the clip loaded on the QC channel and plays it: a QC channel ejected
 // since it held a long clip (its clip information still holds that clip's duration) is neither
 // cued nor played, which would set the empty channel playing.

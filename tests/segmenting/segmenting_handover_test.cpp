@@ -32,6 +32,22 @@ TEST(SegmentingHandOver, ThePanelsChannelAndMarksReachTheViewItOpens) {
     EXPECT_EQ(f.t.st->views().handover().SegmentingStartChannel, 0) << "the start is used once";
 }
 
+// Every view open: the opening is refused, and the channel it was for is not left behind for
+// the next view the operator opens from the tool bar or the View menu.
+TEST(SegmentingHandOver, ARefusedOpeningLeavesNoChannelForTheNextView) {
+    SegFixture f;
+    ViewWindows& views = f.t.st->views();
+    for (int n = 1; n <= 12; ++n) ASSERT_EQ(views.OpenNewView(ViewKindId::SegmentingView), n);
+    f.t.Advance(20);
+    f.t.st->roles().Find<SegmentingViewWindows>()->OpenSegmentingView(0, SegmentingStart{13, {}, {}});
+    EXPECT_EQ(views.handover().SegmentingStartChannel, 0);
+    views.CloseView(ViewKindId::SegmentingView, 7);
+    f.t.Advance(20);
+    ASSERT_EQ(views.OpenNewView(ViewKindId::SegmentingView), 7);
+    f.t.Advance(20);
+    EXPECT_EQ(views.Selection(ViewKindId::SegmentingView, 7), 1);
+}
+
 // The view a panel opened with its marks has made NEWS02 from the loaded NEWS01; the clip's ID
 // then reaches the view's ID label from the server. The next row the operator adds (the Space
 // key) counts on from NEWS02: no second NEWS02, which the batch would offer to replace with the

@@ -12,6 +12,7 @@
 #include "core/timecode.h"
 #include "platform/serial_port.h"
 #include "settings_ui/general_settings.h"
+#include "settings_ui/settings_dialogs.h"
 #include "tests/settings_ui/settings_station.h"
 #include "tests/support/front_end_events.h"
 #include "tests/station/fake_roles.h"
@@ -422,32 +423,72 @@ TEST(GeneralSettingsController, ThePortReopensOnItsNewNumber) {
     EXPECT_EQ(t.IniValue("General_Settings", "Search_Knob_Enabled"), "0");
 }
 
-TEST(GeneralSettingsController, AMissingDeviceIsReportedTheBoxClearedAndNothingSaved) {
-    SettingsStation t(nullptr, [](int) { return std::string(); });
-    const std::string before = t.Ini();
-    frmSetGen& d = OpenGen(t);
-    d.SSTab1.UserSelectTab(3);
-    d.chkSEARCH.Click();
-    d.cmbSEARCH.UserSelect(3);
-    d.chkPAL.Click();
-    t.services.QueueAnswer(MsgAnswer::OK);
-    d.cmdOK.Click();
-    ASSERT_EQ(t.services.Boxes().size(), 1u);
-    const std::string& text = t.services.Boxes()[0].box.text;
-    const std::string tail = " (Search knob com Port  4).  Search knob will be disabled.";
-    ASSERT_GE(text.size(), tail.size());
-    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
-    EXPECT_EQ(t.services.Boxes()[0].box.title, "Warning!");
-    EXPECT_TRUE(t.IsOpen(DialogId::SetGen));
-    EXPECT_EQ(d.chkSEARCH.Value(), 0);
-    EXPECT_EQ(t.st->settings().general.SearchKnobEnabled, false);
-    EXPECT_EQ(t.Ini(), before);
-    // The values before the port are in memory already; the next Apply saves them.
-    EXPECT_EQ(t.st->settings().general.VideoStandardPal, true);
-    d.cmdOK.Click();
-    EXPECT_FALSE(t.IsOpen(DialogId::SetGen));
-    EXPECT_EQ(t.IniValue("General_Settings", "Search_Knob_Enabled"), "0");
-    EXPECT_EQ(t.IniValue("General_Settings", "Video_Standard"), "PAL");
+// A port that will not open ends Apply with nothing saved and nothing put into use: the station
+// runs on what QVX.INI holds (its frame rate, its role, the controller on its old port), so a
+// Cancel or a click elsewhere closes the dialog with no unsaved value left in force for another
+// dialog's save to write. The dialog keeps the edits, "Enable" cleared; the next Apply saves them.
+TEST(GeneralSettingsController, AMissingDeviceIsReportedTheBoxClearedAndNothingSavedOrUsed) {
+    Pty pty;
+    ASSERT_FALSE(pty.path().empty());
+    enum class Then { Cancel, ApplyAgain };
+    for (const Then then : {Then::Cancel, Then::ApplyAgain}) {
+        SCOPED_TRACE(then == Then::Cancel ? "cancel" : "apply again");
+        // The controller runs on port 2; port 4 has no device.
+        SettingsStation t(nullptr, [&](int port) { return port == 2 ? pty.path() : std::string(); });
+        frmSetGen& on = OpenGen(t);
+        on.SSTab1.UserSelectTab(3);
+        qvx_test::FrontClick(on.chkSEARCH);
+        qvx_test::FrontClick(on.cmdOK);
+        ASSERT_TRUE(t.st->comSearch().PortOpen());
+        const std::string before = t.Ini();
+        const bool master_before = t.st->run.MasterActive;
+
+        frmSetGen& d = OpenGen(t);
+        d.SSTab1.UserSelectTab(1);
+        qvx_test::FrontClick(d.chkEBRedEnable);
+        qvx_test::FrontClick(d.optEBRedundancy(0));   // a Redundant System: not the master
+        d.SSTab1.UserSelectTab(3);
+        d.cmbSEARCH.UserSelect(3);
+        qvx_test::FrontClick(d.chkPAL);
+        t.services.QueueAnswer(MsgAnswer::OK);
+        qvx_test::FrontClick(d.cmdOK);
+        ASSERT_EQ(t.services.Boxes().size(), 1u);
+        const std::string& text = t.services.Boxes()[0].box.text;
+        const std::string tail = " (Search knob com Port  4).  Search knob will be disabled.";
+        ASSERT_GE(text.size(), tail.size());
+        EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+        EXPECT_EQ(t.services.Boxes()[0].box.title, "Warning!");
+        EXPECT_TRUE(t.IsOpen(DialogId::SetGen));
+        EXPECT_EQ(d.chkSEARCH.Value(), 0);
+        EXPECT_EQ(d.chkPAL.Value(), 1);
+        EXPECT_EQ(t.Ini(), before);
+        // What the station runs by is what the file holds.
+        EXPECT_EQ(t.st->settings().general.VideoStandardPal, false);
+        EXPECT_EQ(t.st->settings().general.EventBaseRedundancy, false);
+        EXPECT_EQ(t.st->run.MasterActive, master_before);
+        EXPECT_EQ(t.st->settings().general.SearchKnobEnabled, true);
+        EXPECT_EQ(t.st->settings().general.SearchKnobComPort, 2);
+        EXPECT_TRUE(t.st->comSearch().PortOpen());
+        EXPECT_EQ(t.st->comSearch().CommPort(), 2);
+
+        if (then == Then::Cancel) {
+            qvx_test::FrontClick(d.cmdCancel);
+            EXPECT_FALSE(t.IsOpen(DialogId::SetGen));
+            EXPECT_EQ(t.st->settings().general.VideoStandardPal, false);
+            // The next save of any dialog writes what the station had.
+            ASSERT_TRUE(qvx::SaveStationSettings(*t.st));
+            EXPECT_EQ(t.IniValue("General_Settings", "Video_Standard"), "NTSC");
+            EXPECT_EQ(t.IniValue("General_Settings", "EventBase_Redundancy"), "0");
+        } else {
+            qvx_test::FrontClick(d.cmdOK);
+            EXPECT_FALSE(t.IsOpen(DialogId::SetGen));
+            EXPECT_EQ(t.IniValue("General_Settings", "Search_Knob_Enabled"), "0");
+            EXPECT_EQ(t.IniValue("General_Settings", "Video_Standard"), "PAL");
+            EXPECT_EQ(t.IniValue("General_Settings", "EventBase_Redundancy"), "1");
+            EXPECT_EQ(t.st->settings().general.VideoStandardPal, true);
+            EXPECT_FALSE(t.st->comSearch().PortOpen());
+        }
+    }
 }
 
 // Every timecode box, number box, colour and font button of the dialog, raised as the operator

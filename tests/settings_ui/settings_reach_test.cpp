@@ -495,10 +495,10 @@ TEST(SettingsReach, AControllerPortThatCannotBePutBackIsTold) {
     d->cmdCancel.Click();
 }
 
-// A controller port that cannot be opened ends Apply with the other new values in memory: the
-// whole station runs by them, the server link (the frame rate, the station's address on the wire)
-// as well as what reads the settings directly.
-TEST(SettingsReach, ValuesKeptAfterAControllerPortFailureReachTheServerLink) {
+// A controller port that cannot be opened ends Apply with nothing saved and nothing put into use:
+// the whole station goes on by what QVX.INI holds, the server link (the frame rate, the station's
+// address on the wire) as well as what reads the settings directly.
+TEST(SettingsReach, AControllerPortFailureLeavesTheStationOnTheSavedValues) {
     station_test::TestStation t;
     t.com_ports = [](int) { return std::string("/nonexistent/settings-reach-tty"); };
     t.extra_ini = "[General_Settings]\r\nSearch_Knob_Enabled=0\r\nSearch_Knob_Com_Port=1\r\nVideo_Standard=NTSC\r\n"
@@ -514,16 +514,16 @@ TEST(SettingsReach, ValuesKeptAfterAControllerPortFailureReachTheServerLink) {
     d->cmdOK.Click();
     ASSERT_NE(t.services.LastBox(), nullptr);
     EXPECT_NE(t.services.LastBox()->text.find("Search knob will be disabled"), std::string::npos);
-    EXPECT_TRUE(t.st->settings().general.VideoStandardPal);
-    EXPECT_TRUE(t.st->link().StationConfig().video_standard_pal);
-    EXPECT_EQ(t.st->link().StationConfig().sv_udp_address, "3");
-    EXPECT_EQ(t.st->clip_store().store().standard(), qvx::VideoStandard::Pal);
+    EXPECT_FALSE(t.st->settings().general.VideoStandardPal);
+    EXPECT_FALSE(t.st->link().StationConfig().video_standard_pal);
+    EXPECT_EQ(t.st->link().StationConfig().sv_udp_address, "1");
+    EXPECT_EQ(t.st->clip_store().store().standard(), qvx::VideoStandard::Ntsc);
 }
 
-// The port's message box runs the station's timers with the new values already in memory: the
-// server link and the clip store run by them while it is up too, not by the old frame rate and
-// address beside a timecode arithmetic that already counts the new one.
-TEST(SettingsReach, WhileThePortFailureIsShownTheServerLinkRunsByTheNewValues) {
+// The port's message box runs the station's timers with the saved values already put back: the
+// timecode arithmetic, the server link and the clip store all run by the old frame rate and
+// address while it is up, one rate for all.
+TEST(SettingsReach, WhileThePortFailureIsShownTheStationRunsByTheSavedValues) {
     station_test::TestStation t;
     t.com_ports = [](int) { return std::string("/nonexistent/settings-reach-tty"); };
     t.extra_ini = "[General_Settings]\r\nSearch_Knob_Enabled=0\r\nSearch_Knob_Com_Port=1\r\nVideo_Standard=NTSC\r\n"
@@ -549,10 +549,10 @@ TEST(SettingsReach, WhileThePortFailureIsShownTheServerLinkRunsByTheNewValues) {
     d->cmdOK.Click();
     t.services.SetOnBox({});
     ASSERT_TRUE(shown);
-    EXPECT_TRUE(pal_in_memory);
-    EXPECT_TRUE(pal_on_link);
-    EXPECT_TRUE(pal_in_store);
-    EXPECT_EQ(address_on_link, "3");
+    EXPECT_FALSE(pal_in_memory);
+    EXPECT_FALSE(pal_on_link);
+    EXPECT_FALSE(pal_in_store);
+    EXPECT_EQ(address_on_link, "1");
 }
 
 // While the "could not be saved" box is up the station's timers run (the automation among them):

@@ -267,11 +267,12 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
         case kSvKeySegmenting: {
             SegmentingViewWindows* views = st_->roles().Find<SegmentingViewWindows>();
             if (!views) return;
-            views->KeepSegmentingStartChannel(channel);
             int free_slot = 0;
             for (int s = 1; s <= 12 && free_slot == 0; ++s)
                 if (!views->SegmentingViewOpen(s)) free_slot = s;
+            // Refused with every view open: the channel is not left for a view opened later.
             if (free_slot == 0) return;
+            views->KeepSegmentingStartChannel(channel);
             // The marks come from the panel the controller drives from when it shows the channel,
             // else from the first panel that does; with none the view starts without marks.
             frmSRV* source = nullptr;

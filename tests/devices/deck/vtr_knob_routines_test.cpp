@@ -356,17 +356,19 @@ TEST(VtrController, DigitizeOpensADigitizingViewWithTheDrivingPanelsMarks) {
     k.s.t.st->roles().Unregister<qvx::DigitizingViewWindow>(digitizing);
 }
 
-TEST(VtrController, DigitizeWithEveryDigitizingViewOpenOpensNothingButTheNextViewTakesTheDeck) {
+TEST(VtrController, DigitizeWithEveryDigitizingViewOpenOpensNothingAndLeavesNoDeckForTheNextView) {
     KnobDeck k;
     ASSERT_NE(k.s.Open(), nullptr);
     qvx::ViewWindows& views = k.s.t.st->views();
     for (int n = 1; n <= 8; ++n) views.OpenNewView(qvx::ViewKindId::DigitizingView);
     k.s.t.Advance(10);
     k.Run(vk::kDigitize);
-    EXPECT_EQ(views.handover().DigitizeStartVTR, 3);
+    EXPECT_EQ(views.handover().DigitizeStartVTR, 0);
     views.CloseView(qvx::ViewKindId::DigitizingView, 4);
     k.s.t.Advance(10);
     EXPECT_FALSE(views.IsOpen(qvx::ViewKindId::DigitizingView, 4));
+    views.OpenNewView(qvx::ViewKindId::DigitizingView);
+    EXPECT_EQ(views.Selection(qvx::ViewKindId::DigitizingView, 4), 1);
 }
 
 TEST(VtrController, JogTurnsTheKnobOfEveryPanelOnTheDeckAndTheirTimersSendAndStill) {

@@ -716,14 +716,17 @@ TEST(VtrPanel, FastCueAndDigitizeHandTheDeckOver) {
     EXPECT_EQ(views.Selection(qvx::ViewKindId::DigitizingView, 1), 3);
     EXPECT_EQ(views.handover().DigitizeMarkIn.Text(), "00:01:00;00");
     EXPECT_EQ(views.handover().DigitizeMarkOut.Text(), "00:02:00;00");
-    // All eight open: nothing opens, and the next digitizing view to start takes this deck.
+    // All eight open: nothing opens, and the deck is not left for the next view: one opened
+    // later from the tool bar or the View menu starts on deck 1, not on a deck nobody asked it for.
     for (int n = 2; n <= 8; ++n) views.OpenNewView(qvx::ViewKindId::DigitizingView);
-    p->RunVTRMenuCommand(6);
-    EXPECT_EQ(views.handover().DigitizeStartVTR, 3);
+    s.t.Advance(10);
+    FrontClick(p->btMenu(6));
+    s.t.Advance(300);
+    EXPECT_EQ(views.handover().DigitizeStartVTR, 0);
     views.CloseView(qvx::ViewKindId::DigitizingView, 5);
     s.t.Advance(10);
     views.OpenNewView(qvx::ViewKindId::DigitizingView);
-    EXPECT_EQ(views.Selection(qvx::ViewKindId::DigitizingView, 5), 3);
+    EXPECT_EQ(views.Selection(qvx::ViewKindId::DigitizingView, 5), 1);
 }
 
 TEST(VtrPanel, DigitizeGoesToTheDigitizingViewsWhenTheyPlayTheirRole) {

@@ -437,8 +437,8 @@ TEST(ControllerServerKeys, KeysOpenTheirWindowsOnTheDrivenChannel) {
     ASSERT_NE(f.panels->FastCue(), nullptr);
     EXPECT_TRUE(f.panels->menu().HandOver.CueTargetServer);
     EXPECT_EQ(f.panels->menu().HandOver.CueTargetUnit, 1);
-    // Segmenting: the first free view, the panel's marks; all twelve open: nothing, but the
-    // channel waits for the next view.
+    // Segmenting: the first free view, the panel's marks; all twelve open: nothing, and the
+    // channel is not left for a view opened later.
     f.windows.open[1] = true;
     f.p->lblMarkIn.Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:05;00"));
     f.Key(kSvKeySegmenting);
@@ -450,10 +450,11 @@ TEST(ControllerServerKeys, KeysOpenTheirWindowsOnTheDrivenChannel) {
     EXPECT_EQ(f.windows.start.mark_in, f.p->lblMarkIn.Value());
     f.windows.open.fill(true);
     f.windows.segmenting_slot = 0;
+    f.windows.kept_channel = 0;
     f.Drive(2, 0);
     f.Key(kSvKeySegmenting);
     EXPECT_EQ(f.windows.segmenting_slot, 0);
-    EXPECT_EQ(f.windows.kept_channel, 2) << "kept for the view opened after one closes";
+    EXPECT_EQ(f.windows.kept_channel, 0) << "nothing handed over for a view that did not open";
 }
 
 // The ID information window open on NEWS01 from the controller's key; the controller moves to a
