@@ -607,6 +607,10 @@ void IdConversations::AskLoad(int channel, const std::string& id, const std::str
     c.LoadIDRequestedID = id;
     c.LoadIDAskedName = known_as;
     ++c.LoadAskCount;
+    if (ChannelLinkRecord* r = LinkRecords::Channel(link_, channel)) {
+        r->ChannelLoadAskedID8 = id;
+        r->ChannelLoadAskedName = known_as;
+    }
     // Loads whose answer never came (a request the link gave up) are forgotten.
     const int64_t now = loop_.clock().NowMs();
     std::vector<UnansweredLoad>& loads = unanswered_loads_[static_cast<size_t>(channel)];
