@@ -377,13 +377,9 @@ void ServerJobConversation::DecodeLongIdLookupReply(const ServerReplyContext& r)
         case job_command::kRecord:
         case job_command::kLoopRecord:
         case job_command::kExactRecord:
-            // The next recording's aspect, left alone while a window's creation under way on the
-            // channel still reads the channel's AddID variables.
-            if (conv_.Channel(side.channel) && !conv_.CreationUnderWay(side.channel)) {
-                IdConversations::AddIdVariables v = conv_.AddId(side.channel);
-                v.aspect169 = job->Aspect == 2;
-                conv_.SetAddId(side.channel, v);
-            }
+            // The record settings the server answers under tag 3 are written back in the aspect
+            // of the event's clip, not of the channel's last creation.
+            conv_.AwaitJobRecordSettings(side.channel, job->Aspect == 2, *side.long_id);
             Send(side.channel, InputSelectBlock(auto_input), tag::kManualRecord);
             Send(side.channel, kClipInformation + *side.id, r.tag);
             return;
@@ -426,7 +422,7 @@ void ServerJobConversation::DecodeLongIdNotFoundReply(const ServerReplyContext& 
     if (!ValidChannel(target)) return;
     if (!AnswersSideLookup(r, protect ? job->ProtectLongID : job->MainLongID)) return;
     // The record settings the server answers under tag 3 are written back for the new clip's aspect.
-    conv_.FollowUp().SetNewIdWide(target, job->Aspect == 2);
+    conv_.AwaitJobRecordSettings(target, job->Aspect == 2, protect ? job->ProtectLongID : job->MainLongID);
     const LinkChannelConfig* cc = link_.ChannelConfig(target);
     Send(target, InputSelectBlock(!cc || cc->auto_input), tag::kManualRecord);
     // Long-ID domains whose servers take their texts as UTF-16 are told so before each creation;

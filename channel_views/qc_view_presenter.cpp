@@ -110,7 +110,7 @@ void QCViewPresenter::ShowTimecode() {
 void QCViewPresenter::ShowLoadedID() {
     const ChannelView v = decoders_.View(channel_);
     if (!v.Valid()) return;
-    view_.SetCaption(ViewControl::lblID, 0, ShownID8(v.record->ChannelLoadedID));
+    view_.SetCaption(ViewControl::lblID, 0, ShownLoadedID8(*v.record));
 }
 
 void QCViewPresenter::ShowNothingLoaded() {

@@ -343,6 +343,7 @@ void DigitizeRun::timeDIG_Timer() {
     switch (state) {
         case dig_state::kReady:
             prepare(ch, cf.long_ids ? id : row.id);
+            view_.ShowWorkedRow(id, row.description);
             view_.ShowStatus("Preparing ID: " + id);
             SetState(row_, dig_state::kPrepared);
             row_begun_ = true;

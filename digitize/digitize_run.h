@@ -150,6 +150,9 @@ public:
     virtual bool Wide() const = 0;          // chk169
     virtual void ShowStatus(const std::string& text) = 0;
     virtual void ShowCueTime(const std::string& text) = 0;
+    // The ID and description of the row the run digitizes now ("ID #:", "Description:"): after
+    // the run they name the last row it took, which the list file's header keeps.
+    virtual void ShowWorkedRow(const std::string& id, const std::string& description) = 0;
     // Running: pill "Stop All", channel and time-code choice frozen; idle: "Digitize", free.
     virtual void RunningChanged(bool running) = 0;
 

@@ -399,9 +399,8 @@ void frmVTRDIG::DigitizeOrStop() {
     const auto creation_under_way = [&] {
         for (int c : {ch, run_->ProtectTakingPart(ch)}) {
             if (c <= 0 || !st_.conversations().CreationUnderWay(c)) continue;
-            const IdConversations::AddIdVariables running = st_.conversations().AddId(c);
             sv.MsgBox(CreationUnderWayText(st_.settings().channels.ChannelLabel[static_cast<size_t>(c)],
-                                           dig_.Channel(c).long_ids ? running.new_id32 : ShownID8(running.new_id)),
+                                           st_.conversations().RunningCreationId(c, dig_.Channel(c).long_ids)),
                       platform::MsgButtons::OK, platform::MsgIcon::Exclamation, "Warning!");
             return true;
         }

@@ -139,6 +139,10 @@ private:
     bool Wide() const override { return chk169.Value() == 1; }
     void ShowStatus(const std::string& text) override { lblSTATUS.SetCaption(text); }
     void ShowCueTime(const std::string& text) override { lblCUETIME.SetCaption(text); }
+    void ShowWorkedRow(const std::string& id, const std::string& description) override {
+        lblID.SetCaption(id);
+        lblDes.SetCaption(description);
+    }
     void RunningChanged(bool running) override;
 
     void SelectVtr(int vtr);

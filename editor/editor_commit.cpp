@@ -33,6 +33,13 @@ public:
         const ServerDomain* domain = link_.Domain(d);
         return domain && domain->ExtendedIDs;
     }
+    int ShortIdLength(int channel) const override {
+        if (channel < 0 || channel > 96) return 0;
+        const int d = settings_.channels.ChannelDomain[static_cast<size_t>(channel)];
+        const ServerDomain* domain = link_.Domain(d);
+        if (domain && domain->LongIDs) return 0;
+        return domain ? domain->MaxIDLength : 8;
+    }
 
 private:
     ServerLink& link_;

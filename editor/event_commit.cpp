@@ -83,6 +83,15 @@ ValidationOutcome ValidateEvent(const EventInput& in, const ValidationRules& rul
         if (ids_missing) return Refuse(out, commit_text::kMissingId);
 
         const int channel = s.channel_pos + 1;
+        // An ID the channel's server cannot hold would go out cut, under another name than the
+        // one the operator sees here.
+        if (const int limit = checks.ShortIdLength(channel); limit > 0) {
+            for (size_t d = 0; d < 7; ++d) {
+                const std::string_view id = Trim(s.day_ids[d]);
+                if (!in.days[d] || CharCount(id) <= static_cast<std::size_t>(limit)) continue;
+                return Refuse(out, commit_text::IdTooLong(std::string(id), CharCount(id), limit));
+            }
+        }
         const FrameCount duration = frames(s.time.duration);
         if (IsRecordCommand(s.command_pos)) {
             if (!checks.CheckChannelCommand(channel, true)) return Refuse(out, "");

@@ -175,6 +175,9 @@ class CommitChannelChecks {
 public:
     virtual bool CheckChannelCommand(int channel, bool record) = 0;
     virtual bool ExtendedDomain(int channel) const = 0;
+    // How many characters an ID of the channel's server domain holds where the domain keeps
+    // 8-byte IDs (the event's ID goes out cut to them); 0 on a domain of long IDs.
+    virtual int ShortIdLength(int channel) const = 0;
 
 protected:
     ~CommitChannelChecks() = default;
@@ -196,6 +199,11 @@ inline constexpr const char* kNoActiveDay = "Please select at least one active d
 inline constexpr const char* kNoActiveDayInRange = "None of the active days selected occur during the scheduled dates.";
 inline constexpr const char* kNoDevice = "Please schedule at least one device (Server, VTR, Router, etc.).";
 inline constexpr const char* kMissingId = "Please enter a valid ID on all active days (server device).";
+// An event's ID longer than its channel's server takes: the ID, its length and the server's.
+inline std::string IdTooLong(const std::string& id, std::size_t length, int limit) {
+    return "The ID " + id + " has " + std::to_string(length) + " characters; the server of this channel takes IDs of " +
+           std::to_string(limit) + " characters at most.  Please enter a shorter ID.";
+}
 inline constexpr const char* kOpenEndedRecord =
     "Open ended recordings are not permitted to be scheduled.  Please enter a duration greater than 5 seconds.";
 inline constexpr const char* kShortRecord = "The minimum scheduled record duration is 15 seconds.";

@@ -502,10 +502,9 @@ bool frmGangAdd::CheckMembers() {
     ServerLink& link = st_.link();
     const auto under_way = [&](int c) {
         if (!st_.conversations().CreationUnderWay(c)) return false;
-        const IdConversations::AddIdVariables running = st_.conversations().AddId(c);
         const ServerDomain* d = DomainOfChannel(c);
         Warn(CreationUnderWayText(st_.settings().channels.ChannelLabel[static_cast<size_t>(c)],
-                                  d && d->LongIDs ? running.new_id32 : ShownID8(running.new_id)));
+                                  st_.conversations().RunningCreationId(c, d && d->LongIDs)));
         return true;
     };
     for (int e = 1; e <= kMaxChannel; ++e) {

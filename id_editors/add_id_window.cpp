@@ -301,7 +301,7 @@ void frmAddID::cmdOK_Click() {
     // A creation is still under way on the channel (this window's, the gang's, a digitizing
     // row's): a second one would overwrite the tables the first still reads.
     if (conv.CreationUnderWay(channel)) {
-        Warn(CreationUnderWayText(cc->label, d && d->LongIDs ? c->AddIDNewID32 : ShownID8(c->AddIDNewID)));
+        Warn(CreationUnderWayText(cc->label, conv.RunningCreationId(channel, d && d->LongIDs)));
         return;
     }
     // The protect partner's ID, where it gets one: refused before anything goes when it would be
@@ -315,8 +315,8 @@ void frmAddID::cmdOK_Click() {
         const ServerDomain* pd = link.Domain(pc->domain);
         // The partner's own creation (a gang member's, a digitizing row's, this window's on the
         // partner) still reads the partner's tables the set-up would write.
-        if (const ChannelConversation* pcv = conv.Channel(p); pcv && conv.CreationUnderWay(p)) {
-            Warn(CreationUnderWayText(pc->label, pd && pd->LongIDs ? pcv->AddIDNewID32 : ShownID8(pcv->AddIDNewID)));
+        if (conv.Channel(p) && conv.CreationUnderWay(p)) {
+            Warn(CreationUnderWayText(pc->label, conv.RunningCreationId(p, pd && pd->LongIDs)));
             return;
         }
         const bool ext = pd && pd->LongIDs;

@@ -181,8 +181,10 @@ void frmSubClip::TakeOpening() {
     const ServerDomain* d = Domain();
     const ChannelLinkRecord* rec = st_.decoders().View(channel_).record;
     // The parent's ClipID8 is the server's Windows-1252 bytes (the key the sub clip is made from).
+    // A parent picked by another domain's long ID (the QC channel's) is shown by that name.
+    const bool loaded_parent = rec && PadID8(rec->ChannelLoadedID) == PadID8(parent_id_);
     lblPAR.SetCaption(d && d->LongIDs ? (rec ? CleanIDText(rec->ChannelLoadedID32) : std::string())
-                                      : ShownID8(parent_id_));
+                                      : (loaded_parent ? ShownLoadedID8(*rec) : ShownID8(parent_id_)));
     FitToDomain();
 }
 

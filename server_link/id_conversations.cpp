@@ -526,8 +526,32 @@ void IdConversations::SetAddId(int channel, const AddIdVariables& v) {
     if (v.await_answer) creation_started_ms_[static_cast<size_t>(channel)] = loop_.NowMs();
 }
 
+bool IdConversations::JobRecordSettingsAwaited(int channel) const {
+    if (!ValidChannel(channel)) return false;
+    const std::optional<JobRecordSettingsWait>& w = job_settings_wait_[static_cast<size_t>(channel)];
+    return w && loop_.NowMs() - w->since < kJobRecordSettingsLimitMs;
+}
+
+void IdConversations::AwaitJobRecordSettings(int channel, bool wide, const std::string& id) {
+    if (!ValidChannel(channel)) return;
+    FollowUp().SetNewIdWide(channel, wide);
+    job_settings_wait_[static_cast<size_t>(channel)] = JobRecordSettingsWait{loop_.NowMs(), id};
+}
+
+void IdConversations::EndJobRecordSettings(int channel) {
+    if (ValidChannel(channel)) job_settings_wait_[static_cast<size_t>(channel)].reset();
+}
+
+std::string IdConversations::RunningCreationId(int channel, bool long_ids) const {
+    if (!ValidChannel(channel)) return {};
+    if (JobRecordSettingsAwaited(channel)) return job_settings_wait_[static_cast<size_t>(channel)]->id;
+    const ChannelConversation& c = channels_[static_cast<size_t>(channel)];
+    return long_ids ? c.AddIDNewID32 : ShownID8(c.AddIDNewID);
+}
+
 bool IdConversations::CreationUnderWay(int channel) const {
     if (!ValidChannel(channel)) return false;
+    if (JobRecordSettingsAwaited(channel)) return true;
     const std::optional<int64_t>& started = creation_started_ms_[static_cast<size_t>(channel)];
     return started && !channels_[static_cast<size_t>(channel)].ChannelIdReplyReceived &&
            loop_.NowMs() - *started < kCreationAnswerLimitMs;
@@ -583,6 +607,10 @@ void IdConversations::AskLoad(int channel, const std::string& id, const std::str
     c.LoadIDRequestedID = id;
     c.LoadIDAskedName = known_as;
     ++c.LoadAskCount;
+    if (ChannelLinkRecord* r = LinkRecords::Channel(link_, channel)) {
+        r->ChannelLoadAskedID8 = id;
+        r->ChannelLoadAskedName = known_as;
+    }
     // Loads whose answer never came (a request the link gave up) are forgotten.
     const int64_t now = loop_.clock().NowMs();
     std::vector<UnansweredLoad>& loads = unanswered_loads_[static_cast<size_t>(channel)];

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/number_reading.h"
+#include "server_link/link_tables.h"
 #include "server_link/server_datagram.h"
 #include "text/code_page.h"
 #include "text/text_cut.h"
@@ -142,6 +143,13 @@ std::string BuildNumberedID(bool long_ids, std::string_view id_text, double coun
     if (IdLength(id, measure) + n.size() > limit) id = CutId(id, limit > n.size() ? limit - n.size() : 0, measure);
     const std::string numbered = id + n;
     return long_ids ? numbered : PadID8(numbered);
+}
+
+std::string ShownLoadedID8(const ChannelLinkRecord& record) {
+    const std::string name = CleanIDText(record.ChannelLoadAskedName);
+    if (!name.empty() && !record.ChannelLoadedID.empty() && PadID8(record.ChannelLoadAskedID8) == PadID8(record.ChannelLoadedID))
+        return name;
+    return ShownID8(record.ChannelLoadedID);
 }
 
 }  // namespace qvx

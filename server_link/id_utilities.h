@@ -26,6 +26,13 @@ std::string ShownID8(std::string_view id8);
 // character is a code-page byte already and stays, so an ID made this way can pass again.
 std::string PadShownID8(std::string_view shown);
 
+struct ChannelLinkRecord;
+// The loaded clip of a channel whose domain keeps 8-byte IDs as the operator knows it: by the
+// long ID a pick named it by (the record's ChannelLoadAskedName) while that clip is the one loaded,
+// else by its 8-byte ID (ShownID8). The server's 8-byte ID of another domain's clip is a name the
+// operator sees nowhere else.
+std::string ShownLoadedID8(const ChannelLinkRecord& record);
+
 // The next ID of a series, kept within max_length characters: the whole run of digits at its end
 // is counted up in its width (A12 -> A13, A109 -> A110, NEWS09 -> NEWS10, A99 -> A100); without
 // one "1" is appended. Too long a result first loses the character before its number, then is cut.

@@ -78,6 +78,11 @@ struct ChannelLinkRecord {
     std::string ChannelLoadedID;
     std::string ChannelCachedID;
     std::string ChannelLoadedID32;   // kUnknownLongId when the server has no long ID for the clip
+    // The load last asked on the channel, by its ClipID8, and the name the operator picked the clip
+    // by where that is another domain's long ID (the QC channel, on a domain of 8-byte IDs, loading
+    // a clip a long-ID channel shows); empty when the load named no other name. While that clip
+    // is the one loaded it is shown by that name (ShownLoadedID8).
+    std::string ChannelLoadAskedID8, ChannelLoadAskedName;
     Timecode ChannelMarkIn;
     Timecode ChannelMarkOut;
     Timecode ChannelTimeRemaining;       // time left of the clip or recording

@@ -616,6 +616,7 @@ void ReplyFollowUp::RecordSettings(const ServerReplyContext& r, bool counted) {
     if (ChannelReadings* readings = LinkRecords::Readings(decoders_, r.channel)) readings->RecordWide = c->ChannelRecordWide;
     if (was != c->ChannelRecordWide) decoders_.Events().Raise(r.channel, ChannelChange::RecordAspect);
     if (r.tag != tag::kManualRecord) return;
+    conv_.EndJobRecordSettings(r.channel);
     if (c->ChannelNewIDKeepsAspect || c->ChannelNewIDWide == c->ChannelRecordWide) return;
     if (!counted) {
         const int v = ByteAt(data, 0);

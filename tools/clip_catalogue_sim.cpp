@@ -49,6 +49,14 @@ platform::SocketStatus ClipCatalogueSim::Serve(const std::string& host, int port
     host_ = host == "localhost" ? "127.0.0.1" : host;
     socket_ = std::make_unique<platform::UdpSocket>(loop_);
     socket_->OnDataArrival = [this](const platform::Datagram& d) {
+        // A resend comes from the socket that sent the datagram; the same header from another
+        // socket is a station started again, whose header count begins where the last run's did.
+        const std::string sender = d.host.Text() + " " + std::to_string(d.port);
+        if (sender != last_sender_) {
+            last_header_.clear();
+            last_answer_.clear();
+            last_sender_ = sender;
+        }
         const std::string answer = Answer(d.data);
         if (!answer.empty()) socket_->SendTo(d.host, d.port, answer);
     };

@@ -13,7 +13,8 @@
 // 21/22/23, one ID per answer, C0 4D for the next), the clip information (C8 4A + ID, DF 5F with
 // the 97-byte block, or D0 00 for an unknown ID) and the ID-type flags (C8 84 + ID, D2 84); every
 // other command gets the acknowledgement 10 01. A datagram that repeats the header of the last
-// one (the station's resend) gets the same answer again without moving any list on.
+// one from the same socket (the station's resend) gets the same answer again without moving any
+// list on.
 //
 // The bulk download command (CF A0 .. with the station's address and port) makes the simulator
 // connect to that address (loopback only), from the address it serves on, and send the whole
@@ -121,6 +122,7 @@ private:
     size_t cursor_ = 0;
     bool list_long_ = false;
     std::string last_header_, last_answer_;
+    std::string last_sender_;   // the address and port the last datagram came from
     bool lose_next_list_reply_ = false;
     std::string lost_header_;
     std::string bulk_override_;

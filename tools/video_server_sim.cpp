@@ -1198,9 +1198,12 @@ void VideoServerSim::OnDatagram(Server& server, const platform::Datagram& d) {
     if (d.data.size() >= 7 && static_cast<uint8_t>(d.data[5]) == 0xCF && static_cast<uint8_t>(d.data[6]) == 0xA0) {
         // A resend of the request the server has taken (the same datagram again, its answer late)
         // is answered again, not carried out twice: the station takes one clip file, and refuses a
-        // second connection it did not ask for.
-        if (d.data != codec.last_bulk_request_) SendBulk(server, codec, d.data.substr(5));
-        codec.last_bulk_request_ = d.data;
+        // second connection it did not ask for. A resend comes from the socket that sent the
+        // request; the same bytes from another socket are a station started again, whose header
+        // count and listener begin where the last run's began, and which waits for its file.
+        const std::string request = d.host.Text() + " " + std::to_string(d.port) + " " + d.data;
+        if (request != codec.last_bulk_request_) SendBulk(server, codec, d.data.substr(5));
+        codec.last_bulk_request_ = request;
     }
     ScheduleSettle(codec);
     if (answer.empty()) return;

@@ -328,7 +328,7 @@ private:
     size_t list_pos_ = 0;
     bool list_long_ = false;
     std::string pending_long_id_;   // the long ID a CF C2 cue-up gives the next recording
-    std::string last_bulk_request_;   // the last clip-file request (CF A0) taken, as it came
+    std::string last_bulk_request_;   // the last clip-file request (CF A0) taken: its sender and bytes
     // A record cue-up announces a clip: what is written to it before the recording starts is
     // kept here and becomes the clip's when the recording makes it.
     bool record_cued_ = false;

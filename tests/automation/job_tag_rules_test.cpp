@@ -112,19 +112,23 @@ TEST(LongIdLookupReply, ASixteenByNineRecordJobAsksForTheClipWithTheInputRequest
     ServerJob& j = Job(t, job_command::kRecord, 5, 0);
     j.Aspect = 2;
     t.Conv(5).AddIDAspect169 = false;
+    t.conv.FollowUp().SetNewIdWide(5, false);
     t.ClearExchanges();
     Deliver(t, 5, Cmd(0xD8, 0xC4) + Id8("EN04"), 13);
     t.Advance(200);
-    EXPECT_TRUE(t.Conv(5).AddIDAspect169);
+    // The record settings answered under tag 3 are written back in the event's aspect; the Add ID
+    // window's own choice is left as it was.
+    EXPECT_TRUE(t.conv.FollowUp().Channel(5)->ChannelNewIDWide);
+    EXPECT_FALSE(t.Conv(5).AddIDAspect169);
     const Lines sent = SentOn(t, 5);
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(sent[0], Tx(3, Bytes({0xC5, 0xCF, 0x00, 0x00, 0x03, 0xFF, 0xFF})));
     EXPECT_EQ(sent[1], Tx(13, Cmd(0xC8, 0x4A) + Id8("EN04")));
     EXPECT_EQ(t.jobs.Jobs().Job(3)->MainID, Id8("EN04"));
-    // A 4:3 record job clears the flag again.
+    // A 4:3 record job wants 4:3 again.
     j.Aspect = 1;
     Deliver(t, 5, Cmd(0xD8, 0xC4) + Id8("EN04"), 13);
-    EXPECT_FALSE(t.Conv(5).AddIDAspect169);
+    EXPECT_FALSE(t.conv.FollowUp().Channel(5)->ChannelNewIDWide);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "id_editors/add_id_window.h"
+#include "id_editors/id_editors.h"
 #include "tests/automation/automation_station.h"
 #include "text/utf8.h"
 
@@ -514,6 +516,71 @@ TEST(RecordAction, AGivenUpCueUpNamesTheIdAsTyped) {
         EXPECT_EQ(given_up, (std::vector<std::string>{"SV: 1 did not become ready (cue-up of ID " + id +
                                                       ") within 10 seconds.  The request has been abandoned."}));
     }
+}
+
+// A record event on the long-ID domain whose name the server already holds replaces that clip in
+// the event's aspect, whichever aspect the channel's last creation (an Add ID) chose: the record
+// settings the server answers to the job's input select are written back from the event's.
+TEST(RecordAction, AReplacedLongIdClipRecordsInTheEventsAspect) {
+    struct Case { const char* what; bool last_wide; int16_t aspect; };
+    const Case cases[] = {
+        {"a 4:3 event after a 16:9 creation on the channel", true, 1},
+        {"a 16:9 event after a 4:3 creation on the channel", false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutomationStation t;
+        qvx::SimClip named;
+        named.long_id = "Evening News";
+        t.sim.options().Catalogue(2).AddClip(Id8("EN000001"), named);
+        t.Start();
+        t.Sim(5).AnswerRecordSettings(true);
+        t.Sim(5).SetRecordsWide(c.last_wide);
+        t.st->conversations().FollowUp().SetNewIdWide(5, c.last_wide);
+        qvx::EventRecord e = t.ServerEvent(Seconds(8, 0, 0), 60, 5, 2, "Evening News");
+        e.server[0].Aspect = c.aspect;
+        t.Add(e);
+        t.AdvanceTo(Seconds(8, 0, 5));
+        EXPECT_EQ(t.LogLines("Automation Event (Replace existing ID).").size(), 1u);
+        EXPECT_EQ(t.Sim(5).RecordsWide(), c.aspect == 2);
+    }
+}
+
+// While a record event's job waits for the record settings it asked under the creations' tag,
+// the channel's creation is the job's: an Add ID on the channel is refused, naming the event's ID,
+// and leaves the aspect the answer will write back as the event's.
+TEST(RecordAction, AnAddIdWaitsWhileARecordEventAsksForTheChannelsRecordSettings) {
+    AutomationStation t;
+    t.fail_unscripted = false;
+    qvx::SimClip named;
+    named.long_id = "Evening News";
+    t.sim.options().Catalogue(2).AddClip(Id8("EN000001"), named);
+    t.Start();
+    t.LoginAsAdmin();
+    qvx::IdEditors editors;
+    editors.Attach(*t.st);
+    t.Sim(5).AnswerRecordSettings(true);
+    t.Sim(5).IgnoreRequests(Bytes({0xC5, 0xCF}), -1);   // the settings' answer is slow to come
+    qvx::EventRecord e = t.ServerEvent(Seconds(8, 0, 0), 60, 5, 2, "Evening News");
+    e.server[0].Aspect = 2;
+    t.Add(e);
+    t.AdvanceTo(Seconds(8, 0, 0) + 0.3);
+    const Rows five = t.Received(5);
+    ASSERT_NE(std::find(five.begin(), five.end(), Row(5, Bytes({0xC5, 0xCF, 0, 0, 3, 0xFF, 0xFF}), 3)), five.end())
+        << ::testing::PrintToString(five);
+
+    editors.ShowAddId(5);
+    qvx::frmAddID& w = *editors.add_id();
+    ASSERT_TRUE(w.Loaded());
+    w.chk43.Click();
+    w.txtID.UserTyped("Other clip");
+    w.cmdOK.Click();
+    t.Advance(20);
+    const std::vector<std::string> boxes = t.BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+    EXPECT_NE(boxes[0].find("(Evening News) has not ended yet"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(t.st->conversations().FollowUp().Channel(5)->ChannelNewIDWide);
+    EXPECT_EQ(t.Received(5), Rows{});
 }
 
 }  // namespace

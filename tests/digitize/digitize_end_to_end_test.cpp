@@ -106,6 +106,18 @@ public:
         return w;
     }
 
+    // A view of three tape rows, TAPE1..TAPE3 a minute apart, recorded without a stripe (the out
+    // point is the row's duration).
+    qvx::frmVTRDIG* ThreeTapesUnstriped() {
+        qvx::frmVTRDIG* w = ViewWith({{{"TAPE1", "00:01:00;00", "00:01:02;00"}},
+                                      {{"TAPE2", "00:02:00;00", "00:02:03;00"}},
+                                      {{"TAPE3", "00:03:00;00", "00:03:02;00"}}});
+        if (!w) return nullptr;
+        w->chkTC(0).SetValue(0);
+        w->chkTC(1).SetValue(0);
+        return w;
+    }
+
     // The view's selected rows digitized: Digitize pressed (its question answered Yes) and the run
     // followed to its end. False where the run did not start or did not end.
     bool DigitizeAll(qvx::frmVTRDIG* w) {
@@ -203,12 +215,8 @@ public:
 
 TEST(DigitizeEndToEnd, ThreeRowsFromTheDeckOntoTheServer) {
     DigitizeRig t("SV_Domain=1\r\n", "EventBase_Trace=1\r\n");
-    qvx::frmVTRDIG* w = t.ViewWith({{{"TAPE1", "00:01:00;00", "00:01:02;00"}},
-                                    {{"TAPE2", "00:02:00;00", "00:02:03;00"}},
-                                    {{"TAPE3", "00:03:00;00", "00:03:02;00"}}});
+    qvx::frmVTRDIG* w = t.ThreeTapesUnstriped();
     ASSERT_NE(w, nullptr);
-    w->chkTC(0).SetValue(0);   // no stripe: the out point is the duration
-    w->chkTC(1).SetValue(0);
     (void)t.ChannelBlocks();
     (void)t.DeckBlocks();
     ASSERT_TRUE(t.DigitizeAll(w));
@@ -248,6 +256,34 @@ TEST(DigitizeEndToEnd, ThreeRowsFromTheDeckOntoTheServer) {
     // on, the channel still gets no trace file.
     for (const auto& e : std::filesystem::directory_iterator(t.home.path()))
         EXPECT_NE(e.path().filename().string().rfind("Trace_SV_", 0), 0u) << e.path();
+}
+
+// "ID #:" and "Description:" name the row the run digitizes, and once the run is over the last
+// row it took (which a list saved then keeps in its header), not the row typed into before.
+TEST(DigitizeEndToEnd, TheIdLabelsNameTheRowBeingDigitized) {
+    DigitizeRig t("SV_Domain=1\r\n", "");
+    qvx::frmVTRDIG* w = t.ThreeTapesUnstriped();
+    ASSERT_NE(w, nullptr);
+    w->lblID.SetCaption("TAPE1");   // as the operator's typing into the first row left it
+    w->lblDes.SetCaption("Tape TAPE1");
+    t.services.SetOnBox([](const platform::MessageBoxRequest& b) {
+        return b.text.find("Digitizing is ready") != std::string::npos ? MsgAnswer::Yes : MsgAnswer::OK;
+    });
+    w->lblVTRPill(1).Click();
+    std::vector<std::string> seen;   // the labels whenever the status line names another row
+    std::string last_status;
+    for (int waited = 0; waited < 120000 && (waited < 1000 || w->run().Running()); waited += 100) {
+        t.Step(100, 5);
+        const std::string status = w->lblSTATUS.Caption();
+        if (status.rfind("Preparing ID: ", 0) == 0 && status != last_status)
+            seen.push_back(status.substr(14) + " " + w->lblID.Caption() + " / " + w->lblDes.Caption());
+        last_status = status;
+    }
+    ASSERT_FALSE(w->run().Running());
+    EXPECT_EQ(w->lblSTATUS.Caption(), "Digitizing Complete");
+    EXPECT_EQ(seen, (V{"TAPE1 TAPE1 / Tape TAPE1", "TAPE2 TAPE2 / Tape TAPE2", "TAPE3 TAPE3 / Tape TAPE3"}));
+    EXPECT_EQ(w->lblID.Caption(), "TAPE3");
+    EXPECT_EQ(w->lblDes.Caption(), "Tape TAPE3");
 }
 
 // The list changed while the run records the second of three rows: the run stays on the row it
@@ -298,12 +334,8 @@ TEST(DigitizeEndToEnd, TheRunKeepsItsRowWhenTheListChangesUnderIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DigitizeRig t;
-        qvx::frmVTRDIG* w = t.ViewWith({{{"TAPE1", "00:01:00;00", "00:01:02;00"}},
-                                        {{"TAPE2", "00:02:00;00", "00:02:03;00"}},
-                                        {{"TAPE3", "00:03:00;00", "00:03:02;00"}}});
+        qvx::frmVTRDIG* w = t.ThreeTapesUnstriped();
         ASSERT_NE(w, nullptr);
-        w->chkTC(0).SetValue(0);
-        w->chkTC(1).SetValue(0);
         t.services.QueueAnswer(MsgAnswer::Yes);
         w->lblVTRPill(1).Click();
         platform::Grid& g = w->list.Grid;

@@ -159,10 +159,11 @@ struct FakeView : qvx::DigitizeRunView {
     bool Wide() const override { return wide; }
     void ShowStatus(const std::string& t) override { status = t; }
     void ShowCueTime(const std::string& t) override { cue_time = t; }
+    void ShowWorkedRow(const std::string& id, const std::string&) override { worked_id = id; }
     void RunningChanged(bool r) override { running = r; }
     int channel = 1;
     bool df = false, ndf = false, wide = false;
-    std::string status, cue_time;
+    std::string status, cue_time, worked_id;
     bool running = false;
 };
 

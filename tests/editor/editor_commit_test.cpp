@@ -30,6 +30,7 @@ struct FakeChecks : CommitChannelChecks {
         return refuse_record_only && !record;
     }
     bool ExtendedDomain(int) const override { return extended; }
+    int ShortIdLength(int) const override { return 8; }
 };
 
 // A valid event: today only, server slot 1 recording channel 1 for a minute at 10:00.

@@ -51,6 +51,15 @@ TEST(EditorCommitTexts, GuardsAndChecksWarnWithTheirTextsAndStoreNothing) {
              f.On(w.cmbSVDUR(1)).UserSelect(k1m);
              w.txtID(1).SetText("NEWS");
              w.txtEXDAYS(1).SetText("40000"); }, text::kKillDays},
+        // Nine characters on a channel whose server keeps 8-byte IDs (an event opened with them,
+        // or typed while another channel was chosen): sent, they would be cut to eight.
+        {"an ID longer than the channel's server takes", [](CommitFixture& f, frmAddEvent& w) {
+             f.On(w.cmdSVENABLE(1)).Click();
+             f.Type(w.txtSVSTTIME(1), "10");
+             f.On(w.cmbSVDUR(1)).UserSelect(k1m);
+             w.txtID(1).SetText("STALL2310"); },
+         "The ID STALL2310 has 9 characters; the server of this channel takes IDs of 8 characters at most.  Please "
+         "enter a shorter ID."},
         {"record of 449 frames", [](CommitFixture& f, frmAddEvent& w) {
              f.On(w.cmdSVENABLE(1)).Click();
              f.Type(w.txtSVSTTIME(1), "10");

@@ -304,6 +304,13 @@ TEST(QcPick, OnALongIdDomainAClipWithoutALongIdIsLoadedByItsEightByteId) {
     }
 }
 
+// A pick by hand: the picon's channel label pressed and released.
+void PickByHand(frmQC& v, int picon) {
+    platform::Label& label = v.Picon(picon).lblPiconSV;
+    label.UserMouseDown(platform::kLeftButton, 0, 10, 10);
+    label.UserMouseClickRelease(platform::kLeftButton, 0, 10, 10);
+}
+
 // A pick the QC channel's server cannot load says which ID it asked for, and by the long ID the
 // picon's channel shows the clip by (what the operator saw), not only the 8-byte form.
 TEST(QcPick, AClipTheQcServerLacksIsNamedByTheIdAskedAndTheNameTheOperatorSaw) {
@@ -317,13 +324,31 @@ TEST(QcPick, AClipTheQcServerLacksIsNamedByTheIdAskedAndTheNameTheOperatorSaw) {
     ASSERT_TRUE(f.sim->options().RemoveClip(Id8("LONG1")));
     f.t.services.ClearBoxes();
     f.t.services.QueueAnswer(platform::MsgAnswer::OK);
-    platform::Label& picon = v->Picon(1).lblPiconSV;
-    picon.UserMouseDown(platform::kLeftButton, 0, 10, 10);
-    picon.UserMouseClickRelease(platform::kLeftButton, 0, 10, 10);
+    PickByHand(*v, 1);
     f.t.Advance(300);
     EXPECT_EQ(f.Commands(0).front(), B({0xA8, 0x18}) + Id8("LONG1"));
     ASSERT_NE(f.t.services.LastBox(), nullptr);
     EXPECT_EQ(f.t.services.LastBox()->text, "LONG1 (Evening News 1900) does not exist in the VozavIvav.");
+}
+
+// A clip picked from a picon whose channel shows it by a long ID, onto a QC channel whose domain
+// keeps 8-byte IDs, is shown on the QC panel by that long ID (what the operator picked, and the
+// trim's question names), not by the server's 8-byte ID, a name the operator sees nowhere else.
+// Another clip loaded on the QC channel afterwards (a drop) shows its own ID.
+TEST(QcPick, AClipPickedByALongIdIsShownByItOnAnEightByteQcChannel) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.LoadOn(1, "LONG1");
+    LinkRecords::Channel(f.link(), 1)->ChannelLoadedID32 = "Evening News 1900";
+    PickByHand(*v, 1);
+    f.t.Advance(4000);
+    ASSERT_EQ(f.link().Channel(0)->ChannelLoadedID, Id8("LONG1"));
+    EXPECT_EQ(v->lblID.Caption(), "Evening News 1900");
+
+    f.LoadOn(0, "TEN1");
+    f.t.Advance(4000);
+    EXPECT_EQ(v->lblID.Caption(), "TEN1");
 }
 
 // A domain of IDs up to 20 characters (no extra fields, no Unicode) is a long-ID domain too: the

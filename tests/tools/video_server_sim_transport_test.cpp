@@ -302,6 +302,40 @@ TEST(VideoServerSimBulk, AResentRequestForTheClipFileIsOneUpload) {
     station.SendTo(served, sim.Port(1), request('2'));   // the station asks again
     ASSERT_TRUE(deliver(2, 3));
     EXPECT_EQ(connections.size(), 2u);
+    // The station is started again: its channel socket is a new one, its header count begins
+    // where the last run's began and its listener is on the same port, so its request is the same
+    // bytes as the last one. It is a new request, not a resend, and its file comes.
+    platform::UdpSocket restarted{loop};
+    ASSERT_TRUE(restarted.Bind(station_address, 0));
+    restarted.OnDataArrival = [&](const platform::Datagram&) { ++answers; };
+    restarted.SendTo(served, sim.Port(1), request('2'));
+    EXPECT_TRUE(deliver(3, 4)) << "the restarted station's request was taken for a resend";
+    EXPECT_EQ(connections.size(), 3u);
+}
+
+// A station started again sends its first datagrams under the headers its last run began with:
+// the catalogue server answers each as a new request, not with the last answer it gave the
+// station's earlier socket under that header.
+TEST(ClipCatalogueSimAnswers, AStationStartedAgainIsAnsweredAfresh) {
+    platform::ManualClock clock;
+    platform::EventLoop loop{clock};
+    ClipCatalogueSim sim{loop, CatalogueSimOptions{8, "607.97.225"}};
+    const std::string served = qvx_test::ServeOnOwnAddress([&](const std::string& a) { return sim.Serve(a, 0).ok(); });
+    ASSERT_NE(served, "");
+    const auto ask = [&](platform::UdpSocket& socket, const std::string& block) {
+        std::optional<std::string> answer;
+        socket.OnDataArrival = [&](const platform::Datagram& d) { answer = d.data; };
+        socket.SendTo(served, sim.Port(), Bytes({'1', 1, 1, '1', 0}) + block);
+        (void)qvx_test::RunLoopUntil(loop, [&] { return answer.has_value(); });
+        return answer.value_or("");
+    };
+    platform::UdpSocket first{loop};
+    ASSERT_TRUE(first.Bind(served, 0));
+    EXPECT_EQ(ask(first, Bytes({0xC4, 0xB1, 0, 0, 0, 2})).substr(5, 2), Bytes({0xDF, 0xB1}));
+    platform::UdpSocket again{loop};
+    ASSERT_TRUE(again.Bind(served, 0));
+    EXPECT_EQ(ask(again, Bytes({0xC0, 0xC3})), Bytes({'1', 1, 1, '1', 0, 0xD1, 0xC3, 8}))
+        << "the new socket got the answer of the old one's request";
 }
 
 // The ID information window's reading of a long-ID clip gets its answers from the catalogue
