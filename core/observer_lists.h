@@ -38,6 +38,12 @@ public:
         for (size_t list = 0; list < lists_.size(); ++list) Remove(list, observer);
     }
     bool Empty(size_t list) const { return lists_[list].empty(); }
+    // Subscriptions in all lists together (a window that has gone must have left every one).
+    size_t Count() const {
+        size_t n = 0;
+        for (const std::vector<Observer*>& l : lists_) n += static_cast<size_t>(std::count_if(l.begin(), l.end(), [](Observer* o) { return o != nullptr; }));
+        return n;
+    }
 
     // Tells the observers of `first`, in the order they joined, then those of `then`, through
     // tell(observer); what an observer throws goes to fault(text).

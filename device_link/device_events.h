@@ -101,6 +101,8 @@ public:
     void UnsubscribeAll(DeviceObserver& observer);
     // Whether any observer would hear of a change on the device.
     bool Watched(int kind, int device) const;
+    // Subscriptions of every observer to every device together.
+    size_t SubscriptionCount() const { return lists_.Count(); }
 
     // Tells every observer of the device, in the order they subscribed, then the observers of
     // every device of its kind. Observers may subscribe and unsubscribe while they are told; one

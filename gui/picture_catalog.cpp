@@ -580,8 +580,9 @@ QSize PictureCatalog::NaturalSize(int number) const {
 }
 
 QIcon PictureCatalog::WindowIcon(int number) const {
-    QIcon icon;
-    if (number == kPicNone) return icon;
+    if (number == kPicNone) return QIcon();
+    if (auto it = icons_.find(number); it != icons_.end()) return it->second;
+    QIcon& icon = icons_[number];
     for (int side : {16, 20, 24, 32, 48, 64, 128}) {
         QPixmap pm(side, side);
         pm.fill(Qt::transparent);
@@ -605,6 +606,7 @@ QIcon PictureCatalog::WindowIcon(int number) const {
 
 void PictureCatalog::Register(int number, const QPixmap& pixmap) {
     registered_[number] = pixmap;
+    icons_.erase(number);
     for (auto it = cache_.begin(); it != cache_.end();) {
         it = std::get<0>(it->first) == number ? cache_.erase(it) : std::next(it);
     }

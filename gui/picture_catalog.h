@@ -39,6 +39,9 @@ private:
     std::map<int, QPixmap> registered_;
     mutable std::map<int, QPixmap> files_;
     mutable std::map<std::tuple<int, int, int>, QPixmap> cache_;
+    // One icon a picture: Qt keeps the sizes it scales an icon to in its picture cache under the
+    // icon's own number, so an icon made afresh for every window opened left its sizes behind.
+    mutable std::map<int, QIcon> icons_;
 };
 
 }  // namespace gui

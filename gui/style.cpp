@@ -24,7 +24,57 @@ double Luminance(const QColor& c) {
     return 0.2126 * Channel(c.red()) + 0.7152 * Channel(c.green()) + 0.0722 * Channel(c.blue());
 }
 
+// While Fusion draws a control, the control's option carries the palette of the station's colours
+// instead of the control's own copy of them (restored afterwards).
+class PaletteSwap {
+public:
+    PaletteSwap(const QStyleOption* option, const QPalette& shared) : option_(const_cast<QStyleOption*>(option)) {
+        if (!option_ || option_->palette.cacheKey() == shared.cacheKey()) {
+            option_ = nullptr;
+            return;
+        }
+        own_ = option_->palette;
+        option_->palette = shared;
+    }
+    ~PaletteSwap() {
+        if (option_) option_->palette = own_;
+    }
+    PaletteSwap(const PaletteSwap&) = delete;
+    PaletteSwap& operator=(const PaletteSwap&) = delete;
+
+private:
+    QStyleOption* option_;
+    QPalette own_;
+};
+
+// More sets of colours than the windows ever show at once: the table starts again.
+constexpr qsizetype kMostSharedPalettes = 512;
+
 }  // namespace
+
+// Fusion keeps the bevels, frames and arrows it draws in Qt's picture cache under a name that
+// holds the serial number of the palette they were drawn in, and every control whose colours a
+// form sets gets a palette of its own, with a number of its own, also when its colours are those of
+// a hundred others. So nothing one control drew was ever drawn from the cache for another, and a
+// window closed left its pictures behind: every opening of a settings dialog added about 100 kB
+// until the cache's 10 MB were full. Controls of the same colours are drawn in one palette here,
+// so a window opened again, and every button of one colour, draws from the same pictures.
+const QPalette& StationStyle::SharedPalette(const QPalette& palette) const {
+    QByteArray colours;
+    colours.reserve(int{QPalette::NColorGroups} * int{QPalette::NColorRoles} * int{sizeof(QRgb)});
+    for (int g = 0; g < QPalette::NColorGroups; ++g) {
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const QBrush& brush = palette.brush(static_cast<QPalette::ColorGroup>(g), static_cast<QPalette::ColorRole>(r));
+            // A brush of a pattern or a picture is not a colour: that palette is used as it is.
+            if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush) return palette;
+            const QRgb rgba = brush.style() == Qt::NoBrush ? 0 : brush.color().rgba();
+            colours.append(reinterpret_cast<const char*>(&rgba), sizeof rgba);
+        }
+    }
+    if (auto it = palettes_.constFind(colours); it != palettes_.constEnd()) return *it;
+    if (palettes_.size() >= kMostSharedPalettes) palettes_.clear();
+    return *palettes_.insert(colours, palette);
+}
 
 StationStyle::StationStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
 
@@ -66,12 +116,22 @@ void StationStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
         painter->restore();
         return;
     }
+    PaletteSwap shared(option, option ? SharedPalette(option->palette) : QPalette());
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void StationStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const {
+    PaletteSwap shared(option, option ? SharedPalette(option->palette) : QPalette());
+    QProxyStyle::drawControl(element, option, painter, widget);
 }
 
 void StationStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                       const QWidget* widget) const {
-    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    {
+        PaletteSwap shared(option, option ? SharedPalette(option->palette) : QPalette());
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control != CC_ScrollBar || !bar || !painter || !(bar->subControls & SC_ScrollBarSlider)) return;
     if (bar->minimum == bar->maximum || !(bar->state & State_Enabled)) return;

@@ -3,7 +3,9 @@
 // of the same width on Linux.
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QPalette>
 #include <QProxyStyle>
 
@@ -16,8 +18,15 @@ public:
                   QStyleHintReturn* returned = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
+
+private:
+    // One palette for each set of colours the controls are drawn in (see style.cpp).
+    const QPalette& SharedPalette(const QPalette& palette) const;
+    mutable QHash<QByteArray, QPalette> palettes_;
 };
 
 // Makes the style, the palette and the font substitutions the application's.

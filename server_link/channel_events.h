@@ -69,6 +69,8 @@ public:
     void UnsubscribeAll(ChannelObserver& observer);
     // Whether any observer would hear of a change on the channel.
     bool Watched(int channel) const;
+    // Subscriptions of every observer to every channel together.
+    size_t SubscriptionCount() const { return lists_.Count(); }
 
     // Tells every observer of the channel, in the order they subscribed, then the observers of
     // every channel. Observers may subscribe and unsubscribe while they are told; one added then

@@ -88,6 +88,7 @@ public:
     void Unsubscribe(IdInformationObserver& observer);
     // Whether a window would be told of a change.
     bool Watched() const { return !observers_.empty(); }
+    size_t SubscriptionCount() const { return observers_.size(); }
 
 private:
     IdInformationState state_;
