@@ -1,0 +1,202 @@
+// The busy station of station_load_bench with its windows drawn: the same station (every
+// subsystem, the manual clock, twelve channels of one domain on the video server simulator on
+// loopback, twelve channel panels, the QC view and the EventBase view, and every 3 s a clip added
+// to the catalogue and a recording event stored), with the main window, a VTR view and the router
+// view open too, all drawn by the Qt front end on the offscreen platform after every tenth of a
+// second. Prints the processor time of each block of station time, and the number of Qt widgets
+// then alive: a tick whose work grows with the catalogue, the EventBase or the run's age shows as
+// a column that climbs, and a window part that is made and never let go as a widget count that
+// climbs. StepStation is a function of its own, so that an instruction count can be taken of the
+// ticks alone (valgrind --tool=callgrind --toggle-collect='*StepStation*').
+//
+//   station_gui_load_bench [BLOCKS=6] [CLIPS_AT_START=0] [EVENTS_AT_START=0] [BLOCK_SECONDS=120]
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "apps/station_subsystems.h"
+#include <stdlib.h>
+
+#include <memory>
+
+#include "forms/forms.h"
+#include "gui/application.h"
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/services.h"
+#include "station/login_window.h"
+#include "station/splash_window.h"
+#include "station/station.h"
+#include "station/main_window.h"
+#include "core/view_registry.h"
+#include "eventbase/eventbase_roles.h"
+#include "core/dates.h"
+#include "eventbase/event_record.h"
+#include "station/view_windows.h"
+#include "tools/video_server_sim.h"
+#include "vozavivav/clip_store_link.h"
+
+namespace {
+
+constexpr int kChannels = 12;
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::string Id8(int n) {
+    char b[16];
+    std::snprintf(b, sizeof b, "R%07d", n);
+    return std::string(b, 8);
+}
+
+// A tenth of a second of the station and Qt's drawing after it (a function of its own, so that
+// an instruction count can be taken of it alone).
+__attribute__((noinline)) void StepStation(platform::ManualClock& clock) {
+    clock.Advance(std::chrono::milliseconds(100));
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int blocks = argc > 1 ? std::atoi(argv[1]) : 6;
+    const int at_start = argc > 2 ? std::atoi(argv[2]) : 0;
+    const int block_seconds = argc > 4 ? std::max(3, std::atoi(argv[4])) : 120;
+    setenv("QVX_LOOPBACK_ONLY", "1", 1);
+
+    platform::ManualClock clock;
+    platform::EventLoop loop{clock};
+    qvx::VideoServerSim sim{loop};
+    for (int ch = 1; ch <= kChannels; ++ch) sim.AddChannel({ch, "127.0.0.1", 0, 1, 1});
+    int next_clip = 1;
+    for (; next_clip <= at_start; ++next_clip) {
+        qvx::SimClip c;
+        c.duration_frames = 900;
+        sim.options().Catalogue(1).AddClip(Id8(next_clip), c);
+    }
+    sim.options().storage_count_second = at_start;
+
+    std::string ini = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
+    for (int n = 0; n <= 96; ++n) {
+        ini += "[SV " + std::to_string(n) + "]\r\n";
+        if (n >= 1 && n <= kChannels) {
+            ini += "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(sim.Port(n)) +
+                   "\r\nSV_Channel=1\r\nSV_Domain=1\r\n";
+        } else {
+            ini += "SV_IP_Address=\r\nSV_IP_Address_2=\r\n";
+        }
+    }
+    std::string folder = "/tmp/qvx_station_load_XXXXXX";
+    const std::string home = ::mkdtemp(folder.data());
+    platform::TestServices services(home, home + "/logs");
+    services.SetOnBox([](const platform::MessageBoxRequest& box) { return box.DefaultAnswer(); });
+    {
+        FILE* f = std::fopen((home + "/QVX.INI").c_str(), "wb");
+        std::fwrite(ini.data(), 1, ini.size(), f);
+        std::fclose(f);
+    }
+    platform::Desktop desktop;
+    qvx::StationOptions options;
+    options.hash_cost = qvx::PasswordHashCost::Minimum();
+    options.ports = qvx::StationPorts{0, 0, 0, 0, 0};
+    int qargc = 1;
+    char qname[] = "station_gui_load_bench";
+    char* qargv[] = {qname, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    auto st = std::make_unique<qvx::Station>(loop, services, desktop, home, options);
+    auto session = std::make_unique<gui::GuiSession>(qargc, qargv, loop, desktop);
+    qvx::InstallStationSubsystems(*st);
+    st->Start();
+    clock.Advance(std::chrono::milliseconds(3000));
+    for (int waited = 0; st->splash() != nullptr && waited < 600000; waited += 100)
+        clock.Advance(std::chrono::milliseconds(100));
+    qvx::frmLogin& l = st->login();
+    l.Open();
+    l.txtName.UserTyped("admin");
+    l.txtPass.UserTyped("admin");
+    l.cmdOK.Click();
+    clock.Advance(std::chrono::milliseconds(2000));
+
+    st->main_window().Show();
+    auto& views = st->views();
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        const int slot = views.OpenNewView(qvx::ViewKindId::ServerView);
+        views.SetSelection(qvx::ViewKindId::ServerView, slot, static_cast<int16_t>(ch));
+    }
+    views.ShowView(qvx::ViewKindId::QcView, false);
+    views.ShowView(qvx::ViewKindId::EventView, false);
+    views.OpenNewView(qvx::ViewKindId::VtrView);
+    views.ShowView(qvx::ViewKindId::RouterView, false);
+    clock.Advance(std::chrono::milliseconds(5000));
+
+    auto* events = st->roles().Find<qvx::EventBaseEditing>();
+    int next_event = 0;
+    // One recording of 2 s on the next channel, starting `from_now` seconds from now.
+    auto add_event = [&](bool told, double from_now) {
+        if (!events) return;
+        const platform::LocalDateTime now = clock.LocalNow();
+        const double seconds = now.hour * 3600.0 + now.minute * 60.0 + now.second;
+        qvx::EventRecord e;
+        const qvx::DateValue today = qvx::DateOf(now);
+        e.overall.FromDate = today;
+        e.overall.ToDate = today;
+        e.overall.Days.fill(true);
+        e.overall.Active = qvx::kActiveOneTime;
+        e.overall.Sort = "load" + std::to_string(next_event);
+        e.overall.Description = "Load " + std::to_string(next_event);
+        e.overall.LastDevice = 1;
+        qvx::ServerPart& p = e.server[0];
+        p.head.Enabled = true;
+        p.head.Days.fill(true);
+        p.head.StartSeconds = seconds + from_now;
+        p.head.EndSeconds = seconds + from_now + 2;
+        p.Server = static_cast<int16_t>(1 + next_event % kChannels);
+        p.Command = 2;
+        if (from_now < 0) {
+            // Run and ended earlier today.
+            p.head.LastStartDate = today;
+            p.head.LastEndDate = today;
+            e.overall.Status = qvx::kStatusEnded;
+        }
+        ++next_event;
+        events->table().Store(e);
+        if (told) events->EditorStoredEvent(0);
+    };
+
+    // Events of earlier in the run, long over.
+    const int events_at_start = argc > 3 ? std::atoi(argv[3]) : 0;
+    for (int n = 0; n < events_at_start; ++n) add_event(n + 1 == events_at_start, -1200.0 + n);
+    clock.Advance(std::chrono::milliseconds(10000));
+
+    std::printf("block  clips_in_table  events  cpu_ms_per_station_second  widgets\n");
+    for (int b = 0; b < blocks; ++b) {
+        const double cpu0 = CpuSeconds();
+        for (int s = 0; s < block_seconds; s += 3) {
+            qvx::SimClip c;
+            c.duration_frames = 900;
+            sim.options().Catalogue(1).AddClip(Id8(next_clip++), c);
+            add_event(true, 5.0);
+            for (int k = 0; k < 30; ++k) StepStation(clock);
+        }
+        const double cpu = CpuSeconds() - cpu0;
+        const qvx::VozavIvavTable* t = st->clip_store().store().Table(1);
+        std::printf("%5d  %14d  %6d  %8.2f  %7lld\n", b + 1, t ? t->RowCount : -1, next_event, cpu * 1000.0 / block_seconds,
+                    static_cast<long long>(QApplication::allWidgets().size()));
+        std::fflush(stdout);
+    }
+    st.reset();
+    session.reset();
+    std::string rm = "rm -rf '" + home + "'";
+    return std::system(rm.c_str()) == 0 ? 0 : 1;
+}
