@@ -68,7 +68,14 @@ ExecutorSlot* Executors::Slot(ExecutorKind kind, int n) {
 int Executors::LoadExecutor(ExecutorKind kind, int event_index, int slot, int16_t phase, double due_seconds) {
     const size_t k = static_cast<size_t>(kind);
     int n = timers_[k]->UBound() + 1;
-    if (n > 32767) return 0;
+    // A station that always has one deck or router action running while the next loads numbers
+    // each one above the last for ever; past the last number the lowest free element is taken, so
+    // the actions of a station that runs for weeks are not refused after a day or so.
+    if (n > kMaxExecutorElement) {
+        n = 1;
+        while (n <= kMaxExecutorElement && timers_[k]->IsLoaded(n)) ++n;
+        if (n > kMaxExecutorElement) return 0;
+    }
     // A server action numbers its requests from its element: above 100 its tags would be read as
     // another action's. A steady run of overlapping actions climbs there with only a few of them
     // running, so the lowest free element below is taken instead (none free: no element).

@@ -67,6 +67,9 @@ int16_t SlotCodeOf(ExecutorKind kind, int slot);
 // The running interval of a kind: 1000 ms, 100 ms for the processing amplifiers.
 int RunningIntervalOf(ExecutorKind kind);
 
+// The highest element number an action kind's timer array gives.
+inline constexpr int kMaxExecutorElement = 32767;
+
 class Executors {
 public:
     explicit Executors(StationContacts& contacts);

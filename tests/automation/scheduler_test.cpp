@@ -551,6 +551,25 @@ TEST(Executors, ElementNumbersAreTheHighestLoadedPlusOne) {
     EXPECT_EQ(x.Slot(qvx::ExecutorKind::Router, 1)->Ticks, 4);
 }
 
+// A deck or router action always running while the next one loads numbers each above the last; a
+// station running for weeks passes the last number and still runs its actions.
+TEST(Executors, AnEndlessChainOfOverlappingActionsIsNeverRefused) {
+    AutomationStation t;
+    t.Start();
+    qvx::Executors& x = t.executors();
+    x.SetWork(qvx::ExecutorKind::Router, [](int) {});
+    int running = x.LoadExecutor(qvx::ExecutorKind::Router, 1, 1, qvx::kPhaseStart);
+    ASSERT_EQ(running, 1);
+    for (int i = 0; i < qvx::kMaxExecutorElement + 10; ++i) {
+        const int next = x.LoadExecutor(qvx::ExecutorKind::Router, 1, 1, qvx::kPhaseStart);
+        ASSERT_GT(next, 0) << "action " << i << " refused";
+        x.FinishExecutor(qvx::ExecutorKind::Router, running);
+        running = next;
+    }
+    EXPECT_EQ(x.Running(qvx::ExecutorKind::Router), 1);
+    EXPECT_LE(x.UBound(qvx::ExecutorKind::Router), qvx::kMaxExecutorElement);
+}
+
 TEST(Scheduler, StartsComeWithinTwoMillisecondsOfTheirTimeAllDay) {
     AutomationStation t;
     t.Start();
