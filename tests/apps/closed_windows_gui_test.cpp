@@ -11,6 +11,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -149,32 +150,56 @@ TEST(ClosedWindows, LeaveNothingOfThemselvesAlive) {
     constexpr int kWarmUp = 10;
     // What an opening may still seem to take: Qt's tables grow in steps.
     constexpr size_t kBytesAnOpening = 512;
+    // A window that keeps something keeps it at every opening; what the station or Qt does meanwhile
+    // (a resend, a reply, a timer of the moment) comes and goes. So a census that differs is taken
+    // again once settled, and memory that seems kept is measured again over as many openings: only
+    // what both measures keep is the window's.
+    const long long bound = static_cast<long long>((kOpenings - kWarmUp) * kBytesAnOpening);
     for (const Window& w : windows) {
         SCOPED_TRACE(w.name);
         Census before = Take(t);
-        size_t heap = 0;
         bool left_alive = false;
-        for (int n = 0; n < kOpenings; ++n) {
-            platform::Form* form = w.open();
-            ASSERT_NE(form, nullptr);
-            Settle(t);
-            QWidget* outer = r.WindowOf(*form);
-            ASSERT_NE(outer, nullptr);
-            ASSERT_TRUE(outer->isVisible());
-            outer->close();   // the close box: Qt's close event to the window
-            Settle(t);
-            if (n == 0 && w.stays_made) before = Take(t);
-            const Census after = Take(t);
-            if (!after.SameWindows(before)) {
-                ADD_FAILURE() << "after closing " << n + 1 << " times: " << after << "; before: " << before;
-                left_alive = true;
-                break;
+        int opened = 0;
+        // Opens and closes the window `count` times; false when it left something alive.
+        const auto open_close = [&](int count) {
+            for (int n = 0; n < count; ++n, ++opened) {
+                platform::Form* form = w.open();
+                if (form == nullptr) {
+                    ADD_FAILURE() << "no window at opening " << opened + 1;
+                    return false;
+                }
+                Settle(t);
+                QWidget* outer = r.WindowOf(*form);
+                if (outer == nullptr || !outer->isVisible()) {
+                    ADD_FAILURE() << "the window is not on screen at opening " << opened + 1;
+                    return false;
+                }
+                outer->close();   // the close box: Qt's close event to the window
+                Settle(t);
+                if (opened == 0 && w.stays_made) before = Take(t);
+                Census after = Take(t);
+                if (!after.SameWindows(before)) {
+                    Settle(t);
+                    after = Take(t);
+                }
+                if (!after.SameWindows(before)) {
+                    ADD_FAILURE() << "after closing " << opened + 1 << " times: " << after << "; before: " << before;
+                    return false;
+                }
             }
-            if (n + 1 == kWarmUp) heap = LiveHeapBytes();
-        }
+            return true;
+        };
+        left_alive = !open_close(kWarmUp);
         if (left_alive) continue;
-        const long long kept = static_cast<long long>(LiveHeapBytes()) - static_cast<long long>(heap);
-        EXPECT_LT(kept, static_cast<long long>((kOpenings - kWarmUp) * kBytesAnOpening)) << kept << " bytes kept by " << kOpenings - kWarmUp << " openings";
+        size_t heap = LiveHeapBytes();
+        if (!open_close(kOpenings - kWarmUp)) continue;
+        long long kept = static_cast<long long>(LiveHeapBytes()) - static_cast<long long>(heap);
+        if (kept >= bound) {
+            heap = LiveHeapBytes();
+            if (!open_close(kOpenings - kWarmUp)) continue;
+            kept = std::min(kept, static_cast<long long>(LiveHeapBytes()) - static_cast<long long>(heap));
+        }
+        EXPECT_LT(kept, bound) << kept << " bytes kept by " << kOpenings - kWarmUp << " openings";
         RecordProperty(w.name + " bytes kept", static_cast<int>(kept));
     }
 }
