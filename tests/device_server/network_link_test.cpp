@@ -106,18 +106,24 @@ TEST(NetworkLink, AnAccentedLoginGoesOutInTheSettingsFilesOwnBytesAndAnEchoedPas
     EXPECT_EQ(log.find("63 61 66 E9"), std::string::npos) << "the echoed password is starred out: " << log;
 }
 
+// Starts the device server with network device 1 a router on `router` that logs in as "admin" with
+// the password "secret99", and waits until both login lines reached the router.
+bool StartLoggedIn(TestDeviceServer& t, qvx::TcpRouterSim& router) {
+    if (!router.Ok()) return false;
+    t.ini += NetSection(1, router.Port(), 0, 5, brindle::kProtocolSony, "admin", "secret99");
+    t.Start();
+    t.Step(1000ms);
+    if (!Until(t, [&] { return router.Connected(); })) return false;
+    t.Step(1000ms);
+    t.Step(1000ms);
+    return Until(t, [&] { return router.Received() == "admin\r\nsecret99\r\n"; });
+}
+
 TEST(NetworkLink, APasswordEchoedAPieceARead_IsNeverLoggedAndOtherAnswersAre) {
     TestDeviceServer t;
     qvx::TcpRouterSim router(t.loop);
-    ASSERT_TRUE(router.Ok());
-    t.ini += NetSection(1, router.Port(), 0, 5, brindle::kProtocolSony, "admin", "secret99");
-    t.Start();
+    ASSERT_TRUE(StartLoggedIn(t, router));
     brindle::NetworkLink& net = t.ds->network();
-    t.Step(1000ms);
-    ASSERT_TRUE(Until(t, [&] { return router.Connected(); }));
-    t.Step(1000ms);
-    t.Step(1000ms);
-    ASSERT_TRUE(Until(t, [&] { return router.Received() == "admin\r\nsecret99\r\n"; }));
     // The router echoes the password line one byte a read, then a read that ends like the
     // password begins, then the rest of that text, then its prompt.
     uint64_t read = net.BytesRead(1);
@@ -142,15 +148,8 @@ TEST(NetworkLink, APasswordEchoedAPieceARead_IsNeverLoggedAndOtherAnswersAre) {
 TEST(NetworkLink, AnEchoOfThePasswordThatStopsPartWayIsStarredAsFarAsItWent) {
     TestDeviceServer t;
     qvx::TcpRouterSim router(t.loop);
-    ASSERT_TRUE(router.Ok());
-    t.ini += NetSection(1, router.Port(), 0, 5, brindle::kProtocolSony, "admin", "secret99");
-    t.Start();
+    ASSERT_TRUE(StartLoggedIn(t, router));
     brindle::NetworkLink& net = t.ds->network();
-    t.Step(1000ms);
-    ASSERT_TRUE(Until(t, [&] { return router.Connected(); }));
-    t.Step(1000ms);
-    t.Step(1000ms);
-    ASSERT_TRUE(Until(t, [&] { return router.Received() == "admin\r\nsecret99\r\n"; }));
 
     struct Row { std::vector<std::string> reads; const char* logged; };
     const Row rows[] = {
@@ -188,15 +187,8 @@ TEST(NetworkLink, AnEchoOfThePasswordThatStopsPartWayInOneReadIsStarred) {
         SCOPED_TRACE(r.read);
         TestDeviceServer t;
         qvx::TcpRouterSim router(t.loop);
-        ASSERT_TRUE(router.Ok());
-        t.ini += NetSection(1, router.Port(), 0, 5, brindle::kProtocolSony, "admin", "secret99");
-        t.Start();
+        ASSERT_TRUE(StartLoggedIn(t, router));
         brindle::NetworkLink& net = t.ds->network();
-        t.Step(1000ms);
-        ASSERT_TRUE(Until(t, [&] { return router.Connected(); }));
-        t.Step(1000ms);
-        t.Step(1000ms);
-        ASSERT_TRUE(Until(t, [&] { return router.Received() == "admin\r\nsecret99\r\n"; }));
         const std::string piece = r.read;
         const uint64_t before = net.BytesRead(1);
         router.SendNow(piece);
