@@ -42,6 +42,7 @@
 #include "station/view_windows.h"
 #include "tools/video_server_sim.h"
 #include "vozavivav/clip_store_link.h"
+#include "load_events.h"
 
 namespace {
 
@@ -141,42 +142,11 @@ int main(int argc, char** argv) {
     clock.Advance(std::chrono::milliseconds(5000));
 
     auto* events = st->roles().Find<qvx::EventBaseEditing>();
-    int next_event = 0;
-    // One recording of 2 s on the next channel, starting `from_now` seconds from now.
-    auto add_event = [&](bool told, double from_now) {
-        if (!events) return;
-        const platform::LocalDateTime now = clock.LocalNow();
-        const double seconds = now.hour * 3600.0 + now.minute * 60.0 + now.second;
-        qvx::EventRecord e;
-        const qvx::DateValue today = qvx::DateOf(now);
-        e.overall.FromDate = today;
-        e.overall.ToDate = today;
-        e.overall.Days.fill(true);
-        e.overall.Active = qvx::kActiveOneTime;
-        e.overall.Sort = "load" + std::to_string(next_event);
-        e.overall.Description = "Load " + std::to_string(next_event);
-        e.overall.LastDevice = 1;
-        qvx::ServerPart& p = e.server[0];
-        p.head.Enabled = true;
-        p.head.Days.fill(true);
-        p.head.StartSeconds = seconds + from_now;
-        p.head.EndSeconds = seconds + from_now + 2;
-        p.Server = static_cast<int16_t>(1 + next_event % kChannels);
-        p.Command = 2;
-        if (from_now < 0) {
-            // Run and ended earlier today.
-            p.head.LastStartDate = today;
-            p.head.LastEndDate = today;
-            e.overall.Status = qvx::kStatusEnded;
-        }
-        ++next_event;
-        events->table().Store(e);
-        if (told) events->EditorStoredEvent(0);
-    };
+    qvx_bench::LoadEvents load_events(events, clock, kChannels);
 
     // Events of earlier in the run, long over.
     const int events_at_start = argc > 3 ? std::atoi(argv[3]) : 0;
-    for (int n = 0; n < events_at_start; ++n) add_event(n + 1 == events_at_start, -1200.0 + n);
+    for (int n = 0; n < events_at_start; ++n) load_events.Add(n + 1 == events_at_start, -1200.0 + n);
     clock.Advance(std::chrono::milliseconds(10000));
 
     std::printf("block  clips_in_table  events  cpu_ms_per_station_second  widgets\n");
@@ -186,12 +156,12 @@ int main(int argc, char** argv) {
             qvx::SimClip c;
             c.duration_frames = 900;
             sim.options().Catalogue(1).AddClip(Id8(next_clip++), c);
-            add_event(true, 5.0);
+            load_events.Add(true, 5.0);
             for (int k = 0; k < 30; ++k) StepStation(clock);
         }
         const double cpu = CpuSeconds() - cpu0;
         const qvx::VozavIvavTable* t = st->clip_store().store().Table(1);
-        std::printf("%5d  %14d  %6d  %8.2f  %7lld\n", b + 1, t ? t->RowCount : -1, next_event, cpu * 1000.0 / block_seconds,
+        std::printf("%5d  %14d  %6d  %8.2f  %7lld\n", b + 1, t ? t->RowCount : -1, load_events.Added(), cpu * 1000.0 / block_seconds,
                     static_cast<long long>(QApplication::allWidgets().size()));
         std::fflush(stdout);
     }
