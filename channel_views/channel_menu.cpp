@@ -329,10 +329,8 @@ void ChannelMenu::Info(int channel) {
     // A channel with no clip loaded is refused before anything is handed over: an open window
     // keeps its clip.
     if (!record || !HasLoadedID(channel)) return;
-    conversations_.SpotInfoID = record->ChannelLoadedID;
-    conversations_.SpotInfoID32 = CleanIDText(record->ChannelLoadedID32);
+    conversations_.AskSpotInfo(IdConversations::SpotInfoRequest::LoadedOn(channel, *record));
     HandOver.SpotInfoFromChannel = true;
-    conversations_.SpotInfoChannel = channel;
     if (SpotInfoWindow* w = roles_.Find<SpotInfoWindow>(); w && channel >= 1) w->ShowSpotInfoOf(channel);
 }
 

@@ -42,7 +42,7 @@ public:
     virtual void ShowLoadId(int channel) = 0;
 };
 
-// frmSpotInfo on the clip the menu handed over (SpotInfoID, -ID32, -Channel).
+// frmSpotInfo on the clip the menu asked for (IdConversations::AskSpotInfo).
 class SpotInfoWindow : public SubsystemRole {
 public:
     virtual void ShowSpotInfoOf(int channel) = 0;

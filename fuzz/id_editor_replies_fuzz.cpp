@@ -144,9 +144,7 @@ struct Harness {
             }
         }
         if (windows & 2) {
-            conv.SpotInfoID = channel == 1 ? std::string("NEWS01\0\0", 8) : std::string("S0000001");
-            conv.SpotInfoID32 = channel == 1 ? "NEWS01" : "Summer promo 2026";
-            conv.SpotInfoChannel = channel;
+            conv.AskSpotInfo({channel, channel == 1 ? std::string("NEWS01\0\0", 8) : std::string("S0000001"), channel == 1 ? "NEWS01" : "Summer promo 2026"});
             sb->ShowSpotInfo();
         }
         if (windows & 4) editors->ShowLoadId(channel);

@@ -642,12 +642,10 @@ void QcPanel::RunQCMenuCommand(int button) {
                 case 4:
                     // With no clip loaded nothing is handed over: an open window keeps its clip.
                     if (!r || !HasLoadedID()) return no_id();
-                    c.SpotInfoID = r->ChannelLoadedID;
-                    c.SpotInfoID32 = CleanIDText(r->ChannelLoadedID32);
-                    views_.NoteSpotInfoFromChannel();
                     // The ID window reads the clip through the QC channel, not through whichever
                     // channel opened it last.
-                    c.SpotInfoChannel = kQc;
+                    c.AskSpotInfo(IdConversations::SpotInfoRequest::LoadedOn(kQc, *r));
+                    views_.NoteSpotInfoFromChannel();
                     if (SpotInfoWindow* w = roles.Find<SpotInfoWindow>()) w->ShowSpotInfoOf(kQc);
                     return;
                 case 5:

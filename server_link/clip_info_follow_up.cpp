@@ -254,7 +254,7 @@ void ClipInfoFollowUp::timeAttribute_Timer() {
 }
 
 std::string ClipInfoFollowUp::SpotInfoIdText() const {
-    const std::string long_id = TrimTrailingBlanks(conv_.SpotInfoID32);
+    const std::string long_id = TrimTrailingBlanks(conv_.SpotInfoAsked().id32);
     return long_id.empty() ? ShownID8(decoders_.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID) : long_id;
 }
 

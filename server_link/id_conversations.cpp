@@ -516,6 +516,21 @@ void ApplyAddId(ChannelConversation& c, const IdConversations::AddIdVariables& v
     }
 }
 
+IdConversations::SpotInfoRequest IdConversations::SpotInfoRequest::LoadedOn(int channel, const ChannelLinkRecord& record) {
+    return {channel, record.ChannelLoadedID, CleanIDText(record.ChannelLoadedID32)};
+}
+
+IdConversations::SpotInfoRequest IdConversations::TakeSpotInfo() {
+    spot_info_.id8 = PadID8(spot_info_.id8);
+    for (std::string* read : {&SpotInfoDescription, &SpotInfoAgency, &SpotInfoType, &SpotInfoKillDate, &SpotInfoDepartment,
+                              &SpotInfoTitle, &SpotInfoARC})
+        read->clear();
+    for (std::string& f : SpotInfoUserFields) f.clear();
+    SpotInfoRead = 0;
+    ReplyMessageText.clear();
+    return spot_info_;
+}
+
 IdConversations::AddIdVariables IdConversations::AddId(int channel) const {
     return ValidChannel(channel) ? AddIdOf(channels_[static_cast<size_t>(channel)]) : AddIdVariables{};
 }

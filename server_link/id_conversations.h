@@ -313,8 +313,21 @@ public:
     // clip record the channel assembles keeps it (PendingIdRecords.ExtFamilyID).
     void TakeListedFamilyLongId(int channel, const std::string& ext_family_id);
     // The ID information window.
-    int SpotInfoChannel = 0;
-    std::string SpotInfoID, SpotInfoID32;
+    // The clip an opener asks the window to show (the SpotBase view's double click, a channel's
+    // Info entry or key, the QC menu's): the channel its server is asked through, its ClipID8 and
+    // its long ID. It is one value handed over in one call, so no opener leaves half of another's
+    // clip behind; the window takes it as it loads (TakeSpotInfo), and the rename's end renames it.
+    struct SpotInfoRequest {
+        int channel = 0;
+        std::string id8, id32;
+        // The clip loaded on a channel, as the channel's record names it.
+        static SpotInfoRequest LoadedOn(int channel, const ChannelLinkRecord& record);
+    };
+    void AskSpotInfo(const SpotInfoRequest& request) { spot_info_ = request; }
+    const SpotInfoRequest& SpotInfoAsked() const { return spot_info_; }
+    // The window loads on the clip asked: its ClipID8 padded to the server's eight bytes, and
+    // nothing read of the clip shown before stands in for a value of this one.
+    SpotInfoRequest TakeSpotInfo();
     std::string SpotInfoDescription, SpotInfoAgency, SpotInfoType, SpotInfoKillDate;
     std::string ReplyMessageText;
     // What the window shows of its clip: the replies fill it and tell the window's presenter.
@@ -344,7 +357,7 @@ public:
     void EndRename() { rename_running_ = false; }
     // The window still shows the clip of the rename (the rename's end may close it or name it).
     bool WindowShowsRename() const { return WindowShowsClip(rename_.channel, rename_.id8); }
-    bool WindowShowsClip(int channel, const std::string& id8) const { return SpotInfoChannel == channel && SpotInfoID == id8; }
+    bool WindowShowsClip(int channel, const std::string& id8) const { return spot_info_.channel == channel && spot_info_.id8 == id8; }
     // The text attributes as the server gave them (long-ID domains), so that OK can tell what
     // the operator changed.
     std::string SpotInfoDepartment, SpotInfoTitle, SpotInfoARC;
@@ -536,6 +549,8 @@ private:
     bool JobRecordSettingsAwaited(int channel) const;
     std::array<std::optional<CreationAsked>, kChannelCount> cued_creation_{};
     std::array<std::optional<int64_t>, kChannelCount> crash_record_started_ms_{};
+    // The clip the ID information window was asked to show (AskSpotInfo), renamed by the rename's end.
+    SpotInfoRequest spot_info_;
     SpotInfoRenameRequest rename_;
     bool rename_running_ = false;
     int64_t rename_asked_ms_ = 0;

@@ -67,8 +67,8 @@ void ReplyFollowUp::SpotInfoRenameStatus(const ServerReplyContext& r, int status
         link_.services().Log("SV:" + SignedNumberText(r.channel) + " renamed ID " + old_id + " to " + rename.new_id);
         // A window showing another clip by now is left as it is.
         if (!shown) return;
-        conv_.SpotInfoID = id8;
-        if (d && d->LongIDs) conv_.SpotInfoID32 = rename.new_id;
+        conv_.spot_info_.id8 = id8;
+        if (d && d->LongIDs) conv_.spot_info_.id32 = rename.new_id;
         if (SpotInfoWindowClosing* w = link_.roles().Find<SpotInfoWindowClosing>()) w->UnloadSpotInfo();
         return;
     }

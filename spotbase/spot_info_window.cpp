@@ -136,8 +136,7 @@ void frmSpotInfo::Layout(bool compact) {
 void frmSpotInfo::Form_Load() {
     IdConversations& c = st_.conversations();
     const Settings& settings = st_.settings();
-    c.SpotInfoID = PadID8(c.SpotInfoID);
-    clip_ = ShownClip{c.SpotInfoID, c.SpotInfoID32, c.SpotInfoChannel};
+    clip_ = c.TakeSpotInfo();
     const ServerDomain* d = Domain();
     // IDs longer than 8 characters can be renamed; the domains of 32-character IDs keep the
     // description, the agency and the extra fields as text attributes.
@@ -166,16 +165,6 @@ void frmSpotInfo::Form_Load() {
     description.cmbAG.SetText("");
     description.cmbTYPE.SetText("");
     cmbARC.Clear();
-    c.SpotInfoDescription.clear();
-    c.SpotInfoAgency.clear();
-    c.SpotInfoType.clear();
-    c.SpotInfoKillDate.clear();
-    c.SpotInfoDepartment.clear();
-    c.SpotInfoTitle.clear();
-    c.SpotInfoARC.clear();
-    c.SpotInfoRead = 0;
-    for (std::string& f : c.SpotInfoUserFields) f.clear();
-    c.ReplyMessageText.clear();
     presenter_.Start();
     st_.decoders().AwaitClipInfo({kClipInfoSpotInfo, clip_.id8, clip_.channel});
     st_.link().SendChannelCommand(clip_.channel, server_command::kClipInformation + clip_.id8, 2, false);
@@ -219,7 +208,7 @@ void frmSpotInfo::cmdOK_Click() {
     IdConversations& c = st_.conversations();
     ServerLink& link = st_.link();
     // The clip this window loaded; a box below may let an opener load another in it meanwhile.
-    const ShownClip clip = clip_;
+    const IdConversations::SpotInfoRequest clip = clip_;
     const int ch = clip.channel;
     const ServerDomain* d = Domain();
     const bool long_ids = d && d->LongIDs;

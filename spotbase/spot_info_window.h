@@ -1,13 +1,13 @@
 // The ID information window (frmSpotInfo): one clip of a server domain, read from the clip's
-// server through the channel the opener chose (SpotInfoChannel) and shown field by field as the
+// server through the channel the opener chose and shown field by field as the
 // replies arrive; the operator's changes go back to the server with OK. On a domain of IDs longer
 // than 8 characters the ID itself can be renamed: after a confirmation the rename conversation of the reply
 // follow-up runs, writes the changed fields once the server has renamed the clip and closes the
 // window; a name the server already has leaves it open with the old name back in txtID.
 //
-// The opening contract is the ID conversations' shared variables (SpotInfoID, SpotInfoID32,
-// SpotInfoChannel); the window keeps its own copy of them as it loads, so that what it sends at OK
-// concerns the clip it shows whatever an opener writes meanwhile. A rename goes to the
+// An opener asks for a clip by one request value (IdConversations::AskSpotInfo: channel, ClipID8,
+// long ID), which only the conversations hold; the window takes its own copy as it loads, so that
+// what it sends at OK concerns the clip it shows whatever an opener asks later. A rename goes to the
 // conversations as a request value holding all that its end writes (AskRename), so that a rename
 // finishing after the window was opened on another clip writes its own clip. The replies fill
 // the ID information (IdConversations::Information()), which its presenter (spot_info_presenter.h)
@@ -81,15 +81,10 @@ private:
 
     void Layout(bool compact);
 
-    // The clip the window shows, as the opener handed it over when the window loaded.
-    struct ShownClip {
-        std::string id8, id32;
-        int channel = 0;
-    };
-
     Station& st_;
     SpotInfoPresenter presenter_;
-    ShownClip clip_;
+    // The clip the window shows, as the opener asked for it when the window loaded.
+    IdConversations::SpotInfoRequest clip_;
     bool compact_ = false;
     int box_depth_ = 0;
 };
@@ -108,11 +103,11 @@ public:
     ~IdInformationEditor() override;
     void Attach(Station& st) override;
 
-    // Shows the window for SpotInfoID / SpotInfoID32 / SpotInfoChannel as the opener set them
-    // (a window already open reads the clip again). `from_channel`: a channel opened it, and its
+    // Shows the window for the clip the opener asked (IdConversations::SpotInfoAsked; a window
+    // already open reads the clip again). `from_channel`: a channel opened it, and its
     // first activation shows the server views' picture rather than the catalogue's.
     void ShowSpotInfo(bool from_channel = false);
-    // The soft menu's Info entry: the clip it handed over (SpotInfoID, -ID32, -Channel).
+    // The soft menu's Info entry: the clip it asked for.
     void ShowSpotInfoOf(int) override { ShowSpotInfo(true); }
     // The SpotBase's double-click on a clip.
     void ShowSpotInfoFromSpotBase() override { ShowSpotInfo(); }

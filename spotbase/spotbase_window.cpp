@@ -770,11 +770,9 @@ void frmSpotBase::gridSB_DblClick() {
     const std::string id32 = gridSB.TextMatrix(row, kSpotBaseShownIdCol);
     if (CleanIDText(id8).empty() && Trim(id32).empty()) return;   // a row without a clip
     IdConversations& c = st_.conversations();
-    c.SpotInfoID = id8;
-    c.SpotInfoID32 = id32;
     const ServerDomain* d = st_.link().Domain(st_.spotbase.SpotBaseDomain);
-    c.SpotInfoChannel = d ? d->ListChannel : 0;
-    if (c.SpotInfoChannel > 0) sb_.ShowSpotInfo();
+    c.AskSpotInfo({d ? d->ListChannel : 0, id8, id32});
+    if (c.SpotInfoAsked().channel > 0) sb_.ShowSpotInfo();
 }
 
 void frmSpotBase::gridSB_MouseDown(int button, int, int, int) {

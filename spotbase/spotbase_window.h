@@ -79,9 +79,9 @@ public:
     void DomainNameChanged(int domain, const std::string& name) override;
     void FontsChanged() override;
 
-    // The ID information editor: shown with SpotInfoID, SpotInfoID32 and SpotInfoChannel (the
-    // server link's conversation variables) already set, through the station's SpotBaseSpotInfo;
-    // until the ID information editor plays it a double-click sets the variables and opens nothing.
+    // The ID information editor: shown on the clip already asked (IdConversations::AskSpotInfo),
+    // through the station's SpotBaseSpotInfo; until the ID information editor plays it a
+    // double-click asks for the clip and opens nothing.
     void ShowSpotInfo();
 
     // --- State for the run -----------------------------------------------------------------------

@@ -170,9 +170,9 @@ public:
     virtual void RestartGangRecordWatch() = 0;
 };
 
-// The ID information window as the SpotBase opens it (a double-click on a clip), SpotInfoID,
-// SpotInfoID32 and SpotInfoChannel already set. Played by the ID information editor; without it a
-// double-click sets the variables and opens nothing.
+// The ID information window as the SpotBase opens it (a double-click on a clip), the clip already
+// asked (IdConversations::AskSpotInfo). Played by the ID information editor; without it a
+// double-click asks for the clip and opens nothing.
 class SpotBaseSpotInfo : public SubsystemRole {
 public:
     virtual void ShowSpotInfoFromSpotBase() = 0;

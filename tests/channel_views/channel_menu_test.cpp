@@ -425,9 +425,9 @@ TEST(ChannelMenu, WindowEntriesHandTheirChannelOver) {
     EXPECT_EQ(t.menu.HandOver.CueTargetUnit, 1);
     EXPECT_TRUE(t.menu.HandOver.CueTargetServer);
     EXPECT_TRUE(t.menu.HandOver.SpotInfoFromChannel);
-    EXPECT_EQ(t.conv.SpotInfoChannel, 1);
-    EXPECT_EQ(t.conv.SpotInfoID, Id8("SPOT"));
-    EXPECT_EQ(t.conv.SpotInfoID32, "SPOT LONG");
+    EXPECT_EQ(t.conv.SpotInfoAsked().channel, 1);
+    EXPECT_EQ(t.conv.SpotInfoAsked().id8, Id8("SPOT"));
+    EXPECT_EQ(t.conv.SpotInfoAsked().id32, "SPOT LONG");
     EXPECT_EQ(t.conv.SubClip().channel, 1);
     EXPECT_EQ(t.conv.SubClip().som.Text(), "01:00:10;05");
     EXPECT_EQ(t.conv.SubClip().eom.Text(), "01:00:20;00");
@@ -463,9 +463,7 @@ TEST(ChannelMenu, EntriesThatNeedAClipRefuseWithoutOne) {
     t.Advance(2000);
     t.boxes.clear();
     // The ID information window's clip, handed over by an earlier opener.
-    t.conv.SpotInfoID = Id8("SPOT");
-    t.conv.SpotInfoID32 = "SPOT LONG";
-    t.conv.SpotInfoChannel = 2;
+    t.conv.AskSpotInfo({2, Id8("SPOT"), "SPOT LONG"});
     for (auto [page, button] : {std::pair{2, 4}, {3, 2}, {4, 5}}) {
         SCOPED_TRACE(page);
         t.PressOn(1, page, button);
@@ -477,9 +475,9 @@ TEST(ChannelMenu, EntriesThatNeedAClipRefuseWithoutOne) {
     EXPECT_TRUE(t.windows.empty());
     // Info hands nothing over: a window open on the earlier clip keeps it.
     EXPECT_FALSE(t.menu.HandOver.SpotInfoFromChannel);
-    EXPECT_EQ(t.conv.SpotInfoID, Id8("SPOT"));
-    EXPECT_EQ(t.conv.SpotInfoID32, "SPOT LONG");
-    EXPECT_EQ(t.conv.SpotInfoChannel, 2);
+    EXPECT_EQ(t.conv.SpotInfoAsked().id8, Id8("SPOT"));
+    EXPECT_EQ(t.conv.SpotInfoAsked().id32, "SPOT LONG");
+    EXPECT_EQ(t.conv.SpotInfoAsked().channel, 2);
 }
 
 TEST(ChannelMenu, TwoQuickPressesOnTwoPanelsEachRunTheirOwnEntry) {

@@ -614,9 +614,7 @@ TEST(RenameOnStation, UnicodeLongIdRenameWithAndWithoutPellamMode) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         Rig rig(false, r.pellam);
-        rig.conv().SpotInfoID = promo;
-        rig.conv().SpotInfoID32 = "Summer promo 2026";
-        rig.conv().SpotInfoChannel = 2;
+        rig.conv().AskSpotInfo({2, promo, "Summer promo 2026"});
         rig.sb->ShowSpotInfo();
         rig.t.Advance(500);
         frmSpotInfo& w = *rig.info->window();

@@ -829,9 +829,7 @@ TEST(IdEditorTitleBar, IdInformationTitlePictureFollowsItsOpener) {
     ASSERT_TRUE(from_catalogue.IsActive());
     EXPECT_EQ(from_catalogue.title.imgFORM.Picture(), platform::kPicTitleSpotBaseActive);
 
-    e.f.conv().SpotInfoID = Id8("NEWS01");
-    e.f.conv().SpotInfoID32 = "NEWS01";
-    e.f.conv().SpotInfoChannel = 1;
+    e.f.conv().AskSpotInfo({1, Id8("NEWS01"), "NEWS01"});
     e.f.editor->ShowSpotInfoOf(1);
     e.f.t.Advance(500);
     frmSpotInfo& from_channel = *e.f.editor->window();

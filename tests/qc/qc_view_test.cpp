@@ -1207,22 +1207,22 @@ TEST(QcMenu, InfoReadsTheClipThroughTheQcChannel) {
     frmQC* v = f.Open();
     f.LoadOn(0, "LONG1");
     IdConversations& c = f.t.st->conversations();
-    c.SpotInfoChannel = 5;   // the channel of the last other opener
+    c.AskSpotInfo({5, c.SpotInfoAsked().id8, c.SpotInfoAsked().id32});   // the channel of the last other opener
     v->ShowQCMenuPage(2);
     v->RunQCMenuCommand(4);
-    EXPECT_EQ(c.SpotInfoChannel, 0);
-    EXPECT_EQ(c.SpotInfoID, Id8("LONG1"));
+    EXPECT_EQ(c.SpotInfoAsked().channel, 0);
+    EXPECT_EQ(c.SpotInfoAsked().id8, Id8("LONG1"));
     // With nothing loaded, a press of the menu's Info: the message, and nothing handed over (a
     // window open on the earlier clip keeps it).
     v->btEject_Click();
     f.t.Advance(3000);
-    c.SpotInfoChannel = 5;
+    c.AskSpotInfo({5, c.SpotInfoAsked().id8, c.SpotInfoAsked().id32});
     f.t.services.QueueAnswer(platform::MsgAnswer::OK);
     qvx_test::FrontClick(v->btMenu(4));
     f.t.Advance(1000);
     EXPECT_EQ(f.t.BoxTexts().back(), "Please load an ID.");
-    EXPECT_EQ(c.SpotInfoChannel, 5);
-    EXPECT_EQ(c.SpotInfoID, Id8("LONG1"));
+    EXPECT_EQ(c.SpotInfoAsked().channel, 5);
+    EXPECT_EQ(c.SpotInfoAsked().id8, Id8("LONG1"));
 }
 
 TEST(QcTrim, FrontAndBackSendTheirRangeThenAskForTheClipItem) {

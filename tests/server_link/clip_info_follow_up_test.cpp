@@ -71,8 +71,7 @@ struct ClipInfoStation : ConversationStation, AfdChoiceView {
     // The ID information window opened on a clip of the channel's domain.
     void OpenSpotInfo(const std::string& id8, std::string long_id) {
         LinkRecords::ClipInfo(decoders, kClipInfoSpotInfo)->ClipInfoRequestedID = id8;
-        conv.SpotInfoID = id8;
-        conv.SpotInfoID32 = std::move(long_id);
+        conv.AskSpotInfo({conv.SpotInfoAsked().channel, id8, std::move(long_id)});
     }
     // The requests sent under a tag, resends of the link left out.
     int Asked(int channel, int tag) const {

@@ -1047,9 +1047,7 @@ TEST(Rename, TakenLongNameIsRefusedAndTheWindowShowsTheCurrentName) {
     ConversationStation t;
     t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News"));
     t.StartAndSettle();
-    t.conv.SpotInfoChannel = 3;
-    t.conv.SpotInfoID = Id8("EN000009");
-    t.conv.SpotInfoID32 = "Morning News   ";
+    t.conv.AskSpotInfo({3, Id8("EN000009"), "Morning News   "});
     ASSERT_TRUE(t.conv.AskRename({.channel = 3, .id8 = Id8("EN000009"), .id32 = "Morning News   ", .new_id = "Evening News"}));
     EXPECT_CONVERSATION(t.Converse(3, Lookup("Evening News"), 2),
                         (Lines{Tx(2, LookupWire("Evening News", true)), Rx(2, Cmd(0xD8, 0xC4) + Id8("EN000001"))}));

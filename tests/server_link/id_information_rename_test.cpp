@@ -35,13 +35,11 @@ struct RenameStation : ConversationStation, SpotInfoWindowClosing {
 
 // The window shows Evening News of channel 3; the rename to "Evening News HD" it asks for.
 IdConversations::SpotInfoRenameRequest ShowAndRename(IdConversations& conv) {
-    conv.SpotInfoChannel = 3;
-    conv.SpotInfoID = Id8("EN000001");
-    conv.SpotInfoID32 = "Evening News";
+    conv.AskSpotInfo({3, Id8("EN000001"), "Evening News"});
     IdConversations::SpotInfoRenameRequest rename;
     rename.channel = 3;
-    rename.id8 = conv.SpotInfoID;
-    rename.id32 = conv.SpotInfoID32;
+    rename.id8 = conv.SpotInfoAsked().id8;
+    rename.id32 = conv.SpotInfoAsked().id32;
     rename.new_id = "Evening News HD";
     return rename;
 }
@@ -79,13 +77,11 @@ TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
 
         // The window shows the clip and its OK asks for the rename: the type changed (a fixed
         // field) and the texts as the operator left them.
-        t.conv.SpotInfoChannel = row.channel;
-        t.conv.SpotInfoID = Id8(row.id);
-        t.conv.SpotInfoID32 = row.long_ids ? "Evening News   " : "";
+        t.conv.AskSpotInfo({row.channel, Id8(row.id), row.long_ids ? "Evening News   " : ""});
         IdConversations::SpotInfoRenameRequest c;
         c.channel = row.channel;
-        c.id8 = t.conv.SpotInfoID;
-        c.id32 = t.conv.SpotInfoID32;
+        c.id8 = t.conv.SpotInfoAsked().id8;
+        c.id32 = t.conv.SpotInfoAsked().id32;
         c.new_id = row.long_ids ? "Evening News HD" : "EN000002";
         std::string fields(59, '\0');
         fields.replace(54, 5, "PROMO");

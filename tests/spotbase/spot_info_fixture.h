@@ -106,9 +106,7 @@ struct SpotInfoFixture {
     IdConversations& conv() { return t.st->conversations(); }
     // The opener's part, as the SpotBase view's double click does it.
     frmSpotInfo& Open(int channel, const std::string& id8, const std::string& id32) {
-        conv().SpotInfoID = id8;
-        conv().SpotInfoID32 = id32;
-        conv().SpotInfoChannel = channel;
+        conv().AskSpotInfo({channel, id8, id32});
         sb->ShowSpotInfo();
         t.Advance(500);
         return *editor->window();

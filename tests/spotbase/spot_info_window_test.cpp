@@ -85,7 +85,7 @@ TEST(SpotInfoWindow, AnEightByteIdReadsAsItsLetters) {
         SpotInfoFixture f;
         frmSpotInfo& w = f.Open(1, r.id8, r.id8);
         EXPECT_EQ(w.txtID.Text(), r.shown);
-        EXPECT_EQ(f.conv().SpotInfoID, Id8(r.id8));   // the key stays the server's bytes
+        EXPECT_EQ(f.conv().SpotInfoAsked().id8, Id8(r.id8));   // the key stays the server's bytes
     }
 }
 
@@ -262,9 +262,7 @@ TEST(SpotInfoWindow, ALateAnswerForTheClipShownBeforeOnAnotherChannelStaysOutOfT
         if (row.unanswered) f.sim->Channel(4)->IgnoreRequests(row.block, -1);
         const std::string title = row.not_kept == 9 ? "" : "Summer campaign";
         IdConversations& c = f.conv();
-        c.SpotInfoID = Id8("S0000002");
-        c.SpotInfoID32 = "Winter promo 2026";
-        c.SpotInfoChannel = 4;
+        c.AskSpotInfo({4, Id8("S0000002"), "Winter promo 2026"});
         f.sim->Channel(4)->ClearReceived();
         f.sb->ShowSpotInfo();
         const auto asked = [&] {
@@ -321,9 +319,7 @@ TEST(SpotInfoWindow, TheRenameQuestionConcernsItsClipWhenTheWindowMovesOnMeanwhi
             asked = true;
             // A channel's opener hands over the clip loaded there and shows the window.
             IdConversations& c = f.conv();
-            c.SpotInfoID = Id8("S0000002");
-            c.SpotInfoID32 = "Winter promo 2026";
-            c.SpotInfoChannel = 2;
+            c.AskSpotInfo({2, Id8("S0000002"), "Winter promo 2026"});
             f.editor->ShowSpotInfoOf(2);
             f.t.Advance(800);
             return row.answer;
@@ -479,9 +475,7 @@ TEST(SpotInfoWindow, ARefusedRenameLeavesAWindowMovedOnDuringItsBoxAlone) {
             refused = true;
             // A channel's opener hands over the clip loaded there and shows the window.
             IdConversations& c = f.conv();
-            c.SpotInfoID = Id8("S0000002");
-            c.SpotInfoID32 = "Winter promo 2026";
-            c.SpotInfoChannel = 2;
+            c.AskSpotInfo({2, Id8("S0000002"), "Winter promo 2026"});
             f.editor->ShowSpotInfoOf(2);
             f.t.Advance(800);
             EXPECT_EQ(w.txtID.Text(), "Winter promo 2026");

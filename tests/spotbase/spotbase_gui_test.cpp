@@ -404,7 +404,7 @@ TEST(SpotBaseGui, TheKeysThroughQtReachTheWindow) {
     QTest::mouseRelease(grid, Qt::LeftButton, Qt::NoModifier, at);
     Settle();
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(t.st->conversations().SpotInfoID32, w.gridSB.TextMatrix(2, kSpotBaseShownIdCol));
+    EXPECT_EQ(t.st->conversations().SpotInfoAsked().id32, w.gridSB.TextMatrix(2, kSpotBaseShownIdCol));
 }
 
 // A clip dragged out of the grid travels as the moving-clip picture, also under the pointer the

@@ -655,13 +655,13 @@ TEST(SpotBaseWindow, DoubleClickHandsTheClipToTheIdInformationEditor) {
     w.gridSB.UserPointAt(3, 1);
     w.gridSB.UserSelectCell(3, 1);
     w.gridSB.DblClick();
-    EXPECT_EQ(s.st().conversations().SpotInfoID, Id8("V0003"));
-    EXPECT_EQ(s.st().conversations().SpotInfoID32, Id8("V0003"));
+    EXPECT_EQ(s.st().conversations().SpotInfoAsked().id8, Id8("V0003"));
+    EXPECT_EQ(s.st().conversations().SpotInfoAsked().id32, Id8("V0003"));
     EXPECT_EQ(shown, 0);   // the domain has no list channel yet
     LinkRecords::Domain(s.st().link(), 1)->ListChannel = 1;
     w.gridSB.DblClick();
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(s.st().conversations().SpotInfoChannel, 1);
+    EXPECT_EQ(s.st().conversations().SpotInfoAsked().channel, 1);
     w.gridSB.UserPointAt(0, 1);   // the header: nothing
     w.gridSB.DblClick();
     EXPECT_EQ(shown, 1);

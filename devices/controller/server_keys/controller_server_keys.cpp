@@ -247,10 +247,8 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             const ChannelLinkRecord* r = view.record;
             // A channel with no clip loaded hands nothing over: an open window keeps its clip.
             if (!r || CleanIDText(r->ChannelLoadedID).empty()) return;
-            conversations.SpotInfoID = r->ChannelLoadedID;
-            conversations.SpotInfoID32 = CleanIDText(r->ChannelLoadedID32);
+            conversations.AskSpotInfo(IdConversations::SpotInfoRequest::LoadedOn(channel, *r));
             menu.HandOver.SpotInfoFromChannel = true;
-            conversations.SpotInfoChannel = channel;
             if (SpotInfoWindow* w = st_->roles().Find<SpotInfoWindow>(); w && channel >= 1) w->ShowSpotInfoOf(channel);
             break;
         }

@@ -431,7 +431,7 @@ TEST(ControllerServerKeys, KeysOpenTheirWindowsOnTheDrivenChannel) {
     f.t.Advance(500);
     f.Key(kSvKeyIdInformation);
     EXPECT_EQ(f.windows.info, 1);
-    EXPECT_EQ(f.server_conv().SpotInfoChannel, 1);
+    EXPECT_EQ(f.server_conv().SpotInfoAsked().channel, 1);
     // Fast Cue on the channel.
     f.Key(kSvKeyFastCue);
     ASSERT_NE(f.panels->FastCue(), nullptr);
@@ -491,8 +491,8 @@ TEST(ControllerServerKeys, IdInformationOnAChannelWithoutAClipLeavesTheOpenWindo
     f.t.Advance(300);
     EXPECT_TRUE(w.Loaded());
     IdConversations& c = f.t.st->conversations();
-    EXPECT_EQ(c.SpotInfoID, Id8("NEWS01"));
-    EXPECT_EQ(c.SpotInfoChannel, 1);
+    EXPECT_EQ(c.SpotInfoAsked().id8, Id8("NEWS01"));
+    EXPECT_EQ(c.SpotInfoAsked().channel, 1);
 
     f.Clear();
     w.description.txtDESC.UserSetText("Late evening news");

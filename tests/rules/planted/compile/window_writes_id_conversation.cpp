@@ -1,5 +1,6 @@
 // A planted window that writes what the ID conversations keep for a conversation under way: a
-// channel's record, the sub-clip variables, the gang window's flag. The conversations' accessors
+// channel's record, the sub-clip variables, the gang window's flag, the clip the ID information
+// window was asked to show. The conversations' accessors
 // give a window const records and the variables are theirs alone, so each planted write (one a
 // build, chosen by PLANTED_WRITE) must fail to compile at its line (marked "planted write N"):
 // rules.planted.id_conversation_record.* build it and demand the compiler's refusal there. Built
@@ -28,6 +29,13 @@ void PlantedWindow(qvx::IdConversations& ids, int c) {
     ids.GangAddOpen = false;   // planted write 6
 #elif PLANTED_WRITE == 7
     ids.Channel(c)->ChannelNextRecordID.clear();   // planted write 7
+#elif PLANTED_WRITE == 8
+    ids.spot_info_.id8 = "NEWS0001";   // planted write 8
+#elif PLANTED_WRITE == 9
+    ids.SpotInfoAsked().channel = c;   // planted write 9
+#elif PLANTED_WRITE == 10
+    auto& asked = ids.SpotInfoAsked();
+    asked.id32.clear();   // planted write 10
 #else
     const qvx::ChannelConversation* record = ids.Channel(c);
     Show(&record->ChannelNextRecordID);
@@ -41,5 +49,7 @@ void PlantedWindow(qvx::IdConversations& ids, int c) {
     ids.AskCrashRecord(c, "1", "Crash-1");
     ids.GangAddWindowShown(true);
     ids.GangAddSetUpSent();
+    ids.AskSpotInfo({c, "NEWS0001", "Evening news"});
+    Show(&ids.SpotInfoAsked().id32);
 #endif
 }
