@@ -74,7 +74,7 @@ platform::Color QcRingColour(int picture) {
 
 }  // namespace
 
-QcPanel::QcPanel(platform::Form& form, Station& station, QcViews& views)
+QcPanel::QcPanel(platform::Form& form, ViewControls& view, Station& station, QcViews& views)
     : TransportStrip(form, QcTransportLayout(), true),
       form_(form),
       timeChase(station.loop(), 250, false),
@@ -87,7 +87,8 @@ QcPanel::QcPanel(platform::Form& form, Station& station, QcViews& views)
       station_(station),
       views_(views),
       server_(views.server()),
-      knob_(views.knob_shared()) {
+      knob_(views.knob_shared()),
+      view_(view) {
     StylePanel();
     timeChase.OnTimer = [this] { timeChase_Timer(); };
     timeWARNING.OnTimer = [this] { timeWARNING_Timer(); };

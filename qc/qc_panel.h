@@ -2,8 +2,9 @@
 // the marks, the lamps, the transport strip with the two mark buttons, the knob with its modes, the
 // soft menu with its pages, trim and protect, the keys, the meter and the progress bar. Everything
 // it sends goes to the QC channel through the link's queue, after the QC channel's key lock, that it
-// answers and the operator's level were checked. The window it stands on (frmQC) draws the
-// channel's status on it through ViewControls and shows the pictures its buttons ask for.
+// answers and the operator's level were checked. The window that holds it (frmQC) draws the
+// channel's status on it through ViewControls, and shows the pictures its buttons ask for through
+// the same.
 #pragma once
 
 #include <array>
@@ -33,7 +34,8 @@ inline constexpr int kMarkPressed = 4, kMarkRest = 3;
 
 class QcPanel : public TransportStrip {
 public:
-    QcPanel(platform::Form& form, Station& station, QcViews& views);
+    // `view`: where the pictures the buttons ask for are shown (the window holding the panel).
+    QcPanel(platform::Form& form, ViewControls& view, Station& station, QcViews& views);
     ~QcPanel() override;
 
     int LitProgressSegments() const { return progress_lit_; }
@@ -151,7 +153,7 @@ public:
     void ToggleQCClipProtect();
     void TrimQCClip(bool front);
 
-protected:
+    // --- What the window holding the panel asks of it ---------------------------------------------
     // Every timer of the panel stops (the window is unloaded).
     void StopPanelTimers();
     // The face's look and places (the window's size does not move them).
@@ -164,13 +166,16 @@ protected:
     void Send(std::string_view block, int tag = 0);
     void ShowMessage(std::string text, std::string title, int icon);
     VideoStandard Standard() const;
+    // The strip's rings, coloured from the picture the status gave a transport button.
+    using TransportStrip::PaintTransportRing;
 
+private:
     Station& station_;
     QcViews& views_;
     const PanelLink& server_;
     KnobShared& knob_;
+    ViewControls& view_;
 
-private:
     bool Admit();   // key lock off, privilege 1, on line (the transport guard)
     bool HasLoadedID() const;
     void CueTo(const Timecode& target);
@@ -183,6 +188,7 @@ private:
     int TransportSearchMode() const override;
     void PressMomentary(TransportKey key, int picture) override;
     void StartReversePlayPoll() override { timePLREV.SetEnabled(true); }
+    void ShowTransportPicture(ViewControl control, int picture) override { view_.SetPicture(control, 0, picture); }
 
     std::array<int, 7> menu_picture_{};
     int progress_lit_ = -1;

@@ -53,9 +53,11 @@ std::string QcText(int number) { return std::string(StringTable::Station().Text(
 
 frmQC::frmQC(Station& station, QcViews& views)
     : ViewForm(station, ViewKindId::QcView, "frmQC"),
-      QcPanel(*this, station, views),
-      rotation_(*this, station, views.server(), *this),
-      picons_(*this, station, views, *this),
+      views_(views),
+      server_(views.server()),
+      panel(*this, *this, station, views),
+      rotation_(*this, station, views.server(), rotation_port_),
+      picons_(*this, station, views, picon_port_),
       timeStart(station.loop(), 1, false),
       timeDropPlay(station.loop(), kPlayAfterLoadLimitMs, false) {
     const GeneralSettings& g = st_.settings().general;
@@ -81,43 +83,44 @@ frmQC::frmQC(Station& station, QcViews& views)
     timeStart.OnTimer = [this] { timeStart_Timer(); };
     timeDropPlay.OnTimer = [this] { timeDropPlay_Timer(); };
 
-    for (platform::Label* l : {&lblDes, &lblID}) l->OnMouseDown = [this](int, int, int, int) { Activate(); };
+    for (platform::Label* l : {&panel.lblDes, &panel.lblID}) l->OnMouseDown = [this](int, int, int, int) { Activate(); };
     SetKeyPreview(true);
-    OnKeyDown = [this](int& key_code, int) { Form_KeyDown(key_code); };
-    OnKeyPress = [this](int& key_ascii) { Form_KeyPress(key_ascii); };
+    OnKeyDown = [this](int& key_code, int) { panel.Form_KeyDown(key_code); };
+    OnKeyPress = [this](int& key_ascii) { panel.Form_KeyPress(key_ascii); };
 
     // A clip dropped on the view's background or its panel's controls loads on the QC channel;
     // dropped on play it is also played. The picons, the page tabs, the title bar, the member box
     // and the lamps take no drop.
     OnDragDrop = [this](platform::Control&, int, int) { DRAGnDROP(); };
-    std::vector<platform::Control*> drops = {&btEject, &btEnd, &btENIN, &btENOUT, &btFF, &btFrFw, &btFrRev, &btLoop,
-                                             &btPause, &btPlRev, &btRec, &btRew, &btStart, &btStop, &Knob,
-                                             &lblID, &lblDes, &lblDur, &lblDurRem, &lblSom, &lblEom, &lblMarkIn,
-                                             &lblMarkOut, &lblDF, &picMeter, &picPROG};
+    QcPanel& p = panel;
+    std::vector<platform::Control*> drops = {&p.btEject, &p.btEnd, &p.btENIN, &p.btENOUT, &p.btFF, &p.btFrFw, &p.btFrRev,
+                                             &p.btLoop, &p.btPause, &p.btPlRev, &p.btRec, &p.btRew, &p.btStart, &p.btStop,
+                                             &p.Knob, &p.lblID, &p.lblDes, &p.lblDur, &p.lblDurRem, &p.lblSom, &p.lblEom,
+                                             &p.lblMarkIn, &p.lblMarkOut, &p.lblDF, &p.picMeter, &p.picPROG};
     // The time left's caption is a field caption like those of lblGeneral: it takes the drop too.
-    drops.push_back(&lblRemCap);
+    drops.push_back(&panel.lblRemCap);
     // The knob's mode buttons: a shape takes no mouse, so the caption lying on each button takes
     // its drop, as it takes its click.
     for (int k = 1; k <= 3; ++k) {
-        drops.push_back(&shMode(k));
-        drops.push_back(&Label15(k));
+        drops.push_back(&panel.shMode(k));
+        drops.push_back(&panel.Label15(k));
     }
-    drops.push_back(&lblStartSym);
-    drops.push_back(&lblPlRevSym);
-    for (int k = 1; k <= 6; ++k) drops.push_back(&btMenu(k));
-    for (int k = 0; k <= 6; ++k) drops.push_back(&lblMenu(k));
-    for (int k = 1; k <= 4; ++k) drops.push_back(&lblTC(k));
-    for (int k = 0; k <= 16; ++k) drops.push_back(&lblGeneral(k));
+    drops.push_back(&panel.lblStartSym);
+    drops.push_back(&panel.lblPlRevSym);
+    for (int k = 1; k <= 6; ++k) drops.push_back(&panel.btMenu(k));
+    for (int k = 0; k <= 6; ++k) drops.push_back(&panel.lblMenu(k));
+    for (int k = 1; k <= 4; ++k) drops.push_back(&panel.lblTC(k));
+    for (int k = 0; k <= 16; ++k) drops.push_back(&panel.lblGeneral(k));
     for (platform::Control* c : drops) c->OnDragDrop = [this](platform::Control&, int, int) { DRAGnDROP(); };
-    btPlay.OnDragDrop = [this](platform::Control&, int, int) { DropOnPlay(); };
+    panel.btPlay.OnDragDrop = [this](platform::Control&, int, int) { DropOnPlay(); };
     // A key's ring around its button is the key's face: a drop there is a drop on the key (on play,
     // it loads and plays).
     for (int k = 1; k <= kTransportKeys; ++k) {
         const auto key = static_cast<TransportKey>(k);
-        KeyRing(key).OnDragDrop = KeyButton(key).OnDragDrop;
+        panel.KeyRing(key).OnDragDrop = panel.KeyButton(key).OnDragDrop;
     }
-    shBT(kQcRingIn).OnDragDrop = btENIN.OnDragDrop;
-    shBT(kQcRingOut).OnDragDrop = btENOUT.OnDragDrop;
+    panel.shBT(QcPanel::kQcRingIn).OnDragDrop = panel.btENIN.OnDragDrop;
+    panel.shBT(QcPanel::kQcRingOut).OnDragDrop = panel.btENOUT.OnDragDrop;
 
     presenter_ = std::make_unique<QCViewPresenter>(server_.decoders, *this);
 }
@@ -149,8 +152,6 @@ void frmQC::ShowPiconChannel(int picon, int channel) {
     server_.link.Wake();
 }
 
-void frmQC::PiconPageShown() { FollowChannels(); }
-
 void frmQC::StyleControls() {
     panel_look::StyleViewTitleBar(picFORM, Rgb(24, 26, 30), imgFORM, lblFORM, imgEXIT);
     // Rotation and pages.
@@ -166,8 +167,8 @@ void frmQC::Form_Load() {
     // The layout: which picon shows which channel, the picons' places and the window's size.
     const QcLayout layout = QcArrangePicons(vertical_, picon_count_);
     picons_.Load(vertical_, picon_count_);
-    lblCRASH.SetCaption(QcText(kQcTextStartingCrashRecord));
-    lblWARNING.SetCaption(QcText(kQcTextNoCommunication));
+    panel.lblCRASH.SetCaption(QcText(kQcTextStartingCrashRecord));
+    panel.lblWARNING.SetCaption(QcText(kQcTextNoCommunication));
     // Reopened where it was last closed (the first opening goes where new views go).
     if (views_.QCViewLeft != 0 || views_.QCViewTop != 0) {
         SetStartPosition(platform::StartPosition::Manual);
@@ -175,8 +176,8 @@ void frmQC::Form_Load() {
     } else {
         Move(Left(), Top(), layout.width, layout.height);
     }
-    ResetKnob();
-    for (platform::Label* l : {&lblID, &lblDes}) {
+    panel.ResetKnob();
+    for (platform::Label* l : {&panel.lblID, &panel.lblDes}) {
         platform::Font f = l->Font();
         f.name = g.FontNames[1].empty() ? f.name : g.FontNames[1];
         if (g.FontSizes[1] > 0) f.size = g.FontSizes[1];
@@ -186,7 +187,7 @@ void frmQC::Form_Load() {
     }
     // The clip's time codes and the marks start at zero, as the panel's fields read before any
     // clip or mark is known.
-    for (TimecodeLabel* l : {&lblMarkIn, &lblMarkOut, &lblSom, &lblEom}) l->Show(Timecode());
+    for (TimecodeLabel* l : {&panel.lblMarkIn, &panel.lblMarkOut, &panel.lblSom, &panel.lblEom}) l->Show(Timecode());
     presenter_->Show(kQc);
     FollowChannels();
     picons_.ShowHeldMarks();
@@ -195,13 +196,13 @@ void frmQC::Form_Load() {
     for (platform::Timer* t : {&picons_.timePrint, &timeAutoRotate, &timeStart}) t->SetEnabled(true);
     // On the grid of the clock, as the panels' refresh timers: one wake-up for all of them.
     picons_.timeMain.EnableOnGrid();
-    timeWARNING.EnableOnGrid();
+    panel.timeWARNING.EnableOnGrid();
 }
 
 void frmQC::Form_Unload() {
     for (platform::Timer* t : {&picons_.timePrint, &picons_.timeMain, &timeAutoRotate, &timeCuePlay, &timeStart}) t->SetEnabled(false);
     EndPlayAfterLoad();
-    StopPanelTimers();
+    panel.StopPanelTimers();
     views_.QCViewLeft = Left();
     views_.QCViewTop = Top();
     if (presenter_) presenter_->Close();
@@ -260,7 +261,7 @@ void frmQC::ChannelChanged(int channel, ChannelChange what) {
         // Every status reply of the QC channel, changed or not, paints its lamps.
         if (Names(what, ChannelChange::Transport)) UpdateQCLamps();
         if (Names(what, kHeldClipChanges)) picons_.ShowHeldMarks();
-        if (Names(what, kProgressChanges)) ShowProgress();
+        if (Names(what, kProgressChanges)) panel.ShowProgress();
         return;
     }
     if (!Names(what, kHeldClipChanges)) return;
@@ -287,13 +288,13 @@ std::vector<QueuedClipLoad> frmQC::QueueClipLoads(const DraggedClip& clip) {
         return QueuedClipLoad{channel, id, std::max(0, server_.conversations.LoadsUnanswered(channel, id) - 1)};
     };
     Activate();
-    if (KeyLocked() || !Online()) return queued;
+    if (panel.KeyLocked() || !panel.Online()) return queued;
     if (st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return queued;
     if (QcEmptyId(clip.id8)) return queued;
     const std::string id = PadID8(clip.id8);
     ServerLink& link = server_.link;
     server_.conversations.AskLoad(kQc, id);
-    Send(server_command::kClipInformation + id, request_tag::kLoadId);
+    panel.Send(server_command::kClipInformation + id, request_tag::kLoadId);
     queued.push_back(load_of(kQc, id));
     // The protect partner loads the same clip in its own domain's form.
     const int p = st_.settings().channels.ChannelProtectServer[kQc];
@@ -321,7 +322,7 @@ void frmQC::DropOnPlay() {
     std::vector<QueuedClipLoad> queued = QueueClipLoads(CurrentDraggedClip(st_));
     if (queued.empty()) {
         // Play is pressed whatever became of the drop; its own checks decide.
-        btPlay_Click();
+        panel.btPlay_Click();
         return;
     }
     // An answer that never comes ends the wait at its limit, and play is pressed all the same.
@@ -338,7 +339,7 @@ void frmQC::LoadAnswered(int channel, const std::string& id) {
     if (!play_after_load_.Answered(channel, id)) return;
     // Play is pressed whatever the server answered, as after a refused drop.
     EndPlayAfterLoad();
-    btPlay_Click();
+    panel.btPlay_Click();
 }
 
 void frmQC::LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) {
@@ -349,13 +350,13 @@ void frmQC::SendToQc(std::string_view block, int tag) {
     // A picon's load, chosen by hand or by the rotation, is the QC channel's new clip: a play still
     // waiting for a drop's load is not pressed on it.
     if (tag == request_tag::kLoadId) EndPlayAfterLoad();
-    Send(block, tag);
+    panel.Send(block, tag);
 }
 
 void frmQC::timeDropPlay_Timer() {
     const bool waiting = play_after_load_.Active();
     EndPlayAfterLoad();
-    if (waiting) btPlay_Click();
+    if (waiting) panel.btPlay_Click();
 }
 
 // --- Transport ------------------------------------------------------------------------------------------------
@@ -364,8 +365,8 @@ void frmQC::timeStart_Timer() {
     timeStart.SetEnabled(false);
     ServerLink& link = server_.link;
     link.ForgetCachedID(kQc);
-    ShowQCMenuPage(kMainMenuPage);
-    RunQCMenuCommand(1);
+    panel.ShowQCMenuPage(kMainMenuPage);
+    panel.RunQCMenuCommand(1);
     // The key-lock lamp shows the QC channel's lock from the start, not only after the server
     // settings were saved.
     ShowTitleAndKeyLamp();
@@ -377,8 +378,8 @@ void frmQC::timeStart_Timer() {
     link.jog_shuttle().SetSearchMode(kQc, mode);
     presenter_->ShowTimecode();
     UpdateQCLamps();
-    Send(server_command::kAudioCount);
-    ShowProgress();
+    panel.Send(server_command::kAudioCount);
+    panel.ShowProgress();
 }
 
 void frmQC::ChannelLabelsChanged() {
@@ -388,7 +389,7 @@ void frmQC::ChannelLabelsChanged() {
 
 void frmQC::ShowTitleAndKeyLamp() {
     lblFORM.SetCaption(QcTitle());
-    shKey.SetFillColor(KeyLocked() ? Rgb(255, 0, 0) : kLightGrey);
+    panel.shKey.SetFillColor(panel.KeyLocked() ? Rgb(255, 0, 0) : kLightGrey);
 }
 
 void frmQC::UpdateQCLamps() {
@@ -406,7 +407,7 @@ void frmQC::UpdateQCLamps() {
 // --- ViewControls ---------------------------------------------------------------------------------------------
 
 platform::Label* frmQC::LabelOf(ViewControl control, int index) {
-    if (platform::Label* l = PanelLabelOf(*this, control, index)) return l;
+    if (platform::Label* l = PanelLabelOf(panel, control, index)) return l;
     const bool picon = index >= 1 && index <= kQcPiconCount;
     switch (control) {
         case ViewControl::lblPiconTC: return picon ? &Picon(index).lblPiconTC : nullptr;
@@ -416,10 +417,10 @@ platform::Label* frmQC::LabelOf(ViewControl control, int index) {
     }
 }
 
-TimecodeLabel* frmQC::TimecodeLabelOf(ViewControl control) { return PanelTimecodeLabelOf(*this, control); }
+TimecodeLabel* frmQC::TimecodeLabelOf(ViewControl control) { return PanelTimecodeLabelOf(panel, control); }
 
 void frmQC::SetCaption(ViewControl control, int index, std::string_view text) {
-    ShowPanelText(TimecodeLabelOf(control), LabelOf(control, index), text, Standard());
+    ShowPanelText(TimecodeLabelOf(control), LabelOf(control, index), text, panel.Standard());
 }
 
 void frmQC::SetTimecode(ViewControl control, int index, const Timecode& timecode) {
@@ -435,12 +436,12 @@ std::string frmQC::Text(ViewControl control, int index) const {
 void frmQC::SetPicture(ViewControl control, int index, int picture) {
     if (index != 0) return;
     pictures_.Set(control, index, picture);
-    if (PaintDirectionLamp(control, picture, imgSLL, imgSLM, imgSLR)) return;
-    if (PaintTransportRing(control, QcRingColour(picture))) return;
+    if (PaintDirectionLamp(control, picture, panel.imgSLL, panel.imgSLM, panel.imgSLR)) return;
+    if (panel.PaintTransportRing(control, QcRingColour(picture))) return;
     switch (control) {
-        case ViewControl::btSH: shMode(1).SetFillColor(PanelModeColour(picture)); break;
-        case ViewControl::btJog: shMode(2).SetFillColor(PanelModeColour(picture)); break;
-        case ViewControl::btVar: shMode(3).SetFillColor(PanelModeColour(picture)); break;
+        case ViewControl::btSH: panel.shMode(1).SetFillColor(PanelModeColour(picture)); break;
+        case ViewControl::btJog: panel.shMode(2).SetFillColor(PanelModeColour(picture)); break;
+        case ViewControl::btVar: panel.shMode(3).SetFillColor(PanelModeColour(picture)); break;
         default: break;
     }
 }
@@ -448,7 +449,7 @@ void frmQC::SetPicture(ViewControl control, int index, int picture) {
 int frmQC::Picture(ViewControl control, int index) const { return pictures_.Get(control, index); }
 
 void frmQC::SetFillColor(ViewControl control, int index, platform::Color color) {
-    if (control == ViewControl::shProtect) shProtect.SetFillColor(color);
+    if (control == ViewControl::shProtect) panel.shProtect.SetFillColor(color);
     if (control == ViewControl::picPicon && index >= 1 && index <= kQcPiconCount) {
         QcPicon& p = Picon(index);
         p.colour = color;
@@ -460,14 +461,14 @@ void frmQC::SetVisible(ViewControl, int, bool) {}
 
 void frmQC::DrawLine(ViewControl control, int index, int x1, int y1, int x2, int y2, platform::Color color) {
     if (control == ViewControl::picMeter && index == 0) {
-        DrawPanelMeterLine(picMeter, 1800, x1, y1, x2, y2, color);
+        DrawPanelMeterLine(panel.picMeter, 1800, x1, y1, x2, y2, color);
     } else if (control == ViewControl::picPiconMeter && index >= 1 && index <= kQcPiconCount) {
         DrawPanelMeterLine(Picon(index).picPiconMeter, 900, x1, y1, x2, y2, color);
     }
 }
 
 void frmQC::SetTimerEnabled(ViewControl control, int, bool enabled) {
-    if (control == ViewControl::timePLREV) timePLREV.SetEnabled(enabled);
+    if (control == ViewControl::timePLREV) panel.timePLREV.SetEnabled(enabled);
 }
 
 }  // namespace qvx

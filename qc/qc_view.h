@@ -18,11 +18,13 @@
 // reads the channels through the decoders' ChannelView and changes the link's records only
 // through the link's named commands.
 //
-// The view is made of three parts, each in a file of its own: the panel of the QC channel with its
-// transport strip (QcPanel, qc_panel.h), the picons with their pages and watchdog (QcPicons,
-// qc_picons.h) and the choice of a picon with its cue-play and the rotation (QcRotation,
-// qc_rotation.h). The window holds them together: its title bar, its opening and closing, the
-// drops, the change notices and what the presenter draws.
+// The view is made of three parts, each in a file of its own, which it holds as members: the panel
+// of the QC channel with its transport strip (QcPanel, qc_panel.h), the picons with their pages and
+// watchdog (QcPicons, qc_picons.h) and the choice of a picon with its cue-play and the rotation
+// (QcRotation, qc_rotation.h). The picons and the rotation reach the view only through their ports
+// (QcPiconHost, QcRotationHost), which the view plays by two small members of its own rather than
+// as bases. The window holds them together: its title bar, its opening and closing, the drops, the
+// change notices and what the presenter draws.
 #pragma once
 
 #include <array>
@@ -52,16 +54,18 @@ namespace qvx {
 class QcViews;
 struct KnobShared;
 
-class frmQC : public ViewForm,
-              public QcPanel,
-              public ViewControls,
-              public SettingsListener,
-              public ChannelObserver,
-              public QcPiconHost,
-              public QcRotationHost {
+class frmQC : public ViewForm, public ViewControls, public SettingsListener, public ChannelObserver {
 public:
     frmQC(Station& station, QcViews& views);
     ~frmQC() override;
+
+private:
+    QcViews& views_;
+    const PanelLink& server_;
+
+public:
+    // The panel of the QC channel (its controls made first: the view's own lie over them).
+    QcPanel panel;
 
     // --- Public methods ---------------------------------------------------------------------------
     // A clip dragged from the SpotBase grid was dropped on the view: loaded on the QC channel (and
@@ -84,7 +88,7 @@ public:
     bool PlayWaitsForLoad() const { return play_after_load_.Active(); }
 
     // --- What the view shows, for the tests and the subsystem -------------------------------------
-    int PiconChannel(int picon) const override;
+    int PiconChannel(int picon) const;
     int Page() const { return picons_.Page(); }
     bool Vertical() const { return vertical_; }
     QcPicon& Picon(int picon) { return picons_.Picon(picon); }
@@ -123,6 +127,34 @@ public:
     platform::Image imgEXIT{picFORM, "imgEXIT"};
 
 private:
+    // The view as the picons' and the rotation's host: the presenter keeps which channel a picon
+    // shows; a press on a picon stops the rotation, its click chooses it; the member boxes are on
+    // the picons; the QC channel's key lock and answer and its commands are the panel's.
+    class PiconPort final : public QcPiconHost {
+    public:
+        explicit PiconPort(frmQC& view) : view_(view) {}
+        int PiconChannel(int picon) const override { return view_.PiconChannel(picon); }
+        void ShowPiconChannel(int picon, int channel) override { view_.ShowPiconChannel(picon, channel); }
+        void PiconPressed(int picon) override { view_.Picon_MouseDown(picon); }
+        void PiconChosen(int picon) override { view_.lblPiconSV_Click(picon); }
+        void PiconPageShown() override { view_.FollowChannels(); }
+
+    private:
+        frmQC& view_;
+    };
+    class RotationPort final : public QcRotationHost {
+    public:
+        explicit RotationPort(frmQC& view) : view_(view) {}
+        int PiconChannel(int picon) const override { return view_.PiconChannel(picon); }
+        bool PiconIsMember(int picon) override { return view_.Picon(picon).chkAuto.Value() == 1; }
+        bool QcTakesCommands() const override { return !view_.panel.KeyLocked() && view_.panel.Online(); }
+        void SendToQc(std::string_view block, int tag) override { view_.SendToQc(block, tag); }
+
+    private:
+        frmQC& view_;
+    };
+    PiconPort picon_port_{*this};
+    RotationPort rotation_port_{*this};
     QcRotation rotation_;
     QcPicons picons_;
 
@@ -158,22 +190,14 @@ private:
     void Form_Resize();
     void StyleControls();
     void ReleaseSearchKnob();
-    // Subscribes to the change notices of the QC channel and of the channels the picons show.
+    // Subscribes to the change notices of the QC channel and of the channels the picons show (again
+    // once another page of picons is shown).
     void FollowChannels();
-    // QcPiconHost: the presenter keeps which channel a picon shows; a press on a picon stops the
-    // rotation, its click chooses it.
-    void ShowPiconChannel(int picon, int channel) override;
-    void PiconPressed(int picon) override { Picon_MouseDown(picon); }
-    void PiconChosen(int picon) override { lblPiconSV_Click(picon); }
-    void PiconPageShown() override;
+    // The presenter keeps which channel a picon shows; the link polls the channels shown.
+    void ShowPiconChannel(int picon, int channel);
     void ShowTitleAndKeyLamp();
-    // QcRotationHost: the member boxes are on the picons; the QC channel's key lock and answer
-    // and its commands are the panel's.
-    bool PiconIsMember(int picon) override { return Picon(picon).chkAuto.Value() == 1; }
-    bool QcTakesCommands() const override { return !KeyLocked() && Online(); }
-    void SendToQc(std::string_view block, int tag) override;
-    // TransportStrip: the pictures the strip's buttons ask for, through ViewControls.
-    void ShowTransportPicture(ViewControl control, int picture) override { SetPicture(control, 0, picture); }
+    // One block of the picons' choice or the rotation to the QC channel.
+    void SendToQc(std::string_view block, int tag);
     platform::Label* LabelOf(ViewControl control, int index);
     TimecodeLabel* TimecodeLabelOf(ViewControl control);
     const std::string& ChannelLabel(int channel) const;

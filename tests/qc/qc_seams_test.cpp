@@ -74,8 +74,8 @@ TEST(QcRoles, TheKnobTurnsWithTheChannelPanelsAndInfoHandsOverThroughTheirMenu) 
         EXPECT_EQ(&f.qc->knob_shared(), &panels->knob_shared());
         frmQC* v = f.Open();
         f.LoadOn(0, "LONG1");
-        v->ShowQCMenuPage(2);
-        v->RunQCMenuCommand(4);
+        v->panel.ShowQCMenuPage(2);
+        v->panel.RunQCMenuCommand(4);
         EXPECT_TRUE(panels->menu().HandOver.SpotInfoFromChannel);
     }
     {
@@ -85,11 +85,11 @@ TEST(QcRoles, TheKnobTurnsWithTheChannelPanelsAndInfoHandsOverThroughTheirMenu) 
         EXPECT_EQ(&f.qc->knob_shared(), &shares.knob);
         frmQC* v = f.Open();
         f.LoadOn(0, "LONG1");
-        v->ShowQCMenuPage(2);
-        v->RunQCMenuCommand(4);
+        v->panel.ShowQCMenuPage(2);
+        v->panel.RunQCMenuCommand(4);
         EXPECT_TRUE(shares.hand_over.SpotInfoFromChannel);
         shares.knob.KnobLastAngle = 0;
-        v->Knob_MouseUp(platform::kLeftButton);   // the release rests the shared knob
+        v->panel.Knob_MouseUp(platform::kLeftButton);   // the release rests the shared knob
         EXPECT_EQ(shares.knob.KnobLastAngle, 180);
     }
 }
@@ -128,17 +128,17 @@ void ExpectSilenceTakesBack(bool view_timers) {
         f.link().SendChannelCommand(0, B({0x20, 0x02}), 0, false);   // records, no duration: a full bar
         f.t.Advance(1500);
         ASSERT_EQ(v->Picon(1).lblPiconSV.BackColor(), kQcPiconYellow);
-        ASSERT_EQ(v->LitProgressSegments(), 90);
+        ASSERT_EQ(v->panel.LitProgressSegments(), 90);
         if (!view_timers) {
             v->timeMain.SetEnabled(false);
-            v->timeWARNING.SetEnabled(false);
+            v->panel.timeWARNING.SetEnabled(false);
         }
         f.sim->Channel(r.silent)->GoSilent(true);
         f.t.Advance(8000);
         ASSERT_FALSE(f.link().Channel(r.silent)->ChannelOnline);
         if (view_timers) f.t.Advance(500);
         EXPECT_EQ(v->Picon(1).lblPiconSV.BackColor(), kQcPiconGrey);
-        EXPECT_EQ(v->LitProgressSegments(), r.qc ? 0 : 90);
+        EXPECT_EQ(v->panel.LitProgressSegments(), r.qc ? 0 : 90);
     }
 }
 
@@ -156,7 +156,7 @@ TEST(QcFollows, SavedSettingsRetitleAtOnce) {
     f.t.st->settings().channels.ChannelKeyLock[0] = false;
     v->ChannelLabelsChanged();
     EXPECT_EQ(v->lblFORM.Caption(), "QC QC-A");
-    EXPECT_EQ(v->shKey.FillColor(), platform::Rgb(192, 192, 192));
+    EXPECT_EQ(v->panel.shKey.FillColor(), platform::Rgb(192, 192, 192));
 }
 
 TEST(QcFollows, TheWatchdogCountsInTheViewAndLeavesTheLinksStateAlone) {

@@ -118,25 +118,25 @@ TEST(QcViewGui, ThePanelShowsItsClipLampsAndButtonsAsTheyAre) {
     // At rest: reverse play and play are two different buttons to look at.
     {
         const QImage rest = SaveScreenshotImage(win, "qc_view_panel_at_rest.png");
-        EXPECT_NE(Under(rest, r, *v, v->shBT(8)), Under(rest, r, *v, v->shBT(10))) << "reverse play looks like play";
-        EXPECT_NE(Under(rest, r, *v, v->shBT(2)), Under(rest, r, *v, v->shBT(5))) << "start looks like end";
+        EXPECT_NE(Under(rest, r, *v, v->panel.shBT(8)), Under(rest, r, *v, v->panel.shBT(10))) << "reverse play looks like play";
+        EXPECT_NE(Under(rest, r, *v, v->panel.shBT(2)), Under(rest, r, *v, v->panel.shBT(5))) << "start looks like end";
     }
     f.LoadOn(0, "LONG1");
-    QWidget* jog = r.WidgetOf(v->Label15(2));
+    QWidget* jog = r.WidgetOf(v->panel.Label15(2));
     ASSERT_NE(jog, nullptr);
     QTest::mouseClick(jog, Qt::LeftButton, Qt::NoModifier, jog->rect().center());
     Settle();
     f.t.Advance(500);
     EXPECT_EQ(f.WithHead(0, B({0x21, 0x11, 0x00})).size(), 1u) << "the JOG button takes a click";
-    QWidget* out = r.WidgetOf(v->btENOUT);
+    QWidget* out = r.WidgetOf(v->panel.btENOUT);
     ASSERT_NE(out, nullptr);
     QTest::mouseClick(out, Qt::LeftButton, Qt::NoModifier, out->rect().center());
     Settle();
     f.sim->Channel(0)->SetReversePlaying(true);
-    v->btPlRev_Click();
+    v->panel.btPlRev_Click();
     f.t.Advance(3000);
     Settle();
-    ASSERT_EQ(v->lblDes.Caption(), "Evening News at seven pm.");
+    ASSERT_EQ(v->panel.lblDes.Caption(), "Evening News at seven pm.");
     ASSERT_TRUE(f.t.st->decoders().Readings(0)->ClipProtected);
     const QImage shot = SaveScreenshotImage(win, "qc_view_panel.png");
     ASSERT_FALSE(shot.isNull());
@@ -144,10 +144,11 @@ TEST(QcViewGui, ThePanelShowsItsClipLampsAndButtonsAsTheyAre) {
     const auto overflows = gui::FindTextOverflows(r, *v);
     EXPECT_TRUE(overflows.empty()) << gui::Describe(*v, overflows);
     // Each caption ends before its value begins.
+    QcPanel& p = v->panel;
     const std::pair<platform::Control*, platform::Control*> pairs[] = {
-        {&v->lblGeneral(0), &v->lblMarkIn}, {&v->lblGeneral(1), &v->lblMarkOut}, {&v->lblGeneral(2), &v->lblSom},
-        {&v->lblGeneral(3), &v->lblEom},    {&v->lblGeneral(4), &v->lblID},      {&v->lblGeneral(5), &v->lblDes},
-        {&v->lblGeneral(6), &v->lblDur},    {&v->lblRemCap, &v->lblDurRem}};
+        {&p.lblGeneral(0), &p.lblMarkIn}, {&p.lblGeneral(1), &p.lblMarkOut}, {&p.lblGeneral(2), &p.lblSom},
+        {&p.lblGeneral(3), &p.lblEom},    {&p.lblGeneral(4), &p.lblID},      {&p.lblGeneral(5), &p.lblDes},
+        {&p.lblGeneral(6), &p.lblDur},    {&p.lblRemCap, &p.lblDurRem}};
     for (const auto& [caption, value] : pairs) {
         SCOPED_TRACE(caption->Name());
         EXPECT_LE(Box(r, *v, *caption).right(), Box(r, *v, *value).left());
@@ -155,35 +156,35 @@ TEST(QcViewGui, ThePanelShowsItsClipLampsAndButtonsAsTheyAre) {
     // The scale from the meter's top down: 0, -6, -10, -13, -16, -25, -50.
     std::vector<std::pair<int, int>> scale;   // value, centre height
     for (int k : {7, 9, 11, 12, 14, 15, 16})
-        scale.emplace_back(std::stoi(v->lblGeneral(k).Caption()), Box(r, *v, v->lblGeneral(k)).center().y());
+        scale.emplace_back(std::stoi(v->panel.lblGeneral(k).Caption()), Box(r, *v, v->panel.lblGeneral(k)).center().y());
     std::sort(scale.begin(), scale.end(), [](auto a, auto b) { return a.first > b.first; });
     for (size_t k = 1; k < scale.size(); ++k) EXPECT_GT(scale[k].second, scale[k - 1].second) << scale[k].first;
-    const QRect meter = Box(r, *v, v->picMeter);
+    const QRect meter = Box(r, *v, v->panel.picMeter);
     EXPECT_NEAR(scale.front().second, meter.top(), 8);
     EXPECT_NEAR(scale.back().second, meter.bottom(), 8);
     // Each caption over its own ring.
     struct Cap { platform::Label* caption; int ring; const char* text; };
-    const Cap caps[] = {{&v->lbTop(1), 1, "LOOP"},  {&v->lbTop(2), 2, "START"}, {&v->lbTop(3), 3, "FRAME"},
-                        {&v->lbTop(4), 13, ""},     {&v->lbTop(5), 4, "FRAME"}, {&v->lbTop(6), 5, "END"},
-                        {&v->lbBot(1), 6, "EJECT"}, {&v->lbBot(2), 7, "REW"},   {&v->lbBot(3), 8, "PLAY"},
-                        {&v->lbBot(4), 9, "PAUSE"}, {&v->lbBot(5), 10, "PLAY"}, {&v->lbBot(6), 11, "F FWD"},
-                        {&v->lbBot(7), 12, "STOP"}, {&v->lbINOUT(1), 14, "IN"}, {&v->lbINOUT(2), 15, "OUT"}};
+    const Cap caps[] = {{&p.lbTop(1), 1, "LOOP"},  {&p.lbTop(2), 2, "START"}, {&p.lbTop(3), 3, "FRAME"},
+                        {&p.lbTop(4), 13, ""},     {&p.lbTop(5), 4, "FRAME"}, {&p.lbTop(6), 5, "END"},
+                        {&p.lbBot(1), 6, "EJECT"}, {&p.lbBot(2), 7, "REW"},   {&p.lbBot(3), 8, "PLAY"},
+                        {&p.lbBot(4), 9, "PAUSE"}, {&p.lbBot(5), 10, "PLAY"}, {&p.lbBot(6), 11, "F FWD"},
+                        {&p.lbBot(7), 12, "STOP"}, {&p.lbINOUT(1), 14, "IN"}, {&p.lbINOUT(2), 15, "OUT"}};
     for (const Cap& c : caps) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.caption->Caption(), c.text);
-        const QRect cap = Box(r, *v, *c.caption), ring = Box(r, *v, v->shBT(c.ring));
+        const QRect cap = Box(r, *v, *c.caption), ring = Box(r, *v, v->panel.shBT(c.ring));
         EXPECT_NEAR(cap.center().x(), ring.center().x(), 2);
         EXPECT_LE(cap.bottom(), ring.top());
         EXPECT_GE(cap.bottom(), ring.top() - 4);
     }
     // Lamps and buttons in their colours: the protection lamp red, reverse play's ring green and
     // play's dark, the mode buttons faces, not outlines.
-    EXPECT_GT(CountColour(Under(shot, r, *v, v->shProtect), QColor(255, 0, 0)), 40) << "PROTECT lit";
-    EXPECT_GT(CountColour(Under(shot, r, *v, v->shBT(8)), QColor(40, 220, 70)), 200) << "reverse play lit";
-    EXPECT_EQ(CountColour(Under(shot, r, *v, v->shBT(10)), QColor(40, 220, 70)), 0) << "play dark";
+    EXPECT_GT(CountColour(Under(shot, r, *v, v->panel.shProtect), QColor(255, 0, 0)), 40) << "PROTECT lit";
+    EXPECT_GT(CountColour(Under(shot, r, *v, v->panel.shBT(8)), QColor(40, 220, 70)), 200) << "reverse play lit";
+    EXPECT_EQ(CountColour(Under(shot, r, *v, v->panel.shBT(10)), QColor(40, 220, 70)), 0) << "play dark";
     for (int k = 1; k <= 3; ++k) {
         SCOPED_TRACE(k);
-        const QImage face = Under(shot, r, *v, v->shMode(k));
+        const QImage face = Under(shot, r, *v, v->panel.shMode(k));
         EXPECT_LT(CountColour(face, QColor(40, 42, 47)), face.width() * face.height() / 4) << "an empty outline";
     }
 }
@@ -198,7 +199,7 @@ TEST(QcViewGui, ALongIdShowsWhole) {
     ASSERT_NE(v, nullptr);
     f.LoadOn(0, "LONG1");
     Settle();
-    ASSERT_EQ(v->lblID.Caption(), "Evening News 1900");
+    ASSERT_EQ(v->panel.lblID.Caption(), "Evening News 1900");
     gui::Renderer& r = session.renderer();
     EXPECT_FALSE(SaveScreenshotImage(r.WindowOf(*v), "qc_view_long_id.png").isNull());
     const auto overflows = gui::FindTextOverflows(r, *v);
@@ -257,8 +258,8 @@ TEST(QcViewGui, ARecordingWatchedBehindLiveShowsNoTimeLeft) {
     f.t.Advance(5000);
     Settle();
     ASSERT_TRUE(f.link().ChannelStates(0)->Playing);
-    EXPECT_EQ(v->lblID.Caption(), "REC101");
-    EXPECT_EQ(v->lblDurRem.Caption(), "00:00:00;00");
+    EXPECT_EQ(v->panel.lblID.Caption(), "REC101");
+    EXPECT_EQ(v->panel.lblDurRem.Caption(), "00:00:00;00");
     EXPECT_FALSE(SaveScreenshotImage(r.WindowOf(*v), "qc_view_behind_live.png").isNull());
 }
 
@@ -392,11 +393,11 @@ TEST(QcViewGui, AClipDroppedOnTheBackgroundOrAModeButtonLoads) {
     const auto widget = [&](platform::Control& c) { return r.WidgetOf(c); };
     const Row rows[] = {
         {"the window's background", client, background, true},
-        {"SHUTTLE", widget(v->Label15(1)), {-1, -1}, true},
-        {"JOG", widget(v->Label15(2)), {-1, -1}, true},
-        {"VAR", widget(v->Label15(3)), {-1, -1}, true},
+        {"SHUTTLE", widget(v->panel.Label15(1)), {-1, -1}, true},
+        {"JOG", widget(v->panel.Label15(2)), {-1, -1}, true},
+        {"VAR", widget(v->panel.Label15(3)), {-1, -1}, true},
         {"a picon", widget(v->Picon(1).picPicon), {-1, -1}, false},
-        {"the caption over the upper transport buttons", widget(v->lbTop(1)), {-1, -1}, false},
+        {"the caption over the upper transport buttons", widget(v->panel.lbTop(1)), {-1, -1}, false},
     };
     const std::string load = B({0xC8, 0x4A}) + Id8("LONG1");
     for (const Row& row : rows) {
@@ -416,10 +417,10 @@ TEST(QcViewGui, AClipDroppedOnTheBackgroundOrAModeButtonLoads) {
     // The play key's ring beside its button is the key's face: a clip dropped there loads and plays,
     // as one dropped on the button.
     {
-        target = widget(v->KeyRing(TransportKey::Play));
+        target = widget(v->panel.KeyRing(TransportKey::Play));
         ASSERT_NE(target, nullptr);
         at = QPoint(target->width() / 2, 1);
-        ASSERT_NE(target->window()->childAt(target->mapTo(target->window(), at)), widget(v->btPlay));
+        ASSERT_NE(target->window()->childAt(target->mapTo(target->window(), at)), widget(v->panel.btPlay));
         f.Clear(0);
         f.spotbase->window()->gridSB.Drag();
         Settle();
@@ -453,22 +454,22 @@ TEST(QcViewGui, AClickOnAKeysFaceBesideItsCaptionPressesIt) {
     const auto set_mark = [](TimecodeLabel& (*mark)(frmQC&)) {
         return [mark](frmQC& v) { mark(v).Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:10;00")); };
     };
-    TimecodeLabel& (*const mark_in)(frmQC&) = [](frmQC& v) -> TimecodeLabel& { return v.lblMarkIn; };
-    TimecodeLabel& (*const mark_out)(frmQC&) = [](frmQC& v) -> TimecodeLabel& { return v.lblMarkOut; };
+    TimecodeLabel& (*const mark_in)(frmQC&) = [](frmQC& v) -> TimecodeLabel& { return v.panel.lblMarkIn; };
+    TimecodeLabel& (*const mark_out)(frmQC&) = [](frmQC& v) -> TimecodeLabel& { return v.panel.lblMarkOut; };
     const Row rows[] = {
-        {"the soft menu's Mark key", [](frmQC& v) -> platform::Control& { return v.btMenu(3); },
-         [](frmQC& v) -> platform::Control& { return v.lblMenu(3); },
-         [](QcFixture&, frmQC& v) { return v.MenuPage() == kMarkMenuPage; }},
-        {"JOG", [](frmQC& v) -> platform::Control& { return v.shMode(2); },
-         [](frmQC& v) -> platform::Control& { return v.Label15(2); },
+        {"the soft menu's Mark key", [](frmQC& v) -> platform::Control& { return v.panel.btMenu(3); },
+         [](frmQC& v) -> platform::Control& { return v.panel.lblMenu(3); },
+         [](QcFixture&, frmQC& v) { return v.panel.MenuPage() == kMarkMenuPage; }},
+        {"JOG", [](frmQC& v) -> platform::Control& { return v.panel.shMode(2); },
+         [](frmQC& v) -> platform::Control& { return v.panel.Label15(2); },
          [](QcFixture& f, frmQC&) { return !f.WithHead(0, B({0x21, 0x11, 0x00})).empty(); }},
         {"the second page tab", [](frmQC& v) -> platform::Control& { return v.imgPage(2); },
          [](frmQC& v) -> platform::Control& { return v.lblPage(2); },
          [](QcFixture&, frmQC& v) { return v.Page() == 2; }},
-        {"IN", [](frmQC& v) -> platform::Control& { return v.shBT(QcPanel::kButtons - 1); },
-         [](frmQC& v) -> platform::Control& { return v.btENIN; }, marked(mark_in), set_mark(mark_in)},
-        {"OUT", [](frmQC& v) -> platform::Control& { return v.shBT(QcPanel::kButtons); },
-         [](frmQC& v) -> platform::Control& { return v.btENOUT; }, marked(mark_out), set_mark(mark_out)},
+        {"IN", [](frmQC& v) -> platform::Control& { return v.panel.shBT(QcPanel::kButtons - 1); },
+         [](frmQC& v) -> platform::Control& { return v.panel.btENIN; }, marked(mark_in), set_mark(mark_in)},
+        {"OUT", [](frmQC& v) -> platform::Control& { return v.panel.shBT(QcPanel::kButtons); },
+         [](frmQC& v) -> platform::Control& { return v.panel.btENOUT; }, marked(mark_out), set_mark(mark_out)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

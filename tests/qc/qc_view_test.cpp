@@ -67,8 +67,8 @@ TEST(QcView, OpensInTheSettingsLayoutWithEveryShownChannelARotationMember) {
         EXPECT_EQ(v->Picon(1).lblPiconSV.Caption(), "SV-1");
         EXPECT_EQ(v->lblPage(1).Visible(), r.pages);
         EXPECT_EQ(v->lblFORM.Caption(), "QC SV-0");
-        EXPECT_EQ(v->MenuPage(), 1);
-        EXPECT_EQ(v->lblMenu(0).Caption(), "Main Menu");
+        EXPECT_EQ(v->panel.MenuPage(), 1);
+        EXPECT_EQ(v->panel.lblMenu(0).Caption(), "Main Menu");
     }
 }
 
@@ -344,11 +344,11 @@ TEST(QcPick, AClipPickedByALongIdIsShownByItOnAnEightByteQcChannel) {
     PickByHand(*v, 1);
     f.t.Advance(4000);
     ASSERT_EQ(f.link().Channel(0)->ChannelLoadedID, Id8("LONG1"));
-    EXPECT_EQ(v->lblID.Caption(), "Evening News 1900");
+    EXPECT_EQ(v->panel.lblID.Caption(), "Evening News 1900");
 
     f.LoadOn(0, "TEN1");
     f.t.Advance(4000);
-    EXPECT_EQ(v->lblID.Caption(), "TEN1");
+    EXPECT_EQ(v->panel.lblID.Caption(), "TEN1");
 }
 
 // A domain of IDs up to 20 characters (no extra fields, no Unicode) is a long-ID domain too: the
@@ -598,9 +598,9 @@ TEST(QcDrop, ADropOnPlayPlaysTheClipOnceItsLoadsAreAnswered) {
         f.spotbase->DragClipID32 = r.id32;
         f.t.Advance(1000);
         f.Clear(0);
-        if (r.stop_first) v->btStop.UserDragDrop(*v, 10, 10);
-        v->btPlay.UserDragDrop(*v, 10, 10);
-        if (r.second_drop) v->btStop.UserDragDrop(*v, 10, 10);
+        if (r.stop_first) v->panel.btStop.UserDragDrop(*v, 10, 10);
+        v->panel.btPlay.UserDragDrop(*v, 10, 10);
+        if (r.second_drop) v->panel.btStop.UserDragDrop(*v, 10, 10);
         if (r.pick) {
             v->Picon(1).lblPiconSV.UserMouseDown(platform::kLeftButton, 0, 10, 10);
             v->Picon(1).lblPiconSV.UserMouseClickRelease(platform::kLeftButton, 0, 10, 10);
@@ -657,16 +657,16 @@ TEST(QcTransport, EachButtonQueuesItsBlocks) {
         std::vector<std::string> blocks;
     };
     const Row rows[] = {
-        {"play", [&] { v->btPlay_Click(); }, {B({0x20, 0x60}), B({0x20, 0x01})}},
-        {"fast forward", [&] { v->btFF_Click(); }, {B({0x20, 0x10})}},
-        {"rewind", [&] { v->btRew_Click(); }, {B({0x20, 0x20})}},
-        {"start", [&] { v->btStart_Click(); }, {B({0x20, 0x31})}},
-        {"frame forward", [&] { v->btFrFw_Click(); }, {B({0xC1, 0x01, 0x01}), B({0xC1, 0x01, 0x01})}},
-        {"frame reverse", [&] { v->btFrRev_Click(); }, {B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})}},
-        {"pause in shuttle", [&] { v->btPause_Click(); }, {B({0x21, 0x13, 0x00})}},
-        {"reverse play", [&] { v->btPlRev_Click(); }, {B({0x21, 0x22, 0x40})}},
+        {"play", [&] { v->panel.btPlay_Click(); }, {B({0x20, 0x60}), B({0x20, 0x01})}},
+        {"fast forward", [&] { v->panel.btFF_Click(); }, {B({0x20, 0x10})}},
+        {"rewind", [&] { v->panel.btRew_Click(); }, {B({0x20, 0x20})}},
+        {"start", [&] { v->panel.btStart_Click(); }, {B({0x20, 0x31})}},
+        {"frame forward", [&] { v->panel.btFrFw_Click(); }, {B({0xC1, 0x01, 0x01}), B({0xC1, 0x01, 0x01})}},
+        {"frame reverse", [&] { v->panel.btFrRev_Click(); }, {B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})}},
+        {"pause in shuttle", [&] { v->panel.btPause_Click(); }, {B({0x21, 0x13, 0x00})}},
+        {"reverse play", [&] { v->panel.btPlRev_Click(); }, {B({0x21, 0x22, 0x40})}},
         {"eject",
-         [&] { v->btEject_Click(); },
+         [&] { v->panel.btEject_Click(); },
          {B({0x40, 0x20}), B({0x40, 0x40}), B({0x40, 0x20}), B({0x40, 0x40}), B({0xA4, 0x02, 0, 0, 0, 0})}},
     };
     for (const Row& r : rows) {
@@ -688,12 +688,12 @@ TEST(QcTransport, StopEndsARecordingOrAStoppedChannelWithEjectElseStops) {
     f.link().SendChannelCommand(0, B({0x20, 0x01}), 0, false);   // playing
     f.t.Advance(1000);
     f.Clear(0);
-    v->btStop_Click();
+    v->panel.btStop_Click();
     f.t.Advance(100);
     EXPECT_EQ(f.Commands(0), Blocks({B({0x20, 0x00})}));
     f.t.Advance(1000);   // stopped now
     f.Clear(0);
-    v->btStop_Click();
+    v->panel.btStop_Click();
     f.t.Advance(100);
     EXPECT_EQ(f.Commands(0), Blocks({B({0x20, 0x0F})}));
 }
@@ -713,7 +713,7 @@ TEST(QcTransport, EndCuesBeforeTheEndAndPlaysAQuarterSecondLaterUnlessTheClipIsS
         frmQC* v = f.Open();
         f.LoadOn(0, r.clip);
         f.Clear(0);
-        v->btEnd_Click();
+        v->panel.btEnd_Click();
         f.t.Advance(500);
         EXPECT_EQ(f.Commands(0), r.click);
     }
@@ -722,9 +722,9 @@ TEST(QcTransport, EndCuesBeforeTheEndAndPlaysAQuarterSecondLaterUnlessTheClipIsS
     frmQC* v = f.Open();
     f.LoadOn(0, "QUART1");
     f.Clear(0);
-    v->btEnd_Click();
+    v->panel.btEnd_Click();
     f.t.Advance(100);
-    v->btEnd_DblClick();
+    v->panel.btEnd_DblClick();
     f.t.Advance(500);
     EXPECT_EQ(f.Commands(0), Blocks({B({0x24, 0x31, 0x00, 0x15, 0x00, 0x00}), B({0x24, 0x31, 0x00, 0x25, 0x00, 0x00})}));
 }
@@ -736,7 +736,7 @@ TEST(QcTransport, EndAndThePickReadABlankCueBackTimeAsItsDefault) {
     frmQC* v = f.Open();
     f.LoadOn(0, "QUART1");
     f.Clear(0);
-    qvx_test::FrontClick(v->btEnd);
+    qvx_test::FrontClick(v->panel.btEnd);
     f.t.Advance(500);
     EXPECT_EQ(f.Commands(0), Blocks({B({0x24, 0x31, 0x00, 0x15, 0x00, 0x00}), B({0x20, 0x60}), B({0x20, 0x01})}));
     f.LoadOn(1, "LONG1");
@@ -755,14 +755,14 @@ TEST(QcTransport, EndOnAnEjectedChannelNeitherCuesNorPlays) {
     QcFixture f;
     frmQC* v = f.Open();
     f.LoadOn(0, "QUART1");
-    qvx_test::FrontClick(v->btEject);
+    qvx_test::FrontClick(v->panel.btEject);
     f.t.Advance(3000);
     ASSERT_TRUE(f.link().Channel(0)->ChannelLoadedID.empty());
     f.Clear(0);
-    qvx_test::FrontClick(v->btEnd);
+    qvx_test::FrontClick(v->panel.btEnd);
     f.t.Advance(500);
     EXPECT_TRUE(f.Commands(0).empty());
-    EXPECT_FALSE(v->timeChase.Enabled());
+    EXPECT_FALSE(v->panel.timeChase.Enabled());
 }
 
 TEST(QcTransport, LoopIsRefusedWhileRecordingAndForClipsOfNinetyFramesOrLess) {
@@ -787,7 +787,7 @@ TEST(QcTransport, LoopIsRefusedWhileRecordingAndForClipsOfNinetyFramesOrLess) {
             f.t.Advance(1000);
         }
         if (*r.box) f.t.services.QueueAnswer(platform::MsgAnswer::OK);
-        v->btLoop_Click();
+        v->panel.btLoop_Click();
         const std::vector<std::string> boxes = f.t.BoxTexts();
         if (*r.box) {
             ASSERT_FALSE(boxes.empty());
@@ -805,15 +805,15 @@ TEST(QcTransport, RecordNeedsTheLeftButtonHeldAndFollowsThePanelsRecordRules) {
         frmQC* v = f.Open();
         f.LoadOn(0, "LONG1");
         f.Clear(0);
-        v->btRec_MouseDown(platform::kRightButton);
+        v->panel.btRec_MouseDown(platform::kRightButton);
         f.t.Advance(100);
         EXPECT_TRUE(f.Commands(0).empty());
-        v->btRec_MouseDown(platform::kLeftButton);
-        v->btRec_MouseDown(platform::kRightButton);
+        v->panel.btRec_MouseDown(platform::kLeftButton);
+        v->panel.btRec_MouseDown(platform::kRightButton);
         f.t.Advance(100);
         EXPECT_EQ(f.Commands(0), Blocks({B({0x20, 0x02})}));
-        v->btRec_MouseUp(platform::kLeftButton);
-        EXPECT_FALSE(v->LeftButtonHeld());
+        v->panel.btRec_MouseUp(platform::kLeftButton);
+        EXPECT_FALSE(v->panel.LeftButtonHeld());
     }
     {
         // A play-only QC channel refuses to record, with the guard's message.
@@ -822,8 +822,8 @@ TEST(QcTransport, RecordNeedsTheLeftButtonHeldAndFollowsThePanelsRecordRules) {
         f.LoadOn(0, "LONG1");
         f.Clear(0);
         f.t.services.QueueAnswer(platform::MsgAnswer::OK);
-        v->btRec_MouseDown(platform::kLeftButton);
-        v->btRec_MouseDown(platform::kRightButton);
+        v->panel.btRec_MouseDown(platform::kLeftButton);
+        v->panel.btRec_MouseDown(platform::kRightButton);
         f.t.Advance(100);
         EXPECT_TRUE(f.Commands(0).empty());
         EXPECT_EQ(f.t.BoxTexts().size(), 1u);
@@ -840,10 +840,10 @@ TEST(QcTransport, RecordNeedsTheLeftButtonHeldAndFollowsThePanelsRecordRules) {
         ASSERT_TRUE(f.link().ChannelStates(0)->Recording);
         f.Clear(0);
         f.t.services.ClearBoxes();
-        v->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
-        v->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
-        v->btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
-        v->btRec.UserMouseUp(platform::kLeftButton, 0, 30, 30);
+        v->panel.btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+        v->panel.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+        v->panel.btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+        v->panel.btRec.UserMouseUp(platform::kLeftButton, 0, 30, 30);
         f.t.Advance(100);
         EXPECT_TRUE(f.Commands(0).empty());
         EXPECT_TRUE(f.t.BoxTexts().empty());
@@ -882,13 +882,13 @@ TEST(QcKeys, KeysDriveTheQcChannelButNotWhileItRecords) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.key);
-        v->lblMarkIn.Show(Timecode::FromTextFields(vs, "00:00:10;00"));
-        v->lblMarkOut.Show(Timecode::FromTextFields(vs, "00:01:00;00"));
+        v->panel.lblMarkIn.Show(Timecode::FromTextFields(vs, "00:00:10;00"));
+        v->panel.lblMarkOut.Show(Timecode::FromTextFields(vs, "00:01:00;00"));
         f.link().SendChannelCommand(0, B({0x20, 0x00}), 0, false);   // stopped again
         f.t.Advance(1000);
         f.Clear(0);
-        if (r.press) v->Form_KeyPress(r.key);
-        else v->Form_KeyDown(r.key);
+        if (r.press) v->panel.Form_KeyPress(r.key);
+        else v->panel.Form_KeyDown(r.key);
         f.t.Advance(100);
         std::vector<std::string> got = f.Commands(0);
         got.resize(std::min(got.size(), r.blocks.size() + 1));
@@ -901,21 +901,21 @@ TEST(QcKeys, KeysDriveTheQcChannelButNotWhileItRecords) {
     ASSERT_TRUE(f.link().ChannelStates(0)->Playing);
     f.Clear(0);
     for (int key : {'M', 'm'}) {
-        v->lblMarkIn.Show(Timecode::FromTextFields(vs, "00:00:10;00"));
-        v->Form_KeyPress(key);
-        EXPECT_EQ(v->lblMarkIn.Caption(), f.link().Channel(0)->ChannelTimecode.Text()) << static_cast<char>(key);
+        v->panel.lblMarkIn.Show(Timecode::FromTextFields(vs, "00:00:10;00"));
+        v->panel.Form_KeyPress(key);
+        EXPECT_EQ(v->panel.lblMarkIn.Caption(), f.link().Channel(0)->ChannelTimecode.Text()) << static_cast<char>(key);
         f.t.Advance(700);
     }
     for (int key : {',', '<'}) {
-        v->lblMarkOut.Show(Timecode::FromTextFields(vs, "00:01:00;00"));
-        v->Form_KeyPress(key);
-        EXPECT_EQ(v->lblMarkOut.Caption(), f.link().Channel(0)->ChannelTimecode.Text()) << static_cast<char>(key);
+        v->panel.lblMarkOut.Show(Timecode::FromTextFields(vs, "00:01:00;00"));
+        v->panel.Form_KeyPress(key);
+        EXPECT_EQ(v->panel.lblMarkOut.Caption(), f.link().Channel(0)->ChannelTimecode.Text()) << static_cast<char>(key);
         f.t.Advance(700);
     }
-    EXPECT_NE(v->lblMarkIn.Caption(), "00:00:10;00");
+    EXPECT_NE(v->panel.lblMarkIn.Caption(), "00:00:10;00");
     EXPECT_TRUE(f.Commands(0).empty());
     // Down arrow on a playing channel pauses it.
-    v->Form_KeyDown(40);
+    v->panel.Form_KeyDown(40);
     f.t.Advance(100);
     ASSERT_FALSE(f.Commands(0).empty());
     EXPECT_EQ(f.Commands(0).front(), B({0x21, 0x13, 0x00}));
@@ -924,8 +924,8 @@ TEST(QcKeys, KeysDriveTheQcChannelButNotWhileItRecords) {
     f.t.Advance(1000);
     ASSERT_TRUE(f.link().ChannelStates(0)->Recording);
     f.Clear(0);
-    v->Form_KeyPress('c');
-    v->Form_KeyDown(40);
+    v->panel.Form_KeyPress('c');
+    v->panel.Form_KeyDown(40);
     f.t.Advance(100);
     EXPECT_TRUE(f.Commands(0).empty());
 }
@@ -962,8 +962,8 @@ TEST(QcKeys, OnLineThenNotRecordingThenKeyLockThenPrivilegeAndOnlyThePrivilegeSp
         f.t.services.ClearBoxes();
         for (size_t i = 0; i < r.boxes; ++i) f.t.services.QueueAnswer(platform::MsgAnswer::OK);
         f.Clear(0);
-        v->Form_KeyDown('C');   // a character key raises both events
-        v->Form_KeyPress('c');
+        v->panel.Form_KeyDown('C');   // a character key raises both events
+        v->panel.Form_KeyPress('c');
         f.t.Advance(100);
         EXPECT_EQ(f.t.BoxTexts().size(), r.boxes);
         EXPECT_TRUE(f.Commands(0).empty());
@@ -972,15 +972,15 @@ TEST(QcKeys, OnLineThenNotRecordingThenKeyLockThenPrivilegeAndOnlyThePrivilegeSp
 
 // The pointer at `angle` degrees (clockwise from straight up) on the view's knob.
 void KnobTo(frmQC& v, int angle, int button = platform::kLeftButton) {
-    const double w = v.Knob.Width(), h = v.Knob.Height(), rad = angle * 3.141592653589793 / 180;
-    v.Knob_MouseMove(button, static_cast<int>(w / 2 + 0.4 * w * std::sin(rad)), static_cast<int>(h / 2 - 0.4 * h * std::cos(rad)));
+    const double w = v.panel.Knob.Width(), h = v.panel.Knob.Height(), rad = angle * 3.141592653589793 / 180;
+    v.panel.Knob_MouseMove(button, static_cast<int>(w / 2 + 0.4 * w * std::sin(rad)), static_cast<int>(h / 2 - 0.4 * h * std::cos(rad)));
 }
 
 TEST(QcKnob, JogCountsTheStepsOfEachTickAndStopsOnAQuietOne) {
     QcFixture f;
     frmQC* v = f.Open();
     f.LoadOn(0, "LONG1");
-    v->btMode_Click(kSearchModeJog);
+    v->panel.btMode_Click(kSearchModeJog);
     f.t.Advance(100);
     f.Clear(0);
     KnobTo(*v, 75);   // step 5
@@ -990,12 +990,12 @@ TEST(QcKnob, JogCountsTheStepsOfEachTickAndStopsOnAQuietOne) {
     KnobTo(*v, 105);   // step 7: two steps within the tick
     f.t.Advance(100);
     EXPECT_EQ(f.Commands(0), Blocks({B({0x22, 0x11, 0x20, 0x00})}));
-    EXPECT_EQ(v->KnobPicture(), 7);
+    EXPECT_EQ(v->panel.KnobPicture(), 7);
     f.Clear(0);
     f.t.Advance(100);   // a quiet tick: jog still, and the timer stops
     EXPECT_EQ(f.Commands(0), Blocks({B({0x21, 0x11, 0x00})}));
-    EXPECT_FALSE(v->timeJOG.Enabled());
-    EXPECT_EQ(v->KnobPicture(), 1);
+    EXPECT_FALSE(v->panel.timeJOG.Enabled());
+    EXPECT_EQ(v->panel.KnobPicture(), 1);
 }
 
 TEST(QcKnob, ShuttleAndVariableSpeedSendTheirStillOnRelease) {
@@ -1009,7 +1009,7 @@ TEST(QcKnob, ShuttleAndVariableSpeedSendTheirStillOnRelease) {
         QcFixture f;
         frmQC* v = f.Open();
         f.LoadOn(0, "LONG1");
-        v->btMode_Click(r.mode);
+        v->panel.btMode_Click(r.mode);
         f.t.Advance(100);
         f.Clear(0);
         KnobTo(*v, 60, platform::kRightButton);   // a drag with the right button does nothing
@@ -1019,7 +1019,7 @@ TEST(QcKnob, ShuttleAndVariableSpeedSendTheirStillOnRelease) {
         f.t.Advance(100);
         EXPECT_EQ(f.Commands(0).size(), 1u);   // the block of the step, 50 ms after the move
         f.Clear(0);
-        v->Knob_MouseUp(platform::kRightButton);   // any button lets go
+        v->panel.Knob_MouseUp(platform::kRightButton);   // any button lets go
         f.t.Advance(30);
         EXPECT_TRUE(f.Commands(0).empty());
         f.t.Advance(70);
@@ -1032,14 +1032,14 @@ TEST(QcLamps, TheButtonsFollowTheQcChannelsStatus) {
     QcFixture f;
     frmQC* v = f.Open();
     f.LoadOn(0, "LONG1");
-    v->btPlay_Click();
+    v->panel.btPlay_Click();
     EXPECT_EQ(v->Picture(ViewControl::btPlay, 0), 33);   // pressed at once
     f.t.Advance(1500);
     EXPECT_EQ(v->Picture(ViewControl::btPlay, 0), 36);   // lit by the status
     EXPECT_EQ(v->Picture(ViewControl::btStop, 0), 47);
     EXPECT_EQ(v->Picture(ViewControl::imgSLR, 0), 63);
-    EXPECT_EQ(v->lblEE.Caption(), "Out");
-    v->btStop_Click();
+    EXPECT_EQ(v->panel.lblEE.Caption(), "Out");
+    v->panel.btStop_Click();
     f.t.Advance(1500);
     EXPECT_EQ(v->Picture(ViewControl::btPlay, 0), 35);
     EXPECT_EQ(v->Picture(ViewControl::imgSLM, 0), 61);
@@ -1050,14 +1050,14 @@ TEST(QcLamps, ReversePlayIsPolledUntilTheServerSaysItEnded) {
     frmQC* v = f.Open();
     f.LoadOn(0, "LONG1");
     f.sim->Channel(0)->SetReversePlaying(true);
-    v->btPlRev_Click();
+    v->panel.btPlRev_Click();
     f.t.Advance(1000);
     EXPECT_GE(f.WithHead(0, B({0x60, 0x2E})).size(), 3u);
-    EXPECT_TRUE(v->timePLREV.Enabled());
+    EXPECT_TRUE(v->panel.timePLREV.Enabled());
     EXPECT_EQ(v->Picture(ViewControl::btPlRev, 0), 40);
     f.sim->Channel(0)->SetReversePlaying(false);
     f.t.Advance(600);
-    EXPECT_FALSE(v->timePLREV.Enabled());
+    EXPECT_FALSE(v->panel.timePLREV.Enabled());
     EXPECT_EQ(v->Picture(ViewControl::btPlRev, 0), 39);
 }
 
@@ -1065,20 +1065,20 @@ TEST(QcLamps, NoCommunicationBlinksWhileTheQcChannelIsSilent) {
     QcFixture f;
     frmQC* v = f.Open();
     f.t.Advance(2000);
-    EXPECT_FALSE(v->lblWARNING.Visible());
+    EXPECT_FALSE(v->panel.lblWARNING.Visible());
     f.sim->Channel(0)->GoSilent(true);
     f.t.Advance(7000);
     ASSERT_FALSE(f.link().Channel(0)->ChannelOnline);
-    const bool first = v->lblWARNING.Visible();
+    const bool first = v->panel.lblWARNING.Visible();
     f.t.Advance(500);
-    EXPECT_NE(v->lblWARNING.Visible(), first);
+    EXPECT_NE(v->panel.lblWARNING.Visible(), first);
     f.t.Advance(500);
-    EXPECT_EQ(v->lblWARNING.Visible(), first);
-    EXPECT_EQ(v->lblWARNING.Caption(), "NO COMMUNICATION");
+    EXPECT_EQ(v->panel.lblWARNING.Visible(), first);
+    EXPECT_EQ(v->panel.lblWARNING.Caption(), "NO COMMUNICATION");
     // Every button is ignored without a word.
     f.Clear(0);
-    v->btPlay_Click();
-    v->btStart_Click();
+    v->panel.btPlay_Click();
+    v->panel.btStart_Click();
     f.t.Advance(100);
     EXPECT_TRUE(f.Commands(0).empty());
 }
@@ -1088,7 +1088,7 @@ TEST(QcKeys, FunctionKeyFourWithoutAClipAsksForOne) {
     frmQC* v = f.Open();
     f.t.Advance(2000);
     f.t.services.QueueAnswer(platform::MsgAnswer::OK);
-    v->Form_KeyDown(115);
+    v->panel.Form_KeyDown(115);
     ASSERT_EQ(f.t.BoxTexts().size(), 1u);
     EXPECT_EQ(f.t.BoxTexts()[0], "Please load an ID.");
 }
@@ -1097,11 +1097,11 @@ TEST(QcProgress, TheBarShowsTheClipsPositionAndAFullBarForARecordingWithoutDurat
     QcFixture f;
     frmQC* v = f.Open();
     f.LoadOn(0, "LONG1");
-    EXPECT_EQ(v->LitProgressSegments(), 0);   // at the clip's start
+    EXPECT_EQ(v->panel.LitProgressSegments(), 0);   // at the clip's start
     f.link().SendChannelCommand(0, B({0x20, 0x02}), 0, false);   // records, no duration chosen
     f.t.Advance(1500);
     ASSERT_TRUE(f.link().ChannelStates(0)->Recording);
-    EXPECT_EQ(v->LitProgressSegments(), 90);
+    EXPECT_EQ(v->panel.LitProgressSegments(), 90);
 }
 
 // --- Soft menu, trim and protect --------------------------------------------------------------------------------
@@ -1110,23 +1110,23 @@ TEST(QcMenu, PagesTurnAndGotoCuesToTheMark) {
     QcFixture f;
     frmQC* v = f.Open();
     f.LoadOn(0, "LONG1");
-    v->MenuPress(5);
-    EXPECT_EQ(v->MenuPicture(5), 84);
+    v->panel.MenuPress(5);
+    EXPECT_EQ(v->panel.MenuPicture(5), 84);
     f.t.Advance(260);
-    EXPECT_EQ(v->MenuPage(), 5);
-    EXPECT_EQ(v->lblMenu(0).Caption(), "Goto Menu");
-    EXPECT_EQ(v->MenuPicture(1), 81);
-    v->lblMarkIn.Show(Timecode::FromText(VideoStandard::Ntsc, "01:02:03;04"));
+    EXPECT_EQ(v->panel.MenuPage(), 5);
+    EXPECT_EQ(v->panel.lblMenu(0).Caption(), "Goto Menu");
+    EXPECT_EQ(v->panel.MenuPicture(1), 81);
+    v->panel.lblMarkIn.Show(Timecode::FromText(VideoStandard::Ntsc, "01:02:03;04"));
     f.Clear(0);
-    v->RunQCMenuCommand(3);
+    v->panel.RunQCMenuCommand(3);
     f.t.Advance(100);
     EXPECT_EQ(f.Commands(0), Blocks({B({0x24, 0x31, 0x04, 0x03, 0x02, 0x01})}));
     // Buttons without an entry do nothing and the page stays.
-    v->RunQCMenuCommand(2);
-    v->RunQCMenuCommand(5);
-    EXPECT_EQ(v->MenuPage(), 5);
-    v->RunQCMenuCommand(1);
-    EXPECT_EQ(v->MenuPage(), 1);
+    v->panel.RunQCMenuCommand(2);
+    v->panel.RunQCMenuCommand(5);
+    EXPECT_EQ(v->panel.MenuPage(), 5);
+    v->panel.RunQCMenuCommand(1);
+    EXPECT_EQ(v->panel.MenuPage(), 1);
 }
 
 TEST(QcMenu, ProtectWithNoIdLoadedAsksForOneAndSendsNothing) {
@@ -1135,7 +1135,7 @@ TEST(QcMenu, ProtectWithNoIdLoadedAsksForOneAndSendsNothing) {
     f.t.Advance(2000);
     f.Clear(0);
     f.t.services.QueueAnswer(platform::MsgAnswer::OK);
-    v->ToggleQCClipProtect();
+    v->panel.ToggleQCClipProtect();
     f.t.Advance(100);
     EXPECT_TRUE(f.Commands(0).empty());
     ASSERT_EQ(f.t.BoxTexts().size(), 1u);
@@ -1143,7 +1143,7 @@ TEST(QcMenu, ProtectWithNoIdLoadedAsksForOneAndSendsNothing) {
     // With a clip loaded the protect flag goes on.
     f.LoadOn(0, "LONG1");
     f.Clear(0);
-    v->ToggleQCClipProtect();
+    v->panel.ToggleQCClipProtect();
     f.t.Advance(100);
     EXPECT_EQ(f.Commands(0), Blocks({B({0xCC, 0x84}) + Id8("LONG1") + B({0x00, 0x01, 0x00, 0x01})}));
 }
@@ -1165,7 +1165,7 @@ TEST(QcView, TimeLeftOfAClipPlayedPastItsKnownEndIsZeroNotAWrappedDay) {
         v->lblPiconSV_Click(r.picon);
         f.t.Advance(4000);
         ASSERT_TRUE(f.link().ChannelStates(0)->Playing);
-        const std::string left = v->lblDurRem.Caption();
+        const std::string left = v->panel.lblDurRem.Caption();
         EXPECT_NE(left.substr(0, 3), "23:");
         if (r.past_end) {
             EXPECT_EQ(left, "00:00:00;00");
@@ -1187,18 +1187,19 @@ TEST(QcLamps, ProtectLampFollowsTheClipsProtectionOnTheServer) {
     frmQC* v = f.Open();
     f.LoadOn(0, "LONG1");
     ASSERT_TRUE(f.t.st->decoders().Readings(0)->ClipProtected);
-    EXPECT_TRUE(v->shProtect.Filled());
-    EXPECT_EQ(v->shProtect.FillColor(), platform::Rgb(255, 0, 0));
-    v->ToggleQCClipProtect();
+    EXPECT_TRUE(v->panel.shProtect.Filled());
+    EXPECT_EQ(v->panel.shProtect.FillColor(), platform::Rgb(255, 0, 0));
+    v->panel.ToggleQCClipProtect();
     f.t.Advance(6000);
     EXPECT_FALSE(f.sim->options().clips[Id8("LONG1")].protect);
-    EXPECT_EQ(v->shProtect.FillColor(), platform::Rgb(192, 192, 192));
-    v->ToggleQCClipProtect();
+    EXPECT_EQ(v->panel.shProtect.FillColor(), platform::Rgb(192, 192, 192));
+    v->panel.ToggleQCClipProtect();
     f.t.Advance(6000);
-    EXPECT_EQ(v->shProtect.FillColor(), platform::Rgb(255, 0, 0));
+    EXPECT_EQ(v->panel.shProtect.FillColor(), platform::Rgb(255, 0, 0));
     // Every lamp, ring and button face of the panel shows its fill.
-    for (const platform::Shape* s : {&v->shKey, &v->shBT(1), &v->shBT(frmQC::kButtons), &v->shMode(1), &v->btMenu(1),
-                                     &v->imgPage(1), &v->imgSLM, &v->shTCBack})
+    QcPanel& p = v->panel;
+    for (const platform::Shape* s : {&p.shKey, &p.shBT(1), &p.shBT(QcPanel::kButtons), &p.shMode(1), &p.btMenu(1),
+                                     &v->imgPage(1), &p.imgSLM, &p.shTCBack})
         EXPECT_TRUE(s->Filled()) << s->Name();
 }
 
@@ -1208,17 +1209,17 @@ TEST(QcMenu, InfoReadsTheClipThroughTheQcChannel) {
     f.LoadOn(0, "LONG1");
     IdConversations& c = f.t.st->conversations();
     c.AskSpotInfo({5, c.SpotInfoAsked().id8, c.SpotInfoAsked().id32});   // the channel of the last other opener
-    v->ShowQCMenuPage(2);
-    v->RunQCMenuCommand(4);
+    v->panel.ShowQCMenuPage(2);
+    v->panel.RunQCMenuCommand(4);
     EXPECT_EQ(c.SpotInfoAsked().channel, 0);
     EXPECT_EQ(c.SpotInfoAsked().id8, Id8("LONG1"));
     // With nothing loaded, a press of the menu's Info: the message, and nothing handed over (a
     // window open on the earlier clip keeps it).
-    v->btEject_Click();
+    v->panel.btEject_Click();
     f.t.Advance(3000);
     c.AskSpotInfo({5, c.SpotInfoAsked().id8, c.SpotInfoAsked().id32});
     f.t.services.QueueAnswer(platform::MsgAnswer::OK);
-    qvx_test::FrontClick(v->btMenu(4));
+    qvx_test::FrontClick(v->panel.btMenu(4));
     f.t.Advance(1000);
     EXPECT_EQ(f.t.BoxTexts().back(), "Please load an ID.");
     EXPECT_EQ(c.SpotInfoAsked().channel, 5);
@@ -1247,13 +1248,13 @@ TEST(QcTrim, FrontAndBackSendTheirRangeThenAskForTheClipItem) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        v->lblSom.Show(tc(r.som));
-        v->lblEom.Show(tc(r.eom));
-        (r.front ? v->lblMarkIn : v->lblMarkOut).Show(tc(r.mark));
+        v->panel.lblSom.Show(tc(r.som));
+        v->panel.lblEom.Show(tc(r.eom));
+        (r.front ? v->panel.lblMarkIn : v->panel.lblMarkOut).Show(tc(r.mark));
         const size_t boxes = f.t.BoxTexts().size();
         f.t.services.QueueAnswer(*r.box ? platform::MsgAnswer::OK : platform::MsgAnswer::Yes);
         f.Clear(0);
-        v->TrimQCClip(r.front);
+        v->panel.TrimQCClip(r.front);
         f.t.Advance(100);
         ASSERT_EQ(f.t.BoxTexts().size(), boxes + 1);
         if (*r.box) {
@@ -1277,10 +1278,10 @@ TEST(QcTrim, AClipLoadedWhileTheQuestionIsUpIsNotTrimmed) {
         frmQC* v = f.Open();
         f.LoadOn(0, "LONG1");
         const auto tc = [](const char* text) { return Timecode::FromText(VideoStandard::Ntsc, text); };
-        v->lblMarkIn.Show(tc("00:00:05;00"));
-        v->lblMarkOut.Show(tc("00:00:08;00"));
+        v->panel.lblMarkIn.Show(tc("00:00:05;00"));
+        v->panel.lblMarkOut.Show(tc("00:00:08;00"));
         const auto press = [&](int button) {
-            v->lblMenu(button).Click();
+            v->panel.lblMenu(button).Click();
             f.t.Advance(300);
         };
         press(1);   // Main
@@ -1318,12 +1319,12 @@ TEST(QcTrim, ARecordingPickedByTheRotationWhileTheQuestionIsUpIsNotTrimmed) {
         f.t.Advance(3000);
         ASSERT_EQ(f.link().Channel(0)->ChannelLoadedID, Id8("LONG1"));
         const auto tc = [](const char* text) { return Timecode::FromText(VideoStandard::Ntsc, text); };
-        v->lblSom.Show(tc("00:00:00;00"));
-        v->lblEom.Show(tc("00:05:00;00"));
-        v->lblMarkIn.Show(tc("00:00:05;00"));
-        v->lblMarkOut.Show(tc("00:00:08;00"));
+        v->panel.lblSom.Show(tc("00:00:00;00"));
+        v->panel.lblEom.Show(tc("00:05:00;00"));
+        v->panel.lblMarkIn.Show(tc("00:00:05;00"));
+        v->panel.lblMarkOut.Show(tc("00:00:08;00"));
         const auto press = [&](int button) {
-            v->lblMenu(button).Click();
+            v->panel.lblMenu(button).Click();
             f.t.Advance(300);
         };
         press(1);   // Main
@@ -1380,12 +1381,12 @@ TEST(QcTrim, AMarkTakenWithoutATimeCodeIsNoTrimPoint) {
             for (int i = 0; i < 50 && !f.link().Channel(0)->ChannelTimecode.IsBlank(); ++i) f.t.Advance(100);
             ASSERT_TRUE(f.link().Channel(0)->ChannelTimecode.IsBlank());
         }
-        qvx_test::FrontClick(v->btENIN);
-        qvx_test::FrontClick(v->btENOUT);
+        qvx_test::FrontClick(v->panel.btENIN);
+        qvx_test::FrontClick(v->panel.btENOUT);
         f.t.Advance(300);
-        EXPECT_EQ(v->lblMarkOut.Caption().empty(), r.cut_time);
+        EXPECT_EQ(v->panel.lblMarkOut.Caption().empty(), r.cut_time);
         const auto press = [&](int button) {
-            v->lblMenu(button).Click();
+            v->panel.lblMenu(button).Click();
             f.t.Advance(300);
         };
         press(1);   // Main
@@ -1411,48 +1412,48 @@ TEST(QcTrim, AProtectedClipStopsBothSidesBeforeTheQuestionAndNoSendsNothing) {
     frmQC* v = f.Open();
     f.LoadOn(0, "LONG1");
     const auto tc = [](const char* text) { return Timecode::FromText(VideoStandard::Ntsc, text); };
-    v->lblSom.Show(tc("00:00:00;00"));
-    v->lblEom.Show(tc("00:05:00;00"));
-    v->lblMarkIn.Show(tc("00:00:10;00"));
-    v->lblMarkOut.Show(tc("00:04:00;00"));
+    v->panel.lblSom.Show(tc("00:00:00;00"));
+    v->panel.lblEom.Show(tc("00:05:00;00"));
+    v->panel.lblMarkIn.Show(tc("00:00:10;00"));
+    v->panel.lblMarkOut.Show(tc("00:04:00;00"));
     // No: the question names the ID as the view shows it, No is its default, nothing goes out.
     f.Clear(0);
     f.t.services.QueueAnswer(platform::MsgAnswer::No);
-    v->TrimQCClip(false);
+    v->panel.TrimQCClip(false);
     f.t.Advance(100);
     const platform::MessageBoxRequest* ask = f.t.services.LastBox();
     ASSERT_NE(ask, nullptr);
-    EXPECT_EQ(ask->text, "Are you sure?  Press yes to TRIM ID " + v->lblID.Caption());
+    EXPECT_EQ(ask->text, "Are you sure?  Press yes to TRIM ID " + v->panel.lblID.Caption());
     EXPECT_EQ(ask->title, "Warning!");
     EXPECT_EQ(ask->buttons, platform::MsgButtons::YesNo);
     EXPECT_EQ(ask->icon, platform::MsgIcon::Question);
     EXPECT_EQ(ask->default_button, 2);
     EXPECT_TRUE(f.Commands(0).empty());
     // A mark outside the clip: the critical "Trim Error".
-    v->lblMarkIn.Show(tc("00:06:00;00"));
+    v->panel.lblMarkIn.Show(tc("00:06:00;00"));
     f.t.services.QueueAnswer(platform::MsgAnswer::OK);
-    v->TrimQCClip(true);
+    v->panel.TrimQCClip(true);
     ASSERT_NE(f.t.services.LastBox(), nullptr);
     EXPECT_EQ(f.t.services.LastBox()->text, "Invalid Mark In Point");
     EXPECT_EQ(f.t.services.LastBox()->title, "Trim Error");
     EXPECT_EQ(f.t.services.LastBox()->icon, platform::MsgIcon::Critical);
-    v->lblMarkIn.Show(tc("00:00:10;00"));
+    v->panel.lblMarkIn.Show(tc("00:00:10;00"));
     // Protected on the server: both sides stop before the question; Protect then lifts it.
-    v->ToggleQCClipProtect();
+    v->panel.ToggleQCClipProtect();
     f.t.Advance(3000);
     ASSERT_TRUE(f.t.st->decoders().Readings(0)->ClipProtected);
     for (bool front : {true, false}) {
         SCOPED_TRACE(front);
         f.Clear(0);
         f.t.services.QueueAnswer(platform::MsgAnswer::OK);
-        v->TrimQCClip(front);
+        v->panel.TrimQCClip(front);
         f.t.Advance(100);
         EXPECT_EQ(f.t.services.LastBox()->text, "The clip you are trying to trim is protected.  Operation aborted.");
         EXPECT_EQ(f.t.services.LastBox()->title, "Trim Error!");
         EXPECT_EQ(f.t.services.LastBox()->icon, platform::MsgIcon::Question);
         EXPECT_TRUE(f.Commands(0).empty());
     }
-    v->ToggleQCClipProtect();
+    v->panel.ToggleQCClipProtect();
     f.t.Advance(100);
     EXPECT_EQ(f.Commands(0), Blocks({B({0xCC, 0x84}) + Id8("LONG1") + B({0x00, 0x01, 0x00, 0x00})}));
 }
@@ -1468,27 +1469,27 @@ TEST(QcMenu, MarkAndSubclipCommandsHandTheQcChannelsClipOver) {
     f.Clear(0);
     for (int page : {3, 4, 6}) {
         SCOPED_TRACE(page);
-        v->ShowQCMenuPage(page);
-        v->lblMarkIn.Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:01;00"));
-        v->lblMarkOut.Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:01;00"));
-        v->RunQCMenuCommand(3);
-        v->RunQCMenuCommand(4);
-        EXPECT_EQ(v->lblMarkIn.Caption(), now);
-        EXPECT_EQ(v->lblMarkOut.Caption(), now);
-        EXPECT_EQ(v->MenuPage(), page);
+        v->panel.ShowQCMenuPage(page);
+        v->panel.lblMarkIn.Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:01;00"));
+        v->panel.lblMarkOut.Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:01;00"));
+        v->panel.RunQCMenuCommand(3);
+        v->panel.RunQCMenuCommand(4);
+        EXPECT_EQ(v->panel.lblMarkIn.Caption(), now);
+        EXPECT_EQ(v->panel.lblMarkOut.Caption(), now);
+        EXPECT_EQ(v->panel.MenuPage(), page);
     }
     EXPECT_TRUE(f.Commands(0).empty());
     // Subclip (mark page) and Add (sub-clip page) hand over the marks, the channel and the parent.
     for (int page : {3, 4}) {
         SCOPED_TRACE(page);
-        v->ShowQCMenuPage(page);
-        v->lblMarkIn.Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:20;00"));
-        v->lblMarkOut.Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:10;00"));   // before the in: not tested here
+        v->panel.ShowQCMenuPage(page);
+        v->panel.lblMarkIn.Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:20;00"));
+        v->panel.lblMarkOut.Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:10;00"));   // before the in: not tested here
         ChangeSubClip(c, [&](IdConversations::SubClipVariables& sub) {
             sub.channel = 9;
             sub.parent_id.clear();
         });
-        v->RunQCMenuCommand(page == 3 ? 2 : 5);
+        v->panel.RunQCMenuCommand(page == 3 ? 2 : 5);
         EXPECT_EQ(c.SubClip().channel, 0);
         EXPECT_EQ(c.SubClip().som.Text(), "00:00:20;00");
         EXPECT_EQ(c.SubClip().eom.Text(), "00:00:10;00");
@@ -1496,7 +1497,7 @@ TEST(QcMenu, MarkAndSubclipCommandsHandTheQcChannelsClipOver) {
     }
     // While a creation holds the sub-clip road (a segmenting batch waits for its server), the
     // menu's Subclip is refused with a word and leaves the values the batch wrote as they are.
-    v->ShowQCMenuPage(3);
+    v->panel.ShowQCMenuPage(3);
     ASSERT_TRUE(c.SubClipBusy().Take("segmenting view 1", "SUBA"));
     ChangeSubClip(c, [&](IdConversations::SubClipVariables& sub) {
         sub.channel = 1;
@@ -1504,8 +1505,8 @@ TEST(QcMenu, MarkAndSubclipCommandsHandTheQcChannelsClipOver) {
     });
     f.t.services.ClearBoxes();
     f.t.services.QueueAnswer(platform::MsgAnswer::OK);
-    v->lblMenu(2).UserMouseDown(1, 0, 30, 30);
-    v->lblMenu(2).UserMouseClickRelease(1, 0, 30, 30);
+    v->panel.lblMenu(2).UserMouseDown(1, 0, 30, 30);
+    v->panel.lblMenu(2).UserMouseClickRelease(1, 0, 30, 30);
     f.t.Advance(500);
     EXPECT_EQ(c.SubClip().channel, 1);
     EXPECT_EQ(c.SubClip().parent_id, "PARENT01");
@@ -1530,7 +1531,7 @@ TEST(QcKnob, ModeButtonsSendTheirStillAndAKeyLockSilencesKnobModesMenuAndKeys) {
         for (const Row& r : rows) {
             SCOPED_TRACE(r.mode);
             f.Clear(0);
-            v->btMode_Click(r.mode);
+            v->panel.btMode_Click(r.mode);
             EXPECT_EQ(f.link().jog_shuttle().SearchMode(0), r.mode);
             EXPECT_EQ(v->Picture(r.button, 0), 1);
             f.t.Advance(100);
@@ -1539,17 +1540,17 @@ TEST(QcKnob, ModeButtonsSendTheirStillAndAKeyLockSilencesKnobModesMenuAndKeys) {
         // Pause follows only the knob mode: with none set it sends nothing, but shows its press.
         f.link().jog_shuttle().SetSearchMode(0, 0);
         f.Clear(0);
-        v->btPause_Click();
+        v->panel.btPause_Click();
         f.t.Advance(100);
         EXPECT_TRUE(f.Commands(0).empty());
         EXPECT_EQ(v->Picture(ViewControl::btPause, 0), 29);
         // IN and OUT ask no privilege.
         f.t.w().LogOff();
         f.t.services.ClearBoxes();
-        v->btENIN_Click();
-        v->btENOUT_Click();
+        v->panel.btENIN_Click();
+        v->panel.btENOUT_Click();
         EXPECT_TRUE(f.t.BoxTexts().empty());
-        EXPECT_EQ(v->lblMarkIn.Caption(), f.link().Channel(0)->ChannelTimecode.Text());
+        EXPECT_EQ(v->panel.lblMarkIn.Caption(), f.link().Channel(0)->ChannelTimecode.Text());
     }
     QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "SV_Key_Lock=1\r\n");
     frmQC* v = f.Open();
@@ -1558,16 +1559,16 @@ TEST(QcKnob, ModeButtonsSendTheirStillAndAKeyLockSilencesKnobModesMenuAndKeys) {
     f.t.services.ClearBoxes();
     f.qc->knob_shared().KnobLastAngle = 0;
     f.Clear(0);
-    v->btMode_Click(kSearchModeJog);
-    v->Knob_MouseMove(platform::kLeftButton, 10, 10);
-    v->Knob_MouseUp(platform::kLeftButton);
-    v->MenuPress(2);
-    v->Form_KeyPress('c');
+    v->panel.btMode_Click(kSearchModeJog);
+    v->panel.Knob_MouseMove(platform::kLeftButton, 10, 10);
+    v->panel.Knob_MouseUp(platform::kLeftButton);
+    v->panel.MenuPress(2);
+    v->panel.Form_KeyPress('c');
     f.t.Advance(400);
     EXPECT_TRUE(f.Commands(0).empty());
     EXPECT_TRUE(f.t.BoxTexts().empty());
     EXPECT_EQ(f.qc->knob_shared().KnobLastAngle, 180);   // the release still rests the knob
-    EXPECT_EQ(v->MenuPage(), 1);
+    EXPECT_EQ(v->panel.MenuPage(), 1);
 }
 
 TEST(QcView, WatchdogMarksThePiconWhoseClipTheQcChannelHolds) {
@@ -1584,13 +1585,13 @@ TEST(QcView, SettingsSavedRetitleAndRepaintTheKeyLampWithinAProgressTick) {
     QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "SV_Key_Lock=1\r\n");
     frmQC* v = f.Open();
     f.t.Advance(1000);
-    EXPECT_EQ(v->shKey.FillColor(), platform::Rgb(255, 0, 0));   // locked from the start
+    EXPECT_EQ(v->panel.shKey.FillColor(), platform::Rgb(255, 0, 0));   // locked from the start
     f.t.st->settings().channels.ChannelLabel[0] = "QC-A";
     f.t.st->settings().channels.ChannelKeyLock[0] = false;
     v->ChannelLabelsChanged();
     f.t.Advance(400);
     EXPECT_EQ(v->lblFORM.Caption(), "QC QC-A");
-    EXPECT_EQ(v->shKey.FillColor(), platform::Rgb(192, 192, 192));
+    EXPECT_EQ(v->panel.shKey.FillColor(), platform::Rgb(192, 192, 192));
 }
 
 TEST(QcView, OpenedOnALoadedClipTheMarksReadZero) {
@@ -1598,9 +1599,9 @@ TEST(QcView, OpenedOnALoadedClipTheMarksReadZero) {
     f.LoadOn(0, "LONG1");
     frmQC* v = f.Open();
     f.t.Advance(3000);
-    EXPECT_EQ(v->lblEom.Caption(), "00:05:00;00");
-    EXPECT_EQ(v->lblMarkIn.Caption(), "00:00:00;00");
-    EXPECT_EQ(v->lblMarkOut.Caption(), "00:00:00;00");
+    EXPECT_EQ(v->panel.lblEom.Caption(), "00:05:00;00");
+    EXPECT_EQ(v->panel.lblMarkIn.Caption(), "00:00:00;00");
+    EXPECT_EQ(v->panel.lblMarkOut.Caption(), "00:00:00;00");
 }
 
 TEST(QcView, TheTitleBarFollowsTheWindowsWidth) {
@@ -1648,16 +1649,17 @@ TEST(QcView, ReopensWhereItWasClosedAndALayoutPlacesItWhereTheLayoutSays) {
 TEST(QcDrop, TheWindowAndItsPanelTakeDropsButNotThePiconsTabsOrLamps) {
     QcFixture f;
     frmQC* v = f.Open();
+    QcPanel& p = v->panel;
     for (platform::Control* c : std::initializer_list<platform::Control*>{
-             v, &v->btEject, &v->btEnd, &v->btENIN, &v->btENOUT, &v->btFF, &v->btFrFw, &v->btFrRev, &v->btLoop,
-             &v->btPause, &v->btPlay, &v->btPlRev, &v->btRec, &v->btRew, &v->btStart, &v->btStop, &v->Knob,
-             &v->shMode(1), &v->shMode(2), &v->shMode(3), &v->Label15(1), &v->Label15(3), &v->btMenu(1), &v->btMenu(6), &v->lblMenu(0), &v->lblMenu(6),
-             &v->lblID, &v->lblDes, &v->lblDur, &v->lblDurRem, &v->lblSom, &v->lblEom, &v->lblMarkIn, &v->lblMarkOut,
-             &v->lblDF, &v->lblTC(1), &v->lblTC(4), &v->lblGeneral(0), &v->lblGeneral(16), &v->picMeter, &v->picPROG})
+             v, &p.btEject, &p.btEnd, &p.btENIN, &p.btENOUT, &p.btFF, &p.btFrFw, &p.btFrRev, &p.btLoop,
+             &p.btPause, &p.btPlay, &p.btPlRev, &p.btRec, &p.btRew, &p.btStart, &p.btStop, &p.Knob,
+             &p.shMode(1), &p.shMode(2), &p.shMode(3), &p.Label15(1), &p.Label15(3), &p.btMenu(1), &p.btMenu(6), &p.lblMenu(0), &p.lblMenu(6),
+             &p.lblID, &p.lblDes, &p.lblDur, &p.lblDurRem, &p.lblSom, &p.lblEom, &p.lblMarkIn, &p.lblMarkOut,
+             &p.lblDF, &p.lblTC(1), &p.lblTC(4), &p.lblGeneral(0), &p.lblGeneral(16), &p.picMeter, &p.picPROG})
         EXPECT_TRUE(static_cast<bool>(c->OnDragDrop)) << c->Name();
     for (platform::Control* c : std::initializer_list<platform::Control*>{
              &v->Picon(1).picPicon, &v->Picon(1).lblPiconSV, &v->Picon(1).lblPiconID, &v->Picon(1).chkAuto,
-             &v->lblPage(1), &v->imgPage(1), &v->lblFORM, &v->chkAuto0, &v->shKey, &v->shProtect, &v->lbTop(1), &v->lbBot(7)})
+             &v->lblPage(1), &v->imgPage(1), &v->lblFORM, &v->chkAuto0, &p.shKey, &p.shProtect, &p.lbTop(1), &p.lbBot(7)})
         EXPECT_FALSE(static_cast<bool>(c->OnDragDrop)) << c->Name();
 }
 

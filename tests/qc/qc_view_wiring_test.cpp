@@ -52,15 +52,15 @@ struct QcWiringFixture : QcFixture {
         spotbase->DragClipID = Id8("LONG1");
         spotbase->DragClipID32 = "LONG1";
         const VideoStandard vs = VideoStandard::Ntsc;
-        v->lblMarkIn.Show(Timecode::FromTextFields(vs, "00:00:10;00"));
-        v->lblMarkOut.Show(Timecode::FromTextFields(vs, "00:01:00;00"));
+        v->panel.lblMarkIn.Show(Timecode::FromTextFields(vs, "00:00:10;00"));
+        v->panel.lblMarkOut.Show(Timecode::FromTextFields(vs, "00:01:00;00"));
         t.Advance(500);
         Clear(0);
     }
     // The knob dragged with the left button to an angle (degrees clockwise from the top).
     void KnobTo(int angle) {
-        const double w = v->Knob.Width(), h = v->Knob.Height(), rad = angle * 3.141592653589793 / 180;
-        v->Knob.UserMouseMove(platform::kLeftButton, 0, static_cast<int>(w / 2 + 0.4 * w * std::sin(rad)),
+        const double w = v->panel.Knob.Width(), h = v->panel.Knob.Height(), rad = angle * 3.141592653589793 / 180;
+        v->panel.Knob.UserMouseMove(platform::kLeftButton, 0, static_cast<int>(w / 2 + 0.4 * w * std::sin(rad)),
                               static_cast<int>(h / 2 - 0.4 * h * std::cos(rad)));
     }
     // The loads of LONG1 a drop asks for (tag 5).
@@ -102,9 +102,9 @@ TEST(QcViewWiring, EachControlEventReachesItsAction) {
         {"n cues to the mark in", key('N', 0, 'n'), sends({B({0x24, 0x31, 0x00, 0x10, 0x00, 0x00})})},
         {"Shift+N cues to the mark out", key('N', 1, 'N'), sends({B({0x24, 0x31, 0x00, 0x00, 0x01, 0x00})})},
         {"m marks in", key('M', 0, 'm'),
-         [](QcWiringFixture& f) { EXPECT_EQ(f.v->lblMarkIn.Caption(), f.link().Channel(0)->ChannelTimecode.Text()); }},
+         [](QcWiringFixture& f) { EXPECT_EQ(f.v->panel.lblMarkIn.Caption(), f.link().Channel(0)->ChannelTimecode.Text()); }},
         {"comma marks out", key(188, 0, ','),
-         [](QcWiringFixture& f) { EXPECT_EQ(f.v->lblMarkOut.Caption(), f.link().Channel(0)->ChannelTimecode.Text()); }},
+         [](QcWiringFixture& f) { EXPECT_EQ(f.v->panel.lblMarkOut.Caption(), f.link().Channel(0)->ChannelTimecode.Text()); }},
         {"F1 opens Add ID on the QC channel", key(112, 0, 0),
          [](QcWiringFixture& f) { EXPECT_EQ(f.windows.opened, std::vector<std::string>{"add 0"}); }},
         {"F2 opens Load ID on the QC channel", key(113, 0, 0),
@@ -114,62 +114,62 @@ TEST(QcViewWiring, EachControlEventReachesItsAction) {
         {"F3 does nothing", key(114, 0, 0), sends({})},
 
         // The transport buttons, the record gesture, the mark buttons and the mode captions.
-        {"btPlay click", [](QcWiringFixture& f) { FrontClick(f.v->btPlay); }, sends(play)},
-        {"btPause click", [](QcWiringFixture& f) { FrontClick(f.v->btPause); }, sends({B({0x21, 0x13, 0x00})})},
-        {"btFF click", [](QcWiringFixture& f) { FrontClick(f.v->btFF); }, sends({B({0x20, 0x10})})},
-        {"btRew click", [](QcWiringFixture& f) { FrontClick(f.v->btRew); }, sends({B({0x20, 0x20})})},
-        {"btPlRev click", [](QcWiringFixture& f) { FrontClick(f.v->btPlRev); }, sends({B({0x21, 0x22, 0x40})})},
-        {"reverse play's symbol click", [](QcWiringFixture& f) { FrontClick(f.v->lblPlRevSym); }, sends({B({0x21, 0x22, 0x40})})},
-        {"btStart click", [](QcWiringFixture& f) { FrontClick(f.v->btStart); }, sends({B({0x20, 0x31})})},
-        {"start's symbol click", [](QcWiringFixture& f) { FrontClick(f.v->lblStartSym); }, sends({B({0x20, 0x31})})},
-        {"btFrFw click", [](QcWiringFixture& f) { FrontClick(f.v->btFrFw); }, sends({B({0xC1, 0x01, 0x01}), B({0xC1, 0x01, 0x01})})},
-        {"btFrRev click", [](QcWiringFixture& f) { FrontClick(f.v->btFrRev); }, sends({B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})})},
-        {"btStop click", [](QcWiringFixture& f) { FrontClick(f.v->btStop); }, sends({B({0x20, 0x0F})})},
-        {"btEject click", [](QcWiringFixture& f) { FrontClick(f.v->btEject); },
+        {"btPlay click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btPlay); }, sends(play)},
+        {"btPause click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btPause); }, sends({B({0x21, 0x13, 0x00})})},
+        {"btFF click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btFF); }, sends({B({0x20, 0x10})})},
+        {"btRew click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btRew); }, sends({B({0x20, 0x20})})},
+        {"btPlRev click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btPlRev); }, sends({B({0x21, 0x22, 0x40})})},
+        {"reverse play's symbol click", [](QcWiringFixture& f) { FrontClick(f.v->panel.lblPlRevSym); }, sends({B({0x21, 0x22, 0x40})})},
+        {"btStart click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btStart); }, sends({B({0x20, 0x31})})},
+        {"start's symbol click", [](QcWiringFixture& f) { FrontClick(f.v->panel.lblStartSym); }, sends({B({0x20, 0x31})})},
+        {"btFrFw click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btFrFw); }, sends({B({0xC1, 0x01, 0x01}), B({0xC1, 0x01, 0x01})})},
+        {"btFrRev click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btFrRev); }, sends({B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})})},
+        {"btStop click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btStop); }, sends({B({0x20, 0x0F})})},
+        {"btEject click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btEject); },
          sends({B({0x40, 0x20}), B({0x40, 0x40}), B({0x40, 0x20}), B({0x40, 0x40}), B({0xA4, 0x02, 0, 0, 0, 0})})},
-        {"btEnd click", [](QcWiringFixture& f) { FrontClick(f.v->btEnd); },
+        {"btEnd click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btEnd); },
          sends({B({0x24, 0x31, 0x00, 0x50, 0x04, 0x00}), B({0x20, 0x60}), B({0x20, 0x01})})},
-        {"btEnd double click: the click's cue, then the end's", [](QcWiringFixture& f) { FrontDblClick(f.v->btEnd); },
+        {"btEnd double click: the click's cue, then the end's", [](QcWiringFixture& f) { FrontDblClick(f.v->panel.btEnd); },
          sends({B({0x24, 0x31, 0x00, 0x50, 0x04, 0x00}), B({0x24, 0x31, 0x00, 0x00, 0x05, 0x00})})},
-        {"btLoop click", [](QcWiringFixture& f) { FrontClick(f.v->btLoop); },
+        {"btLoop click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btLoop); },
          [](QcWiringFixture& f) { EXPECT_TRUE(f.link().Channel(0)->ChannelLoopMode); }},
         {"btRec: left held, right pressed",
          [](QcWiringFixture& f) {
              f.t.st->settings().general.ExtendRecord = true;   // over the loaded clip
-             f.v->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
-             f.v->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
-             f.v->btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
-             EXPECT_TRUE(f.v->LeftButtonHeld());
-             f.v->btRec.UserMouseUp(platform::kLeftButton, 0, 30, 30);
-             EXPECT_FALSE(f.v->LeftButtonHeld()) << "the left button's release";
+             f.v->panel.btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+             f.v->panel.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+             f.v->panel.btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+             EXPECT_TRUE(f.v->panel.LeftButtonHeld());
+             f.v->panel.btRec.UserMouseUp(platform::kLeftButton, 0, 30, 30);
+             EXPECT_FALSE(f.v->panel.LeftButtonHeld()) << "the left button's release";
          },
          sends({B({0x20, 0x02})})},
         {"btRec: a refusal's box ends the gesture; the right button alone then records nothing",
          [](QcWiringFixture& f) {
              f.t.st->settings().general.ExtendRecord = true;
-             f.v->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+             f.v->panel.btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
              const int16_t user = f.t.st->users().CurrentUserIndex();
              f.t.st->users().SetCurrentUserIndex(0);   // logged off while the left is held
              f.t.services.QueueAnswer(platform::MsgAnswer::OK);   // the privilege refusal
-             f.v->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);   // its box takes the releases
+             f.v->panel.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);   // its box takes the releases
              EXPECT_NE(f.t.services.Boxes().back().box.text.find("privilege"), std::string::npos);
-             EXPECT_FALSE(f.v->LeftButtonHeld());
+             EXPECT_FALSE(f.v->panel.LeftButtonHeld());
              f.t.st->users().SetCurrentUserIndex(user);
-             f.v->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
-             f.v->btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+             f.v->panel.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+             f.v->panel.btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
          },
          sends({})},
-        {"btENIN click", [](QcWiringFixture& f) { FrontClick(f.v->btENIN); },
-         [](QcWiringFixture& f) { EXPECT_EQ(f.v->lblMarkIn.Caption(), f.link().Channel(0)->ChannelTimecode.Text()); }},
-        {"btENOUT click", [](QcWiringFixture& f) { FrontClick(f.v->btENOUT); },
-         [](QcWiringFixture& f) { EXPECT_EQ(f.v->lblMarkOut.Caption(), f.link().Channel(0)->ChannelTimecode.Text()); }},
-        {"JOG caption click", [](QcWiringFixture& f) { FrontClick(f.v->Label15(2)); },
+        {"btENIN click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btENIN); },
+         [](QcWiringFixture& f) { EXPECT_EQ(f.v->panel.lblMarkIn.Caption(), f.link().Channel(0)->ChannelTimecode.Text()); }},
+        {"btENOUT click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btENOUT); },
+         [](QcWiringFixture& f) { EXPECT_EQ(f.v->panel.lblMarkOut.Caption(), f.link().Channel(0)->ChannelTimecode.Text()); }},
+        {"JOG caption click", [](QcWiringFixture& f) { FrontClick(f.v->panel.Label15(2)); },
          [](QcWiringFixture& f) {
              EXPECT_EQ(f.link().jog_shuttle().SearchMode(0), kSearchModeJog);
              EXPECT_EQ(f.Commands(0), BlockList({B({0x21, 0x11, 0x00})}));
          }},
-        {"SHUTTLE caption click", [](QcWiringFixture& f) { FrontClick(f.v->Label15(1)); }, sends({B({0x21, 0x13, 0x00})})},
-        {"VAR caption click", [](QcWiringFixture& f) { FrontClick(f.v->Label15(3)); }, sends({B({0x21, 0x12, 0x00})})},
+        {"SHUTTLE caption click", [](QcWiringFixture& f) { FrontClick(f.v->panel.Label15(1)); }, sends({B({0x21, 0x13, 0x00})})},
+        {"VAR caption click", [](QcWiringFixture& f) { FrontClick(f.v->panel.Label15(3)); }, sends({B({0x21, 0x12, 0x00})})},
 
         // The knob: a drag with the left button, then the release with any.
         {"knob drag and release",
@@ -178,7 +178,7 @@ TEST(QcViewWiring, EachControlEventReachesItsAction) {
              f.t.Advance(100);
              EXPECT_EQ(f.Commands(0).size(), 1u) << "the step's block 50 ms after the move";
              f.Clear(0);
-             f.v->Knob.UserMouseUp(platform::kRightButton, 0, 30, 30);
+             f.v->panel.Knob.UserMouseUp(platform::kRightButton, 0, 30, 30);
          },
          [](QcWiringFixture& f) {
              EXPECT_EQ(f.Commands(0), BlockList({B({0x21, 0x13, 0x00})}));
@@ -195,16 +195,16 @@ TEST(QcViewWiring, EachControlEventReachesItsAction) {
          [](QcWiringFixture& f) { EXPECT_EQ(f.Commands(0).size(), 1u) << "the step's reverse block"; }},
 
         // The soft menu: a click or a double click on a button or its caption is a press.
-        {"btMenu(5) click turns to the Goto page", [](QcWiringFixture& f) { FrontClick(f.v->btMenu(5)); },
-         [](QcWiringFixture& f) { EXPECT_EQ(f.v->MenuPage(), 5); }},
-        {"lblMenu(5) click", [](QcWiringFixture& f) { FrontClick(f.v->lblMenu(5)); },
-         [](QcWiringFixture& f) { EXPECT_EQ(f.v->MenuPage(), 5); }},
-        {"lblMenu(5) double click: two presses, one command", [](QcWiringFixture& f) { FrontDblClick(f.v->lblMenu(5)); },
-         [](QcWiringFixture& f) { EXPECT_EQ(f.v->MenuPage(), 5); }},
-        {"btMenu(5) double click", [](QcWiringFixture& f) { FrontDblClick(f.v->btMenu(5)); },
-         [](QcWiringFixture& f) { EXPECT_EQ(f.v->MenuPage(), 5); }},
-        {"the menu title click does nothing", [](QcWiringFixture& f) { FrontClick(f.v->lblMenu(0)); },
-         [](QcWiringFixture& f) { EXPECT_EQ(f.v->MenuPage(), 1); }},
+        {"btMenu(5) click turns to the Goto page", [](QcWiringFixture& f) { FrontClick(f.v->panel.btMenu(5)); },
+         [](QcWiringFixture& f) { EXPECT_EQ(f.v->panel.MenuPage(), 5); }},
+        {"lblMenu(5) click", [](QcWiringFixture& f) { FrontClick(f.v->panel.lblMenu(5)); },
+         [](QcWiringFixture& f) { EXPECT_EQ(f.v->panel.MenuPage(), 5); }},
+        {"lblMenu(5) double click: two presses, one command", [](QcWiringFixture& f) { FrontDblClick(f.v->panel.lblMenu(5)); },
+         [](QcWiringFixture& f) { EXPECT_EQ(f.v->panel.MenuPage(), 5); }},
+        {"btMenu(5) double click", [](QcWiringFixture& f) { FrontDblClick(f.v->panel.btMenu(5)); },
+         [](QcWiringFixture& f) { EXPECT_EQ(f.v->panel.MenuPage(), 5); }},
+        {"the menu title click does nothing", [](QcWiringFixture& f) { FrontClick(f.v->panel.lblMenu(0)); },
+         [](QcWiringFixture& f) { EXPECT_EQ(f.v->panel.MenuPage(), 1); }},
 
         // A press on a picon, the auto-rotation box and the close box.
         {"the auto-rotation box clicked, then a press on a picon clears it",
@@ -224,14 +224,14 @@ TEST(QcViewWiring, EachControlEventReachesItsAction) {
              EXPECT_EQ(f.Loads(), 1);
              EXPECT_TRUE(f.WithHead(0, B({0x20, 0x01})).empty()) << "only play plays";
          }},
-        {"a drop on the mark in loads", [](QcWiringFixture& f) { FrontDrop(f.v->lblMarkIn, f.spotbase->window()->gridSB); },
+        {"a drop on the mark in loads", [](QcWiringFixture& f) { FrontDrop(f.v->panel.lblMarkIn, f.spotbase->window()->gridSB); },
          [](QcWiringFixture& f) { EXPECT_EQ(f.Loads(), 1); }},
         {"a drop on the time left's caption loads, as on the other field captions",
-         [](QcWiringFixture& f) { FrontDrop(f.v->lblRemCap, f.spotbase->window()->gridSB); },
+         [](QcWiringFixture& f) { FrontDrop(f.v->panel.lblRemCap, f.spotbase->window()->gridSB); },
          [](QcWiringFixture& f) { EXPECT_EQ(f.Loads(), 1); }},
-        {"a drop on a menu button loads", [](QcWiringFixture& f) { FrontDrop(f.v->btMenu(3), f.spotbase->window()->gridSB); },
+        {"a drop on a menu button loads", [](QcWiringFixture& f) { FrontDrop(f.v->panel.btMenu(3), f.spotbase->window()->gridSB); },
          [](QcWiringFixture& f) { EXPECT_EQ(f.Loads(), 1); }},
-        {"a drop on play loads and plays", [](QcWiringFixture& f) { FrontDrop(f.v->btPlay, f.spotbase->window()->gridSB); },
+        {"a drop on play loads and plays", [](QcWiringFixture& f) { FrontDrop(f.v->panel.btPlay, f.spotbase->window()->gridSB); },
          [](QcWiringFixture& f) {
              EXPECT_EQ(f.Loads(), 1);
              EXPECT_FALSE(f.WithHead(0, B({0x20, 0x01})).empty());
@@ -261,19 +261,19 @@ TEST(QcViewWiring, AQuickSecondClickOnATransportKeyIsAClickToo) {
         BlockList once;   // what one click sends to the channel
     };
     const Row rows[] = {
-        {"frame forward", [](frmQC& v) -> platform::Control& { return v.btFrFw; }, {frame_forward, frame_forward}},
-        {"frame back", [](frmQC& v) -> platform::Control& { return v.btFrRev; }, {frame_back, frame_back}},
-        {"frame back's ring", [](frmQC& v) -> platform::Control& { return v.KeyRing(TransportKey::FrRev); },
+        {"frame forward", [](frmQC& v) -> platform::Control& { return v.panel.btFrFw; }, {frame_forward, frame_forward}},
+        {"frame back", [](frmQC& v) -> platform::Control& { return v.panel.btFrRev; }, {frame_back, frame_back}},
+        {"frame back's ring", [](frmQC& v) -> platform::Control& { return v.panel.KeyRing(TransportKey::FrRev); },
          {frame_back, frame_back}},
-        {"start", [](frmQC& v) -> platform::Control& { return v.btStart; }, {B({0x20, 0x31})}},
-        {"start's symbol", [](frmQC& v) -> platform::Control& { return v.lblStartSym; }, {B({0x20, 0x31})}},
-        {"play", [](frmQC& v) -> platform::Control& { return v.btPlay; }, {B({0x20, 0x60}), B({0x20, 0x01})}},
-        {"pause", [](frmQC& v) -> platform::Control& { return v.btPause; }, {B({0x21, 0x13, 0x00})}},
-        {"fast forward", [](frmQC& v) -> platform::Control& { return v.btFF; }, {B({0x20, 0x10})}},
-        {"rewind", [](frmQC& v) -> platform::Control& { return v.btRew; }, {B({0x20, 0x20})}},
-        {"reverse play", [](frmQC& v) -> platform::Control& { return v.btPlRev; }, {B({0x21, 0x22, 0x40})}},
-        {"reverse play's symbol", [](frmQC& v) -> platform::Control& { return v.lblPlRevSym; }, {B({0x21, 0x22, 0x40})}},
-        {"eject", [](frmQC& v) -> platform::Control& { return v.btEject; },
+        {"start", [](frmQC& v) -> platform::Control& { return v.panel.btStart; }, {B({0x20, 0x31})}},
+        {"start's symbol", [](frmQC& v) -> platform::Control& { return v.panel.lblStartSym; }, {B({0x20, 0x31})}},
+        {"play", [](frmQC& v) -> platform::Control& { return v.panel.btPlay; }, {B({0x20, 0x60}), B({0x20, 0x01})}},
+        {"pause", [](frmQC& v) -> platform::Control& { return v.panel.btPause; }, {B({0x21, 0x13, 0x00})}},
+        {"fast forward", [](frmQC& v) -> platform::Control& { return v.panel.btFF; }, {B({0x20, 0x10})}},
+        {"rewind", [](frmQC& v) -> platform::Control& { return v.panel.btRew; }, {B({0x20, 0x20})}},
+        {"reverse play", [](frmQC& v) -> platform::Control& { return v.panel.btPlRev; }, {B({0x21, 0x22, 0x40})}},
+        {"reverse play's symbol", [](frmQC& v) -> platform::Control& { return v.panel.lblPlRevSym; }, {B({0x21, 0x22, 0x40})}},
+        {"eject", [](frmQC& v) -> platform::Control& { return v.panel.btEject; },
          {B({0x40, 0x20}), B({0x40, 0x40}), B({0x40, 0x20}), B({0x40, 0x40}), B({0xA4, 0x02, 0, 0, 0, 0})}},
     };
     for (const Row& row : rows) {
@@ -290,11 +290,11 @@ TEST(QcViewWiring, AQuickSecondClickOnATransportKeyIsAClickToo) {
     }
     // Stop: one stop, the channel being stopped.
     QcWiringFixture f;
-    FrontDblClick(f.v->btStop);
+    FrontDblClick(f.v->panel.btStop);
     f.t.Advance(200);
     EXPECT_EQ(f.Commands(0), BlockList{B({0x20, 0x0F})});
     // The loop key: its second quick click does not turn looping off again.
-    FrontDblClick(f.v->btLoop);
+    FrontDblClick(f.v->panel.btLoop);
     f.t.Advance(200);
     EXPECT_TRUE(f.link().Channel(0)->ChannelLoopMode);
 }
@@ -320,7 +320,7 @@ TEST(QcViewWiring, APressOnTheClipLabelsActivatesTheView) {
         f.t.st->views().OpenNewView(ViewKindId::ServerView);   // a channel panel takes the activation
         f.t.Advance(300);
         ASSERT_FALSE(f.v->IsActive());
-        platform::Control& c = std::string(label) == "lblID" ? static_cast<platform::Control&>(f.v->lblID) : f.v->lblDes;
+        platform::Control& c = std::string(label) == "lblID" ? static_cast<platform::Control&>(f.v->panel.lblID) : f.v->panel.lblDes;
         c.UserMouseDown(platform::kRightButton, 0, 30, 30);
         EXPECT_TRUE(f.v->IsActive());
     }
