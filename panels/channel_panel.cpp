@@ -75,7 +75,7 @@ int LitPill(int page, int channel) {
 
 frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     : PanelWindow(station, ViewKindId::ServerView, "frmSRV", kPanelWidth, kPanelCompact, kPanelBack),
-      TransportStrip(*this, TransportLayout(), false),
+      transport(*this, TransportLayout(), false, *this),
       timeStart(station.loop(), 1, false),
       timeProg(station.loop(), 400, false),
       timeWARNING(station.loop(), 500, false),
@@ -92,7 +92,7 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     WirePanelTitleBar(*this, TitleBar(), [this] { imgSIZE_Click(1); }, [this] { imgSIZE_Click(2); });
     for (int k = 1; k <= kPills; ++k)
         WireUnitPill(*this, imgSVPill(k), lblSVPill(k), [this, k] { Pill_Click(k); }, [this, k] { Pill_DblClick(k); }, false);
-    RepeatTransportClicks();
+    transport.RepeatTransportClicks();
     // The page control's up arrow moves toward page 1: its value runs the other way.
     udPAGE.OnChange = [this] { SetPage(kPillPages + 1 - udPAGE.Value()); };
     cmbCH.OnClick = [this] { cmbCH_Click(); };
@@ -241,15 +241,15 @@ void frmSRV::StyleControls() {
     lblNext.Move(6540, 1755, 1230, 285);
 
     // Transport buttons, each on its tally ring under its caption.
-    StyleTransportStrip({});
+    transport.StyleTransportStrip({});
     // The two symbols the picture list has no drawing for, drawn as text on their keys.
-    StylePanelText(lblStartSym, 10, Rgb(230, 230, 230), true, platform::Alignment::Center, "DejaVu Sans");
-    lblStartSym.SetCaption("|\u25C0\u25C0");
-    lblStartSym.Move(btStart.Left(), btStart.Top() + 30, btStart.Width(), 285);
-    StylePanelText(lblPlRevSym, 10, Rgb(40, 200, 60), true, platform::Alignment::Center, "DejaVu Sans");
-    lblPlRevSym.SetCaption("\u25C0");
-    lblPlRevSym.Move(btPlRev.Left(), btPlRev.Top() + 30, btPlRev.Width(), 285);
-    for (platform::Label* l : {&lblStartSym, &lblPlRevSym}) l->SetMousePointer(platform::kPointerHand);
+    StylePanelText(transport.lblStartSym, 10, Rgb(230, 230, 230), true, platform::Alignment::Center, "DejaVu Sans");
+    transport.lblStartSym.SetCaption("|\u25C0\u25C0");
+    transport.lblStartSym.Move(transport.btStart.Left(), transport.btStart.Top() + 30, transport.btStart.Width(), 285);
+    StylePanelText(transport.lblPlRevSym, 10, Rgb(40, 200, 60), true, platform::Alignment::Center, "DejaVu Sans");
+    transport.lblPlRevSym.SetCaption("\u25C0");
+    transport.lblPlRevSym.Move(transport.btPlRev.Left(), transport.btPlRev.Top() + 30, transport.btPlRev.Width(), 285);
+    for (platform::Label* l : {&transport.lblStartSym, &transport.lblPlRevSym}) l->SetMousePointer(platform::kPointerHand);
 
     // The knob with its direction lamps and mode buttons, beside the meters.
     imgKNOB.SetStretch(true);
@@ -706,7 +706,7 @@ void frmSRV::SendPanelBlock(int channel, std::string_view block, ProtectCopy com
 
 void frmSRV::SetMomentary(int ring, int picture) {
     momentary_picture_[static_cast<size_t>(ring)] = picture;
-    shBT(ring).SetFillColor(PanelRingColour(picture));
+    transport.shBT(ring).SetFillColor(PanelRingColour(picture));
 }
 
 void frmSRV::PressMomentary(int ring, int picture) {
@@ -715,18 +715,20 @@ void frmSRV::PressMomentary(int ring, int picture) {
 }
 
 int frmSRV::MomentaryPicture(const platform::Image& button) const {
-    const platform::Image* order[kTransportButtons + 1] = {nullptr, &btLoop, &btStart, &btFrRev, &btRec, &btFrFw, &btEnd, &btEject};
+    const TransportStrip& t = transport;
+    const platform::Image* order[kTransportButtons + 1] = {nullptr, &t.btLoop, &t.btStart, &t.btFrRev,
+                                                           &t.btRec, &t.btFrFw, &t.btEnd, &t.btEject};
     for (int i = 1; i <= 7; ++i)
         if (order[i] == &button) return momentary_picture_[static_cast<size_t>(i)];
     return 0;
 }
 
 void frmSRV::ShowPressed(const platform::Image& button) {
-    if (&button == &btStart) PressMomentary(2, panel_picture::kStartPressed);
-    else if (&button == &btFrRev) PressMomentary(3, panel_picture::kFrRevPressed);
-    else if (&button == &btFrFw) PressMomentary(5, panel_picture::kFrFwPressed);
-    else if (&button == &btEnd) PressMomentary(6, panel_picture::kEndPressed);
-    else if (&button == &btEject) PressMomentary(7, panel_picture::kEjectPressed);
+    if (&button == &transport.btStart) PressMomentary(2, panel_picture::kStartPressed);
+    else if (&button == &transport.btFrRev) PressMomentary(3, panel_picture::kFrRevPressed);
+    else if (&button == &transport.btFrFw) PressMomentary(5, panel_picture::kFrFwPressed);
+    else if (&button == &transport.btEnd) PressMomentary(6, panel_picture::kEndPressed);
+    else if (&button == &transport.btEject) PressMomentary(7, panel_picture::kEjectPressed);
 }
 
 void frmSRV::btEnd_Click() {
@@ -1019,7 +1021,7 @@ void frmSRV::SetPicture(ViewControl control, int index, int picture) {
     if (index != 0) return;
     pictures_.Set(control, index, picture);
     if (PaintDirectionLamp(control, picture, imgSLL, imgSLM, imgSLR)) return;
-    if (PaintTransportRing(control, PanelRingColour(picture))) return;
+    if (transport.PaintTransportRing(control, PanelRingColour(picture))) return;
     switch (control) {
         case ViewControl::btSH:
         case ViewControl::btJog:

@@ -77,7 +77,7 @@ inline constexpr int kTextNoCommunication = 396;   // "NO COMMUNICATION"
 inline constexpr int kTextStartingCrashRecord = 677;
 
 class frmSRV : public PanelWindow,
-               public TransportStrip,
+               public TransportPort,
                public ViewControls,
                public ChannelMenuPanel,
                public SettingsListener,
@@ -157,6 +157,9 @@ public:
     void ChannelLabelsChanged() override { relabel_ = true; }
 
     // --- Controls --------------------------------------------------------------------------------------
+    // The transport strip (its controls made first after the title bar: the panel's own lie over
+    // them). Its buttons act through the panel's TransportPort.
+    TransportStrip transport;
     // The title bar (picFORM, imgFORM, lblFORM: PanelWindow) ends in the two size arrows and the
     // close box.
     platform::ControlArray<platform::Image> imgSIZE{picFORM, "imgSIZE", 1, 2};
@@ -197,7 +200,7 @@ public:
     platform::Label lblNextCap{*this, "lblNextCap", "Time To Next Event:"};
     platform::Label lblNext{*this, "lblNext"};
 
-    // Transport (TransportStrip): two rows of buttons, each on its tally ring with its caption
+    // Transport (the strip): two rows of buttons, each on its tally ring with its caption
     // above it. Upper row: loop, start, frame back, record, frame forward, end; lower row: eject,
     // rewind, reverse play, pause, play, fast forward, stop. The rings and captions are numbered
     // as TransportKey.
@@ -320,7 +323,7 @@ private:
     void SelectActiveDevice();
     void ShowMainMenuCaptions();
     void MenuPress(int button);
-    // TransportStrip: the panel command sequence guards the strip's commands, and each block goes
+    // TransportPort: the panel command sequence guards the strip's commands, and each block goes
     // to the channel and its protect partner.
     std::optional<int> AdmitTransport() override;
     void SendTransport(int channel, std::string_view block, ProtectCopy copy) override { SendPanelBlock(channel, block, copy); }

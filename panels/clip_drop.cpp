@@ -132,7 +132,7 @@ void frmSRV::DropOnPlay() {
         // Play is pressed whatever became of the drop; its own checks decide. A box of the drop's
         // (the record question, the wrong domain) holds it while the controller may switch the
         // panel: a panel that shows another channel by then plays nothing.
-        if (Channel() == channel) btPlay_Click();
+        if (Channel() == channel) transport.btPlay_Click();
         return;
     }
     txtFocus.SetFocus();
@@ -152,7 +152,7 @@ void frmSRV::PressPlayAfterLoad() {
     EndPlayAfterLoad();
     // Play is pressed whatever the server answered, as after a refused drop; a panel switched to
     // another channel meanwhile plays nothing.
-    if (played >= 1 && played == Channel()) btPlay_Click();
+    if (played >= 1 && played == Channel()) transport.btPlay_Click();
 }
 
 void frmSRV::LoadAnswered(int channel, const std::string& id) {
@@ -177,8 +177,8 @@ void WireClipDrop(frmSRV& panel) {
     for (platform::Control* c : panel.Controls()) c->OnDragDrop = drop;
     // The play key is its button and the ring around it: a drop on either plays the clip.
     const auto drop_on_play = [&panel](platform::Control&, int, int) { panel.DropOnPlay(); };
-    panel.btPlay.OnDragDrop = drop_on_play;
-    panel.KeyRing(TransportKey::Play).OnDragDrop = drop_on_play;
+    panel.transport.btPlay.OnDragDrop = drop_on_play;
+    panel.transport.KeyRing(TransportKey::Play).OnDragDrop = drop_on_play;
 }
 
 }  // namespace qvx

@@ -55,27 +55,27 @@ void PanelKeys::KeyDown(int key_code, int shift) {
         return;
     }
     switch (key_code) {
-        case kLeft: p.btFrRev_Click(); return;
-        case kRight: p.btFrFw_Click(); return;
+        case kLeft: p.transport.btFrRev_Click(); return;
+        case kRight: p.transport.btFrFw_Click(); return;
         case kDown:
-            if (Playing(c)) p.btPause_Click();
-            else p.btPlay_Click();
+            if (Playing(c)) p.transport.btPause_Click();
+            else p.transport.btPlay_Click();
             return;
         case kE:
             if (shift == kShift) p.btEject_Click();
             return;
         case kI: marks_.btENIN_MouseUp(0); return;
         case kJ:
-            if (shift == kShift) p.btStart_Click();
-            else if (shift == kCtrl) p.btRew_Click();
-            else p.btPlRev_Click();
+            if (shift == kShift) p.transport.btStart_Click();
+            else if (shift == kCtrl) p.transport.btRew_Click();
+            else p.transport.btPlRev_Click();
             return;
-        case kK: p.btPause_Click(); return;
+        case kK: p.transport.btPause_Click(); return;
         case kL:
             if (shift == kShift) p.btEnd_Click();
-            else if (shift == kCtrl) p.btFF_Click();
+            else if (shift == kCtrl) p.transport.btFF_Click();
             else if (shift == kAlt) p.btEnd_DblClick();
-            else p.btPlay_Click();
+            else p.transport.btPlay_Click();
             return;
         case kM:
             if (shift == kCtrl) marks_.cmdClear_Click();
@@ -113,14 +113,14 @@ void PanelKeys::KeyPress(int key_ascii) {
     const int c = p.Channel();
     switch (key_ascii) {
         case ' ':
-            if (Playing(c)) p.btPause_Click();
-            else p.btPlay_Click();
+            if (Playing(c)) p.transport.btPause_Click();
+            else p.transport.btPlay_Click();
             return;
-        case 'C': case 'c': p.btPlay_Click(); return;
-        case 'B': case 'b': p.btPlRev_Click(); return;
-        case 'V': case 'v': p.btStop_Click(); return;
-        case 'X': case 'x': p.btFF_Click(); return;
-        case 'Z': case 'z': p.btRew_Click(); return;
+        case 'C': case 'c': p.transport.btPlay_Click(); return;
+        case 'B': case 'b': p.transport.btPlRev_Click(); return;
+        case 'V': case 'v': p.transport.btStop_Click(); return;
+        case 'X': case 'x': p.transport.btFF_Click(); return;
+        case 'Z': case 'z': p.transport.btRew_Click(); return;
         // Mark out here: only the panel's labels change, so no check beyond the key's own.
         case ',': case '<': marks_.MarkHere(false); return;
         case 'n':

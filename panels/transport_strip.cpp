@@ -37,8 +37,10 @@ constexpr KeyLook kKeyLooks[kTransportKeys + 1] = {
 
 }  // namespace
 
-TransportStrip::TransportStrip(platform::Form& form, const TransportStripLayout& layout, bool with_key_faces)
-    : layout_(layout),
+TransportStrip::TransportStrip(platform::Form& form, const TransportStripLayout& layout, bool with_key_faces,
+                               TransportPort& port)
+    : port_(port),
+      layout_(layout),
       shBT(form, "shBT", 1, layout.rings),
       lblBT(form, "lblBT", 1, kTransportKeys),
       btLoop(form, "btLoop"),
@@ -68,12 +70,12 @@ TransportStrip::TransportStrip(platform::Form& form, const TransportStripLayout&
     click(btFrFw, [this] { btFrFw_Click(); });
     click(btFrRev, [this] { btFrRev_Click(); });
     click(btStart, [this] { btStart_Click(); });
-    click(btEnd, [this] { btEnd_Click(); });
-    click(btEject, [this] { btEject_Click(); });
-    click(btLoop, [this] { btLoop_Click(); });
-    btEnd.OnDblClick = [this] { btEnd_DblClick(); };
-    btRec.OnMouseDown = [this](int button, int, int, int) { btRec_MouseDown(button); };
-    btRec.OnMouseUp = [this](int button, int, int, int) { btRec_MouseUp(button); };
+    click(btEnd, [this] { port_.btEnd_Click(); });
+    click(btEject, [this] { port_.btEject_Click(); });
+    click(btLoop, [this] { port_.btLoop_Click(); });
+    btEnd.OnDblClick = [this] { port_.btEnd_DblClick(); };
+    btRec.OnMouseDown = [this](int button, int, int, int) { port_.btRec_MouseDown(button); };
+    btRec.OnMouseUp = [this](int button, int, int, int) { port_.btRec_MouseUp(button); };
     // The symbols lie on their buttons: a click on one is a click on its button.
     click(lblStartSym, [this] { btStart_Click(); });
     click(lblPlRevSym, [this] { btPlRev_Click(); });
@@ -161,79 +163,79 @@ void TransportStrip::RepeatTransportClicks() {
 }
 
 void TransportStrip::btPlay_Click() {
-    const std::optional<int> admitted = AdmitTransport();
+    const std::optional<int> admitted = port_.AdmitTransport();
     if (!admitted) return;
     const int channel = *admitted;
-    SendTransport(channel, server_command::kEeOff, ProtectCopy::Play);
-    SendTransport(channel, server_command::kPlay, ProtectCopy::Play);
-    ShowTransportPicture(ViewControl::btPlay, panel_picture::kPlayPressed);
+    port_.SendTransport(channel, server_command::kEeOff, ProtectCopy::Play);
+    port_.SendTransport(channel, server_command::kPlay, ProtectCopy::Play);
+    port_.ShowTransportPicture(ViewControl::btPlay, panel_picture::kPlayPressed);
 }
 
 void TransportStrip::btPause_Click() {
-    const std::optional<int> admitted = AdmitTransport();
+    const std::optional<int> admitted = port_.AdmitTransport();
     if (!admitted) return;
     const int channel = *admitted;
-    switch (TransportSearchMode()) {
-        case kSearchModeJog: SendTransport(channel, server_command::kJogStill, ProtectCopy::Play); break;
-        case kSearchModeShuttle: SendTransport(channel, server_command::kShuttleStill, ProtectCopy::Play); break;
-        case kSearchModeVar: SendTransport(channel, server_command::kVarStill, ProtectCopy::Play); break;
+    switch (port_.TransportSearchMode()) {
+        case kSearchModeJog: port_.SendTransport(channel, server_command::kJogStill, ProtectCopy::Play); break;
+        case kSearchModeShuttle: port_.SendTransport(channel, server_command::kShuttleStill, ProtectCopy::Play); break;
+        case kSearchModeVar: port_.SendTransport(channel, server_command::kVarStill, ProtectCopy::Play); break;
         default: break;   // no knob mode chosen yet: nothing to pause
     }
-    ShowTransportPicture(ViewControl::btPause, panel_picture::kPausePressed);
+    port_.ShowTransportPicture(ViewControl::btPause, panel_picture::kPausePressed);
 }
 
 void TransportStrip::btStop_Click() {
-    const std::optional<int> admitted = AdmitTransport();
+    const std::optional<int> admitted = port_.AdmitTransport();
     if (!admitted) return;
     const int channel = *admitted;
     // A recording or stopped channel is ejected, any other stopped.
-    const ChannelState* state = TransportState(channel);
-    if (state && state->Recording) SendTransport(channel, server_command::kEject, ProtectCopy::Record);
-    else if (state && state->Stopped) SendTransport(channel, server_command::kEject, ProtectCopy::Play);
-    else SendTransport(channel, server_command::kStop, ProtectCopy::Play);
-    ShowTransportPicture(ViewControl::btStop, panel_picture::kStopPressed);
+    const ChannelState* state = port_.TransportState(channel);
+    if (state && state->Recording) port_.SendTransport(channel, server_command::kEject, ProtectCopy::Record);
+    else if (state && state->Stopped) port_.SendTransport(channel, server_command::kEject, ProtectCopy::Play);
+    else port_.SendTransport(channel, server_command::kStop, ProtectCopy::Play);
+    port_.ShowTransportPicture(ViewControl::btStop, panel_picture::kStopPressed);
 }
 
 void TransportStrip::btFF_Click() {
-    const std::optional<int> admitted = AdmitTransport();
+    const std::optional<int> admitted = port_.AdmitTransport();
     if (!admitted) return;
     const int channel = *admitted;
-    SendTransport(channel, server_command::kFastForward, ProtectCopy::Play);
-    ShowTransportPicture(ViewControl::btFF, panel_picture::kFFPressed);
+    port_.SendTransport(channel, server_command::kFastForward, ProtectCopy::Play);
+    port_.ShowTransportPicture(ViewControl::btFF, panel_picture::kFFPressed);
 }
 
 void TransportStrip::btRew_Click() {
-    const std::optional<int> admitted = AdmitTransport();
+    const std::optional<int> admitted = port_.AdmitTransport();
     if (!admitted) return;
     const int channel = *admitted;
-    SendTransport(channel, server_command::kRewind, ProtectCopy::Play);
-    ShowTransportPicture(ViewControl::btRew, panel_picture::kRewPressed);
+    port_.SendTransport(channel, server_command::kRewind, ProtectCopy::Play);
+    port_.ShowTransportPicture(ViewControl::btRew, panel_picture::kRewPressed);
 }
 
 void TransportStrip::btPlRev_Click() {
-    const std::optional<int> admitted = AdmitTransport();
+    const std::optional<int> admitted = port_.AdmitTransport();
     if (!admitted) return;
     const int channel = *admitted;
-    SendTransport(channel, server_command::kReversePlay, ProtectCopy::Play);
-    ShowTransportPicture(ViewControl::btPlRev, kPictureReversePlayLit);
-    StartReversePlayPoll();
+    port_.SendTransport(channel, server_command::kReversePlay, ProtectCopy::Play);
+    port_.ShowTransportPicture(ViewControl::btPlRev, kPictureReversePlayLit);
+    port_.StartReversePlayPoll();
 }
 
 void TransportStrip::btStart_Click() {
-    const std::optional<int> admitted = AdmitTransport();
+    const std::optional<int> admitted = port_.AdmitTransport();
     if (!admitted) return;
     const int channel = *admitted;
-    SendTransport(channel, server_command::kCueToStart, ProtectCopy::Play);
-    PressMomentary(TransportKey::Start, panel_picture::kStartPressed);
+    port_.SendTransport(channel, server_command::kCueToStart, ProtectCopy::Play);
+    port_.PressMomentary(TransportKey::Start, panel_picture::kStartPressed);
 }
 
 // A frame step sends its block twice.
 void TransportStrip::FrameStep(std::string_view block, TransportKey key, int pressed) {
-    const std::optional<int> admitted = AdmitTransport();
+    const std::optional<int> admitted = port_.AdmitTransport();
     if (!admitted) return;
     const int channel = *admitted;
-    for (int i = 0; i < 2; ++i) SendTransport(channel, block, ProtectCopy::Play);
-    PressMomentary(key, pressed);
+    for (int i = 0; i < 2; ++i) port_.SendTransport(channel, block, ProtectCopy::Play);
+    port_.PressMomentary(key, pressed);
 }
 
 void TransportStrip::btFrFw_Click() { FrameStep(server_command::kFrameForward, TransportKey::FrFw, panel_picture::kFrFwPressed); }

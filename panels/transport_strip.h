@@ -1,10 +1,11 @@
 // The transport strip that the channel panel (frmSRV) and the QC view's panel of the QC channel
-// (frmQC) share: the thirteen transport buttons (each a picture on its tally ring under its
-// caption), the two keys whose symbols the picture list has no drawing for (cue to the start and
-// reverse play, drawn as text on the button), their clicks and the handlers of the buttons that
-// do the same on both windows. The window the strip stands on says where it sits, how large its
-// rings are, how it guards and sends a command and what a momentary button does; the buttons that
-// act differently on the two windows (eject, end, loop, record) are the window's own handlers.
+// (QcPanel) each hold as a member: the thirteen transport buttons (each a picture on its tally
+// ring under its caption), the two keys whose symbols the picture list has no drawing for (cue to
+// the start and reverse play, drawn as text on the button), their clicks and the handlers of the
+// buttons that do the same on both windows. The window holding the strip says where it sits and
+// how large its rings are; through its port (TransportPort) it says how it guards and sends a
+// command and what a momentary button does, and handles the buttons that act differently on the
+// two windows (eject, end, loop, record).
 #pragma once
 
 #include <array>
@@ -46,15 +47,50 @@ struct TransportKeyText {
     const char* tip;       // null: the strip's own
 };
 
+// What the strip asks of the window that holds it.
+class TransportPort {
+public:
+    // The window's guard of a transport command (with the messages it shows): the channel the
+    // command goes to, read once as the button is pressed, or none when the guard refuses. A
+    // window that can change its channel while the guard asks its question gives none when it no
+    // longer shows the channel the operator answered for.
+    virtual std::optional<int> AdmitTransport() = 0;
+    // One block to that channel (and its protect partner, as the copy says, where the window
+    // copies its commands).
+    virtual void SendTransport(int channel, std::string_view block, ProtectCopy copy) = 0;
+    virtual const ChannelState* TransportState(int channel) const = 0;
+    // The knob mode the pause stills the channel in.
+    virtual int TransportSearchMode() const = 0;
+    // A button that stays lit until the status repaints it (ViewControls' SetPicture).
+    virtual void ShowTransportPicture(ViewControl control, int picture) = 0;
+    // A momentary button pressed: its pressed picture until the window's button timer puts the
+    // rest picture back.
+    virtual void PressMomentary(TransportKey key, int picture) = 0;
+    // Reverse play started: the window polls its channel while it plays backwards.
+    virtual void StartReversePlayPoll() = 0;
+    // The buttons that act differently on each window: the window's own handlers.
+    virtual void btEject_Click() = 0;
+    virtual void btEnd_Click() = 0;
+    virtual void btEnd_DblClick() = 0;
+    virtual void btLoop_Click() = 0;
+    virtual void btRec_MouseDown(int button) = 0;
+    virtual void btRec_MouseUp(int button) = 0;
+
+protected:
+    ~TransportPort() = default;
+};
+
 class TransportStrip {
 public:
     // with_key_faces: the start and reverse-play symbols stand on a dark face of their own.
-    TransportStrip(platform::Form& form, const TransportStripLayout& layout, bool with_key_faces);
-    virtual ~TransportStrip();
+    // `port` is the window holding the strip; it must outlive it.
+    TransportStrip(platform::Form& form, const TransportStripLayout& layout, bool with_key_faces, TransportPort& port);
+    ~TransportStrip();
     TransportStrip(const TransportStrip&) = delete;
     TransportStrip& operator=(const TransportStrip&) = delete;
 
 private:
+    TransportPort& port_;
     TransportStripLayout layout_;
 
 public:
@@ -97,15 +133,8 @@ public:
     void btStart_Click();
     void btFrFw_Click();
     void btFrRev_Click();
-    // --- The window's own ---------------------------------------------------------------------------
-    virtual void btEject_Click() = 0;
-    virtual void btEnd_Click() = 0;
-    virtual void btEnd_DblClick() = 0;
-    virtual void btLoop_Click() = 0;
-    virtual void btRec_MouseDown(int button) = 0;
-    virtual void btRec_MouseUp(int button) = 0;
 
-protected:
+    // --- What the window holding the strip does with it ---------------------------------------------
     // The rings, buttons and captions at their places, every key with its picture, caption and tip
     // (the window's own words in place of the strip's where it gives them).
     void StyleTransportStrip(std::initializer_list<TransportKeyText> own_texts);
@@ -119,26 +148,6 @@ protected:
     // Fills a transport button's ring in the colour of the picture the status gave its control;
     // false for a control that is no transport button with a tally.
     bool PaintTransportRing(ViewControl control, platform::Color colour);
-
-    // What the strip's handlers ask of the window.
-    // The window's guard of a transport command (with the messages it shows): the channel the
-    // command goes to, read once as the button is pressed, or none when the guard refuses. A
-    // window that can change its channel while the guard asks its question gives none when it no
-    // longer shows the channel the operator answered for.
-    virtual std::optional<int> AdmitTransport() = 0;
-    // One block to that channel (and its protect partner, as the copy says, where the window
-    // copies its commands).
-    virtual void SendTransport(int channel, std::string_view block, ProtectCopy copy) = 0;
-    virtual const ChannelState* TransportState(int channel) const = 0;
-    // The knob mode the pause stills the channel in.
-    virtual int TransportSearchMode() const = 0;
-    // A button that stays lit until the status repaints it (ViewControls' SetPicture).
-    virtual void ShowTransportPicture(ViewControl control, int picture) = 0;
-    // A momentary button pressed: its pressed picture until the window's button timer puts the
-    // rest picture back.
-    virtual void PressMomentary(TransportKey key, int picture) = 0;
-    // Reverse play started: the window polls its channel while it plays backwards.
-    virtual void StartReversePlayPoll() = 0;
 
     // The dark faces of the start and reverse-play keys, where the window has them.
     platform::Shape* StartFace() { return start_face_.get(); }

@@ -75,8 +75,8 @@ platform::Color QcRingColour(int picture) {
 }  // namespace
 
 QcPanel::QcPanel(platform::Form& form, ViewControls& view, Station& station, QcViews& views)
-    : TransportStrip(form, QcTransportLayout(), true),
-      form_(form),
+    : form_(form),
+      transport(form, QcTransportLayout(), true, *this),
       timeChase(station.loop(), 250, false),
       timeWARNING(station.loop(), 500, false),
       timeContBut(station.loop(), 250, false),
@@ -103,12 +103,12 @@ QcPanel::QcPanel(platform::Form& form, ViewControls& view, Station& station, QcV
     // The mark keys are their rings with the buttons lying on the middle: a press on the ring
     // beside the button marks as well.
     for (auto [ring, button] : {std::pair<int, platform::Image*>{kIn, &btENIN}, {kOut, &btENOUT}}) {
-        shBT(ring).OnClick = button->OnClick;
-        shBT(ring).OnDblClick = button->OnDblClick;
-        shBT(ring).OnMouseDown = button->OnMouseDown;
-        shBT(ring).OnMouseUp = button->OnMouseUp;
+        transport.shBT(ring).OnClick = button->OnClick;
+        transport.shBT(ring).OnDblClick = button->OnDblClick;
+        transport.shBT(ring).OnMouseDown = button->OnMouseDown;
+        transport.shBT(ring).OnMouseUp = button->OnMouseUp;
     }
-    RepeatTransportClicks();
+    transport.RepeatTransportClicks();
     Knob.OnMouseMove = [this](int button, int, int x, int y) { Knob_MouseMove(button, x, y); };
     Knob.OnMouseUp = [this](int button, int, int, int) { Knob_MouseUp(button); };
     // The mode buttons and their captions on them. A shape takes no mouse: the caption on it does.
@@ -206,7 +206,7 @@ void QcPanel::StylePanel() {
 
     // Transport: the strip, and the two mark buttons after its upper row, each on its ring under
     // its caption.
-    StyleTransportStrip({{TransportKey::Start, nullptr, "Cue to the start"},
+    transport.StyleTransportStrip({{TransportKey::Start, nullptr, "Cue to the start"},
                          {TransportKey::End, nullptr, "Cue near the end and play (double click: cue to the end)"},
                          {TransportKey::Rec, "", nullptr}});
     struct Mark {
@@ -217,9 +217,9 @@ void QcPanel::StylePanel() {
     };
     for (const Mark& m : {Mark{&btENIN, kIn, platform::kPicStepBack, 3540, "IN", "Mark In"},
                           Mark{&btENOUT, kOut, platform::kPicStepForward, 4110, "OUT", "Mark Out"}}) {
-        face(shBT(m.ring), kRingDark);
-        shBT(m.ring).SetShape(platform::ShapeKind::RoundedRectangle);
-        shBT(m.ring).Move(m.left, kUpperRow, 480, 480);
+        face(transport.shBT(m.ring), kRingDark);
+        transport.shBT(m.ring).SetShape(platform::ShapeKind::RoundedRectangle);
+        transport.shBT(m.ring).Move(m.left, kUpperRow, 480, 480);
         m.button->Move(m.left + 60, kUpperRow + 60, 360, 360);
         m.button->SetStretch(true);
         m.button->SetPicture(m.picture);
@@ -231,12 +231,13 @@ void QcPanel::StylePanel() {
         caption.Move(m.left - 60, kUpperRow - 210, 600, 195);
     }
     // Their keys: the symbol on a dark face where the other buttons have their pictures.
-    StylePanelText(lblStartSym, 9, Rgb(230, 230, 230), true, platform::Alignment::Center, "DejaVu Sans");
-    lblStartSym.SetCaption("|\u25C0\u25C0");
-    StylePanelText(lblPlRevSym, 12, Rgb(40, 200, 60), true, platform::Alignment::Center, "DejaVu Sans");
-    lblPlRevSym.SetCaption("\u25C0");
+    StylePanelText(transport.lblStartSym, 9, Rgb(230, 230, 230), true, platform::Alignment::Center, "DejaVu Sans");
+    transport.lblStartSym.SetCaption("|\u25C0\u25C0");
+    StylePanelText(transport.lblPlRevSym, 12, Rgb(40, 200, 60), true, platform::Alignment::Center, "DejaVu Sans");
+    transport.lblPlRevSym.SetCaption("\u25C0");
     struct Key { platform::Shape* face; platform::Label* symbol; platform::Image* button; };
-    for (const Key& k : {Key{StartFace(), &lblStartSym, &btStart}, Key{PlRevFace(), &lblPlRevSym, &btPlRev}}) {
+    TransportStrip& t = transport;
+    for (const Key& k : {Key{t.StartFace(), &t.lblStartSym, &t.btStart}, Key{t.PlRevFace(), &t.lblPlRevSym, &t.btPlRev}}) {
         face(*k.face, Rgb(52, 52, 58));
         k.face->Move(k.button->Left(), k.button->Top(), k.button->Width(), k.button->Height());
         k.symbol->Move(k.button->Left(), k.button->Top() + (k.button->Height() - 300) / 2, k.button->Width(), 300);
@@ -320,7 +321,7 @@ bool QcPanel::Admit() {
     return Online();
 }
 
-void QcPanel::PaintRing(int ring, int picture) { shBT(ring).SetFillColor(QcRingColour(picture)); }
+void QcPanel::PaintRing(int ring, int picture) { transport.shBT(ring).SetFillColor(QcRingColour(picture)); }
 
 void QcPanel::Press(int ring, int picture, bool momentary) {
     PaintRing(ring, picture);
@@ -328,7 +329,7 @@ void QcPanel::Press(int ring, int picture, bool momentary) {
 }
 
 void QcPanel::PressMomentary(TransportKey key, int picture) {
-    KeyRing(key).SetFillColor(QcRingColour(picture));
+    transport.KeyRing(key).SetFillColor(QcRingColour(picture));
     timeContBut.SetEnabled(true);
 }
 
@@ -543,8 +544,8 @@ void QcPanel::Form_KeyDown(int key_code) {
     switch (key_code) {
         case 40: {
             const ChannelState* s = server_.decoders.View(kQc).state;
-            if (s && s->Playing) btPause_Click();
-            else btPlay_Click();
+            if (s && s->Playing) transport.btPause_Click();
+            else transport.btPlay_Click();
             break;
         }
         case 112:
@@ -561,16 +562,16 @@ void QcPanel::Form_KeyDown(int key_code) {
 void QcPanel::Form_KeyPress(int key_ascii) {
     if (!QcKeysAdmit(station_, server_.decoders.View(kQc), KeyLocked())) return;
     switch (key_ascii) {
-        case ' ': btPause_Click(); break;
+        case ' ': transport.btPause_Click(); break;
         case ',': case '<': btENOUT_Click(); break;
-        case 'B': case 'b': btPlRev_Click(); break;
-        case 'C': case 'c': btPlay_Click(); break;
+        case 'B': case 'b': transport.btPlRev_Click(); break;
+        case 'C': case 'c': transport.btPlay_Click(); break;
         case 'M': case 'm': btENIN_Click(); break;
         case 'N': CueTo(lblMarkOut.Value()); break;
         case 'n': CueTo(lblMarkIn.Value()); break;
-        case 'V': case 'v': btStop_Click(); break;
-        case 'X': case 'x': btFF_Click(); break;
-        case 'Z': case 'z': btRew_Click(); break;
+        case 'V': case 'v': transport.btStop_Click(); break;
+        case 'X': case 'x': transport.btFF_Click(); break;
+        case 'Z': case 'z': transport.btRew_Click(); break;
         default: break;
     }
 }

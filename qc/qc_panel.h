@@ -32,11 +32,11 @@ inline constexpr int kPlRevLit = 40, kPlRevOff = 39;
 inline constexpr int kMarkPressed = 4, kMarkRest = 3;
 }  // namespace qc_picture
 
-class QcPanel : public TransportStrip {
+class QcPanel : public TransportPort {
 public:
     // `view`: where the pictures the buttons ask for are shown (the window holding the panel).
     QcPanel(platform::Form& form, ViewControls& view, Station& station, QcViews& views);
-    ~QcPanel() override;
+    ~QcPanel();
 
     int LitProgressSegments() const { return progress_lit_; }
     int MenuPage() const { return menu_page_; }
@@ -48,6 +48,9 @@ private:
     platform::Form& form_;
 
 public:
+    // The transport strip (its controls made first: the panel's own lie over them).
+    TransportStrip transport;
+
     // --- Controls ---------------------------------------------------------------------------------
     platform::Shape shTCBack{form_, "shTCBack", platform::ShapeKind::RoundedRectangle};
     platform::ControlArray<platform::Label> lblTC{form_, "lblTC", 1, 4};
@@ -71,7 +74,7 @@ public:
     platform::Label lblWARNING{form_, "lblWARNING"};
     platform::Label lblCRASH{form_, "lblCRASH"};
 
-    // Transport (TransportStrip): each button a picture on a tally ring, numbered here loop,
+    // Transport (the strip): each button a picture on a tally ring, numbered here loop,
     // start, frame back, frame forward, end, eject, rewind, reverse play, pause, play, fast
     // forward, stop, record, then the two mark buttons' rings. The captions stand over the buttons:
     // the upper row (loop, start, frame back, record, frame forward, end), the lower row (eject,
@@ -80,8 +83,8 @@ public:
     static constexpr int kButtons = 15;
     // The rings of the IN and OUT keys, after the transport keys' rings.
     static constexpr int kQcRingIn = 14, kQcRingOut = 15;
-    platform::Label& lbTop(int k) { return lblBT(k); }
-    platform::Label& lbBot(int k) { return lblBT(k + 6); }
+    platform::Label& lbTop(int k) { return transport.lblBT(k); }
+    platform::Label& lbBot(int k) { return transport.lblBT(k + 6); }
     platform::Image btENIN{form_, "btENIN"};
     platform::Image btENOUT{form_, "btENOUT"};
     platform::ControlArray<platform::Label> lbINOUT{form_, "lbINOUT", 1, 2};
@@ -166,8 +169,6 @@ public:
     void Send(std::string_view block, int tag = 0);
     void ShowMessage(std::string text, std::string title, int icon);
     VideoStandard Standard() const;
-    // The strip's rings, coloured from the picture the status gave a transport button.
-    using TransportStrip::PaintTransportRing;
 
 private:
     Station& station_;
@@ -181,7 +182,7 @@ private:
     void CueTo(const Timecode& target);
     void Press(int ring, int picture, bool momentary);
     void PaintRing(int ring, int picture);
-    // TransportStrip: the transport guard, and every block to the QC channel alone.
+    // TransportPort: the transport guard, and every block to the QC channel alone.
     std::optional<int> AdmitTransport() override { return Admit() ? std::optional<int>(kQc) : std::nullopt; }
     void SendTransport(int, std::string_view block, ProtectCopy) override { Send(block); }
     const ChannelState* TransportState(int) const override;

@@ -93,8 +93,9 @@ frmQC::frmQC(Station& station, QcViews& views)
     // and the lamps take no drop.
     OnDragDrop = [this](platform::Control&, int, int) { DRAGnDROP(); };
     QcPanel& p = panel;
-    std::vector<platform::Control*> drops = {&p.btEject, &p.btEnd, &p.btENIN, &p.btENOUT, &p.btFF, &p.btFrFw, &p.btFrRev,
-                                             &p.btLoop, &p.btPause, &p.btPlRev, &p.btRec, &p.btRew, &p.btStart, &p.btStop,
+    TransportStrip& t = panel.transport;
+    std::vector<platform::Control*> drops = {&t.btEject, &t.btEnd, &p.btENIN, &p.btENOUT, &t.btFF, &t.btFrFw, &t.btFrRev,
+                                             &t.btLoop, &t.btPause, &t.btPlRev, &t.btRec, &t.btRew, &t.btStart, &t.btStop,
                                              &p.Knob, &p.lblID, &p.lblDes, &p.lblDur, &p.lblDurRem, &p.lblSom, &p.lblEom,
                                              &p.lblMarkIn, &p.lblMarkOut, &p.lblDF, &p.picMeter, &p.picPROG};
     // The time left's caption is a field caption like those of lblGeneral: it takes the drop too.
@@ -105,22 +106,22 @@ frmQC::frmQC(Station& station, QcViews& views)
         drops.push_back(&panel.shMode(k));
         drops.push_back(&panel.Label15(k));
     }
-    drops.push_back(&panel.lblStartSym);
-    drops.push_back(&panel.lblPlRevSym);
+    drops.push_back(&t.lblStartSym);
+    drops.push_back(&t.lblPlRevSym);
     for (int k = 1; k <= 6; ++k) drops.push_back(&panel.btMenu(k));
     for (int k = 0; k <= 6; ++k) drops.push_back(&panel.lblMenu(k));
     for (int k = 1; k <= 4; ++k) drops.push_back(&panel.lblTC(k));
     for (int k = 0; k <= 16; ++k) drops.push_back(&panel.lblGeneral(k));
     for (platform::Control* c : drops) c->OnDragDrop = [this](platform::Control&, int, int) { DRAGnDROP(); };
-    panel.btPlay.OnDragDrop = [this](platform::Control&, int, int) { DropOnPlay(); };
+    t.btPlay.OnDragDrop = [this](platform::Control&, int, int) { DropOnPlay(); };
     // A key's ring around its button is the key's face: a drop there is a drop on the key (on play,
     // it loads and plays).
     for (int k = 1; k <= kTransportKeys; ++k) {
         const auto key = static_cast<TransportKey>(k);
-        panel.KeyRing(key).OnDragDrop = panel.KeyButton(key).OnDragDrop;
+        t.KeyRing(key).OnDragDrop = t.KeyButton(key).OnDragDrop;
     }
-    panel.shBT(QcPanel::kQcRingIn).OnDragDrop = panel.btENIN.OnDragDrop;
-    panel.shBT(QcPanel::kQcRingOut).OnDragDrop = panel.btENOUT.OnDragDrop;
+    t.shBT(QcPanel::kQcRingIn).OnDragDrop = p.btENIN.OnDragDrop;
+    t.shBT(QcPanel::kQcRingOut).OnDragDrop = p.btENOUT.OnDragDrop;
 
     presenter_ = std::make_unique<QCViewPresenter>(server_.decoders, *this);
 }
@@ -322,7 +323,7 @@ void frmQC::DropOnPlay() {
     std::vector<QueuedClipLoad> queued = QueueClipLoads(CurrentDraggedClip(st_));
     if (queued.empty()) {
         // Play is pressed whatever became of the drop; its own checks decide.
-        panel.btPlay_Click();
+        panel.transport.btPlay_Click();
         return;
     }
     // An answer that never comes ends the wait at its limit, and play is pressed all the same.
@@ -339,7 +340,7 @@ void frmQC::LoadAnswered(int channel, const std::string& id) {
     if (!play_after_load_.Answered(channel, id)) return;
     // Play is pressed whatever the server answered, as after a refused drop.
     EndPlayAfterLoad();
-    panel.btPlay_Click();
+    panel.transport.btPlay_Click();
 }
 
 void frmQC::LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) {
@@ -356,7 +357,7 @@ void frmQC::SendToQc(std::string_view block, int tag) {
 void frmQC::timeDropPlay_Timer() {
     const bool waiting = play_after_load_.Active();
     EndPlayAfterLoad();
-    if (waiting) panel.btPlay_Click();
+    if (waiting) panel.transport.btPlay_Click();
 }
 
 // --- Transport ------------------------------------------------------------------------------------------------
@@ -437,7 +438,7 @@ void frmQC::SetPicture(ViewControl control, int index, int picture) {
     if (index != 0) return;
     pictures_.Set(control, index, picture);
     if (PaintDirectionLamp(control, picture, panel.imgSLL, panel.imgSLM, panel.imgSLR)) return;
-    if (panel.PaintTransportRing(control, QcRingColour(picture))) return;
+    if (panel.transport.PaintTransportRing(control, QcRingColour(picture))) return;
     switch (control) {
         case ViewControl::btSH: panel.shMode(1).SetFillColor(PanelModeColour(picture)); break;
         case ViewControl::btJog: panel.shMode(2).SetFillColor(PanelModeColour(picture)); break;

@@ -54,10 +54,10 @@ TEST(ChannelLock, EveryPanelCommandIsRefusedWithTheLocksMessage) {
         size_t boxes;
     };
     const std::vector<Case> cases = {
-        {"play", [](LockFixture& f) { f.p->btPlay_Click(); }, 1},
-        {"stop", [](LockFixture& f) { f.p->btStop_Click(); }, 1},
-        {"fast forward", [](LockFixture& f) { f.p->btFF_Click(); }, 1},
-        {"frame forward", [](LockFixture& f) { f.p->btFrFw_Click(); }, 1},
+        {"play", [](LockFixture& f) { f.p->transport.btPlay_Click(); }, 1},
+        {"stop", [](LockFixture& f) { f.p->transport.btStop_Click(); }, 1},
+        {"fast forward", [](LockFixture& f) { f.p->transport.btFF_Click(); }, 1},
+        {"frame forward", [](LockFixture& f) { f.p->transport.btFrFw_Click(); }, 1},
         {"eject", [](LockFixture& f) { f.p->btEject_Click(); }, 1},
         {"jog mode", [](LockFixture& f) { f.p->btMode_Click(kSearchModeJog); }, 1},
         {"record gesture", [](LockFixture& f) {
@@ -88,8 +88,8 @@ TEST(ChannelLock, ARecordingChannelIsRefusedWithTheLocksMessageAloneAndNoQuestio
         std::function<void(LockFixture&)> act;
     };
     const std::vector<Case> cases = {
-        {"play", [](LockFixture& f) { f.p->btPlay_Click(); }},
-        {"stop", [](LockFixture& f) { f.p->btStop_Click(); }},
+        {"play", [](LockFixture& f) { f.p->transport.btPlay_Click(); }},
+        {"stop", [](LockFixture& f) { f.p->transport.btStop_Click(); }},
         {"knob", [](LockFixture& f) { f.KnobAt(f.p->imgKNOB.Width(), f.p->imgKNOB.Height() / 2); }},
         {"a clip dropped on the panel", [](LockFixture& f) { f.p->DRAGnDROP(); }},
         {"a clip dropped on the meter", [](LockFixture& f) { f.p->picMeter.UserDragDrop(*f.p, 10, 10); }},
@@ -114,7 +114,7 @@ TEST(ChannelLock, ARecordingChannelIsRefusedWithTheLocksMessageAloneAndNoQuestio
 TEST(ChannelLock, ATimersSendStopsSilentlyAndTheChannelTakesCommandsOnceFree) {
     LockFixture f;
     f.locked = false;
-    f.p->btPlRev_Click();   // reverse play polls every 250 ms
+    f.p->transport.btPlRev_Click();   // reverse play polls every 250 ms
     f.t.Advance(600);
     ASSERT_FALSE(LockCommands(*f.sim, 1).empty());
     f.locked = true;
@@ -124,7 +124,7 @@ TEST(ChannelLock, ATimersSendStopsSilentlyAndTheChannelTakesCommandsOnceFree) {
     EXPECT_FALSE(f.p->timePLREV.Enabled());
     EXPECT_TRUE(f.t.services.Boxes().empty()) << "a timer raises no message";
     f.locked = false;
-    f.p->btPlay_Click();
+    f.p->transport.btPlay_Click();
     f.t.Advance(600);
     EXPECT_EQ(LockCommands(*f.sim, 1), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
 }

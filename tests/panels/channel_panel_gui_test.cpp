@@ -107,7 +107,7 @@ TEST(ChannelPanelGui, AClickOnATransportKeysRingBesideItsButtonPressesIt) {
     gui::Renderer& r = session.renderer();
     // The record gesture on the ring (no clip loaded yet): the left button held there, then the
     // right one pressed.
-    QWidget* rec = r.WidgetOf(p->KeyRing(TransportKey::Rec));
+    QWidget* rec = r.WidgetOf(p->transport.KeyRing(TransportKey::Rec));
     ASSERT_NE(rec, nullptr);
     QWidget* window = rec->window();
     const QPoint at = rec->mapTo(window, QPoint(rec->width() / 2, 1));
@@ -139,8 +139,8 @@ TEST(ChannelPanelGui, AClickOnATransportKeysRingBesideItsButtonPressesIt) {
         {"PLAY", TransportKey::Play, {B({0x20, 0x60}), B({0x20, 0x01})}},
     };
     for (const Row& row : rows) {
-        QWidget* ring = r.WidgetOf(p->KeyRing(row.key));
-        QWidget* button = r.WidgetOf(p->KeyButton(row.key));
+        QWidget* ring = r.WidgetOf(p->transport.KeyRing(row.key));
+        QWidget* button = r.WidgetOf(p->transport.KeyButton(row.key));
         ASSERT_TRUE(ring && button && ring->isVisible() && button->isVisible());
         QWidget* top = ring->window();
         for (const QPoint in : {QPoint(ring->width() / 2, 1), QPoint(1, ring->height() / 2)}) {

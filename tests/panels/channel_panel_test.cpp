@@ -56,7 +56,7 @@ TEST(ChannelPanel, ShowsTheChannelsTransportAndRunningTimecodeLive) {
     f.Transport(1, "\x20\x01");
     EXPECT_EQ(p->Picture(ViewControl::btPlay, 0), bp::kPlayOn);
     EXPECT_EQ(p->Picture(ViewControl::btStop, 0), bp::kStopOff);
-    EXPECT_EQ(p->shBT(11).FillColor(), platform::Rgb(40, 220, 70)) << "the play button's ring is lit";
+    EXPECT_EQ(p->transport.shBT(11).FillColor(), platform::Rgb(40, 220, 70)) << "the play button's ring is lit";
     const std::string before = PanelTimecode(*p);
     f.t.Advance(1000);
     const std::string after = PanelTimecode(*p);
@@ -65,7 +65,7 @@ TEST(ChannelPanel, ShowsTheChannelsTransportAndRunningTimecodeLive) {
 
     f.Transport(1, "\x20\x02");
     EXPECT_EQ(p->Picture(ViewControl::btRec, 0), bp::kRecordOn);
-    EXPECT_EQ(p->shBT(4).FillColor(), platform::Rgb(235, 30, 30));
+    EXPECT_EQ(p->transport.shBT(4).FillColor(), platform::Rgb(235, 30, 30));
     // A recording without a planned duration fills the bar.
     f.t.Advance(400);
     EXPECT_EQ(p->LitProgressSegments(), 90);

@@ -42,16 +42,16 @@ TEST(ChannelPanelTransport, EachButtonSendsItsBlocksToTheChannelAndItsProtectPar
         std::vector<std::string> blocks;
     };
     const std::vector<Case> cases = {
-        {"play", [](frmSRV& p) { p.btPlay_Click(); }, {B({0x20, 0x60}), B({0x20, 0x01})}},
-        {"fast forward", [](frmSRV& p) { p.btFF_Click(); }, {B({0x20, 0x10})}},
-        {"rewind", [](frmSRV& p) { p.btRew_Click(); }, {B({0x20, 0x20})}},
-        {"start", [](frmSRV& p) { p.btStart_Click(); }, {B({0x20, 0x31})}},
-        {"frame forward", [](frmSRV& p) { p.btFrFw_Click(); }, {B({0xC1, 0x01, 0x01}), B({0xC1, 0x01, 0x01})}},
-        {"frame back", [](frmSRV& p) { p.btFrRev_Click(); }, {B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})}},
-        {"pause (shuttle)", [](frmSRV& p) { p.btPause_Click(); }, {B({0x21, 0x13, 0x00})}},
+        {"play", [](frmSRV& p) { p.transport.btPlay_Click(); }, {B({0x20, 0x60}), B({0x20, 0x01})}},
+        {"fast forward", [](frmSRV& p) { p.transport.btFF_Click(); }, {B({0x20, 0x10})}},
+        {"rewind", [](frmSRV& p) { p.transport.btRew_Click(); }, {B({0x20, 0x20})}},
+        {"start", [](frmSRV& p) { p.transport.btStart_Click(); }, {B({0x20, 0x31})}},
+        {"frame forward", [](frmSRV& p) { p.transport.btFrFw_Click(); }, {B({0xC1, 0x01, 0x01}), B({0xC1, 0x01, 0x01})}},
+        {"frame back", [](frmSRV& p) { p.transport.btFrRev_Click(); }, {B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})}},
+        {"pause (shuttle)", [](frmSRV& p) { p.transport.btPause_Click(); }, {B({0x21, 0x13, 0x00})}},
         {"jog", [](frmSRV& p) { p.btMode_Click(1); }, {B({0x21, 0x11, 0x00})}},
         {"variable speed", [](frmSRV& p) { p.btMode_Click(3); }, {B({0x21, 0x12, 0x00})}},
-        {"stop while stopped", [](frmSRV& p) { p.btStop_Click(); }, {B({0x20, 0x0F})}},
+        {"stop while stopped", [](frmSRV& p) { p.transport.btStop_Click(); }, {B({0x20, 0x0F})}},
         {"eject", [](frmSRV& p) { p.btEject_Click(); },
          {B({0x40, 0x20}), B({0x40, 0x40}), B({0xA4, 0x02, 0x00, 0x00, 0x00, 0x00})}},
     };
@@ -68,7 +68,7 @@ TEST(ChannelPanelTransport, EachButtonSendsItsBlocksToTheChannelAndItsProtectPar
 
 TEST(ChannelPanelTransport, PartnerLeftOutWhenItDoesNotFollowPlay) {
     TransportFixture f("SV_Protect_Server=2\r\nSV_Protect_Play=2\r\nSV_Protect_Record=0\r\n");
-    f.p->btPlay_Click();
+    f.p->transport.btPlay_Click();
     f.t.Advance(600);
     EXPECT_EQ(TransportBlocks(*f.sim, 1), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
     EXPECT_TRUE(TransportBlocks(*f.sim, 2).empty());
@@ -78,13 +78,13 @@ TEST(ChannelPanelTransport, StopStopsAPlayingChannelAndEndsARecording) {
     TransportFixture f;
     f.Transport(1, "\x20\x01");
     f.sim->Channel(1)->ClearReceived();
-    f.p->btStop_Click();
+    f.p->transport.btStop_Click();
     f.t.Advance(600);
     EXPECT_EQ(TransportBlocks(*f.sim, 1), std::vector<std::string>{B({0x20, 0x00})});
     f.Transport(1, "\x20\x02");
     f.sim->Channel(1)->ClearReceived();
     f.t.services.QueueAnswer(platform::MsgAnswer::Yes);   // "... currently in record.  Are you sure ...?"
-    f.p->btStop_Click();
+    f.p->transport.btStop_Click();
     f.t.Advance(600);
     EXPECT_EQ(TransportBlocks(*f.sim, 1), std::vector<std::string>{B({0x20, 0x0F})});
 }
@@ -135,13 +135,13 @@ TEST(ChannelPanelTransport, ALeftPressWhosePanelMovedDuringTheRecordQuestionArms
         f.p->cmbCH.UserSelect(1);   // the panel moves on to channel 2 meanwhile
         return platform::MsgAnswer::Yes;
     });
-    f.p->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+    f.p->transport.btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
     f.t.services.SetOnBox({});
     ASSERT_TRUE(asked);
     ASSERT_EQ(f.p->Channel(), 2);
     EXPECT_FALSE(f.p->RecordLeftHeld());
-    f.p->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
-    f.p->btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+    f.p->transport.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+    f.p->transport.btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
     f.t.Advance(600);
     EXPECT_TRUE(TransportBlocks(*f.sim, 2).empty()) << "a channel nobody pressed Rec for started recording";
     EXPECT_TRUE(TransportBlocks(*f.sim, 1).empty());
@@ -157,7 +157,7 @@ TEST(ChannelPanelTransport, AYesToTheRecordQuestionStartsNoRecordingWhenTheChann
         ASSERT_TRUE(f.link().StationConfig().record_termination);
         f.Transport(1, "\x20\x02");   // channel 1 records
         f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
-        f.p->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+        f.p->transport.btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
         ASSERT_TRUE(f.p->RecordLeftHeld());
         f.Clear();
         bool asked = false;
@@ -170,7 +170,7 @@ TEST(ChannelPanelTransport, AYesToTheRecordQuestionStartsNoRecordingWhenTheChann
             f.Clear();
             return platform::MsgAnswer::Yes;
         });
-        f.p->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+        f.p->transport.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
         f.t.services.SetOnBox({});
         ASSERT_TRUE(asked);
         ASSERT_EQ(f.p->Channel(), 1);
@@ -212,7 +212,7 @@ TEST(ChannelPanelTransport, AChannelChangeDisarmsTheRecordGesture) {
             ASSERT_EQ(TransportBlocks(*f.sim, 1), std::vector<std::string>{B({0x20, 0x02})}) << "Ctrl+Q records";
             f.Transport(1, "\x20\x0F");   // and the recording is stopped
         } else {
-            f.p->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+            f.p->transport.btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
         }
         ASSERT_TRUE(f.p->RecordLeftHeld());
         c.turn(f);
@@ -220,15 +220,15 @@ TEST(ChannelPanelTransport, AChannelChangeDisarmsTheRecordGesture) {
         ASSERT_EQ(f.p->Channel(), 2);
         EXPECT_FALSE(f.p->RecordLeftHeld());
         f.Clear();
-        f.p->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
-        f.p->btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+        f.p->transport.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+        f.p->transport.btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
         f.t.Advance(600);
         EXPECT_TRUE(TransportBlocks(*f.sim, 2).empty()) << "a channel nobody armed Rec for started recording";
         EXPECT_TRUE(TransportBlocks(*f.sim, 1).empty());
         // Armed again on the channel shown, the gesture records it.
-        f.p->btRec.UserMouseUp(platform::kLeftButton, 0, 30, 30);
-        f.p->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
-        f.p->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+        f.p->transport.btRec.UserMouseUp(platform::kLeftButton, 0, 30, 30);
+        f.p->transport.btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+        f.p->transport.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
         f.t.Advance(600);
         EXPECT_EQ(TransportBlocks(*f.sim, 2), std::vector<std::string>{B({0x20, 0x02})});
     }
@@ -238,7 +238,7 @@ TEST(ChannelPanelTransport, GuardAndPrivilegeStopACommandBeforeAnythingIsSent) {
     TransportFixture f("SV_Key_Lock=1\r\n");
     f.t.fail_unscripted = false;
     f.t.services.ClearBoxes();
-    f.p->btPlay_Click();
+    f.p->transport.btPlay_Click();
     f.t.Advance(600);
     EXPECT_TRUE(TransportBlocks(*f.sim, 1).empty());
     ASSERT_EQ(f.t.services.Boxes().size(), 1u);
@@ -255,7 +255,7 @@ TEST(ChannelPanelTransport, GuardAndPrivilegeStopACommandBeforeAnythingIsSent) {
     f.sim->Channel(2)->ClearReceived();
     f.t.st->users().SetCurrentUserIndex(0);
     f.t.services.ClearBoxes();
-    f.p->btFF_Click();
+    f.p->transport.btFF_Click();
     f.t.Advance(600);
     EXPECT_TRUE(TransportBlocks(*f.sim, 2).empty());
     ASSERT_EQ(f.t.services.Boxes().size(), 1u);
@@ -273,17 +273,17 @@ TEST(ChannelPanelTransport, APanelMovedDuringTheGuardsQuestionSendsNothing) {
         int shift;
     };
     const Case cases[] = {
-        {"play", [](frmSRV& p) -> platform::Control& { return p.btPlay; }, 0},
-        {"pause", [](frmSRV& p) -> platform::Control& { return p.btPause; }, 0},
-        {"stop", [](frmSRV& p) -> platform::Control& { return p.btStop; }, 0},
-        {"fast forward", [](frmSRV& p) -> platform::Control& { return p.btFF; }, 0},
-        {"rewind", [](frmSRV& p) -> platform::Control& { return p.btRew; }, 0},
-        {"reverse play", [](frmSRV& p) -> platform::Control& { return p.btPlRev; }, 0},
-        {"start", [](frmSRV& p) -> platform::Control& { return p.btStart; }, 0},
-        {"frame forward", [](frmSRV& p) -> platform::Control& { return p.btFrFw; }, 0},
-        {"frame back", [](frmSRV& p) -> platform::Control& { return p.btFrRev; }, 0},
-        {"end", [](frmSRV& p) -> platform::Control& { return p.btEnd; }, 0},
-        {"eject", [](frmSRV& p) -> platform::Control& { return p.btEject; }, 0},
+        {"play", [](frmSRV& p) -> platform::Control& { return p.transport.btPlay; }, 0},
+        {"pause", [](frmSRV& p) -> platform::Control& { return p.transport.btPause; }, 0},
+        {"stop", [](frmSRV& p) -> platform::Control& { return p.transport.btStop; }, 0},
+        {"fast forward", [](frmSRV& p) -> platform::Control& { return p.transport.btFF; }, 0},
+        {"rewind", [](frmSRV& p) -> platform::Control& { return p.transport.btRew; }, 0},
+        {"reverse play", [](frmSRV& p) -> platform::Control& { return p.transport.btPlRev; }, 0},
+        {"start", [](frmSRV& p) -> platform::Control& { return p.transport.btStart; }, 0},
+        {"frame forward", [](frmSRV& p) -> platform::Control& { return p.transport.btFrFw; }, 0},
+        {"frame back", [](frmSRV& p) -> platform::Control& { return p.transport.btFrRev; }, 0},
+        {"end", [](frmSRV& p) -> platform::Control& { return p.transport.btEnd; }, 0},
+        {"eject", [](frmSRV& p) -> platform::Control& { return p.transport.btEject; }, 0},
         {"shuttle", [](frmSRV& p) -> platform::Control& { return p.lblMode(1); }, 0},
         {"jog", [](frmSRV& p) -> platform::Control& { return p.lblMode(2); }, 0},
         {"variable speed", [](frmSRV& p) -> platform::Control& { return p.lblMode(3); }, 0},
@@ -338,7 +338,7 @@ TEST(ChannelPanelTransport, APanelMovedDuringTheGuardsQuestionSendsNothing) {
 TEST(ChannelPanelTransport, ReversePlayPollsUntilThePanelChangesChannel) {
     TransportFixture f;
     f.sim->Channel(1)->SetReversePlaying(true);
-    f.p->btPlRev_Click();
+    f.p->transport.btPlRev_Click();
     f.t.Advance(1100);
     const auto blocks = TransportBlocks(*f.sim, 1);
     ASSERT_FALSE(blocks.empty());
@@ -363,7 +363,7 @@ TEST(ChannelPanelTransport, ATimersSendStopsForAStoredLevelThatIsNoLevel) {
         SCOPED_TRACE("stored level " + std::to_string(level));
         TransportFixture f;
         f.sim->Channel(1)->SetReversePlaying(true);
-        f.p->btPlRev_Click();
+        f.p->transport.btPlRev_Click();
         f.t.Advance(600);
         ASSERT_TRUE(f.p->timePLREV.Enabled());
         UserTable& users = f.t.st->users();
@@ -386,10 +386,10 @@ TEST(ChannelPanelTransport, EndCuesToTheEndOfTheLoadedClip) {
     ASSERT_EQ(f.p->lblEom.Caption(), "00:01:00;00");
     f.sim->Channel(1)->ClearReceived();
     f.p->btEnd_Click();
-    EXPECT_EQ(f.p->MomentaryPicture(f.p->btEnd), 12);
+    EXPECT_EQ(f.p->MomentaryPicture(f.p->transport.btEnd), 12);
     f.t.Advance(600);
     EXPECT_EQ(TransportBlocks(*f.sim, 1), std::vector<std::string>{B({0x24, 0x31, 0x00, 0x58, 0x00, 0x00})});
-    EXPECT_EQ(f.p->MomentaryPicture(f.p->btEnd), 11) << "the rest picture is back after 250 ms";
+    EXPECT_EQ(f.p->MomentaryPicture(f.p->transport.btEnd), 11) << "the rest picture is back after 250 ms";
 }
 
 TEST(ChannelPanelTransport, LoopTakesAClipLongerThanThreeSecondsAndEndsWithItsBlock) {
@@ -444,7 +444,7 @@ TEST(ChannelPanelTransport, EndDoubleClickCuesTheChannelAloneNearTheEndAndPlaysA
         f.t.Advance(500);
         f.Clear();
         f.p->btEnd_DblClick();
-        EXPECT_EQ(f.p->MomentaryPicture(f.p->btEnd), 12);
+        EXPECT_EQ(f.p->MomentaryPicture(f.p->transport.btEnd), 12);
         f.t.Advance(100);
         if (c.chases) {
             // 00:00:50;00: the clip's end less the cue-back time.
@@ -458,7 +458,7 @@ TEST(ChannelPanelTransport, EndDoubleClickCuesTheChannelAloneNearTheEndAndPlaysA
         }
         EXPECT_FALSE(f.p->timeChase.Enabled());
         EXPECT_TRUE(TransportBlocks(*f.sim, 2).empty()) << "the protect partner takes no part";
-        EXPECT_EQ(f.p->MomentaryPicture(f.p->btEnd), 11);
+        EXPECT_EQ(f.p->MomentaryPicture(f.p->transport.btEnd), 11);
     }
 }
 
@@ -480,7 +480,7 @@ TEST(ChannelPanelTransport, EndReadsABlankBackTimeAsItsDefault) {
         ASSERT_EQ(f.p->lblEom.Caption(), "00:01:00;00");
         f.t.Advance(500);
         f.Clear();
-        qvx_test::FrontDblClick(f.p->btEnd);
+        qvx_test::FrontDblClick(f.p->transport.btEnd);
         f.t.Advance(100);
         EXPECT_EQ(TransportBlocks(*f.sim, 1), (std::vector<std::string>{r.click, r.dbl}));
         f.t.Advance(600);
@@ -522,14 +522,14 @@ TEST(ChannelPanelTransport, EndDoubleClickOnAnEjectedChannelDoesNotChase) {
     ASSERT_TRUE(f.link().Channel(1)->ChannelLoadedID.empty());
     f.t.Advance(500);
     f.Clear();
-    qvx_test::FrontDblClick(f.p->btEnd);
+    qvx_test::FrontDblClick(f.p->transport.btEnd);
     f.t.Advance(600);
     for (const auto& b : TransportBlocks(*f.sim, 1)) {
         EXPECT_NE(b, B({0x20, 0x60}));
         EXPECT_NE(b, B({0x20, 0x01})) << "the empty channel was played";
     }
     EXPECT_FALSE(f.p->timeChase.Enabled());
-    EXPECT_EQ(f.p->MomentaryPicture(f.p->btEnd), 11);
+    EXPECT_EQ(f.p->MomentaryPicture(f.p->transport.btEnd), 11);
 }
 
 // Loop on an ejected channel has nothing to loop: the operator is not told that the clip it held
@@ -543,7 +543,7 @@ TEST(ChannelPanelTransport, LoopOnAChannelEjectedSinceItHeldAShortClipSaysNothin
     ASSERT_TRUE(f.link().Channel(1)->ChannelLoadedID.empty());
     f.t.Advance(500);
     f.t.services.ClearBoxes();
-    qvx_test::FrontClick(f.p->btLoop);
+    qvx_test::FrontClick(f.p->transport.btLoop);
     f.t.Advance(300);
     EXPECT_TRUE(f.t.services.Boxes().empty());
     EXPECT_FALSE(f.t.st->conversations().FollowUp().Loop().Looping(1));
@@ -568,7 +568,7 @@ TEST(ChannelPanelTransport, EndDoubleClicksPlayEndsWhenThePanelChangesChannel) {
         f.t.Advance(500);
         qvx_test::FrontClick(f.p->imgSIZE(2));   // the pills' size: the pills show
         f.Clear();
-        qvx_test::FrontDblClick(f.p->btEnd);
+        qvx_test::FrontDblClick(f.p->transport.btEnd);
         f.t.Advance(100);
         const auto cued = TransportBlocks(*f.sim, 1);   // the click's cue, then the double click's
         ASSERT_FALSE(cued.empty());
@@ -615,7 +615,7 @@ TEST(ChannelPanelTransport, LoopAndEndDoubleClickAskThePrivilegeBeforeLookingWhe
         f.t.services.ClearBoxes();
         f.Clear();
         c.press(*f.p);
-        EXPECT_NE(f.p->MomentaryPicture(f.p->btEnd), 12);
+        EXPECT_NE(f.p->MomentaryPicture(f.p->transport.btEnd), 12);
         f.t.Advance(600);
         ASSERT_EQ(f.t.services.Boxes().size(), c.boxes);
         if (c.boxes) EXPECT_NE(f.t.services.Boxes()[0].box.text.find("do not have the privilege"), std::string::npos);
@@ -666,8 +666,8 @@ TEST(ChannelPanelTransport, AnEjectedChannelRecordsThoughTheClipItHeldWasLong) {
     f.Clear();
     f.t.fail_unscripted = false;
     f.t.services.ClearBoxes();
-    f.p->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
-    f.p->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+    f.p->transport.btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+    f.p->transport.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
     f.t.Advance(600);
     EXPECT_TRUE(f.t.services.Boxes().empty());
     EXPECT_EQ(TransportBlocks(*f.sim, 1), std::vector<std::string>{B({0x20, 0x02})});

@@ -83,34 +83,34 @@ TEST(ChannelPanelWiring, EachControlEventReachesItsAction) {
     const auto both = [&sends](std::vector<std::string> blocks) { return sends(blocks, blocks); };
     const std::vector<Row> rows = {
         // The transport buttons (clicks), the record gesture and the mode captions.
-        {"btPlay click", [](WiringFixture& f) { FrontClick(f.p->btPlay); }, both(play)},
-        {"btPause click", [](WiringFixture& f) { FrontClick(f.p->btPause); }, both({B({0x21, 0x13, 0x00})})},
-        {"btStop click", [](WiringFixture& f) { FrontClick(f.p->btStop); }, both({B({0x20, 0x0F})})},
-        {"btFF click", [](WiringFixture& f) { FrontClick(f.p->btFF); }, both({B({0x20, 0x10})})},
-        {"btRew click", [](WiringFixture& f) { FrontClick(f.p->btRew); }, both({B({0x20, 0x20})})},
-        {"btPlRev click", [](WiringFixture& f) { FrontClick(f.p->btPlRev); }, both({B({0x21, 0x22, 0x40})})},
-        {"reverse play's symbol click", [](WiringFixture& f) { FrontClick(f.p->lblPlRevSym); }, both({B({0x21, 0x22, 0x40})})},
-        {"btFrFw click", [](WiringFixture& f) { FrontClick(f.p->btFrFw); }, both({B({0xC1, 0x01, 0x01}), B({0xC1, 0x01, 0x01})})},
-        {"btFrRev click", [](WiringFixture& f) { FrontClick(f.p->btFrRev); }, both({B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})})},
-        {"btStart click", [](WiringFixture& f) { FrontClick(f.p->btStart); }, both({B({0x20, 0x31})})},
-        {"start's symbol click", [](WiringFixture& f) { FrontClick(f.p->lblStartSym); }, both({B({0x20, 0x31})})},
-        {"btEject click", [](WiringFixture& f) { FrontClick(f.p->btEject); },
+        {"btPlay click", [](WiringFixture& f) { FrontClick(f.p->transport.btPlay); }, both(play)},
+        {"btPause click", [](WiringFixture& f) { FrontClick(f.p->transport.btPause); }, both({B({0x21, 0x13, 0x00})})},
+        {"btStop click", [](WiringFixture& f) { FrontClick(f.p->transport.btStop); }, both({B({0x20, 0x0F})})},
+        {"btFF click", [](WiringFixture& f) { FrontClick(f.p->transport.btFF); }, both({B({0x20, 0x10})})},
+        {"btRew click", [](WiringFixture& f) { FrontClick(f.p->transport.btRew); }, both({B({0x20, 0x20})})},
+        {"btPlRev click", [](WiringFixture& f) { FrontClick(f.p->transport.btPlRev); }, both({B({0x21, 0x22, 0x40})})},
+        {"reverse play's symbol click", [](WiringFixture& f) { FrontClick(f.p->transport.lblPlRevSym); }, both({B({0x21, 0x22, 0x40})})},
+        {"btFrFw click", [](WiringFixture& f) { FrontClick(f.p->transport.btFrFw); }, both({B({0xC1, 0x01, 0x01}), B({0xC1, 0x01, 0x01})})},
+        {"btFrRev click", [](WiringFixture& f) { FrontClick(f.p->transport.btFrRev); }, both({B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})})},
+        {"btStart click", [](WiringFixture& f) { FrontClick(f.p->transport.btStart); }, both({B({0x20, 0x31})})},
+        {"start's symbol click", [](WiringFixture& f) { FrontClick(f.p->transport.lblStartSym); }, both({B({0x20, 0x31})})},
+        {"btEject click", [](WiringFixture& f) { FrontClick(f.p->transport.btEject); },
          both({B({0x40, 0x20}), B({0x40, 0x40}), B({0xA4, 0x02, 0x00, 0x00, 0x00, 0x00})})},
-        {"btEnd click cues to the clip's end", [](WiringFixture& f) { FrontClick(f.p->btEnd); },
+        {"btEnd click cues to the clip's end", [](WiringFixture& f) { FrontClick(f.p->transport.btEnd); },
          both({Cue("00:01:00;00")})},
         {"btEnd double click: the click's cue, then the chase's on the channel alone",
-         [](WiringFixture& f) { FrontDblClick(f.p->btEnd); },
+         [](WiringFixture& f) { FrontDblClick(f.p->transport.btEnd); },
          sends({Cue("00:01:00;00"), Cue("00:00:50;00"), B({0x20, 0x60}), B({0x20, 0x01})}, {Cue("00:01:00;00")})},
-        {"btLoop click", [](WiringFixture& f) { FrontClick(f.p->btLoop); },
+        {"btLoop click", [](WiringFixture& f) { FrontClick(f.p->transport.btLoop); },
          [](WiringFixture& f) { EXPECT_TRUE(f.link().Channel(1)->ChannelLoopMode); }},
         {"btRec: left held, right pressed",
          [](WiringFixture& f) {
              f.t.st->settings().general.ExtendRecord = true;   // over the loaded clip
-             f.p->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
-             f.p->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
-             f.p->btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+             f.p->transport.btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+             f.p->transport.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+             f.p->transport.btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
              EXPECT_TRUE(f.p->RecordLeftHeld());
-             f.p->btRec.UserMouseUp(platform::kLeftButton, 0, 30, 30);
+             f.p->transport.btRec.UserMouseUp(platform::kLeftButton, 0, 30, 30);
              EXPECT_FALSE(f.p->RecordLeftHeld()) << "the left button's release";
          },
          both({B({0x20, 0x02})})},
@@ -121,11 +121,11 @@ TEST(ChannelPanelWiring, EachControlEventReachesItsAction) {
              config.manual_record_delay_time = 3;
              f.link().SetStationConfig(config);
              const auto gesture = [&f](bool releases) {
-                 f.p->btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
-                 f.p->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+                 f.p->transport.btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+                 f.p->transport.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
                  if (!releases) return;
-                 f.p->btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
-                 f.p->btRec.UserMouseUp(platform::kLeftButton, 0, 30, 30);
+                 f.p->transport.btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+                 f.p->transport.btRec.UserMouseUp(platform::kLeftButton, 0, 30, 30);
              };
              gesture(true);                      // records
              f.t.Advance(1000);
@@ -139,8 +139,8 @@ TEST(ChannelPanelWiring, EachControlEventReachesItsAction) {
              EXPECT_FALSE(f.p->RecordLeftHeld());
              f.t.Advance(4000);                  // the wait is over
              ASSERT_EQ(f.link().ChannelStates(1)->RecordDelaySeconds, 0);
-             f.p->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
-             f.p->btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+             f.p->transport.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+             f.p->transport.btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
              f.t.Advance(600);
          },
          [](WiringFixture& f) {
@@ -148,8 +148,8 @@ TEST(ChannelPanelWiring, EachControlEventReachesItsAction) {
              EXPECT_EQ(std::count(sent.begin(), sent.end(), B({0x20, 0x02})), 1) << "the first gesture's alone";
          }},
         {"btRec: the right button alone", [](WiringFixture& f) {
-             f.p->btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
-             f.p->btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+             f.p->transport.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+             f.p->transport.btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
          }, both(none)},
         {"shuttle caption click", [](WiringFixture& f) { FrontClick(f.p->lblMode(1)); }, both({B({0x21, 0x13, 0x00})})},
         {"jog caption click", [](WiringFixture& f) { FrontClick(f.p->lblMode(2)); }, both({B({0x21, 0x11, 0x00})})},
@@ -345,18 +345,18 @@ TEST(ChannelPanelWiring, AQuickSecondClickOnATransportKeyIsAClickToo) {
         std::vector<std::string> once;   // what one click sends to the channel
     };
     const Row rows[] = {
-        {"frame forward", [](frmSRV& p) -> platform::Control& { return p.btFrFw; }, {frame_forward, frame_forward}},
-        {"frame back", [](frmSRV& p) -> platform::Control& { return p.btFrRev; }, {frame_back, frame_back}},
-        {"frame forward's ring", [](frmSRV& p) -> platform::Control& { return p.KeyRing(TransportKey::FrFw); },
+        {"frame forward", [](frmSRV& p) -> platform::Control& { return p.transport.btFrFw; }, {frame_forward, frame_forward}},
+        {"frame back", [](frmSRV& p) -> platform::Control& { return p.transport.btFrRev; }, {frame_back, frame_back}},
+        {"frame forward's ring", [](frmSRV& p) -> platform::Control& { return p.transport.KeyRing(TransportKey::FrFw); },
          {frame_forward, frame_forward}},
-        {"start", [](frmSRV& p) -> platform::Control& { return p.btStart; }, {B({0x20, 0x31})}},
-        {"start's symbol", [](frmSRV& p) -> platform::Control& { return p.lblStartSym; }, {B({0x20, 0x31})}},
-        {"play", [](frmSRV& p) -> platform::Control& { return p.btPlay; }, {B({0x20, 0x60}), B({0x20, 0x01})}},
-        {"pause", [](frmSRV& p) -> platform::Control& { return p.btPause; }, {B({0x21, 0x13, 0x00})}},
-        {"fast forward", [](frmSRV& p) -> platform::Control& { return p.btFF; }, {B({0x20, 0x10})}},
-        {"rewind", [](frmSRV& p) -> platform::Control& { return p.btRew; }, {B({0x20, 0x20})}},
-        {"reverse play", [](frmSRV& p) -> platform::Control& { return p.btPlRev; }, {B({0x21, 0x22, 0x40})}},
-        {"eject", [](frmSRV& p) -> platform::Control& { return p.btEject; },
+        {"start", [](frmSRV& p) -> platform::Control& { return p.transport.btStart; }, {B({0x20, 0x31})}},
+        {"start's symbol", [](frmSRV& p) -> platform::Control& { return p.transport.lblStartSym; }, {B({0x20, 0x31})}},
+        {"play", [](frmSRV& p) -> platform::Control& { return p.transport.btPlay; }, {B({0x20, 0x60}), B({0x20, 0x01})}},
+        {"pause", [](frmSRV& p) -> platform::Control& { return p.transport.btPause; }, {B({0x21, 0x13, 0x00})}},
+        {"fast forward", [](frmSRV& p) -> platform::Control& { return p.transport.btFF; }, {B({0x20, 0x10})}},
+        {"rewind", [](frmSRV& p) -> platform::Control& { return p.transport.btRew; }, {B({0x20, 0x20})}},
+        {"reverse play", [](frmSRV& p) -> platform::Control& { return p.transport.btPlRev; }, {B({0x21, 0x22, 0x40})}},
+        {"eject", [](frmSRV& p) -> platform::Control& { return p.transport.btEject; },
          {B({0x40, 0x20}), B({0x40, 0x40}), B({0xA4, 0x02, 0x00, 0x00, 0x00, 0x00})}},
     };
     for (const Row& row : rows) {
@@ -371,7 +371,7 @@ TEST(ChannelPanelWiring, AQuickSecondClickOnATransportKeyIsAClickToo) {
     }
     // The loop key: its second quick click does not turn looping off again.
     WiringFixture f;
-    FrontDblClick(f.p->btLoop);
+    FrontDblClick(f.p->transport.btLoop);
     f.t.Advance(200);
     EXPECT_TRUE(f.link().Channel(1)->ChannelLoopMode);
 }

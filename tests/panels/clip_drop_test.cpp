@@ -306,8 +306,8 @@ TEST(ClipDrop, EveryPartOfThePanelTakesTheDropAndPlayStartsTheClip) {
     };
     AudioFaders& faders = f.p->faders();
     faders.Image2_Click();   // the fader area shown: a drop anywhere on it loads too
-    platform::Control* targets[] = {f.p, &f.p->lblID, &f.p->lblTC(1), &f.p->picPROG, &f.p->cmbCH, &f.p->btStop,
-                                    &f.p->btEject, &f.p->lblMenu(3), &f.p->imgKNOB, &faders.Image2, &faders.picFaders,
+    platform::Control* targets[] = {f.p, &f.p->lblID, &f.p->lblTC(1), &f.p->picPROG, &f.p->cmbCH, &f.p->transport.btStop,
+                                    &f.p->transport.btEject, &f.p->lblMenu(3), &f.p->imgKNOB, &faders.Image2, &faders.picFaders,
                                     &faders.imgFADERBACK, &faders.imgFADER(1), &faders.cmdFADER(2), &faders.imgGANG(3),
                                     &faders.lblFADER(4)};
     for (platform::Control* target : targets) {
@@ -321,7 +321,7 @@ TEST(ClipDrop, EveryPartOfThePanelTakesTheDropAndPlayStartsTheClip) {
     }
     EXPECT_TRUE(f.p->txtFocus.HasFocus());
     // The play key: its button, and its ring around the button.
-    for (platform::Control* play : std::initializer_list<platform::Control*>{&f.p->btPlay, &f.p->KeyRing(TransportKey::Play)}) {
+    for (platform::Control* play : std::initializer_list<platform::Control*>{&f.p->transport.btPlay, &f.p->transport.KeyRing(TransportKey::Play)}) {
         SCOPED_TRACE(play->Name());
         f.Clear();
         play->UserDragDrop(*f.p, 10, 10);
@@ -334,7 +334,7 @@ TEST(ClipDrop, EveryPartOfThePanelTakesTheDropAndPlayStartsTheClip) {
     f.st().spotbase.SpotBaseDomain = 2;
     f.t.fail_unscripted = false;
     f.Clear();
-    f.p->btPlay.UserDragDrop(*f.p, 10, 10);
+    f.p->transport.btPlay.UserDragDrop(*f.p, 10, 10);
     f.t.Advance(1000);
     EXPECT_TRUE(Loads(*f.sim, 1).empty());
     EXPECT_EQ(transport(), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
@@ -368,7 +368,7 @@ TEST(ClipDrop, ARefusedDropOnPlayPlaysNothingWhenThePanelMovedDuringItsBox) {
             f.p->cmbCH.UserSelect(1);   // the panel moves on to channel 2 meanwhile
             return box.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::No : platform::MsgAnswer::OK;
         });
-        f.p->btPlay.UserDragDrop(*f.p, 10, 10);
+        f.p->transport.btPlay.UserDragDrop(*f.p, 10, 10);
         f.t.services.SetOnBox({});
         ASSERT_TRUE(shown);
         ASSERT_EQ(f.p->Channel(), 2);
@@ -411,7 +411,7 @@ TEST(ClipDrop, ADropOnPlayPlaysTheDroppedClip) {
         AddDemoClipsToServer(f.sim->options(), 20, f.t.clock.LocalNow());
         if (c.partner_held) f.locks.locked = [](int ch) { return ch == 2; };
         f.Press(c.id, c.id);
-        f.p->btPlay.UserDragDrop(*f.p, 10, 10);
+        f.p->transport.btPlay.UserDragDrop(*f.p, 10, 10);
         for (int i = 0; i < 40 && f.sim->Channel(1)->transport() != Transport::Playing; ++i) f.t.Advance(100);
         f.t.Advance(500);
         for (int ch : c.partner ? std::vector<int>{1, 2} : std::vector<int>{1}) {
@@ -479,7 +479,7 @@ TEST(ClipDrop, ADropOnPlayWaitsForItsLoadsWithinALimit) {
         AddDemoClipsToServer(f.sim->options(), 20, f.t.clock.LocalNow());
         c.arrange(f);
         f.Clear();
-        f.p->btPlay.UserDragDrop(*f.p, 10, 10);
+        f.p->transport.btPlay.UserDragDrop(*f.p, 10, 10);
         f.t.Advance(c.play_by_ms);
         SimCodec& codec = *f.sim->Channel(1);
         const auto count = [&codec](const std::string& head) {
@@ -504,7 +504,7 @@ TEST(ClipDrop, ADropOnPlayWaitsForItsLoadsWithinALimit) {
         // The clip dropped again on Stop is loaded and nothing plays it.
         f.Clear();
         codec.ClearReceived();
-        f.p->btStop.UserDragDrop(*f.p, 10, 10);
+        f.p->transport.btStop.UserDragDrop(*f.p, 10, 10);
         f.t.Advance(2 * kPlayAfterLoadLimitMs);
         EXPECT_EQ(count(B({0x20, 0x60})) + count(B({0x20, 0x01})), 0);
     }
@@ -557,9 +557,9 @@ TEST(ClipDrop, EachAnswerToTwoQuickDropsActsForItsOwnClip) {
         if (c.long_ids) want = {CleanIDText(clip(c.first).first), CleanIDText(clip(c.second).first)};
         // Both drops before the loop runs: the server has answered neither.
         f.Press(clip(c.first).first, clip(c.first).second);
-        f.p->btStop.UserDragDrop(*f.p, 10, 10);
+        f.p->transport.btStop.UserDragDrop(*f.p, 10, 10);
         f.Press(clip(c.second).first, clip(c.second).second);
-        f.p->btPlay.UserDragDrop(*f.p, 10, 10);
+        f.p->transport.btPlay.UserDragDrop(*f.p, 10, 10);
         for (int i = 0; i < 40 && f.sim->Channel(1)->transport() != Transport::Playing; ++i) f.t.Advance(100);
         f.t.Advance(1000);
         SimCodec& codec = *f.sim->Channel(1);

@@ -118,8 +118,8 @@ TEST(QcViewGui, ThePanelShowsItsClipLampsAndButtonsAsTheyAre) {
     // At rest: reverse play and play are two different buttons to look at.
     {
         const QImage rest = SaveScreenshotImage(win, "qc_view_panel_at_rest.png");
-        EXPECT_NE(Under(rest, r, *v, v->panel.shBT(8)), Under(rest, r, *v, v->panel.shBT(10))) << "reverse play looks like play";
-        EXPECT_NE(Under(rest, r, *v, v->panel.shBT(2)), Under(rest, r, *v, v->panel.shBT(5))) << "start looks like end";
+        EXPECT_NE(Under(rest, r, *v, v->panel.transport.shBT(8)), Under(rest, r, *v, v->panel.transport.shBT(10))) << "reverse play looks like play";
+        EXPECT_NE(Under(rest, r, *v, v->panel.transport.shBT(2)), Under(rest, r, *v, v->panel.transport.shBT(5))) << "start looks like end";
     }
     f.LoadOn(0, "LONG1");
     QWidget* jog = r.WidgetOf(v->panel.Label15(2));
@@ -133,7 +133,7 @@ TEST(QcViewGui, ThePanelShowsItsClipLampsAndButtonsAsTheyAre) {
     QTest::mouseClick(out, Qt::LeftButton, Qt::NoModifier, out->rect().center());
     Settle();
     f.sim->Channel(0)->SetReversePlaying(true);
-    v->panel.btPlRev_Click();
+    v->panel.transport.btPlRev_Click();
     f.t.Advance(3000);
     Settle();
     ASSERT_EQ(v->panel.lblDes.Caption(), "Evening News at seven pm.");
@@ -172,7 +172,7 @@ TEST(QcViewGui, ThePanelShowsItsClipLampsAndButtonsAsTheyAre) {
     for (const Cap& c : caps) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.caption->Caption(), c.text);
-        const QRect cap = Box(r, *v, *c.caption), ring = Box(r, *v, v->panel.shBT(c.ring));
+        const QRect cap = Box(r, *v, *c.caption), ring = Box(r, *v, v->panel.transport.shBT(c.ring));
         EXPECT_NEAR(cap.center().x(), ring.center().x(), 2);
         EXPECT_LE(cap.bottom(), ring.top());
         EXPECT_GE(cap.bottom(), ring.top() - 4);
@@ -180,8 +180,8 @@ TEST(QcViewGui, ThePanelShowsItsClipLampsAndButtonsAsTheyAre) {
     // Lamps and buttons in their colours: the protection lamp red, reverse play's ring green and
     // play's dark, the mode buttons faces, not outlines.
     EXPECT_GT(CountColour(Under(shot, r, *v, v->panel.shProtect), QColor(255, 0, 0)), 40) << "PROTECT lit";
-    EXPECT_GT(CountColour(Under(shot, r, *v, v->panel.shBT(8)), QColor(40, 220, 70)), 200) << "reverse play lit";
-    EXPECT_EQ(CountColour(Under(shot, r, *v, v->panel.shBT(10)), QColor(40, 220, 70)), 0) << "play dark";
+    EXPECT_GT(CountColour(Under(shot, r, *v, v->panel.transport.shBT(8)), QColor(40, 220, 70)), 200) << "reverse play lit";
+    EXPECT_EQ(CountColour(Under(shot, r, *v, v->panel.transport.shBT(10)), QColor(40, 220, 70)), 0) << "play dark";
     for (int k = 1; k <= 3; ++k) {
         SCOPED_TRACE(k);
         const QImage face = Under(shot, r, *v, v->panel.shMode(k));
@@ -417,10 +417,10 @@ TEST(QcViewGui, AClipDroppedOnTheBackgroundOrAModeButtonLoads) {
     // The play key's ring beside its button is the key's face: a clip dropped there loads and plays,
     // as one dropped on the button.
     {
-        target = widget(v->panel.KeyRing(TransportKey::Play));
+        target = widget(v->panel.transport.KeyRing(TransportKey::Play));
         ASSERT_NE(target, nullptr);
         at = QPoint(target->width() / 2, 1);
-        ASSERT_NE(target->window()->childAt(target->mapTo(target->window(), at)), widget(v->panel.btPlay));
+        ASSERT_NE(target->window()->childAt(target->mapTo(target->window(), at)), widget(v->panel.transport.btPlay));
         f.Clear(0);
         f.spotbase->window()->gridSB.Drag();
         Settle();
@@ -466,9 +466,9 @@ TEST(QcViewGui, AClickOnAKeysFaceBesideItsCaptionPressesIt) {
         {"the second page tab", [](frmQC& v) -> platform::Control& { return v.imgPage(2); },
          [](frmQC& v) -> platform::Control& { return v.lblPage(2); },
          [](QcFixture&, frmQC& v) { return v.Page() == 2; }},
-        {"IN", [](frmQC& v) -> platform::Control& { return v.panel.shBT(QcPanel::kButtons - 1); },
+        {"IN", [](frmQC& v) -> platform::Control& { return v.panel.transport.shBT(QcPanel::kButtons - 1); },
          [](frmQC& v) -> platform::Control& { return v.panel.btENIN; }, marked(mark_in), set_mark(mark_in)},
-        {"OUT", [](frmQC& v) -> platform::Control& { return v.panel.shBT(QcPanel::kButtons); },
+        {"OUT", [](frmQC& v) -> platform::Control& { return v.panel.transport.shBT(QcPanel::kButtons); },
          [](frmQC& v) -> platform::Control& { return v.panel.btENOUT; }, marked(mark_out), set_mark(mark_out)},
     };
     for (const Row& row : rows) {

@@ -598,9 +598,9 @@ TEST(QcDrop, ADropOnPlayPlaysTheClipOnceItsLoadsAreAnswered) {
         f.spotbase->DragClipID32 = r.id32;
         f.t.Advance(1000);
         f.Clear(0);
-        if (r.stop_first) v->panel.btStop.UserDragDrop(*v, 10, 10);
-        v->panel.btPlay.UserDragDrop(*v, 10, 10);
-        if (r.second_drop) v->panel.btStop.UserDragDrop(*v, 10, 10);
+        if (r.stop_first) v->panel.transport.btStop.UserDragDrop(*v, 10, 10);
+        v->panel.transport.btPlay.UserDragDrop(*v, 10, 10);
+        if (r.second_drop) v->panel.transport.btStop.UserDragDrop(*v, 10, 10);
         if (r.pick) {
             v->Picon(1).lblPiconSV.UserMouseDown(platform::kLeftButton, 0, 10, 10);
             v->Picon(1).lblPiconSV.UserMouseClickRelease(platform::kLeftButton, 0, 10, 10);
@@ -657,14 +657,14 @@ TEST(QcTransport, EachButtonQueuesItsBlocks) {
         std::vector<std::string> blocks;
     };
     const Row rows[] = {
-        {"play", [&] { v->panel.btPlay_Click(); }, {B({0x20, 0x60}), B({0x20, 0x01})}},
-        {"fast forward", [&] { v->panel.btFF_Click(); }, {B({0x20, 0x10})}},
-        {"rewind", [&] { v->panel.btRew_Click(); }, {B({0x20, 0x20})}},
-        {"start", [&] { v->panel.btStart_Click(); }, {B({0x20, 0x31})}},
-        {"frame forward", [&] { v->panel.btFrFw_Click(); }, {B({0xC1, 0x01, 0x01}), B({0xC1, 0x01, 0x01})}},
-        {"frame reverse", [&] { v->panel.btFrRev_Click(); }, {B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})}},
-        {"pause in shuttle", [&] { v->panel.btPause_Click(); }, {B({0x21, 0x13, 0x00})}},
-        {"reverse play", [&] { v->panel.btPlRev_Click(); }, {B({0x21, 0x22, 0x40})}},
+        {"play", [&] { v->panel.transport.btPlay_Click(); }, {B({0x20, 0x60}), B({0x20, 0x01})}},
+        {"fast forward", [&] { v->panel.transport.btFF_Click(); }, {B({0x20, 0x10})}},
+        {"rewind", [&] { v->panel.transport.btRew_Click(); }, {B({0x20, 0x20})}},
+        {"start", [&] { v->panel.transport.btStart_Click(); }, {B({0x20, 0x31})}},
+        {"frame forward", [&] { v->panel.transport.btFrFw_Click(); }, {B({0xC1, 0x01, 0x01}), B({0xC1, 0x01, 0x01})}},
+        {"frame reverse", [&] { v->panel.transport.btFrRev_Click(); }, {B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})}},
+        {"pause in shuttle", [&] { v->panel.transport.btPause_Click(); }, {B({0x21, 0x13, 0x00})}},
+        {"reverse play", [&] { v->panel.transport.btPlRev_Click(); }, {B({0x21, 0x22, 0x40})}},
         {"eject",
          [&] { v->panel.btEject_Click(); },
          {B({0x40, 0x20}), B({0x40, 0x40}), B({0x40, 0x20}), B({0x40, 0x40}), B({0xA4, 0x02, 0, 0, 0, 0})}},
@@ -688,12 +688,12 @@ TEST(QcTransport, StopEndsARecordingOrAStoppedChannelWithEjectElseStops) {
     f.link().SendChannelCommand(0, B({0x20, 0x01}), 0, false);   // playing
     f.t.Advance(1000);
     f.Clear(0);
-    v->panel.btStop_Click();
+    v->panel.transport.btStop_Click();
     f.t.Advance(100);
     EXPECT_EQ(f.Commands(0), Blocks({B({0x20, 0x00})}));
     f.t.Advance(1000);   // stopped now
     f.Clear(0);
-    v->panel.btStop_Click();
+    v->panel.transport.btStop_Click();
     f.t.Advance(100);
     EXPECT_EQ(f.Commands(0), Blocks({B({0x20, 0x0F})}));
 }
@@ -736,7 +736,7 @@ TEST(QcTransport, EndAndThePickReadABlankCueBackTimeAsItsDefault) {
     frmQC* v = f.Open();
     f.LoadOn(0, "QUART1");
     f.Clear(0);
-    qvx_test::FrontClick(v->panel.btEnd);
+    qvx_test::FrontClick(v->panel.transport.btEnd);
     f.t.Advance(500);
     EXPECT_EQ(f.Commands(0), Blocks({B({0x24, 0x31, 0x00, 0x15, 0x00, 0x00}), B({0x20, 0x60}), B({0x20, 0x01})}));
     f.LoadOn(1, "LONG1");
@@ -755,11 +755,11 @@ TEST(QcTransport, EndOnAnEjectedChannelNeitherCuesNorPlays) {
     QcFixture f;
     frmQC* v = f.Open();
     f.LoadOn(0, "QUART1");
-    qvx_test::FrontClick(v->panel.btEject);
+    qvx_test::FrontClick(v->panel.transport.btEject);
     f.t.Advance(3000);
     ASSERT_TRUE(f.link().Channel(0)->ChannelLoadedID.empty());
     f.Clear(0);
-    qvx_test::FrontClick(v->panel.btEnd);
+    qvx_test::FrontClick(v->panel.transport.btEnd);
     f.t.Advance(500);
     EXPECT_TRUE(f.Commands(0).empty());
     EXPECT_FALSE(v->panel.timeChase.Enabled());
@@ -840,10 +840,10 @@ TEST(QcTransport, RecordNeedsTheLeftButtonHeldAndFollowsThePanelsRecordRules) {
         ASSERT_TRUE(f.link().ChannelStates(0)->Recording);
         f.Clear(0);
         f.t.services.ClearBoxes();
-        v->panel.btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
-        v->panel.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
-        v->panel.btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
-        v->panel.btRec.UserMouseUp(platform::kLeftButton, 0, 30, 30);
+        v->panel.transport.btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+        v->panel.transport.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+        v->panel.transport.btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+        v->panel.transport.btRec.UserMouseUp(platform::kLeftButton, 0, 30, 30);
         f.t.Advance(100);
         EXPECT_TRUE(f.Commands(0).empty());
         EXPECT_TRUE(f.t.BoxTexts().empty());
@@ -1032,14 +1032,14 @@ TEST(QcLamps, TheButtonsFollowTheQcChannelsStatus) {
     QcFixture f;
     frmQC* v = f.Open();
     f.LoadOn(0, "LONG1");
-    v->panel.btPlay_Click();
+    v->panel.transport.btPlay_Click();
     EXPECT_EQ(v->Picture(ViewControl::btPlay, 0), 33);   // pressed at once
     f.t.Advance(1500);
     EXPECT_EQ(v->Picture(ViewControl::btPlay, 0), 36);   // lit by the status
     EXPECT_EQ(v->Picture(ViewControl::btStop, 0), 47);
     EXPECT_EQ(v->Picture(ViewControl::imgSLR, 0), 63);
     EXPECT_EQ(v->panel.lblEE.Caption(), "Out");
-    v->panel.btStop_Click();
+    v->panel.transport.btStop_Click();
     f.t.Advance(1500);
     EXPECT_EQ(v->Picture(ViewControl::btPlay, 0), 35);
     EXPECT_EQ(v->Picture(ViewControl::imgSLM, 0), 61);
@@ -1050,7 +1050,7 @@ TEST(QcLamps, ReversePlayIsPolledUntilTheServerSaysItEnded) {
     frmQC* v = f.Open();
     f.LoadOn(0, "LONG1");
     f.sim->Channel(0)->SetReversePlaying(true);
-    v->panel.btPlRev_Click();
+    v->panel.transport.btPlRev_Click();
     f.t.Advance(1000);
     EXPECT_GE(f.WithHead(0, B({0x60, 0x2E})).size(), 3u);
     EXPECT_TRUE(v->panel.timePLREV.Enabled());
@@ -1077,8 +1077,8 @@ TEST(QcLamps, NoCommunicationBlinksWhileTheQcChannelIsSilent) {
     EXPECT_EQ(v->panel.lblWARNING.Caption(), "NO COMMUNICATION");
     // Every button is ignored without a word.
     f.Clear(0);
-    v->panel.btPlay_Click();
-    v->panel.btStart_Click();
+    v->panel.transport.btPlay_Click();
+    v->panel.transport.btStart_Click();
     f.t.Advance(100);
     EXPECT_TRUE(f.Commands(0).empty());
 }
@@ -1198,7 +1198,8 @@ TEST(QcLamps, ProtectLampFollowsTheClipsProtectionOnTheServer) {
     EXPECT_EQ(v->panel.shProtect.FillColor(), platform::Rgb(255, 0, 0));
     // Every lamp, ring and button face of the panel shows its fill.
     QcPanel& p = v->panel;
-    for (const platform::Shape* s : {&p.shKey, &p.shBT(1), &p.shBT(QcPanel::kButtons), &p.shMode(1), &p.btMenu(1),
+    TransportStrip& t = p.transport;
+    for (const platform::Shape* s : {&p.shKey, &t.shBT(1), &t.shBT(QcPanel::kButtons), &p.shMode(1), &p.btMenu(1),
                                      &v->imgPage(1), &p.imgSLM, &p.shTCBack})
         EXPECT_TRUE(s->Filled()) << s->Name();
 }
@@ -1540,7 +1541,7 @@ TEST(QcKnob, ModeButtonsSendTheirStillAndAKeyLockSilencesKnobModesMenuAndKeys) {
         // Pause follows only the knob mode: with none set it sends nothing, but shows its press.
         f.link().jog_shuttle().SetSearchMode(0, 0);
         f.Clear(0);
-        v->panel.btPause_Click();
+        v->panel.transport.btPause_Click();
         f.t.Advance(100);
         EXPECT_TRUE(f.Commands(0).empty());
         EXPECT_EQ(v->Picture(ViewControl::btPause, 0), 29);
@@ -1650,9 +1651,10 @@ TEST(QcDrop, TheWindowAndItsPanelTakeDropsButNotThePiconsTabsOrLamps) {
     QcFixture f;
     frmQC* v = f.Open();
     QcPanel& p = v->panel;
+    TransportStrip& t = p.transport;
     for (platform::Control* c : std::initializer_list<platform::Control*>{
-             v, &p.btEject, &p.btEnd, &p.btENIN, &p.btENOUT, &p.btFF, &p.btFrFw, &p.btFrRev, &p.btLoop,
-             &p.btPause, &p.btPlay, &p.btPlRev, &p.btRec, &p.btRew, &p.btStart, &p.btStop, &p.Knob,
+             v, &t.btEject, &t.btEnd, &p.btENIN, &p.btENOUT, &t.btFF, &t.btFrFw, &t.btFrRev, &t.btLoop,
+             &t.btPause, &t.btPlay, &t.btPlRev, &t.btRec, &t.btRew, &t.btStart, &t.btStop, &p.Knob,
              &p.shMode(1), &p.shMode(2), &p.shMode(3), &p.Label15(1), &p.Label15(3), &p.btMenu(1), &p.btMenu(6), &p.lblMenu(0), &p.lblMenu(6),
              &p.lblID, &p.lblDes, &p.lblDur, &p.lblDurRem, &p.lblSom, &p.lblEom, &p.lblMarkIn, &p.lblMarkOut,
              &p.lblDF, &p.lblTC(1), &p.lblTC(4), &p.lblGeneral(0), &p.lblGeneral(16), &p.picMeter, &p.picPROG})

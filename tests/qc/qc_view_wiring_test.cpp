@@ -114,49 +114,49 @@ TEST(QcViewWiring, EachControlEventReachesItsAction) {
         {"F3 does nothing", key(114, 0, 0), sends({})},
 
         // The transport buttons, the record gesture, the mark buttons and the mode captions.
-        {"btPlay click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btPlay); }, sends(play)},
-        {"btPause click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btPause); }, sends({B({0x21, 0x13, 0x00})})},
-        {"btFF click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btFF); }, sends({B({0x20, 0x10})})},
-        {"btRew click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btRew); }, sends({B({0x20, 0x20})})},
-        {"btPlRev click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btPlRev); }, sends({B({0x21, 0x22, 0x40})})},
-        {"reverse play's symbol click", [](QcWiringFixture& f) { FrontClick(f.v->panel.lblPlRevSym); }, sends({B({0x21, 0x22, 0x40})})},
-        {"btStart click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btStart); }, sends({B({0x20, 0x31})})},
-        {"start's symbol click", [](QcWiringFixture& f) { FrontClick(f.v->panel.lblStartSym); }, sends({B({0x20, 0x31})})},
-        {"btFrFw click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btFrFw); }, sends({B({0xC1, 0x01, 0x01}), B({0xC1, 0x01, 0x01})})},
-        {"btFrRev click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btFrRev); }, sends({B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})})},
-        {"btStop click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btStop); }, sends({B({0x20, 0x0F})})},
-        {"btEject click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btEject); },
+        {"btPlay click", [](QcWiringFixture& f) { FrontClick(f.v->panel.transport.btPlay); }, sends(play)},
+        {"btPause click", [](QcWiringFixture& f) { FrontClick(f.v->panel.transport.btPause); }, sends({B({0x21, 0x13, 0x00})})},
+        {"btFF click", [](QcWiringFixture& f) { FrontClick(f.v->panel.transport.btFF); }, sends({B({0x20, 0x10})})},
+        {"btRew click", [](QcWiringFixture& f) { FrontClick(f.v->panel.transport.btRew); }, sends({B({0x20, 0x20})})},
+        {"btPlRev click", [](QcWiringFixture& f) { FrontClick(f.v->panel.transport.btPlRev); }, sends({B({0x21, 0x22, 0x40})})},
+        {"reverse play's symbol click", [](QcWiringFixture& f) { FrontClick(f.v->panel.transport.lblPlRevSym); }, sends({B({0x21, 0x22, 0x40})})},
+        {"btStart click", [](QcWiringFixture& f) { FrontClick(f.v->panel.transport.btStart); }, sends({B({0x20, 0x31})})},
+        {"start's symbol click", [](QcWiringFixture& f) { FrontClick(f.v->panel.transport.lblStartSym); }, sends({B({0x20, 0x31})})},
+        {"btFrFw click", [](QcWiringFixture& f) { FrontClick(f.v->panel.transport.btFrFw); }, sends({B({0xC1, 0x01, 0x01}), B({0xC1, 0x01, 0x01})})},
+        {"btFrRev click", [](QcWiringFixture& f) { FrontClick(f.v->panel.transport.btFrRev); }, sends({B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})})},
+        {"btStop click", [](QcWiringFixture& f) { FrontClick(f.v->panel.transport.btStop); }, sends({B({0x20, 0x0F})})},
+        {"btEject click", [](QcWiringFixture& f) { FrontClick(f.v->panel.transport.btEject); },
          sends({B({0x40, 0x20}), B({0x40, 0x40}), B({0x40, 0x20}), B({0x40, 0x40}), B({0xA4, 0x02, 0, 0, 0, 0})})},
-        {"btEnd click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btEnd); },
+        {"btEnd click", [](QcWiringFixture& f) { FrontClick(f.v->panel.transport.btEnd); },
          sends({B({0x24, 0x31, 0x00, 0x50, 0x04, 0x00}), B({0x20, 0x60}), B({0x20, 0x01})})},
-        {"btEnd double click: the click's cue, then the end's", [](QcWiringFixture& f) { FrontDblClick(f.v->panel.btEnd); },
+        {"btEnd double click: the click's cue, then the end's", [](QcWiringFixture& f) { FrontDblClick(f.v->panel.transport.btEnd); },
          sends({B({0x24, 0x31, 0x00, 0x50, 0x04, 0x00}), B({0x24, 0x31, 0x00, 0x00, 0x05, 0x00})})},
-        {"btLoop click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btLoop); },
+        {"btLoop click", [](QcWiringFixture& f) { FrontClick(f.v->panel.transport.btLoop); },
          [](QcWiringFixture& f) { EXPECT_TRUE(f.link().Channel(0)->ChannelLoopMode); }},
         {"btRec: left held, right pressed",
          [](QcWiringFixture& f) {
              f.t.st->settings().general.ExtendRecord = true;   // over the loaded clip
-             f.v->panel.btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
-             f.v->panel.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
-             f.v->panel.btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+             f.v->panel.transport.btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+             f.v->panel.transport.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+             f.v->panel.transport.btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
              EXPECT_TRUE(f.v->panel.LeftButtonHeld());
-             f.v->panel.btRec.UserMouseUp(platform::kLeftButton, 0, 30, 30);
+             f.v->panel.transport.btRec.UserMouseUp(platform::kLeftButton, 0, 30, 30);
              EXPECT_FALSE(f.v->panel.LeftButtonHeld()) << "the left button's release";
          },
          sends({B({0x20, 0x02})})},
         {"btRec: a refusal's box ends the gesture; the right button alone then records nothing",
          [](QcWiringFixture& f) {
              f.t.st->settings().general.ExtendRecord = true;
-             f.v->panel.btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
+             f.v->panel.transport.btRec.UserMouseDown(platform::kLeftButton, 0, 30, 30);
              const int16_t user = f.t.st->users().CurrentUserIndex();
              f.t.st->users().SetCurrentUserIndex(0);   // logged off while the left is held
              f.t.services.QueueAnswer(platform::MsgAnswer::OK);   // the privilege refusal
-             f.v->panel.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);   // its box takes the releases
+             f.v->panel.transport.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);   // its box takes the releases
              EXPECT_NE(f.t.services.Boxes().back().box.text.find("privilege"), std::string::npos);
              EXPECT_FALSE(f.v->panel.LeftButtonHeld());
              f.t.st->users().SetCurrentUserIndex(user);
-             f.v->panel.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
-             f.v->panel.btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
+             f.v->panel.transport.btRec.UserMouseDown(platform::kRightButton, 0, 30, 30);
+             f.v->panel.transport.btRec.UserMouseUp(platform::kRightButton, 0, 30, 30);
          },
          sends({})},
         {"btENIN click", [](QcWiringFixture& f) { FrontClick(f.v->panel.btENIN); },
@@ -231,7 +231,7 @@ TEST(QcViewWiring, EachControlEventReachesItsAction) {
          [](QcWiringFixture& f) { EXPECT_EQ(f.Loads(), 1); }},
         {"a drop on a menu button loads", [](QcWiringFixture& f) { FrontDrop(f.v->panel.btMenu(3), f.spotbase->window()->gridSB); },
          [](QcWiringFixture& f) { EXPECT_EQ(f.Loads(), 1); }},
-        {"a drop on play loads and plays", [](QcWiringFixture& f) { FrontDrop(f.v->panel.btPlay, f.spotbase->window()->gridSB); },
+        {"a drop on play loads and plays", [](QcWiringFixture& f) { FrontDrop(f.v->panel.transport.btPlay, f.spotbase->window()->gridSB); },
          [](QcWiringFixture& f) {
              EXPECT_EQ(f.Loads(), 1);
              EXPECT_FALSE(f.WithHead(0, B({0x20, 0x01})).empty());
@@ -261,19 +261,19 @@ TEST(QcViewWiring, AQuickSecondClickOnATransportKeyIsAClickToo) {
         BlockList once;   // what one click sends to the channel
     };
     const Row rows[] = {
-        {"frame forward", [](frmQC& v) -> platform::Control& { return v.panel.btFrFw; }, {frame_forward, frame_forward}},
-        {"frame back", [](frmQC& v) -> platform::Control& { return v.panel.btFrRev; }, {frame_back, frame_back}},
-        {"frame back's ring", [](frmQC& v) -> platform::Control& { return v.panel.KeyRing(TransportKey::FrRev); },
+        {"frame forward", [](frmQC& v) -> platform::Control& { return v.panel.transport.btFrFw; }, {frame_forward, frame_forward}},
+        {"frame back", [](frmQC& v) -> platform::Control& { return v.panel.transport.btFrRev; }, {frame_back, frame_back}},
+        {"frame back's ring", [](frmQC& v) -> platform::Control& { return v.panel.transport.KeyRing(TransportKey::FrRev); },
          {frame_back, frame_back}},
-        {"start", [](frmQC& v) -> platform::Control& { return v.panel.btStart; }, {B({0x20, 0x31})}},
-        {"start's symbol", [](frmQC& v) -> platform::Control& { return v.panel.lblStartSym; }, {B({0x20, 0x31})}},
-        {"play", [](frmQC& v) -> platform::Control& { return v.panel.btPlay; }, {B({0x20, 0x60}), B({0x20, 0x01})}},
-        {"pause", [](frmQC& v) -> platform::Control& { return v.panel.btPause; }, {B({0x21, 0x13, 0x00})}},
-        {"fast forward", [](frmQC& v) -> platform::Control& { return v.panel.btFF; }, {B({0x20, 0x10})}},
-        {"rewind", [](frmQC& v) -> platform::Control& { return v.panel.btRew; }, {B({0x20, 0x20})}},
-        {"reverse play", [](frmQC& v) -> platform::Control& { return v.panel.btPlRev; }, {B({0x21, 0x22, 0x40})}},
-        {"reverse play's symbol", [](frmQC& v) -> platform::Control& { return v.panel.lblPlRevSym; }, {B({0x21, 0x22, 0x40})}},
-        {"eject", [](frmQC& v) -> platform::Control& { return v.panel.btEject; },
+        {"start", [](frmQC& v) -> platform::Control& { return v.panel.transport.btStart; }, {B({0x20, 0x31})}},
+        {"start's symbol", [](frmQC& v) -> platform::Control& { return v.panel.transport.lblStartSym; }, {B({0x20, 0x31})}},
+        {"play", [](frmQC& v) -> platform::Control& { return v.panel.transport.btPlay; }, {B({0x20, 0x60}), B({0x20, 0x01})}},
+        {"pause", [](frmQC& v) -> platform::Control& { return v.panel.transport.btPause; }, {B({0x21, 0x13, 0x00})}},
+        {"fast forward", [](frmQC& v) -> platform::Control& { return v.panel.transport.btFF; }, {B({0x20, 0x10})}},
+        {"rewind", [](frmQC& v) -> platform::Control& { return v.panel.transport.btRew; }, {B({0x20, 0x20})}},
+        {"reverse play", [](frmQC& v) -> platform::Control& { return v.panel.transport.btPlRev; }, {B({0x21, 0x22, 0x40})}},
+        {"reverse play's symbol", [](frmQC& v) -> platform::Control& { return v.panel.transport.lblPlRevSym; }, {B({0x21, 0x22, 0x40})}},
+        {"eject", [](frmQC& v) -> platform::Control& { return v.panel.transport.btEject; },
          {B({0x40, 0x20}), B({0x40, 0x40}), B({0x40, 0x20}), B({0x40, 0x40}), B({0xA4, 0x02, 0, 0, 0, 0})}},
     };
     for (const Row& row : rows) {
@@ -290,11 +290,11 @@ TEST(QcViewWiring, AQuickSecondClickOnATransportKeyIsAClickToo) {
     }
     // Stop: one stop, the channel being stopped.
     QcWiringFixture f;
-    FrontDblClick(f.v->panel.btStop);
+    FrontDblClick(f.v->panel.transport.btStop);
     f.t.Advance(200);
     EXPECT_EQ(f.Commands(0), BlockList{B({0x20, 0x0F})});
     // The loop key: its second quick click does not turn looping off again.
-    FrontDblClick(f.v->panel.btLoop);
+    FrontDblClick(f.v->panel.transport.btLoop);
     f.t.Advance(200);
     EXPECT_TRUE(f.link().Channel(0)->ChannelLoopMode);
 }

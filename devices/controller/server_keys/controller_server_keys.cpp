@@ -128,13 +128,13 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
     switch (n) {
         case kSvKeyFirstFrame:
             Send(channel, server_command::kCueToStart, true, false);
-            ForEachPanel(channel, [](frmSRV& p) { p.ShowPressed(p.btStart); });
+            ForEachPanel(channel, [](frmSRV& p) { p.ShowPressed(p.transport.btStart); });
             break;
         case kSvKeyFrameBack:
         case kSvKeyFrameForward: {
             const bool back = n == kSvKeyFrameBack;
             for (int i = 0; i < 2; ++i) Send(channel, back ? server_command::kFrameReverse : server_command::kFrameForward, true, false);
-            ForEachPanel(channel, [back](frmSRV& p) { p.ShowPressed(back ? p.btFrRev : p.btFrFw); });
+            ForEachPanel(channel, [back](frmSRV& p) { p.ShowPressed(back ? p.transport.btFrRev : p.transport.btFrFw); });
             break;
         }
         case kSvKeyRecord:
@@ -145,7 +145,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             // Each panel cues to the end it shows.
             ForEachPanel(channel, [this, channel](frmSRV& p) {
                 Send(channel, PanelCueBlock(p.lblEom.Value()), true, false);
-                p.ShowPressed(p.btEnd);
+                p.ShowPressed(p.transport.btEnd);
             });
             break;
         case kSvKeyMarkIn:
@@ -160,7 +160,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             for (std::string_view block : {std::string_view(server_command::kInPointReset), std::string_view(server_command::kAutoModeOff),
                                            std::string_view(server_command::kUnload)})
                 Send(channel, block, true, true);
-            ForEachPanel(channel, [](frmSRV& p) { p.ShowPressed(p.btEject); });
+            ForEachPanel(channel, [](frmSRV& p) { p.ShowPressed(p.transport.btEject); });
             break;
         case kSvKeyRewind: Send(channel, server_command::kRewind, true, false); break;
         case kSvKeyPlayReverse:

@@ -127,11 +127,11 @@ TEST(ControllerServerKeys, TransportKeysSendToTheChannelAndItsPartnerAndLightThe
         int pressed;
     };
     const std::vector<Case> cases = {
-        {kSvKeyFirstFrame, {B({0x20, 0x31})}, [](frmSRV& p) { return &p.btStart; }, 52},
-        {kSvKeyFrameBack, {B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})}, [](frmSRV& p) { return &p.btFrRev; }, 20},
-        {kSvKeyFrameForward, {B({0xC1, 0x01, 0x01}), B({0xC1, 0x01, 0x01})}, [](frmSRV& p) { return &p.btFrFw; }, 16},
+        {kSvKeyFirstFrame, {B({0x20, 0x31})}, [](frmSRV& p) { return &p.transport.btStart; }, 52},
+        {kSvKeyFrameBack, {B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})}, [](frmSRV& p) { return &p.transport.btFrRev; }, 20},
+        {kSvKeyFrameForward, {B({0xC1, 0x01, 0x01}), B({0xC1, 0x01, 0x01})}, [](frmSRV& p) { return &p.transport.btFrFw; }, 16},
         {kSvKeyEject, {B({0x40, 0x20}), B({0x40, 0x40}), B({0xA4, 0x02, 0x00, 0x00, 0x00, 0x00})},
-         [](frmSRV& p) { return &p.btEject; }, 8},
+         [](frmSRV& p) { return &p.transport.btEject; }, 8},
         {kSvKeyRewind, {B({0x20, 0x20})}, nullptr, 0},
         {kSvKeyFastForward, {B({0x20, 0x10})}, nullptr, 0},
         {kSvKeyPlay, {B({0x20, 0x60}), B({0x20, 0x01})}, nullptr, 0},
@@ -364,8 +364,8 @@ TEST(ControllerServerKeys, TwoPanelsOnOneChannelBothFollowTheFirstSpeaksForBoth)
     f.Key(kSvKeyLastFrame);
     f.t.Advance(200);
     EXPECT_EQ(f.Sent(1), (std::vector<std::string>{B({0x24, 0x31, 0x00, 0x00, 0x01, 0x00}), B({0x24, 0x31, 0x00, 0x30, 0x00, 0x00})}));
-    EXPECT_EQ(first->MomentaryPicture(first->btEnd), 12);
-    EXPECT_EQ(second->MomentaryPicture(second->btEnd), 12);
+    EXPECT_EQ(first->MomentaryPicture(first->transport.btEnd), 12);
+    EXPECT_EQ(second->MomentaryPicture(second->transport.btEnd), 12);
 
     // Goto In: the first panel's mark only.
     f.Clear();
@@ -410,7 +410,7 @@ TEST(ControllerServerKeys, AChannelNoPanelShowsTakesTransportButNothingOfAPanel)
     f.t.Advance(600);
     EXPECT_EQ(f.Sent(2), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01}), B({0x20, 0x31})}));
     EXPECT_TRUE(f.Sent(1).empty()) << "the panel on channel 1 is left alone";
-    EXPECT_NE(f.p->MomentaryPicture(f.p->btStart), 52);
+    EXPECT_NE(f.p->MomentaryPicture(f.p->transport.btStart), 52);
     EXPECT_EQ(f.p->knob().Picture(), 1);
 }
 
