@@ -32,9 +32,7 @@ namespace sc = server_command;
 constexpr int kG_TextWarning = 206;
 constexpr int kG_TextTitle = 799;            // "Gang Control"
 constexpr int kG_TextInRecord = 785;
-constexpr int kG_TextNotSupported = 797;
 constexpr int kG_TextNoRecorder = 807;
-constexpr int kG_TextAlreadyRecording = 808;
 constexpr int kG_TextNoMembers = 809;
 constexpr int kG_TextAbortQuestion = 810;
 constexpr int kG_TextNoneRecording = 811;
@@ -45,10 +43,6 @@ constexpr const char* kG_AcceptDisabled =
     "Accept properties.";
 // Stop goes on past a member it may not stop and names the ones it left running.
 constexpr const char* kG_NotStopped = "The following servers were not stopped:";
-// Start All's re-stripe names the recorders it found not recording: their recordings (if they
-// began after all) keep each its own time code, not the gang's.
-constexpr const char* kG_NotReStriped = "The following servers were not recording and were not re-striped:";
-constexpr const char* kG_NotRecording = "The following servers were not recording after the gang start:";
 constexpr const char* kG_PleaseWait = "Please Wait.";
 constexpr const char* kG_Deleting = "Deleteing.";
 
@@ -73,7 +67,6 @@ constexpr int kG_FirstRowTop = 795;    // below the tab row and the two heading 
 constexpr int kG_TabRowExtra = kG_FirstRowTop - 660;   // beyond the design's window heights
 constexpr int kG_RowPitch = 330;
 constexpr int kG_HeadsPerTab = 8;   // two heading lines over the columns of a page
-constexpr int kG_KeyR = 82;
 
 constexpr platform::Color kG_Back = panel_colour::kPanelBack;
 constexpr platform::Color kG_Caption = panel_colour::kCaptionGrey;
@@ -91,8 +84,6 @@ int GangRowOnTab(int channel) { return (channel - 1) % kGangRowsPerTab; }
 constexpr ProtectCopy kG_PlayerSet = ProtectCopy::Play | ProtectCopy::FromServerView;
 constexpr ProtectCopy kG_RecorderSet = ProtectCopy::Record | ProtectCopy::FromServerView;
 constexpr ProtectCopy kG_BothSet = ProtectCopy::Play | ProtectCopy::Record | ProtectCopy::FromServerView;
-
-std::string GangBcd(const TimecodeBcd& b) { return std::string(b.begin(), b.end()); }
 
 struct GangButtonLook {
     int up;
@@ -132,7 +123,8 @@ frmGang::frmGang(Station& station, GangControl& gang)
       gang_(gang),
       server_(gang.server()),
       events_(gang.server().decoders.Events()),
-      reports_(gang.reports()) {
+      reports_(gang.reports()),
+      start_all_(station, gang, timeGangStart, *this) {
     row_tc_.fill(Timecode::Blank(VideoStandard::Ntsc));
     ViewForm::SetCaption(GangText(kG_TextTitle));
     SetBorderStyle(platform::BorderStyle::None);
@@ -361,8 +353,8 @@ void frmGang::Form_Load() {
     for (int c = 1; c <= kMaxChannel; ++c) MembershipChanged(c);
     add_picture_ = kPicturePillOff;
     imgAdd.SetPicture(platform::kPicPillOff);
-    GangCountdownStep = GangBlinkPhase = GangDeleteStep = 0;
-    left_held_ = false;
+    GangBlinkPhase = GangDeleteStep = 0;
+    start_all_.Reset();
     poll_.Restart();
     timeMAIN.SetEnabled(true);
 }
@@ -609,44 +601,6 @@ void frmGang::timeBlink_Timer() {
     else timeBlink.SetEnabled(false);
 }
 
-// --- Keys and the gesture ------------------------------------------------------------------------------
-
-void frmGang::Form_KeyDown(int key_code, int shift) {
-    if (key_code != kG_KeyR) return;
-    if (shift == platform::kCtrlMask) {
-        left_held_ = true;
-        btPlRec_MouseDown(2, platform::kRightButton);
-    } else if (shift == (platform::kCtrlMask | platform::kShiftMask)) {
-        left_held_ = true;
-        btPlRec_MouseDown(0, platform::kRightButton);
-    }
-}
-
-void frmGang::Form_KeyUp() { left_held_ = false; }
-
-void frmGang::btPlRec_MouseDown(int index, int button) {
-    if (index < 0 || index > 2) return;
-    // A right press that starts nothing ends the gesture: the box of a refusal takes the left
-    // button's release, which this button then never sees, and a later right click alone must
-    // not start the gang.
-    if (!st_.privileges().MayProceed(1)) {
-        if (button == platform::kRightButton) left_held_ = false;
-        return;
-    }
-    if (button == platform::kLeftButton) {
-        left_held_ = true;
-        return;
-    }
-    if (button != platform::kRightButton || !left_held_) return;
-    // A Start All whose checks asked the in-record question ends the gesture too, whatever the
-    // answer: its box took the left button's release as well.
-    if (!StartAll(index) || start_asked_) left_held_ = false;
-}
-
-void frmGang::btPlRec_MouseUp(int, int button) {
-    if (button == platform::kLeftButton) left_held_ = false;
-}
-
 // --- Messages and sending -----------------------------------------------------------------------------
 
 void frmGang::Warn(int text_number) { Warn(GangText(text_number)); }
@@ -691,53 +645,7 @@ std::string frmGang::LoadedID(int channel) {
 
 // --- Start All ----------------------------------------------------------------------------------------
 
-bool frmGang::CheckStartAll(bool both) {
-    const GangState& g = gang_.state();
-    const bool asks = st_.settings().general.RecordTermination;
-    start_asked_ = false;
-    for (int c = 1; c <= kMaxChannel; ++c) {
-        // The guard asks before a member in record is disturbed.
-        if ((g.IsRecorder(c) || (g.IsPlayer(c) && both)) && asks && Recording(c)) start_asked_ = true;
-        if (g.IsRecorder(c)) {
-            if (!MayCommand(c, CommandCheck::Record | CommandCheck::EndsRecording)) return false;
-            if (Recording(c)) {
-                Warn(kG_TextAlreadyRecording);
-                return false;
-            }
-            if (!st_.settings().general.ExtendRecord) {
-                if (server_.decoders.View(c).LoadedClipFrames(Standard()) > 1) {
-                    Warn(kG_TextNotSupported);
-                    return false;
-                }
-            }
-        } else if (g.IsPlayer(c) && both) {
-            if (!MemberPasses(c)) return false;
-        }
-    }
-    return true;
-}
-
-bool frmGang::StartAll(int index) {
-    const bool both = index != 2;
-    if (!CheckStartAll(both)) return false;
-    GangState& g = gang_.state();
-    bool any = false;
-    for (int c = 1; c <= kMaxChannel; ++c) {
-        reports_.SetGangStart(c, kGangNothing);
-        if (g.IsPlayer(c) && both) {
-            Send(c, sc::kEeOff, kG_PlayerSet);
-            reports_.SetGangStart(c, kGangPlay);
-            any = true;
-        } else if (g.IsRecorder(c)) {
-            reports_.SetGangStart(c, kGangRecord);
-            any = true;
-        }
-    }
-    if (!any) return false;
-    reports_.AskGangStartTime();
-    StartCountdown();
-    if (g.GangTCSource >= 1 && g.GangTCSource <= kMaxChannel)
-        if (const ChannelView v = server_.decoders.View(g.GangTCSource); v.Valid()) g.GangSOM = v.record->ChannelTimecode;
+void frmGang::StartLit(bool both) {
     if (both) {
         SetButtonPicture(GangButton::PlRec0, kG_PicturePlayLit);
         SetButtonPicture(GangButton::PlRec1, kG_PictureRecordLit);
@@ -745,94 +653,13 @@ bool frmGang::StartAll(int index) {
         SetButtonPicture(GangButton::PlRec2, kG_PictureRecordLit);
     }
     timeContBut.SetEnabled(true);
-    return true;
 }
 
-void frmGang::StartCountdown() {
-    const GangState& g = gang_.state();
-    for (int c = 1; c <= kMaxChannel; ++c) countdown_recorders_[static_cast<size_t>(c)] = g.IsRecorder(c);
-    GangCountdownStep = 0;
-    timeGangStart.SetEnabled(false);
-    timeGangStart.SetEnabled(true);
-}
-
-bool frmGang::AnyPending() const {
-    for (int c = 1; c <= kMaxChannel; ++c)
-        if (reports_.GangStartPending[static_cast<size_t>(c)] != kGangNothing) return true;
-    return false;
-}
-
-void frmGang::ClearPending() {
-    for (int c = 1; c <= kMaxChannel; ++c) reports_.SetGangStart(c, kGangNothing);
-}
-
-void frmGang::timeGangStart_Timer() {
-    // Counted on before the step acts: a tick that comes while the re-stripe's box is up is the
-    // next step, not the re-stripe again.
-    const int step = GangCountdownStep++;
-    if (step == 0) poll_.Restart();
-    if (step == 3 && AnyPending()) {
-        // The server time never came: nothing started, and a late answer must not start the
-        // members now, out of step with each other and with the operator's countdown.
-        ClearPending();
-        lblText.SetCaption(std::string(kGangNoServerClock));
-        timeGangStart.SetEnabled(false);
-        return;
-    }
-    const GangCountdownText t = CountdownTextAt(step);
-    if (t.changes) lblText.SetCaption(std::string(t.text));
-    if (step == 5) AskRecordersStatus();
-    if (step == 6) ReStripe();
-    if (step >= 7) timeGangStart.SetEnabled(false);
-}
-
-void frmGang::AskRecordersStatus() {
-    // The window's own poll asks a channel for its status only every third round, which may fall
-    // just before the start: a member would then show its old "Stopped" at the re-stripe.
-    const GangState& g = gang_.state();
-    for (int c = 1; c <= kMaxChannel; ++c)
-        if (g.IsRecorder(c) && countdown_recorders_[static_cast<size_t>(c)] && !Recording(c))
-            SendOnly(c, sc::kStatusSense);
-}
-
-void frmGang::ReStripe() {
-    const GangState& g = gang_.state();
-    ServerLink& link = server_.link;
-    const bool stripe = (g.GangTCSource >= 1 && g.GangTCSource <= kMaxChannel) || g.GangTCSource == kGangSourcePreset;
-    // A SOM that is no time code (none set up yet) re-stripes from 00:00:00;00.
-    const std::string som = GangBcd(TimecodeToBcd(g.GangSOM.TextLength() == 11 ? g.GangSOM : Timecode(), true));
-    bool found = false;
-    std::vector<std::string> missed;
-    for (int c = 1; c <= kMaxChannel; ++c) {
-        // A channel that joined the recorder gang after the press was not started by it: its
-        // recording (which the press would have refused, 808) keeps its own start.
-        if (!g.IsRecorder(c) || !countdown_recorders_[static_cast<size_t>(c)]) continue;
-        if (!Recording(c)) {
-            missed.push_back(Label(c));
-            continue;
-        }
-        found = true;
-        if (!stripe) continue;
-        SendOnly(c, sc::kReStripe + som + PadID8(LoadedID(c)));
-        link.ForgetCachedID(c);
-        const int p = st_.settings().channels.ChannelProtectServer[static_cast<size_t>(c)];
-        if (p >= 1 && p <= kMaxChannel && p != c) {
-            link.SendWithProtect(c, sc::kReStripe + som + PadID8(LoadedID(p)), request_tag::kOrdinary, kG_RecorderSet);
-            link.ForgetCachedID(p);
-        }
-    }
-    if (found) {
-        timeAlarm.SetEnabled(false);
-        timeAlarm.SetEnabled(true);
-        GangBlinkPhase = 1;
-        timeBlink.SetEnabled(true);
-    }
-    // A recorder whose start failed is told, not left to be found later on its own old time code.
-    if (!missed.empty()) {
-        std::string text = stripe ? kG_NotReStriped : kG_NotRecording;
-        for (size_t i = 0; i < missed.size(); ++i) text += (i == 0 ? " " : ", ") + missed[i];
-        Warn(text);
-    }
+void frmGang::StartRecordersStriped() {
+    timeAlarm.SetEnabled(false);
+    timeAlarm.SetEnabled(true);
+    GangBlinkPhase = 1;
+    timeBlink.SetEnabled(true);
 }
 
 // --- Transport ------------------------------------------------------------------------------------------
@@ -900,7 +727,7 @@ void frmGang::btPlay_Click() {
         return;
     }
     reports_.AskGangStartTime();
-    StartCountdown();
+    start_all_.StartCountdown();
     Press(GangButton::Play);
 }
 

@@ -12,8 +12,9 @@
 // marks the members in the link's GangStartPending and asks domain 1's list channel for the
 // server time under request tag 1; the answer starts every member at that time plus 3 s. The
 // window counts down meanwhile, re-stripes the recordings with the gang's SOM 7 s after the
-// press, and from then on watches every 3 s that the recorders still record, raising the
-// station's problem window (Tag "GANG") when one does not.
+// press (a part the window holds, GangStartAll: gang_start_all.h), and from then on watches every
+// 3 s that the recorders still record, raising the station's problem window (Tag "GANG") when one
+// does not.
 //
 // Every gang action walks the members in channel order, checks each with the link's command
 // guard and queues its blocks without waiting; the window's own poll (one channel every 20 ms)
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "forms/forms_controls.h"
+#include "gang/gang_start_all.h"
 #include "gang/gang_state.h"
 #include "panels/panel_link.h"
 #include "platform/timer.h"
@@ -64,7 +66,7 @@ inline constexpr int kGangButtons = static_cast<int>(GangButton::Count);
 // 36 and 44).
 int GangButtonUpPicture(GangButton b);
 
-class frmGang : public ViewForm, private ChannelObserver, private SettingsListener {
+class frmGang : public ViewForm, private ChannelObserver, private SettingsListener, private GangStartAllHost {
 public:
     frmGang(Station& station, GangControl& gang);
     ~frmGang() override;
@@ -119,10 +121,10 @@ public:
     void lblTC_Click(int channel);
     void lblID_DragDrop(int channel);
     void AddIDs_Click();
-    void btPlRec_MouseDown(int index, int button);
-    void btPlRec_MouseUp(int index, int button);
-    void Form_KeyDown(int key_code, int shift);
-    void Form_KeyUp();
+    void btPlRec_MouseDown(int index, int button) { start_all_.ButtonDown(index, button); }
+    void btPlRec_MouseUp(int, int button) { start_all_.ButtonUp(button); }
+    void Form_KeyDown(int key_code, int shift) { start_all_.KeyDown(key_code, shift); }
+    void Form_KeyUp() { start_all_.KeyUp(); }
     void btTransport_Click(GangButton button);   // Eject, Start, FrRev, Pause, FrFw, End
     void btPlay_Click();
     void btStop_Click(int index);
@@ -133,7 +135,7 @@ public:
     // A channel's membership changed (a pill, GangControl::SetMembership): its pills and its row.
     void MembershipChanged(int channel);
     void timeBlink_Timer();
-    void timeGangStart_Timer();
+    void timeGangStart_Timer() { start_all_.CountdownTick(); }
     void timeAlarm_Timer();
     // The record watch starts again if it runs (a gang alert closed): its next check a full
     // interval from now.
@@ -146,10 +148,10 @@ public:
     int PlayPillPicture(int channel) const;
     int RecPillPicture(int channel) const;
     int AddPicture() const { return add_picture_; }
-    int CountdownStep() const { return GangCountdownStep; }
+    int CountdownStep() const { return start_all_.CountdownStep(); }
     int BlinkPhase() const { return GangBlinkPhase; }
     int DeleteStep() const { return GangDeleteStep; }
-    bool LeftButtonHeld() const { return left_held_; }
+    bool LeftButtonHeld() const { return start_all_.LeftButtonHeld(); }
     const std::string& AbortID(int channel) const;
     const GangPoll& poll() const { return poll_; }
     // Rows the layout offers (16, 24 or 96).
@@ -171,16 +173,13 @@ private:
     void Press(GangButton b);
     bool ShownElsewhere(int channel) const;
     void OpenPanelFor(int channel);
-    // Start All for the button's index (0 or 1 both gangs, 2 recorder gang only).
-    bool StartAll(int index);   // true when the gang was started
-    bool CheckStartAll(bool both);
-    void StartCountdown();
-    // The countdown's recorders that the station does not yet see recording are asked for their
-    // status, so that the re-stripe a second later looks at how they stand since the start.
-    void AskRecordersStatus();
-    void ReStripe();
-    void ClearPending();
-    bool AnyPending() const;
+    // GangStartAllHost: what Start All and its countdown ask of the window.
+    bool StartMayCommand(int channel, CommandCheck checks) override { return MayCommand(channel, checks); }
+    void StartWarn(const std::string& text) override { Warn(text); }
+    void StartLit(bool both) override;
+    void StartShowText(std::string_view text) override { lblText.SetCaption(std::string(text)); }
+    void StartCountdownBegun() override { poll_.Restart(); }
+    void StartRecordersStriped() override;
     void Warn(int text_number);
     void Warn(const std::string& text);
     // The member check of every gang action but Stop: not a record command, full checks, its
@@ -215,19 +214,13 @@ private:
     std::array<Timecode, kChannelCount> row_tc_;
     int add_picture_ = kPicturePillOff;
     int rows_shown_ = kMaxChannel;
-    int GangCountdownStep = 0;   // the Start All countdown's step, one a tick of timeGangStart
     int GangBlinkPhase = 0;      // 0 the Start All buttons steady; 1 and 2 the two phases of their blink
     int GangDeleteStep = 0;      // the abort's delete sequence, one step a tick of timeDelete
     std::string cue_accepted_;   // the cue box's last text the key filter let through
-    bool left_held_ = false;   // LeftButtonHeld: the left button is held on a Start All button
-    bool start_asked_ = false;   // the last Start All's checks asked the in-record question
-    // The recorder members when the countdown began (Start All, the player gang's Play): the
-    // re-stripe at its end rewrites the start of their recordings only, never of a recording on a
-    // channel that joined the recorder gang meanwhile.
-    std::array<bool, kChannelCount> countdown_recorders_{};
     // The ID each recorder member was recording when Abort was confirmed; empty for the others.
     std::array<std::string, kChannelCount> GangAbortIDs;
     std::array<bool, kChannelCount> abort_long_{};
+    GangStartAll start_all_;   // Start All, its gesture and its countdown (timeGangStart)
 };
 
 }  // namespace qvx

@@ -220,4 +220,12 @@ private:
     int applied_icon_ = 0;
 };
 
+// Objects whose deletion must wait until the event that asked for it has finished (a form
+// closed from its own button's click, with a message box's nested loop maybe still running).
+class Grave : public QObject {
+public:
+    std::unique_ptr<FormWindow> window;
+    std::vector<std::unique_ptr<ControlAdapter>> adapters;
+};
+
 }  // namespace gui

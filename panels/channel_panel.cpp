@@ -66,11 +66,6 @@ PanelSizeMode PanelSizeModeOf(int height) {
     return PanelSizeMode::Full;
 }
 
-int LitPill(int page, int channel) {
-    const int first = FirstChannelOfPage(page);
-    return channel >= first && channel <= first + kPills - 1 ? channel - first + 1 : 0;
-}
-
 // --- The window ---------------------------------------------------------------------------------------
 
 frmSRV::frmSRV(Station& station, ChannelPanels& panels)
@@ -90,18 +85,8 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     StyleControls();
 
     WirePanelTitleBar(*this, TitleBar(), [this] { imgSIZE_Click(1); }, [this] { imgSIZE_Click(2); });
-    for (int k = 1; k <= kPills; ++k)
-        WireUnitPill(*this, imgSVPill(k), lblSVPill(k), [this, k] { Pill_Click(k); }, [this, k] { Pill_DblClick(k); }, false);
+    chooser_.Wire();
     transport.RepeatTransportClicks();
-    // The page control's up arrow moves toward page 1: its value runs the other way.
-    udPAGE.OnChange = [this] { SetPage(kPillPages + 1 - udPAGE.Value()); };
-    cmbCH.OnClick = [this] { cmbCH_Click(); };
-    // The combo cannot be typed into, nor moved by the arrows and page keys: the channel is
-    // picked from its list.
-    cmbCH.OnKeyDown = [](int& key, int) {
-        if (platform::IsNavigationKey(key)) key = 0;
-    };
-    cmbCH.OnKeyPress = [](int& key) { key = 0; };
     for (int i = 0; i <= 3; ++i) {
         UpDownSV(i).OnUpClick = [this, i] { UpDownSV_Step(i, true); };
         UpDownSV(i).OnDownClick = [this, i] { UpDownSV_Step(i, false); };
@@ -310,20 +295,12 @@ void frmSRV::StyleControls() {
     // Channel choice.
     StylePanelText(lblCHCap, 7, kCaptionGrey);
     lblCHCap.Move(90, 3975, 900, 210);
-    cmbCH.SetStyle(platform::ComboStyle::DropdownList);
-    cmbCH.Move(990, 3915, 2700, 315);
     txtFocus.Move(-3000, 0, 300, 285);
 
     // Below the split: the pills, or the cue box.
     StylePanelSplit(lineSplit, imgBottomBack);
     imgBottomBack.Move(0, kSplitTop + 15, kPanelWidth, 1095);
-    for (int k = 1; k <= kPills; ++k) StyleUnitPill(imgSVPill(k), lblSVPill(k), 90 + (k - 1) * 900, kSplitTop + 270, 495, 150);
-    for (int k = 1; k <= kPills; ++k) imgSVPill(k).Move(90 + (k - 1) * 900, kSplitTop + 270, 870, 495);
-    for (int k = 1; k <= kPills; ++k) lblSVPill(k).Move(90 + (k - 1) * 900, kSplitTop + 420, 870, 210);
-    udPAGE.SetOrientation(1);
-    udPAGE.SetValue(kPillPages);
-    udPAGE.Move(7365, kSplitTop + 210, 300, 615);
-    udPAGE.SetToolTipText("Channel page");
+    chooser_.Style(kSplitTop + 270);
     StylePanelText(lblCUECap, 8, kValueText, true);
     lblCUECap.Move(90, kSplitTop + 300, 480, 240);
     txtCUE.SetFont(PanelFont(11, true, "Courier New"));
@@ -378,7 +355,7 @@ void frmSRV::timeStart_Timer() {
     panels_.menu().StartPanel(slot, *this);
     SetPage(1);
     lblFORM.SetCaption(ChannelLabel(c));
-    FillChannelCombo();
+    chooser_.FillCombo();
     ShowKeyLock();
     ShowMarks();
     // The knob's mode follows what the channel does now: shuttle unless it jogs or runs at a
@@ -444,11 +421,7 @@ void frmSRV::Layout() {
     const PanelSizeMode mode = PanelSizeModeOf(Height());
     const bool pills = mode == PanelSizeMode::Pills;
     const bool full = mode == PanelSizeMode::Full;
-    for (int k = 1; k <= kPills; ++k) {
-        imgSVPill(k).SetVisible(pills);
-        lblSVPill(k).SetVisible(pills);
-    }
-    udPAGE.SetVisible(pills);
+    chooser_.ShowPills(pills);
     for (platform::Control* c : {static_cast<platform::Control*>(&txtCUE), static_cast<platform::Control*>(&lblCUECap),
                                  static_cast<platform::Control*>(&lblMarkIn), static_cast<platform::Control*>(&lblMarkOut)})
         c->SetVisible(full);
@@ -475,36 +448,11 @@ void frmSRV::imgSIZE_Click(int button) {
     Move(Left(), Top(), Width(), target);
 }
 
-// --- Channels, pills and the combo -----------------------------------------------------------------------
-
-void frmSRV::ShowPillCaptions() {
-    for (int k = 1; k <= kPills; ++k) lblSVPill(k).SetCaption(ChannelLabel(FirstChannelOfPage(page_) + k - 1));
-}
-
-void frmSRV::SetPage(int page) {
-    page_ = std::clamp(page, 1, kPillPages);
-    if (udPAGE.Value() != kPillPages + 1 - page_) udPAGE.SetValue(kPillPages + 1 - page_);
-    ShowPillCaptions();
-    UPPILL();
-}
-
-int frmSRV::PillPicture(int pill) const {
-    return pill >= 1 && pill <= kPills ? pill_picture_[static_cast<size_t>(pill)] : 0;
-}
+// --- Channels ------------------------------------------------------------------------------------------
 
 void frmSRV::UPPILL() {
-    const int c = Channel();
-    const int lit = LitPill(page_, c);
-    for (int k = 1; k <= kPills; ++k) {
-        pill_picture_[static_cast<size_t>(k)] = k == lit ? kPicturePillLit : kPicturePillUnlit;
-        imgSVPill(k).SetPicture(k == lit ? platform::kPicPillGreen : platform::kPicPillOff);
-    }
-    lblFORM.SetCaption(ChannelLabel(c));
-    for (int k = 1; k <= kPills; ++k) {
-        const std::string caption = lblSVPill(k).Caption();
-        lblSVPill(k).SetCaption("");
-        lblSVPill(k).SetCaption(caption);
-    }
+    chooser_.ShowLitPill();
+    lblFORM.SetCaption(ChannelLabel(Channel()));
 }
 
 void frmSRV::SV_CHANGE() {
@@ -514,9 +462,7 @@ void frmSRV::SV_CHANGE() {
     link.ForgetCachedID(c);
     UPPILL();
     ShowKeyLock();
-    filling_combo_ = true;
-    cmbCH.SetListIndex(c >= 1 && c <= 96 ? c - 1 : -1);
-    filling_combo_ = false;
+    chooser_.ShowInCombo(c);
     StopChannelWork();
     presenter_->Show(c);
     faders_->Show(c);
@@ -542,31 +488,15 @@ void frmSRV::StopChannelWork() {
     record_left_held_ = false;
 }
 
-void frmSRV::Pill_Click(int pill) {
-    if (pill < 1 || pill > kPills) return;
-    st_.views().SetSelection(ViewKindId::ServerView, Slot(), static_cast<int16_t>(FirstChannelOfPage(page_) + pill - 1));
+void frmSRV::ChooserPillChosen(int channel, bool double_click) {
+    st_.views().SetSelection(ViewKindId::ServerView, Slot(), static_cast<int16_t>(channel));
     SV_CHANGE();
+    // A double click also takes the panel down to its compact size.
+    if (double_click) Move(Left(), Top(), Width(), kPanelCompact);
 }
 
-void frmSRV::Pill_DblClick(int pill) {
-    Pill_Click(pill);
-    Move(Left(), Top(), Width(), kPanelCompact);
-}
-
-void frmSRV::FillChannelCombo() {
-    filling_combo_ = true;
-    cmbCH.Clear();
-    for (int c = 1; c <= 96; ++c) cmbCH.AddItem(ChannelLabel(c));
-    const int c = Channel();
-    cmbCH.SetListIndex(c >= 1 && c <= 96 ? c - 1 : -1);
-    filling_combo_ = false;
-}
-
-void frmSRV::cmbCH_Click() {
-    if (filling_combo_ || !started_) return;
-    const int index = cmbCH.ListIndex();
-    if (index < 0 || index > 95) return;
-    const int c = index + 1;
+void frmSRV::ChooserComboChosen(int c) {
+    if (!started_) return;
     st_.views().SetSelection(ViewKindId::ServerView, Slot(), static_cast<int16_t>(c));
     ServerLink& link = server_.link;
     link.ForgetCachedID(c);
@@ -600,8 +530,8 @@ void frmSRV::ShowMarks() {
 void frmSRV::Relabel() {
     relabel_ = false;
     lblFORM.SetCaption(ChannelLabel(Channel()));
-    ShowPillCaptions();
-    FillChannelCombo();
+    chooser_.ShowPillCaptions();
+    chooser_.FillCombo();
     ShowKeyLock();
 }
 

@@ -30,6 +30,7 @@
 #include "panel_kit/timecode_label.h"
 #include "panels/channel_panel_host.h"
 #include "panels/audio_faders.h"
+#include "panels/channel_chooser.h"
 #include "panels/panel_face.h"
 #include "panels/panel_knob.h"
 #include "panels/transport_strip.h"
@@ -54,18 +55,9 @@ inline constexpr int kPanelFull = 10080;
 enum class PanelSizeMode { Compact, Pills, Full };
 PanelSizeMode PanelSizeModeOf(int height);
 
-// The pill page (1..23) pages show: channels 4(p-1)+1 .. 4(p-1)+8.
-inline constexpr int kPillPages = 23;
-inline constexpr int kPills = 8;
-inline constexpr int FirstChannelOfPage(int page) { return 4 * (page - 1) + 1; }
-// The pill 1..8 that lights for a channel on a page, 0 when the page does not show it.
-int LitPill(int page, int channel);
-
 // The pictures of the main window's button list the panel uses beside the transport pictures.
 inline constexpr int kPictureSizeSmaller = 68;
 inline constexpr int kPictureSizeLarger = 69;
-inline constexpr int kPicturePillUnlit = 53;
-inline constexpr int kPicturePillLit = 54;
 
 // The warning tick's colour of the countdown: cyan, or red / yellow under the station's limits.
 inline constexpr platform::Color kCountdownCyan = platform::Rgb(0, 255, 255);
@@ -81,7 +73,8 @@ class frmSRV : public PanelWindow,
                public ViewControls,
                public ChannelMenuPanel,
                public SettingsListener,
-               public ChannelPanelHost {
+               public ChannelPanelHost,
+               public ChannelChooserHost {
 public:
     frmSRV(Station& station, ChannelPanels& panels);
     ~frmSRV() override;
@@ -116,10 +109,10 @@ public:
     void SelectionChanged() override { SV_CHANGE(); }
 
     // --- What the panel shows, for the tests ---------------------------------------------------------
-    int Page() const { return page_; }
-    void SetPage(int page);   // the page control moved to a page 1..23
+    int Page() const { return chooser_.Page(); }
+    void SetPage(int page) { chooser_.SetPage(page); }   // the page control moved to a page 1..23
     PanelSizeMode SizeMode() const { return PanelSizeModeOf(Height()); }
-    int PillPicture(int pill) const;
+    int PillPicture(int pill) const { return chooser_.PillPicture(pill); }
     // The picture a transport button, lamp or the loop button shows (the button list's number).
     int Picture(ViewControl control, int index) const override;
     int LitProgressSegments() const { return progress_lit_; }
@@ -247,9 +240,9 @@ public:
     platform::Timer timeCrash;     // takes down a crash record's notice that never started
 
     // Handlers (public so that tests can drive them as the operator would).
-    void Pill_Click(int pill);
-    void Pill_DblClick(int pill);
-    void cmbCH_Click();
+    void Pill_Click(int pill) { chooser_.PillClick(pill); }
+    void Pill_DblClick(int pill) { chooser_.PillDoubleClick(pill); }
+    void cmbCH_Click() { chooser_.ComboClick(); }
     void imgSIZE_Click(int button);
     void UpDownSV_Step(int spinner, bool up);
     void timeStart_Timer();
@@ -315,8 +308,6 @@ private:
     void Layout() override;
     void StyleControls();
     void ShowKeyLock();
-    void ShowPillCaptions();
-    void FillChannelCombo();
     void ShowMarks();
     void Relabel();
     void TakeSearchKnob();
@@ -355,15 +346,12 @@ private:
     const PanelLink& server_;
     std::unique_ptr<ChannelPanelPresenter> presenter_;
     PanelPictures pictures_;   // the button list's picture each control shows
-    std::array<int, kPills + 1> pill_picture_{};
     std::array<int, 3> size_picture_{};
     std::array<int, 7> menu_picture_{};
-    int page_ = 1;
     int progress_lit_ = -1;
     bool started_ = false;
     bool relabel_ = false;
     bool outage_painted_ = false;   // the buttons went idle for the present outage
-    bool filling_combo_ = false;
     bool record_left_held_ = false;
     bool crash_until_recording_ = false;   // the notice waits for the channel to record
     std::array<int, kTransportButtons + 1> momentary_picture_{};
@@ -371,6 +359,13 @@ private:
     std::unique_ptr<AudioFaders> faders_;
     std::unique_ptr<PanelMarks> marks_;
     std::unique_ptr<PanelKeys> keys_;
+    // ChannelChooserHost: the pills and the combo hand the panel the channel picked.
+    int ChooserChannel() const override { return Channel(); }
+    const std::string& ChooserLabel(int channel) const override { return ChannelLabel(channel); }
+    void ChooserPillChosen(int channel, bool double_click) override;
+    void ChooserComboChosen(int channel) override;
+    // The channel pills, their page control and the channel combo.
+    ChannelChooser chooser_{*this, imgSVPill, lblSVPill, udPAGE, cmbCH, *this};
     // A clip dropped on play, waiting for the answers to its loads: the channel it plays on and
     // the loads (channel, ID) not answered yet.
     PlayAfterLoad play_after_load_;

@@ -1,3 +1,5 @@
+// The clip store's tables: each domain's rows stored, changed and deleted, their texts kept once,
+// and every changed row placed in the 21 sorted indexes.
 #include "vozavivav/vozavivav_store.h"
 
 #include <algorithm>
@@ -7,80 +9,21 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "core/text_utils.h"
 #include "platform/services.h"
 #include "text/text_order.h"
 #include "vozavivav/large_pages.h"
-#include "vozavivav/side_by_side.h"
+#include "vozavivav/filter_memo.h"
+#include "vozavivav/index_specs.h"
 
 namespace qvx {
 
 namespace {
 
-enum class Order { IgnoringCase, CodeUnits, Date, Byte };
-enum class EndRule { None, EmptyText, KillDateUnset, ByteZero, ByteOne };
-
-struct IndexSpec {
-    Order order;
-    bool descending;
-    EndRule end;
-};
-
-// Index n (1..21): how it compares, its direction, and which values go straight to the end.
-constexpr std::array<IndexSpec, kVozavIvavIndexCount + 1> kSpecs = {{
-    {Order::IgnoringCase, false, EndRule::None},        // (unused)
-    {Order::IgnoringCase, false, EndRule::None},        // 1 Code
-    {Order::IgnoringCase, false, EndRule::EmptyText},   // 2 Description
-    {Order::CodeUnits, false, EndRule::None},           // 3 Duration
-    {Order::Date, false, EndRule::KillDateUnset},       // 4 KillDate
-    {Order::CodeUnits, false, EndRule::None},           // 5 Start
-    {Order::Byte, true, EndRule::ByteZero},             // 6 Status
-    {Order::IgnoringCase, false, EndRule::None},        // 7 Family
-    {Order::Byte, false, EndRule::ByteOne},             // 8 IDType
-    {Order::IgnoringCase, false, EndRule::EmptyText},   // 9 Agency
-    {Order::IgnoringCase, false, EndRule::EmptyText},   // 10 ClipType
-    {Order::Date, false, EndRule::None},                // 11 RecordDate
-    {Order::IgnoringCase, false, EndRule::None},        // 12 VideoFormat
-    {Order::IgnoringCase, false, EndRule::EmptyText},   // 13 Link
-    {Order::IgnoringCase, false, EndRule::EmptyText},   // 14 CodecRecorded
-    {Order::IgnoringCase, false, EndRule::EmptyText},   // 15 UserName
-    {Order::IgnoringCase, false, EndRule::EmptyText},   // 16 UF1
-    {Order::IgnoringCase, false, EndRule::EmptyText},   // 17 UF2
-    {Order::IgnoringCase, false, EndRule::EmptyText},   // 18 UF3
-    {Order::IgnoringCase, false, EndRule::EmptyText},   // 19 UF4
-    {Order::IgnoringCase, false, EndRule::EmptyText},   // 20 Department
-    {Order::IgnoringCase, false, EndRule::EmptyText},   // 21 Title
-}};
-
 // Sort key (SpotBase column 0..20) -> index.
 constexpr std::array<int, 21> kIndexOfSortKey = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
                                                  12, 13, 20, 21, 14, 15, 16, 17, 18, 19};
-
-// The row field index n (1..21) orders by, for the text indexes; nullptr for the others.
-ClipText VozavIvavRow::*TextMember(int index) {
-    switch (index) {
-        case 1: return &VozavIvavRow::Code;
-        case 2: return &VozavIvavRow::Description;
-        case 3: return &VozavIvavRow::Duration;
-        case 5: return &VozavIvavRow::Start;
-        case 7: return &VozavIvavRow::Family;
-        case 9: return &VozavIvavRow::Agency;
-        case 10: return &VozavIvavRow::ClipType;
-        case 12: return &VozavIvavRow::VideoFormat;
-        case 13: return &VozavIvavRow::Link;
-        case 14: return &VozavIvavRow::CodecRecorded;
-        case 15: return &VozavIvavRow::UserName;
-        case 16: return &VozavIvavRow::UF1;
-        case 17: return &VozavIvavRow::UF2;
-        case 18: return &VozavIvavRow::UF3;
-        case 19: return &VozavIvavRow::UF4;
-        case 20: return &VozavIvavRow::Department;
-        case 21: return &VozavIvavRow::Title;
-        default: return nullptr;
-    }
-}
 
 // Every text field of a row, the KeyID first.
 constexpr std::array<ClipText VozavIvavRow::*, 18> kRowTexts = {
@@ -96,141 +39,14 @@ constexpr std::array<std::string VozavIvavClip::*, 18> kClipTexts = {
     &VozavIvavClip::UF1,    &VozavIvavClip::UF2,      &VozavIvavClip::UF3,          &VozavIvavClip::UF4,
     &VozavIvavClip::Department, &VozavIvavClip::Title};
 
-// The hash the ID lookup places a ClipID8 by: the texts' own, eight bytes at a time.
-uint64_t IdHash(std::string_view id) { return ClipTexts::Hash(id); }
-constexpr int32_t kIdTakenOut = -1;
-
-// An ID slot's parts: the row in the low row_bits bits, above them (below the sign bit, which
-// marks a taken-out row) a tag of the ID's hash. The tag is taken from the hash's top bits and
-// the slot from its low bits, so the two are apart.
-uint32_t IdRowMask(int row_bits) { return row_bits >= 31 ? 0x7FFFFFFFu : (uint32_t{1} << row_bits) - 1; }
-uint32_t IdTag(uint64_t hash, int row_bits) {
-    return static_cast<uint32_t>(hash >> 32) & 0x7FFFFFFFu & ~IdRowMask(row_bits);
-}
-
-DateValue DateField(int index, const VozavIvavRow& r) { return index == 4 ? r.KillDate : r.RecordDate; }
-uint8_t ByteField(int index, const VozavIvavRow& r) { return index == 6 ? r.Status : r.IDType; }
-
 DateValue LocalNowAsDate(const platform::Clock& clock) {
     return DateTimeOf(clock.LocalNow());
 }
-
-// The keys an index stores order as unsigned numbers in the index's own order: a descending
-// column stores its values inverted, and an index that keeps empty texts last gives them the
-// greatest key (no text key reaches it: a text's last key byte holds a length of at most 12).
-constexpr IndexKey kEmptyTextKey{~uint64_t{0}, ~uint32_t{0}};
-IndexKey ByteKey(const IndexSpec& s, uint8_t v) { return NumberKey(s.descending ? 255u - v : v); }
-
-// The distinct values of one column among a batch of rows, numbered as they are met (open
-// addressing over the values).
-template <typename Value>
-class DistinctValues {
-public:
-    // The value's number, and whether it is met for the first time.
-    std::pair<uint32_t, bool> Find(Value value) {
-        // A column often holds one value row after row (an empty user field, a common format).
-        if (count_ > 0 && value == last_value_) return {last_id_, false};
-        return Look(value);
-    }
-    uint32_t Count() const { return count_; }
-    // Forgets the values; the table keeps its size for the next column.
-    void Clear() {
-        for (size_t i : used_) slots_[i] = Slot{};
-        used_.clear();
-        count_ = 0;
-    }
-
-private:
-    [[gnu::noinline]] std::pair<uint32_t, bool> Look(Value value) {
-        last_value_ = value;
-        if ((count_ + 1) * 2 > slots_.size()) Grow();
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = Hash(value) & mask;; i = (i + 1) & mask) {
-            Slot& s = slots_[i];
-            if (s.id == kFree) {
-                s = Slot{value, count_};
-                used_.push_back(static_cast<uint32_t>(i));
-                last_id_ = count_;
-                return {count_++, true};
-            }
-            if (s.value == value) {
-                last_id_ = s.id;
-                return {s.id, false};
-            }
-        }
-    }
-    static constexpr uint32_t kFree = ~uint32_t{0};
-    struct Slot {
-        Value value = 0;
-        uint32_t id = kFree;
-    };
-    static size_t Hash(uint64_t v) {
-        v ^= v >> 33;
-        v *= 0xff51afd7ed558ccdULL;
-        v ^= v >> 33;
-        return static_cast<size_t>(v);
-    }
-    void Grow() {
-        // A column of a large catalogue numbers millions of values at random places of the
-        // table: large pages spare most of the address-cache misses and page faults.
-        WorkVector<Slot> old(std::max<size_t>(slots_.size() * 2, 1024));
-        old.swap(slots_);
-        used_.clear();
-        const size_t mask = slots_.size() - 1;
-        for (const Slot& s : old) {
-            if (s.id == kFree) continue;
-            size_t i = Hash(s.value) & mask;
-            while (slots_[i].id != kFree) i = (i + 1) & mask;
-            slots_[i] = s;
-            used_.push_back(static_cast<uint32_t>(i));
-        }
-    }
-    WorkVector<Slot> slots_;
-    WorkVector<uint32_t> used_;   // slots taken
-    uint32_t count_ = 0;
-    Value last_value_ = 0;   // the value last asked for and its number (while count_ > 0)
-    uint32_t last_id_ = 0;
-};
-
-// A batch of a full load is placed at once from this many rows on.
-constexpr size_t kBatchAtOnce = 64;
-// A batch from this many rows on (a large catalogue's full load) is placed in several indexes at
-// a time, each index's work memory in an arena of large pages. Below it, threads and large pages
-// would cost more memory than they save time.
-constexpr size_t kLargeBatch = 32768;
-
-// The indexes in the order a batch is placed in them: text indexes first (their distinct values
-// are many and are numbered and sorted), dates and bytes last.
-constexpr std::array<int, kVozavIvavIndexCount> kPlacingOrder = [] {
-    std::array<int, kVozavIvavIndexCount> order{};
-    size_t k = 0;
-    for (int text = 1; text >= 0; --text) {
-        for (int i = 1; i <= kVozavIvavIndexCount; ++i) {
-            const Order o = kSpecs[static_cast<size_t>(i)].order;
-            if ((o == Order::IgnoringCase || o == Order::CodeUnits) == (text == 1)) order[k++] = i;
-        }
-    }
-    return order;
-}();
-
-// Threads placing a large batch: the calling one and up to two more. Each holds one index's work
-// memory at a time (a few bytes a row, a few dozen for an index of distinct texts), which a
-// load's peak counts.
-unsigned PlacingThreads() { return SideBySideThreads(3); }
 
 int KeyOrder(const IndexKey& a, const IndexKey& b) {
     if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
     if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
     return 0;
-}
-
-// A term's value without the apostrophe that closes the term and without blanks at both ends.
-// Apostrophes inside the value stay: the clips' texts keep theirs, so "O'Neill" finds "O'Neill"
-// and not "O Neill".
-std::string CleanFilterValue(std::string_view v) {
-    v = Trim(v);
-    if (!v.empty() && v.back() == '\'') v.remove_suffix(1);
-    return std::string(Trim(v));
 }
 
 // Eight plain ASCII bytes with their capitals made small letters (each byte below 0x80, so no
@@ -241,132 +57,6 @@ uint64_t FoldAsciiWord(uint64_t w) {
     const uint64_t past_z = w + kOnes * (0x80 - 'Z' - 1);    // high bit: past 'Z'
     const uint64_t capitals = from_a & ~past_z & (kOnes * 0x80);
     return w | (capitals >> 2);
-}
-
-uint8_t AsciiLower(char c) {
-    const auto b = static_cast<uint8_t>(c);
-    return b >= 'A' && b <= 'Z' ? static_cast<uint8_t>(b + 32) : b;
-}
-
-// Whether text, its capitals A..Z made small, holds the plain (ASCII, folded) pattern at text.
-bool PlainSameAt(const char* text, std::string_view folded) {
-    for (size_t k = 0; k < folded.size(); ++k) {
-        if (AsciiLower(text[k]) != static_cast<uint8_t>(folded[k])) return false;
-    }
-    return true;
-}
-
-// The case-free prefix and contains tests for a plain pattern (already folded): no other
-// character folds to a plain one and every plain character is one byte, so the row's text is
-// matched as it stands, without folding it into a copy.
-bool PlainStartsWith(std::string_view text, std::string_view folded) {
-    return text.size() >= folded.size() && PlainSameAt(text.data(), folded);
-}
-
-bool PlainContains(std::string_view text, std::string_view folded) {
-    if (folded.empty()) return true;
-    if (text.size() < folded.size()) return false;
-    const size_t last = text.size() - folded.size();
-    const auto first = static_cast<uint8_t>(folded[0]);
-    const std::string_view rest = folded.substr(1);
-    const char* d = text.data();
-    size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        // Eight bytes at a time, looking for the first character in both cases: a byte with the
-        // 0x20 bit set equals a small letter only as that letter or its capital.
-        constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
-        const uint64_t either = first >= 'a' && first <= 'z' ? kOnes * 0x20 : 0;
-        const uint64_t want = kOnes * first;
-        for (; i + 8 <= text.size() && i <= last; i += 8) {
-            uint64_t w;
-            std::memcpy(&w, d + i, 8);
-            const uint64_t x = (w | either) ^ want;
-            // A zero byte of x marks a candidate (a byte above one may be marked in error: each
-            // candidate is tested again).
-            for (uint64_t hits = (x - kOnes) & ~x & kHigh; hits != 0; hits &= hits - 1) {
-                const size_t at = i + static_cast<size_t>(__builtin_ctzll(hits) >> 3);
-                if (at > last) break;
-                if (AsciiLower(d[at]) == first && PlainSameAt(d + at + 1, rest)) return true;
-            }
-        }
-    }
-    for (; i <= last; ++i) {
-        if (AsciiLower(d[i]) == first && PlainSameAt(d + i + 1, rest)) return true;
-    }
-    return false;
-}
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool AsciiMatchAt(std::string_view text, size_t pos, std::string_view upper_word) {
-    if (pos + upper_word.size() > text.size()) return false;
-    for (size_t i = 0; i < upper_word.size(); ++i) {
-        if (Upper(text[pos + i]) != upper_word[i]) return false;
-    }
-    return true;
-}
-
-bool AsciiContains(std::string_view text, std::string_view upper_word) {
-    for (size_t p = 0; p + upper_word.size() <= text.size(); ++p) {
-        if (AsciiMatchAt(text, p, upper_word)) return true;
-    }
-    return false;
-}
-
-// The column flags a term head (column word and joiner) names: every flag whose word and joiner
-// the head contains, as the station reads filter texts ("IDTYPE LIKE '" names TYPE LIKE).
-VozavIvavFilterFlags FlagsOfHead(std::string_view head) {
-    VozavIvavFilterFlags f;
-    f.AllRows = false;
-    auto has = [&](std::string_view word, std::string_view joiner) {
-        return AsciiContains(head, std::string(word) + std::string(joiner));
-    };
-    constexpr std::string_view like = " LIKE '", eq = " = '";
-    f.CodeLike = has("CODE", like);
-    f.DescriptionLike = has("DESCRIPTION", like);
-    f.FamilyLike = has("FAMILY", like);
-    f.AgencyLike = has("AGENCY", like);
-    f.AgencyEquals = has("AGENCY", eq);
-    f.TypeLike = has("TYPE", like);
-    f.TypeEquals = has("TYPE", eq);
-    f.RecDateLike = has("RECDATE", like);
-    f.DurLike = has("DUR", like);
-    f.UF1Like = has("UF1", like);
-    f.UF2Like = has("UF2", like);
-    f.UF3Like = has("UF3", like);
-    f.UF4Like = has("UF4", like);
-    f.DepLike = has("DEP", like);
-    f.TitleLike = has("TITLE", like);
-    return f;
-}
-
-void MergeFlags(VozavIvavFilterFlags& into, const VozavIvavFilterFlags& f) {
-    into.CodeLike |= f.CodeLike;
-    into.DescriptionLike |= f.DescriptionLike;
-    into.FamilyLike |= f.FamilyLike;
-    into.AgencyLike |= f.AgencyLike;
-    into.AgencyEquals |= f.AgencyEquals;
-    into.TypeLike |= f.TypeLike;
-    into.TypeEquals |= f.TypeEquals;
-    into.RecDateLike |= f.RecDateLike;
-    into.DurLike |= f.DurLike;
-    into.UF1Like |= f.UF1Like;
-    into.UF2Like |= f.UF2Like;
-    into.UF3Like |= f.UF3Like;
-    into.UF4Like |= f.UF4Like;
-    into.DepLike |= f.DepLike;
-    into.TitleLike |= f.TitleLike;
-}
-
-// A term head at pos: a column word (no blanks) followed by " LIKE '" or " = '". Returns the
-// length of the head, 0 when there is none.
-size_t HeadAt(std::string_view text, size_t pos) {
-    size_t p = pos;
-    while (p < text.size() && text[p] != ' ') ++p;
-    if (p == pos) return 0;
-    if (AsciiMatchAt(text, p, " LIKE '")) return p + 7 - pos;
-    if (AsciiMatchAt(text, p, " = '")) return p + 4 - pos;
-    return 0;
 }
 
 }  // namespace
@@ -406,81 +96,6 @@ VozavIvavClip VozavIvavRowView::Values() const {
     return c;
 }
 
-int32_t VozavIvavStore::LookUpId(const VozavIvavTable& t, std::string_view id) {
-    return LookUpId(t, id, IdHash(id));
-}
-
-int32_t VozavIvavStore::LookUpId(const VozavIvavTable& t, std::string_view id, uint64_t id_hash) {
-    if (t.RowOfIdSlots == 0) return 0;
-    const auto* slots = reinterpret_cast<const int32_t*>(t.RowOfId.data());
-    const size_t mask = t.RowOfIdSlots - 1;
-    const uint32_t rows = IdRowMask(t.IdRowBits);
-    const uint32_t want = IdTag(id_hash, t.IdRowBits);
-    for (size_t i = id_hash & mask;; i = (i + 1) & mask) {
-        const int32_t s = slots[i];
-        if (s == 0) return 0;
-        // Another ID's tag (or a taken-out mark) is passed without reading its row.
-        if (s == kIdTakenOut || (static_cast<uint32_t>(s) & ~rows) != want) continue;
-        const auto r = static_cast<int32_t>(static_cast<uint32_t>(s) & rows);
-        if (t.Texts.Text(t.Rows[static_cast<size_t>(r)].KeyID) == id) return r;
-    }
-}
-
-void VozavIvavStore::PrefetchId(const VozavIvavTable& t, uint64_t id_hash) {
-    if (t.RowOfIdSlots != 0) __builtin_prefetch(t.RowOfId.data() + (id_hash & (t.RowOfIdSlots - 1)) * sizeof(int32_t));
-}
-
-void VozavIvavStore::EnterEveryId(VozavIvavTable& t) {
-    // Twice the rows it holds (taken-out marks left behind), and every stored row entered again
-    // in row order, which reads the rows and their IDs (stored in the same order) one after
-    // another rather than where the old slots sent it.
-    size_t size = 64;
-    while (size < (static_cast<size_t>(t.RowCount) + 1) * 2) size *= 2;
-    t.RowOfId.Fresh(size * sizeof(int32_t), size >= 4096);
-    t.RowOfIdSlots = size;
-    t.RowOfIdUsed = 0;
-    auto* slots = reinterpret_cast<int32_t*>(t.RowOfId.data());
-    const size_t mask = size - 1;
-    for (size_t r = 1; r < t.Rows.size(); ++r) {
-        const VozavIvavRow& row = t.Rows[r];
-        if (!row.InUse) continue;
-        const uint64_t h = IdHash(t.Texts.Text(row.KeyID));
-        size_t i = h & mask;
-        while (slots[i] != 0) i = (i + 1) & mask;
-        slots[i] = static_cast<int32_t>(IdTag(h, t.IdRowBits) | static_cast<uint32_t>(r));
-        ++t.RowOfIdUsed;
-    }
-}
-
-void VozavIvavStore::EnterId(VozavIvavTable& t, int32_t row, uint64_t id_hash) {
-    if ((t.RowOfIdUsed + 1) * 4 > t.RowOfIdSlots * 3) {
-        // The row is stored already: the map made anew holds it.
-        EnterEveryId(t);
-        return;
-    }
-    auto* slots = reinterpret_cast<int32_t*>(t.RowOfId.data());
-    const size_t mask = t.RowOfIdSlots - 1;
-    size_t i = id_hash & mask;
-    while (slots[i] > 0) i = (i + 1) & mask;
-    if (slots[i] == 0) ++t.RowOfIdUsed;
-    slots[i] = static_cast<int32_t>(IdTag(id_hash, t.IdRowBits) | static_cast<uint32_t>(row));
-}
-
-void VozavIvavStore::TakeOutId(VozavIvavTable& t, int32_t row) {
-    if (t.RowOfIdSlots == 0) return;
-    auto* slots = reinterpret_cast<int32_t*>(t.RowOfId.data());
-    const size_t mask = t.RowOfIdSlots - 1;
-    const uint32_t rows = IdRowMask(t.IdRowBits);
-    for (size_t i = IdHash(t.Texts.Text(t.Rows[static_cast<size_t>(row)].KeyID)) & mask;; i = (i + 1) & mask) {
-        const int32_t s = slots[i];
-        if (s == 0) return;
-        if (s > 0 && (static_cast<uint32_t>(s) & rows) == static_cast<uint32_t>(row)) {
-            slots[i] = kIdTakenOut;
-            return;
-        }
-    }
-}
-
 DateValue VozavIvavStore::NowAsDate() const {
     // A full load stores thousands of rows within one millisecond of the clock: the local time
     // (a time-zone conversion on the station's clock) is read once for all of them, and is what
@@ -515,351 +130,6 @@ const VozavIvavTable* VozavIvavStore::Table(int domain) const {
 uint64_t VozavIvavStore::Changes(int domain) const {
     if (domain < 1 || domain > kVozavIvavDomains) return 0;
     return tables_[static_cast<size_t>(domain)].Changes;
-}
-
-void VozavIvavStore::FlushPendingRows(int domain) {
-    if (domain < 1 || domain > kVozavIvavDomains) return;
-    Flush(tables_[static_cast<size_t>(domain)]);
-}
-
-void VozavIvavStore::Flush(VozavIvavTable& t) {
-    if (t.PendingRows.empty()) return;
-    const size_t n = t.PendingRows.size();
-    auto place = [&](int i) {
-        VozavIvavIndex& ix = t.Index[static_cast<size_t>(i)];
-        std::optional<WorkArena> work;
-        if (n >= kLargeBatch) work.emplace();
-        // Placing at once rewrites the whole index: worth it when the batch is not small beside
-        // what the index already holds.
-        if (n >= kBatchAtOnce && n * 8 >= static_cast<size_t>(ix.Count()) && PlaceBatch(t, i)) {
-            indexes_placed_at_once_.fetch_add(1, std::memory_order_relaxed);
-            return;
-        }
-        ix.BeginBatch();
-        for (int32_t row : t.PendingRows) PlaceKeyInIndex(t, i, row, KeyOf(t, i, t.Rows[static_cast<size_t>(row)]));
-    };
-    // Each index takes the batch on its own, reading only the stored rows and texts: a large
-    // batch (a full load) shares the indexes out among a few threads, the text indexes, which
-    // take the most work and memory, first.
-    const unsigned threads = n >= kLargeBatch ? PlacingThreads() : 1;
-    RunSideBySide(kPlacingOrder.size(), threads, [&](size_t k) { place(kPlacingOrder[k]); });
-    t.PendingRows.clear();
-    t.PendingRows.shrink_to_fit();
-}
-
-namespace {
-// A value's key and, for a long text, the next 16 bytes of its comparison form and its length up
-// to 28 (when its first 27 bytes are plain ASCII, which is that form folded), so that two long
-// texts sharing a key are mostly ordered without reading them again.
-struct SortedValue {
-    uint64_t hi;
-    uint32_t lo;
-    uint32_t id;
-    uint64_t next_hi = 0, next_lo = 0;
-    uint32_t length = 0;
-    bool ascii = false;
-};
-
-// What a long text adds to its key (SortedValue's second part).
-struct TextTail {
-    uint64_t next_hi = 0, next_lo = 0;
-    uint32_t length = 0;
-    bool ascii = false;
-};
-
-TextTail TailOf(std::string_view v, bool fold) {
-    TextTail o;
-    const size_t head = std::min<size_t>(v.size(), 27);
-    o.ascii = true;
-    for (size_t i = 0; i < head; ++i) {
-        char c = v[i];
-        if (c & 0x80) {
-            o.ascii = false;
-            break;
-        }
-        if (fold && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (i < 11) continue;
-        const uint64_t byte = static_cast<uint8_t>(c);
-        if (i < 19) {
-            o.next_hi |= byte << (56 - 8 * (i - 11));
-        } else {
-            o.next_lo |= byte << (56 - 8 * (i - 19));
-        }
-    }
-    o.length = static_cast<uint32_t>(std::min<size_t>(v.size(), 28));
-    return o;
-}
-
-// A value's key and its number, to be put in key order.
-struct KeyedValue {
-    uint64_t hi;
-    uint32_t lo;
-    uint32_t id;
-};
-
-// Puts values in key order (hi, then lo, as unsigned numbers; equal keys in any order). A large
-// column is sorted a byte at a time from the key's last byte (a stable pass per byte that
-// differs between values), which costs a few steps a value instead of a comparison sort's
-// dozens of unforeseeable branches; a small one is sorted by comparison.
-// Puts values in the order of their keys of `bytes` bytes (byte_of(v, b): byte 0 the lowest), a
-// byte at a time from the lowest, each pass stable; a byte every value shares is passed over. The
-// passes go back and forth between the values and a spare row of the same size (left unfilled
-// until a pass writes it).
-template <typename T, typename ByteOf>
-void SortByBytes(WorkVector<T>& values, int bytes, ByteOf&& byte_of) {
-    const size_t n = values.size();
-    std::vector<std::array<uint32_t, 256>> counts(static_cast<size_t>(bytes));
-    for (auto& c : counts) c.fill(0);
-    for (const T& v : values) {
-        for (int b = 0; b < bytes; ++b) ++counts[static_cast<size_t>(b)][byte_of(v, b)];
-    }
-    struct Spare {
-        T* data;
-        size_t n;
-        ~Spare() { WorkAllocator<T>().deallocate(data, n); }
-    } spare{WorkAllocator<T>().allocate(n), n};
-    T* from = values.data();
-    T* to = spare.data;
-    for (int b = 0; b < bytes; ++b) {
-        std::array<uint32_t, 256>& c = counts[static_cast<size_t>(b)];
-        if (std::find(c.begin(), c.end(), static_cast<uint32_t>(n)) != c.end()) continue;
-        uint32_t at = 0;
-        for (uint32_t& k : c) {
-            const uint32_t here = k;
-            k = at;
-            at += here;
-        }
-        for (size_t i = 0; i < n; ++i) to[c[byte_of(from[i], b)]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != values.data()) std::copy_n(from, n, values.data());
-}
-
-void SortByKey(WorkVector<KeyedValue>& values) {
-    if (values.size() < 2048) {
-        std::sort(values.begin(), values.end(),
-                  [](const KeyedValue& a, const KeyedValue& b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; });
-        return;
-    }
-    // Byte 0 is the key's lowest (lo's low byte), byte 11 its highest (hi's high byte).
-    SortByBytes(values, 12, [](const KeyedValue& v, int b) {
-        return static_cast<uint8_t>(b < 4 ? v.lo >> (8 * b) : v.hi >> (8 * (b - 4)));
-    });
-}
-}  // namespace
-
-namespace {
-
-// Whether a text column of the batch holds many distinct texts: more than half of the first 1,024
-// rows' texts differ. Such a column (IDs, descriptions) is numbered by sorting its references,
-// which reads and writes memory in order, where a hash table of millions of values is met at
-// random; a column of few values keeps the hash table, which then stays in the nearest caches.
-bool ManyTexts(const VozavIvavTable& t, ClipText VozavIvavRow::*text) {
-    constexpr size_t kSample = 1024;
-    if (t.PendingRows.size() < 2 * kSample) return false;
-    DistinctValues<uint32_t> seen;
-    for (size_t k = 0; k < kSample; ++k) seen.Find(t.Rows[static_cast<size_t>(t.PendingRows[k])].*text);
-    return seen.Count() > kSample / 2;
-}
-
-// A text reference and where it was met: the held entries' walk first, then the batch.
-struct TextAt {
-    uint32_t ref;
-    uint32_t at;
-};
-
-// Puts the references in order, a byte at a time from the lowest (bytes every reference shares
-// are skipped).
-void SortByRef(WorkVector<TextAt>& values) {
-    SortByBytes(values, 4, [](const TextAt& v, int b) { return static_cast<uint8_t>(v.ref >> (8 * b)); });
-}
-
-}  // namespace
-
-void VozavIvavStore::NumberTextsBySorting(const VozavIvavTable& t, ClipText VozavIvavRow::*text, int index,
-                                          const VozavIvavIndex& ix, WorkVector<int32_t>& holder,
-                                          WorkVector<IndexKey>& keys, WorkVector<uint32_t>& held_ids,
-                                          WorkVector<uint32_t>& batch_ids) const {
-    const VozavIvavRow* rows = t.Rows.data();
-    const size_t held = static_cast<size_t>(ix.Count());
-    const size_t n = t.PendingRows.size();
-    WorkVector<TextAt> refs;
-    refs.reserve(held + n);
-    WorkVector<int32_t> held_rows;
-    held_rows.reserve(held);
-    ix.Walk(true, [&](int32_t row) {
-        refs.push_back(TextAt{rows[row].*text, static_cast<uint32_t>(held_rows.size())});
-        held_rows.push_back(row);
-        return true;
-    });
-    for (size_t k = 0; k < n; ++k) {
-        refs.push_back(TextAt{rows[t.PendingRows[k]].*text, static_cast<uint32_t>(held + k)});
-    }
-    SortByRef(refs);
-    // Each reference once, in the order the text buffer holds them (so their keys are read in
-    // order too); every entry takes its text's number.
-    held_ids.resize(held);
-    batch_ids.resize(n);
-    auto row_at = [&](uint32_t at) { return at < held ? held_rows[at] : t.PendingRows[at - held]; };
-    for (size_t k = 0; k < refs.size();) {
-        const uint32_t ref = refs[k].ref;
-        const auto id = static_cast<uint32_t>(holder.size());
-        const int32_t row = row_at(refs[k].at);
-        holder.push_back(row);
-        keys.push_back(KeyOf(t, index, rows[row]));
-        for (; k < refs.size() && refs[k].ref == ref; ++k) {
-            const uint32_t at = refs[k].at;
-            (at < held ? held_ids[at] : batch_ids[at - held]) = id;
-        }
-    }
-}
-
-bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
-    VozavIvavIndex& ix = t.Index[static_cast<size_t>(index)];
-    const IndexSpec& s = kSpecs[static_cast<size_t>(index)];
-    // Each distinct value once: rows with the same text hold the same reference, rows with the
-    // same date or byte the same number. The working memory is given back stage by stage, so
-    // that a large load's peak stays near what the store holds.
-    ClipText VozavIvavRow::*text = TextMember(index);
-    WorkVector<int32_t> holder;     // a row holding each value
-    WorkVector<IndexKey> keys;      // each value's key
-    WorkVector<uint32_t> held_ids, batch_ids;
-    const size_t n = t.PendingRows.size();
-    auto number_values = [&](auto& values, auto&& value_of) {
-        const VozavIvavRow* rows = t.Rows.data();
-        // A value met for the first time keeps a row that holds it and its key (rarely, beside
-        // the rows that only look their value up).
-        auto first_met = [&](int32_t row) {
-            holder.push_back(row);
-            keys.push_back(KeyOf(t, index, rows[row]));
-        };
-        held_ids.reserve(static_cast<size_t>(ix.Count()));
-        ix.Walk(true, [&](int32_t row) {
-            const auto [id, fresh] = values.Find(value_of(rows[row]));
-            if (fresh) first_met(row);
-            held_ids.push_back(id);
-            return true;
-        });
-        batch_ids.resize(n);
-        const int32_t* pending = t.PendingRows.data();
-        for (size_t k = 0; k < n; ++k) {
-            const int32_t row = pending[k];
-            const auto [id, fresh] = values.Find(value_of(rows[row]));
-            if (fresh) first_met(row);
-            batch_ids[k] = id;
-        }
-    };
-    WorkVector<TextTail> tails;   // what each long text adds to its key, when worked out in order
-    if (text && ManyTexts(t, text)) {
-        NumberTextsBySorting(t, text, index, ix, holder, keys, held_ids, batch_ids);
-        // Long texts that share a key are told apart by their tails: read now, in the order the
-        // texts lie, rather than later in the scattered order of their keys.
-        const bool fold = s.order == Order::IgnoringCase;
-        tails.resize(keys.size());
-        for (size_t id = 0; id < keys.size(); ++id) {
-            if (!keys[id].Complete()) tails[id] = TailOf(t.Texts.Text(t.Rows[static_cast<size_t>(holder[id])].*text), fold);
-        }
-    } else if (text) {
-        DistinctValues<uint32_t> values;
-        number_values(values, [&](const VozavIvavRow& r) { return r.*text; });
-    } else {
-        DistinctValues<uint64_t> values;
-        number_values(values, [&](const VozavIvavRow& r) -> uint64_t {
-            return s.order == Order::Date ? OrderedDouble(DateField(index, r).Serial()) : ByteField(index, r);
-        });
-    }
-
-    // The values in the keeper's order: by key, and in full where two long texts share a key.
-    auto compare = [&](const SortedValue& a, const SortedValue& b) {
-        if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
-        if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
-        if ((a.lo & 0xFF) < IndexKey::kTextKeyBytes) return 0;
-        if (a.ascii && b.ascii) {
-            if (a.next_hi != b.next_hi) return a.next_hi < b.next_hi ? -1 : 1;
-            if (a.next_lo != b.next_lo) return a.next_lo < b.next_lo ? -1 : 1;
-            if (a.length != b.length) return a.length < b.length ? -1 : 1;
-            if (a.length < 28) return 0;
-        }
-        const int full = CompareInFull(t, index, t.Rows[static_cast<size_t>(holder[a.id])],
-                                       t.Rows[static_cast<size_t>(holder[b.id])]);
-        return s.descending ? -full : full;
-    };
-    const size_t distinct = keys.size();
-    WorkVector<uint32_t> rank(distinct);
-    WorkVector<IndexKey> rank_keys;
-    {
-        // The values by key first (sixteen bytes each, compared as two numbers), then each run of
-        // long texts that share their key in full.
-        WorkVector<KeyedValue> order;
-        order.reserve(distinct);
-        for (uint32_t id = 0; id < distinct; ++id) order.push_back(KeyedValue{keys[id].hi, keys[id].lo, id});
-        SortByKey(order);
-        const bool fold = s.order == Order::IgnoringCase;
-        auto sorted_value = [&](const KeyedValue& v) {
-            const TextTail tail =
-                tails.empty() ? TailOf(t.Texts.Text(t.Rows[static_cast<size_t>(holder[v.id])].*text), fold) : tails[v.id];
-            return SortedValue{v.hi, v.lo, v.id, tail.next_hi, tail.next_lo, tail.length, tail.ascii};
-        };
-        // Equal values share a rank, and their key.
-        std::vector<SortedValue> tie;
-        const VozavIvavRow* rows = t.Rows.data();
-        for (size_t k = 0; k < distinct;) {
-            size_t e = k + 1;
-            while (e < distinct && order[e].hi == order[k].hi && order[e].lo == order[k].lo) ++e;
-            const IndexKey key{order[k].hi, order[k].lo};
-            if (e - k == 1 || !text || key.Complete()) {
-                rank_keys.push_back(key);
-                for (size_t j = k; j < e; ++j) rank[order[j].id] = static_cast<uint32_t>(rank_keys.size() - 1);
-            } else {
-                tie.clear();
-                for (size_t j = k; j < e; ++j) {
-                    // The members lie scattered: what they add to their key is asked for ahead
-                    // (without the tails worked out in order, their rows and then their texts,
-                    // each step once the one before it has had time to arrive).
-                    if (!tails.empty()) {
-                        if (j + 8 < e) __builtin_prefetch(&tails[order[j + 8].id]);
-                    } else {
-                        if (j + 16 < e) __builtin_prefetch(&holder[order[j + 16].id]);
-                        if (j + 8 < e) __builtin_prefetch(&(rows[holder[order[j + 8].id]].*text));
-                        if (j + 4 < e) __builtin_prefetch(t.Texts.Head(rows[holder[order[j + 4].id]].*text));
-                    }
-                    tie.push_back(sorted_value(order[j]));
-                }
-                std::sort(tie.begin(), tie.end(), [&](const SortedValue& a, const SortedValue& b) { return compare(a, b) < 0; });
-                for (size_t m = 0; m < tie.size(); ++m) {
-                    if (m == 0 || compare(tie[m - 1], tie[m]) != 0) rank_keys.push_back(key);
-                    rank[tie[m].id] = static_cast<uint32_t>(rank_keys.size() - 1);
-                }
-            }
-            k = e;
-        }
-    }
-    const auto ranks = static_cast<uint32_t>(rank_keys.size());
-    // Values an end rule sends to the end keep the order they came in only while they are the
-    // greatest; otherwise (a kill date after the one kept last) the index is not in plain order.
-    IndexKey end_key{};
-    bool has_end = true;
-    switch (s.end) {
-        case EndRule::None: has_end = false; break;
-        case EndRule::EmptyText: end_key = kEmptyTextKey; break;
-        case EndRule::KillDateUnset: end_key = NumberKey(OrderedDouble(DateSerial(2027, 12, 31).Serial())); break;
-        case EndRule::ByteZero: end_key = ByteKey(s, 0); break;
-        case EndRule::ByteOne: end_key = ByteKey(s, 1); break;
-    }
-    bool last_at_end = false;
-    if (has_end) {
-        for (uint32_t r = 0; r < ranks; ++r) {
-            if (rank_keys[r] != end_key) continue;
-            if (r != ranks - 1) return false;
-            last_at_end = true;
-        }
-    }
-    for (uint32_t& id : batch_ids) id = rank[id];
-    for (uint32_t& id : held_ids) id = rank[id];
-    WorkVector<int32_t>().swap(holder);
-    WorkVector<IndexKey>().swap(keys);
-    WorkVector<uint32_t>().swap(rank);
-    return ix.PlaceBatch(t.PendingRows, batch_ids, rank_keys, held_ids, last_at_end);
 }
 
 ServerDomain* VozavIvavStore::DomainRecord(int domain) const {
@@ -927,9 +197,9 @@ void VozavIvavStore::ReadRecordTexts(int domain, const VozavIvavTable& t, const 
                 rec.Department,
                 rec.Title};
     for (size_t f = 0; f < out.text.size(); ++f) {
-        // The ID is hashed even when empty: the ID map finds it by that hash.
+        // The ID is hashed even when empty: the ID map finds it by that hash (the texts' own).
         if (f > 0 && out.text[f].empty()) continue;
-        out.hash[f] = IdHash(out.text[f]);
+        out.hash[f] = ClipTexts::Hash(out.text[f]);
         t.Texts.Prefetch(out.hash[f]);
     }
     PrefetchId(t, out.hash[0]);
@@ -970,17 +240,17 @@ void VozavIvavStore::NoteDroppedTexts(VozavIvavTable& t, size_t n) {
 }
 
 IndexKey VozavIvavStore::KeyOf(const VozavIvavTable& t, int index, const VozavIvavRow& row) const {
-    const IndexSpec& s = kSpecs[static_cast<size_t>(index)];
+    const IndexSpec& s = kIndexSpecs[static_cast<size_t>(index)];
     switch (s.order) {
-        case Order::IgnoringCase:
-        case Order::CodeUnits: {
+        case IndexOrder::IgnoringCase:
+        case IndexOrder::CodeUnits: {
             // Plain ASCII (nearly every key) is folded in place, eight bytes at a time, without
             // building a string.
-            const std::string_view text = t.Texts.Text(row.*TextMember(index));
-            const bool fold = s.order == Order::IgnoringCase;
+            const std::string_view text = t.Texts.Text(row.*IndexTextField(index));
+            const bool fold = s.order == IndexOrder::IgnoringCase;
             const size_t n = std::min<size_t>(text.size(), 16);
             // Empty texts of an index that keeps them last take the greatest key.
-            if (n == 0 && s.end == EndRule::EmptyText) return kEmptyTextKey;
+            if (n == 0 && s.end == IndexEndRule::EmptyText) return kEmptyTextKey;
             if constexpr (std::endian::native == std::endian::little) {
                 uint64_t w[2] = {0, 0};
                 if (n > 0) std::memcpy(w, text.data(), n);
@@ -1005,8 +275,8 @@ IndexKey VozavIvavStore::KeyOf(const VozavIvavTable& t, int index, const VozavIv
             if (i == n) return TextKey(std::string_view(buf, n));
             return TextKey(fold ? FoldForOrder(text, 16) : CodeUnitForm(text, 16));
         }
-        case Order::Date: return NumberKey(OrderedDouble(DateField(index, row).Serial()));
-        case Order::Byte: return ByteKey(s, ByteField(index, row));
+        case IndexOrder::Date: return NumberKey(OrderedDouble(IndexDateField(index, row).Serial()));
+        case IndexOrder::Byte: return IndexByteKey(s, IndexByteField(index, row));
     }
     return {};
 }
@@ -1014,11 +284,11 @@ IndexKey VozavIvavStore::KeyOf(const VozavIvavTable& t, int index, const VozavIv
 int VozavIvavStore::CompareInFull(const VozavIvavTable& t, int index, const VozavIvavRow& value,
                                   const VozavIvavRow& probe) const {
     // One text is held once: the same reference is the same text, read or not.
-    ClipText VozavIvavRow::*f = TextMember(index);
+    ClipText VozavIvavRow::*f = IndexTextField(index);
     if (value.*f == probe.*f) return 0;
     full_comparisons_.fetch_add(1, std::memory_order_relaxed);
     const std::string_view a = t.Texts.Text(value.*f), b = t.Texts.Text(probe.*f);
-    const bool fold = kSpecs[static_cast<size_t>(index)].order == Order::IgnoringCase;
+    const bool fold = kIndexSpecs[static_cast<size_t>(index)].order == IndexOrder::IgnoringCase;
     // Plain ASCII (nearly every clip text) orders by its bytes, capitals folded for the case-free
     // order; the first other character hands the whole comparison to the full rules.
     const size_t n = std::min(a.size(), b.size());
@@ -1043,18 +313,18 @@ void VozavIvavStore::PlaceInIndex(VozavIvavTable& t, int index, int32_t row, boo
 void VozavIvavStore::PlaceKeyInIndex(VozavIvavTable& t, int index, int32_t row, const IndexKey& key) {
     VozavIvavIndex& ix = t.Index[static_cast<size_t>(index)];
     const int32_t count = ix.Count() + 1;
-    const IndexSpec& s = kSpecs[static_cast<size_t>(index)];
+    const IndexSpec& s = kIndexSpecs[static_cast<size_t>(index)];
     // The end rules are read from the key, so that the row itself is read only when a long text
     // must be compared in full.
     bool to_end = count == 1;
     switch (s.end) {
-        case EndRule::None: break;
-        case EndRule::EmptyText: to_end |= key == kEmptyTextKey; break;
-        case EndRule::KillDateUnset:
+        case IndexEndRule::None: break;
+        case IndexEndRule::EmptyText: to_end |= key == kEmptyTextKey; break;
+        case IndexEndRule::KillDateUnset:
             to_end |= key == NumberKey(OrderedDouble(DateSerial(2027, 12, 31).Serial()));
             break;
-        case EndRule::ByteZero: to_end |= key == ByteKey(s, 0); break;
-        case EndRule::ByteOne: to_end |= key == ByteKey(s, 1); break;
+        case IndexEndRule::ByteZero: to_end |= key == IndexByteKey(s, 0); break;
+        case IndexEndRule::ByteOne: to_end |= key == IndexByteKey(s, 1); break;
     }
     if (to_end) {
         ix.InsertAt(count, row, key);
@@ -1145,26 +415,26 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
     for (ClipText VozavIvavRow::*f : kRowTexts) dropped += stored.*f != row.*f ? 1 : 0;
     for (int i = 1; i <= kVozavIvavIndexCount; ++i) {
         bool changed = false;
-        switch (kSpecs[static_cast<size_t>(i)].order) {
-            case Order::IgnoringCase:
-            case Order::CodeUnits: {
+        switch (kIndexSpecs[static_cast<size_t>(i)].order) {
+            case IndexOrder::IgnoringCase:
+            case IndexOrder::CodeUnits: {
                 // One text is held once: a changed text is a changed reference.
-                ClipText VozavIvavRow::*f = TextMember(i);
+                ClipText VozavIvavRow::*f = IndexTextField(i);
                 if (stored.*f != row.*f) {
                     stored.*f = row.*f;
                     changed = true;
                 }
                 break;
             }
-            case Order::Date:
-                if (DateField(i, stored) != DateField(i, row)) {
-                    (i == 4 ? stored.KillDate : stored.RecordDate) = DateField(i, row);
+            case IndexOrder::Date:
+                if (IndexDateField(i, stored) != IndexDateField(i, row)) {
+                    (i == 4 ? stored.KillDate : stored.RecordDate) = IndexDateField(i, row);
                     changed = true;
                 }
                 break;
-            case Order::Byte:
-                if (ByteField(i, stored) != ByteField(i, row)) {
-                    (i == 6 ? stored.Status : stored.IDType) = ByteField(i, row);
+            case IndexOrder::Byte:
+                if (IndexByteField(i, stored) != IndexByteField(i, row)) {
+                    (i == 6 ? stored.Status : stored.IDType) = IndexByteField(i, row);
                     changed = true;
                 }
                 break;
@@ -1273,341 +543,6 @@ int32_t VozavIvavStore::FindRow(int domain, std::string_view id) const {
     const VozavIvavTable* t = Table(domain);
     if (!t) return 0;
     return LookUpId(*t, id);
-}
-
-void VozavIvavStore::ParseClipInfo(int domain, VozavIvavId& record, std::string_view block) {
-    if (!ParseClipInfoBlock(record, block, standard_).complete) return;
-    const ServerDomain* sd = DomainRecord(domain);
-    if (!(sd && sd->ExtendedIDs)) AddDomainAgency(domain, record.Agency);
-    AddDomainType(domain, record.ClipType);
-}
-
-// --- Agency and type lists -----------------------------------------------------------------
-
-namespace {
-
-// Whether CleanCodePageText could change the text beyond trimming it: a control code, one of
-// [ \ ] ^ `, or anything from { up (every byte of a letter outside ASCII).
-bool HasCodePageBlanks(std::string_view text) {
-    for (char ch : text) {
-        const auto b = static_cast<uint8_t>(ch);
-        if (b <= 31 || (b >= 91 && b <= 94) || b == 96 || b >= 123) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-std::string VozavIvavStore::CleanDomainText(int domain, std::string_view text) const {
-    const ServerDomain* sd = DomainRecord(domain);
-    if (sd && sd->Unicode) return std::string(text);
-    return CleanCodePageText(text);
-}
-
-std::string VozavIvavStore::CleanCodePageText(std::string_view text) {
-    // Each character by its code in the station's code page: control codes, [ \ ] ^, the
-    // backquote and everything from { up become blanks. A character the code page lacks reads
-    // as "?" there and stays.
-    std::string out;
-    for (char32_t c : ToChars(text)) {
-        int code = 63;
-        if (c < 0x80) {
-            code = static_cast<int>(c);
-        } else {
-            const std::string one = FromChars(std::u32string(1, c));
-            const std::string cp = Utf8ToWindows1252(one);
-            if (cp.size() == 1 && cp != "?") code = static_cast<uint8_t>(cp[0]);
-        }
-        const bool blank = code <= 31 || (code >= 91 && code <= 94) || code == 96 || code >= 123;
-        if (blank) {
-            out += ' ';
-        } else {
-            out += FromChars(std::u32string(1, c));
-        }
-    }
-    return std::string(Trim(out));
-}
-
-namespace {
-void AddToList(std::vector<std::string>& list, int& count, const std::string& s) {
-    ++count;
-    if (list.empty() || static_cast<int>(list.size()) - 1 < count) {
-        list.resize(static_cast<size_t>(count) + 101);
-    }
-    list[static_cast<size_t>(count)] = s;
-}
-bool Listed(const std::vector<std::string>& list, const std::string& s) {
-    for (size_t i = 1; i < list.size(); ++i) {
-        if (list[i] == s) return true;
-    }
-    return false;
-}
-}  // namespace
-
-void VozavIvavStore::AddDomainType(int domain, std::string_view text) {
-    VozavIvavTable* t = Mutable(domain);
-    if (!t) return;
-    const std::string s = CleanDomainText(domain, text);
-    if (s.empty() || Listed(t->Types, s)) return;
-    AddToList(t->Types, t->TypeCount, s);
-    const std::string d = std::to_string(domain);
-    site_.AddTreeNode("P0" + d + "C08I0", "P0" + d + "C08I" + std::to_string(t->TypeCount), s);
-}
-
-void VozavIvavStore::AddDomainAgency(int domain, std::string_view text) {
-    VozavIvavTable* t = Mutable(domain);
-    if (!t) return;
-    const std::string s = CleanDomainText(domain, text);
-    if (s.empty() || s[0] == '@' || Listed(t->Agencies, s)) return;
-    AddToList(t->Agencies, t->AgencyCount, s);
-    const std::string d = std::to_string(domain);
-    site_.AddTreeNode("P0" + d + "C04I0", "P0" + d + "C04I" + std::to_string(t->AgencyCount), s);
-}
-
-// --- Filters and views -------------------------------------------------------------------------
-
-void VozavIvavStore::ParseFilterText(int domain, std::string_view text) {
-    VozavIvavTable* t = Mutable(domain);
-    if (!t) return;
-    t->Filter = VozavIvavFilterFlags{};
-    t->FilterTerms.clear();
-    t->FilterValue.clear();
-    if (text.empty()) return;
-    t->Filter.AllRows = false;
-
-    // Terms are column word + joiner + value + "'", joined by " OR ". A term head is found at the
-    // start of the text or right after " OR "; a value runs to the " OR " before the next head,
-    // so a value may itself hold " OR " or quotes. Each term keeps its own value: the filter
-    // text is matched as text, column by column, and never handed to a query language.
-    struct Head {
-        size_t pos, len;
-    };
-    std::vector<Head> heads;
-    uint16_t test_count = 0;   // numbers every column test of the filter (the memo's keys)
-    const ServerDomain* domain_record = DomainRecord(domain);
-    for (size_t p = 0; p < text.size(); ++p) {
-        if (p != 0 && !(p >= 4 && AsciiMatchAt(text, p - 4, " OR "))) continue;
-        if (const size_t len = HeadAt(text, p)) {
-            heads.push_back({p, len});
-            p += len - 1;
-        }
-    }
-    for (size_t k = 0; k < heads.size(); ++k) {
-        const size_t from = heads[k].pos + heads[k].len;
-        const size_t to = k + 1 < heads.size() ? heads[k + 1].pos - 4 : text.size();
-        VozavIvavFilterTerm term;
-        term.flags = FlagsOfHead(text.substr(heads[k].pos, heads[k].len));
-        term.value = CleanFilterValue(text.substr(from, to > from ? to - from : 0));
-        term.contains = !term.value.empty() && term.value[0] == '*';
-        std::string v = term.value;
-        std::replace(v.begin(), v.end(), '*', ' ');
-        term.bare = std::string(Trim(v));
-        term.folded = FoldForOrder(term.bare);
-        term.day = DayOf(ParseClipDate(term.bare).value_or(DateValue{}));
-        term.plain = std::all_of(term.folded.begin(), term.folded.end(),
-                                 [](char c) { return (static_cast<uint8_t>(c) & 0x80) == 0; });
-        term.listed_form = !(domain_record && domain_record->Unicode);
-        using Test = VozavIvavFilterTerm::Test;
-        const VozavIvavFilterFlags& f = term.flags;
-        const std::pair<bool, VozavIvavFilterTerm::FieldTest> tests[] = {
-            {f.CodeLike, {Test::Like, &VozavIvavRow::Code}},
-            {f.DescriptionLike, {Test::Like, &VozavIvavRow::Description}},
-            {f.FamilyLike, {Test::Like, &VozavIvavRow::Family}},
-            {f.AgencyLike, {Test::Like, &VozavIvavRow::Agency}},
-            {f.AgencyEquals, {Test::Equals, &VozavIvavRow::Agency}},
-            {f.TypeLike, {Test::Like, &VozavIvavRow::ClipType}},
-            {f.TypeEquals, {Test::Equals, &VozavIvavRow::ClipType}},
-            {f.DurLike, {Test::Like, &VozavIvavRow::Duration}},
-            {f.RecDateLike, {Test::RecordDay, nullptr}},
-            {f.UF1Like, {Test::Like, &VozavIvavRow::UF1}},
-            {f.UF2Like, {Test::Like, &VozavIvavRow::UF2}},
-            {f.UF3Like, {Test::Like, &VozavIvavRow::UF3}},
-            {f.UF4Like, {Test::Like, &VozavIvavRow::UF4}},
-            {f.DepLike, {Test::Like, &VozavIvavRow::Department}},
-            {f.TitleLike, {Test::Like, &VozavIvavRow::Title}},
-        };
-        for (const auto& [on, test] : tests) {
-            if (!on) continue;
-            term.tests.push_back(test);
-            // Past 65,535 tests (no filter the grid builds) the rest go without the memo.
-            term.tests.back().id = test_count < 0xFFFF ? ++test_count : 0;
-        }
-        MergeFlags(t->Filter, term.flags);
-        t->FilterValue = term.value;
-        t->FilterTerms.push_back(std::move(term));
-    }
-}
-
-// The answers a new filter's tests gave for the texts met so far, by text reference and test: rows
-// share their texts (a catalogue repeats its agencies, types, user fields and many descriptions),
-// so such a text is tested once per filter, not once per row. A fixed table of recent answers (a
-// newer answer takes the place of an older one), kept for one pass over the rows. A test whose
-// texts hardly repeat (IDs) stops asking it after its first thousand rows.
-class FilterMemo {
-public:
-    // Whether test (1 up) asks the memo at all.
-    bool Asks(uint16_t test) const { return test != 0 && test < kTests && !tests_[test].off; }
-    // The answer for (ref, test) into answer if it is held.
-    bool Find(ClipText ref, uint16_t test, bool& answer) {
-        const uint64_t key = Key(ref, test);
-        const uint64_t e = entries_[Slot(key)];
-        Test& st = tests_[test];
-        ++st.asked;
-        if ((e >> 1) == key) {
-            ++st.found;
-            answer = (e & 1) != 0;
-            return true;
-        }
-        if (st.asked == kTrial && st.found * 4 < st.asked) st.off = true;
-        return false;
-    }
-    void Keep(ClipText ref, uint16_t test, bool answer) {
-        const uint64_t key = Key(ref, test);
-        entries_[Slot(key)] = key << 1 | (answer ? 1 : 0);
-    }
-    // Forgets every answer (a new filter, or texts gathered anew since).
-    void Forget() {
-        std::fill_n(entries_.get(), kSlots, 0);
-        tests_ = {};
-    }
-
-private:
-    static constexpr size_t kShift = 13;
-    static constexpr size_t kSlots = size_t{1} << kShift;
-    static constexpr uint16_t kTests = 64;
-    static constexpr uint32_t kTrial = 1024;
-    // Test numbers start at 1, so no key is 0 (a free entry).
-    static uint64_t Key(ClipText ref, uint16_t test) { return static_cast<uint64_t>(ref) << 16 | test; }
-    static size_t Slot(uint64_t key) { return static_cast<size_t>((key * 0x9e3779b97f4a7c15ULL) >> (64 - kShift)); }
-    struct Test {
-        uint32_t asked = 0, found = 0;
-        bool off = false;
-    };
-    std::unique_ptr<uint64_t[]> entries_ = std::make_unique<uint64_t[]>(kSlots);
-    std::array<Test, kTests> tests_{};
-};
-
-bool VozavIvavStore::MatchTerm(const VozavIvavFilterTerm& term, const ClipTexts& texts,
-                               const VozavIvavRow& row, FilterMemo* memo) const {
-    const bool contains = term.contains;
-    std::string& scratch = fold_scratch_;
-    for (const VozavIvavFilterTerm::FieldTest& ft : term.tests) {
-        if (ft.test == VozavIvavFilterTerm::Test::RecordDay) {
-            if (DayOf(row.RecordDate) == term.day) return true;
-            continue;
-        }
-        if (ft.test == VozavIvavFilterTerm::Test::Like && term.folded.empty()) return true;
-        const ClipText ref = row.*ft.field;
-        const bool ask = memo && memo->Asks(ft.id);
-        if (ask) {
-            bool known = false;
-            if (memo->Find(ref, ft.id, known)) {
-                if (known) return true;
-                continue;
-            }
-        }
-        const std::string_view field = texts.Text(ref);
-        bool hit = false;
-        if (ft.test == VozavIvavFilterTerm::Test::Like) {
-            if (term.plain) {
-                hit = contains ? PlainContains(field, term.folded) : PlainStartsWith(field, term.folded);
-            } else {
-                hit = contains ? ContainsFolded(field, term.folded, scratch)
-                               : StartsWithFolded(field, term.folded, scratch);
-            }
-        } else if (contains) {
-            hit = term.plain ? PlainContains(field, term.folded) : ContainsFolded(field, term.folded, scratch);
-        } else {
-            hit = EqualsIgnoringCase(Trim(field), term.bare);
-            if (!hit && term.listed_form && HasCodePageBlanks(field)) {
-                hit = EqualsIgnoringCase(CleanCodePageText(field), term.bare);
-            }
-        }
-        if (ask) memo->Keep(ref, ft.id, hit);
-        if (hit) return true;
-    }
-    return false;
-}
-
-bool VozavIvavStore::MatchVozavIvavRow(int domain, VozavIvavRow& row) const {
-    // Only the parsed filter is read: the table is taken without placing a pending batch, which
-    // would otherwise be placed one row at a time as a full load stores each row.
-    if (domain < 1 || domain > kVozavIvavDomains) return false;
-    return MatchRow(tables_[static_cast<size_t>(domain)], row, nullptr);
-}
-
-bool VozavIvavStore::MatchRow(const VozavIvavTable& t, VozavIvavRow& row, FilterMemo* memo) const {
-    bool result = false;
-    if (row.InUse) {
-        if (t.Filter.AllRows) {
-            result = true;
-        } else {
-            for (const VozavIvavFilterTerm& term : t.FilterTerms) {
-                if (MatchTerm(term, t.Texts, row, memo)) {
-                    result = true;
-                    break;
-                }
-            }
-        }
-    }
-    row.MatchesFilter = result;
-    return result;
-}
-
-void VozavIvavStore::BuildVozavIvavView(int domain, std::string_view text, int sort_key,
-                                        bool ascending) {
-    VozavIvavTable* t = Mutable(domain);
-    if (!t) return;
-    Flush(*t);
-    bool changed = false;
-    bool filter_changed = false;
-    if (text != t->ViewFilterText) {
-        ParseFilterText(domain, text);
-        t->ViewFilterText = std::string(text);
-        filter_changed = changed = true;
-    }
-    if (sort_key != t->ViewSortKey) {
-        t->ViewSortKey = sort_key;
-        changed = true;
-    }
-    if (ascending != t->ViewAscending) {
-        t->ViewAscending = ascending;
-        changed = true;
-    }
-    if (t->ViewStale) {
-        t->ViewStale = false;
-    } else if (!changed) {
-        return;
-    }
-    int32_t count = 0;
-    const int index = IndexOfSortKey(sort_key);
-    if (index > 0) {
-        if (filter_changed) {
-            // A new filter tests the rows in table order, which reads them one after another.
-            t->Shown.assign(t->Rows.size(), 0);
-            // The memo's table is kept from one filter to the next (a fresh pass forgets it).
-            if (!filter_memo_) filter_memo_ = std::make_unique<FilterMemo>();
-            filter_memo_->Forget();
-            for (size_t r = 1; r < t->Rows.size(); ++r) t->Shown[r] = MatchRow(*t, t->Rows[r], filter_memo_.get()) ? 1 : 0;
-        }
-        if (t->View.size() < static_cast<size_t>(t->RowCount) + 1) {
-            t->View.resize(static_cast<size_t>(t->RowCount) + 1);
-        }
-        const uint8_t* shown = t->Shown.data();
-        const size_t shown_size = t->Shown.size();
-        int32_t* view = t->View.data();
-        t->Index[static_cast<size_t>(index)].Walk(ascending, [&](int32_t r) {
-            if (static_cast<size_t>(r) < shown_size && shown[r]) view[++count] = r;
-            return true;
-        });
-    }
-    t->ViewCount = count;
-}
-
-std::vector<int32_t> VozavIvavStore::ViewRows(int domain) const {
-    const VozavIvavTable* t = Table(domain);
-    if (!t) return {};
-    return std::vector<int32_t>(t->View.begin() + 1, t->View.begin() + 1 + t->ViewCount);
 }
 
 }  // namespace qvx
