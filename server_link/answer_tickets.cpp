@@ -10,7 +10,7 @@ namespace qvx {
 struct AnswerTicket::Book {
     struct Seat {
         uint64_t number = 0;
-        AnswerKind kind = AnswerKind::Test;
+        TicketKind kind = TicketKind::Test;
         int channel = 0;
         int tag = 0;
         std::string request;
@@ -77,7 +77,7 @@ void AnswerTicket::End() {
 
 AnswerTickets::AnswerTickets(const platform::Clock& clock) : book_(std::make_shared<AnswerTicket::Book>(clock)) {}
 
-AnswerTicket AnswerTickets::Issue(AnswerKind kind, int channel, int tag, std::string request, int64_t limit_ms,
+AnswerTicket AnswerTickets::Issue(TicketKind kind, int channel, int tag, std::string request, int64_t limit_ms,
                                   AnswerRoute route) {
     book_->ClearExpired();
     const uint64_t number = book_->next++;
@@ -94,7 +94,7 @@ AnswerTicket AnswerTickets::Issue(AnswerKind kind, int channel, int tag, std::st
     return AnswerTicket(book_, number);
 }
 
-AnswerTickets::Delivery AnswerTickets::Deliver(AnswerKind kind, const ServerReplyContext& reply) {
+AnswerTickets::Delivery AnswerTickets::Deliver(TicketKind kind, const ServerReplyContext& reply) {
     book_->ClearExpired();
     auto& seats = book_->seats;
     const auto it = std::find_if(seats.begin(), seats.end(), [&](const AnswerTicket::Book::Seat& s) {
@@ -111,7 +111,7 @@ AnswerTickets::Delivery AnswerTickets::Deliver(AnswerKind kind, const ServerRepl
     return Delivery::Delivered;
 }
 
-size_t AnswerTickets::Waiting(AnswerKind kind, int channel, int tag) const {
+size_t AnswerTickets::Waiting(TicketKind kind, int channel, int tag) const {
     return static_cast<size_t>(std::count_if(book_->seats.begin(), book_->seats.end(), [&](const AnswerTicket::Book::Seat& s) {
         return s.kind == kind && s.channel == channel && s.tag == tag && !book_->Gone(s);
     }));

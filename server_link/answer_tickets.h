@@ -29,7 +29,7 @@ struct ServerReplyContext;
 
 // What the ticket's request waits for: one kind of answer. Two askers of one kind under one tag
 // on one channel share a queue; askers of other kinds never see each other's answers.
-enum class AnswerKind {
+enum class TicketKind {
     RecordSettings,   // D8 C0 / DF CF: the record settings a creation's input select draws
     Test,             // for the tests of the book itself
 };
@@ -70,7 +70,7 @@ public:
     // A request of `kind` sent (or about to be queued) on `channel` under `tag` as `request` (its
     // command block as the reply side gives it back, ServerReplyContext::request), waiting at
     // most limit_ms for its answer. `route` is the one way its answer reaches the asker.
-    [[nodiscard]] AnswerTicket Issue(AnswerKind kind, int channel, int tag, std::string request, int64_t limit_ms,
+    [[nodiscard]] AnswerTicket Issue(TicketKind kind, int channel, int tag, std::string request, int64_t limit_ms,
                                      AnswerRoute route);
 
     enum class Delivery {
@@ -83,11 +83,11 @@ public:
     // request, ServerReplyContext::request empty, is the oldest's). A ticket past its limit has
     // ended; its seat stays empty for as long again, swallowing its request's late answer, and is
     // then cleared.
-    Delivery Deliver(AnswerKind kind, const ServerReplyContext& reply);
+    Delivery Deliver(TicketKind kind, const ServerReplyContext& reply);
 
     // Seats (live or ended, not yet cleared) waiting for an answer of the kind under the channel
     // and tag.
-    size_t Waiting(AnswerKind kind, int channel, int tag) const;
+    size_t Waiting(TicketKind kind, int channel, int tag) const;
 
 private:
     std::shared_ptr<AnswerTicket::Book> book_;

@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using Delivery = AnswerTickets::Delivery;
 
-constexpr AnswerKind kKind = AnswerKind::Test;
+constexpr TicketKind kKind = TicketKind::Test;
 constexpr int64_t kLimitMs = 1000;
 
 // An asker that writes down every answer it is handed.
@@ -91,7 +91,7 @@ TEST(AnswerTickets, AskersSharingATagAreToldApartByTheirTickets) {
     AnswerTicket w2 = book.Issue(kKind, 5, 3, "other", kLimitMs, window.Route());
     EXPECT_EQ(book.Deliver(kKind, Answer(6, 3, "x", "input")), Delivery::NoTicket);
     EXPECT_EQ(book.Deliver(kKind, Answer(5, 4, "x", "input")), Delivery::NoTicket);
-    EXPECT_EQ(book.Deliver(AnswerKind::RecordSettings, Answer(5, 3, "x", "input")), Delivery::NoTicket);
+    EXPECT_EQ(book.Deliver(TicketKind::RecordSettings, Answer(5, 3, "x", "input")), Delivery::NoTicket);
     // The answer to "other" first: it is the window's second request's, whatever came before.
     EXPECT_EQ(book.Deliver(kKind, Answer(5, 3, "a", "other")), Delivery::Delivered);
     EXPECT_EQ(book.Deliver(kKind, Answer(5, 3, "b", "input")), Delivery::Delivered);
