@@ -41,6 +41,13 @@ struct SettingsStation : ConversationStation {
     }
 };
 
+// The record settings answer of the given aspect in the counted form, as a server sends it.
+std::string SettingsAnswer(bool wide) {
+    std::string settings(43, '\0');
+    settings[10] = wide ? 1 : 0;
+    return Bytes({0xDF, 0xCF, 43}) + settings;
+}
+
 // The Add ID window's creation waits for its record settings when a 16:9 recording job asks for
 // them on the same channel: the window's answer is written back in the window's 4:3, not in the
 // job's aspect (the server records 16:9, so the 4:3 clip needs the one write).
@@ -66,14 +73,52 @@ TEST(RecordSettingsTickets, TheWindowsAnswerLeavesTheJobWaitingForItsOwn) {
     t.StartAndSettle();
     t.AddIdAsksItsRecordSettings(3, "Own news");
     t.JobAsksItsRecordSettings(3, "Job news");
-    std::string settings(43, '\0');
-    settings[10] = 1;   // 16:9
-    const std::string answer = Bytes({0xDF, 0xCF, 43}) + settings;
+    const std::string answer = SettingsAnswer(true);
     EXPECT_EQ(t.conv.RunningCreationId(3, true), "Job news");
     t.follow.DecodeMoreServerReplies(DecoderStation::Reply(3, answer, 3));
     EXPECT_EQ(t.conv.RunningCreationId(3, true), "Job news");
     t.follow.DecodeMoreServerReplies(DecoderStation::Reply(3, answer, 3));
     EXPECT_EQ(t.conv.RunningCreationId(3, true), "Own news");
+}
+
+// A creation that asks again (its 4:3 ask replaced by a 16:9 one) and a job whose wait ran past its
+// limit: the answer to the ended ask is nobody's, so nothing is written for it; the live ask's
+// answer is written back in its aspect. The server only acknowledges the input selects here, so
+// the answers are the ones handed in.
+TEST(RecordSettingsTickets, AnAnswerToAnEndedAskWritesNothing) {
+    struct Row {
+        const char* what;
+        bool job;   // a job's ask past its limit, else a window's creation asking again
+    };
+    const Row rows[] = {{"a creation asks again", false}, {"a job's wait past its limit", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SettingsStation t;
+        t.StartAndSettle();
+        t.Sim(3).AnswerRecordSettings(false);
+        t.Sim(3).SetRecordsWide(false);
+        if (row.job) {
+            t.JobAsksItsRecordSettings(3, "Job news");
+            EXPECT_EQ(t.conv.RunningCreationId(3, true), "Job news");
+            t.Advance(ReplyFollowUp::kRecordSettingsLimitMs);
+            EXPECT_NE(t.conv.RunningCreationId(3, true), "Job news");
+        } else {
+            t.follow.SetNewIdWide(3, false);
+            t.follow.AskCreationRecordSettings(3);
+            t.follow.SetNewIdWide(3, true);
+            t.follow.AskCreationRecordSettings(3);
+        }
+        t.ClearExchanges();
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(3, SettingsAnswer(false), 3));
+        t.Advance(300);
+        EXPECT_EQ(t.SettingsWrites(3), 0);
+        if (row.job) continue;
+        // The second ask's own answer: 16:9 wanted, 4:3 reported, so it is written.
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(3, SettingsAnswer(false), 3));
+        t.Advance(300);
+        EXPECT_EQ(t.SettingsWrites(3), 1);
+        EXPECT_TRUE(t.Sim(3).RecordsWide());
+    }
 }
 
 }  // namespace
