@@ -542,24 +542,20 @@ void IdConversations::SetAddId(int channel, const AddIdVariables& v) {
 }
 
 bool IdConversations::JobRecordSettingsAwaited(int channel) const {
-    if (!ValidChannel(channel)) return false;
-    const std::optional<JobRecordSettingsWait>& w = job_settings_wait_[static_cast<size_t>(channel)];
-    return w && loop_.NowMs() - w->since < kJobRecordSettingsLimitMs;
+    return ValidChannel(channel) && job_settings_wait_[static_cast<size_t>(channel)].ticket.Live();
 }
 
 void IdConversations::AwaitJobRecordSettings(int channel, bool wide, const std::string& id) {
     if (!ValidChannel(channel)) return;
-    FollowUp().SetNewIdWide(channel, wide);
-    job_settings_wait_[static_cast<size_t>(channel)] = JobRecordSettingsWait{loop_.NowMs(), id};
-}
-
-void IdConversations::EndJobRecordSettings(int channel) {
-    if (ValidChannel(channel)) job_settings_wait_[static_cast<size_t>(channel)].reset();
+    FollowUp().SetJobNewIdWide(channel, wide);
+    JobRecordSettingsWait& w = job_settings_wait_[static_cast<size_t>(channel)];
+    w.ticket = FollowUp().RecordSettingsTicket(channel, ReplyFollowUp::RecordAspect{wide, false});
+    w.id = id;
 }
 
 std::string IdConversations::RunningCreationId(int channel, bool long_ids) const {
     if (!ValidChannel(channel)) return {};
-    if (JobRecordSettingsAwaited(channel)) return job_settings_wait_[static_cast<size_t>(channel)]->id;
+    if (JobRecordSettingsAwaited(channel)) return job_settings_wait_[static_cast<size_t>(channel)].id;
     const ChannelConversation& c = channels_[static_cast<size_t>(channel)];
     return long_ids ? c.AddIDNewID32 : ShownID8(c.AddIDNewID);
 }

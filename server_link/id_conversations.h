@@ -253,14 +253,14 @@ public:
     // domain of long IDs, else the 8-byte ID as shown): a recording job's while its record
     // settings are awaited, else the channel's AddID variables'.
     std::string RunningCreationId(int channel, bool long_ids) const;
-    // A recording job sends its input select under the creations' tag (3), as the windows do: the
-    // record settings the server answers there are written back in the aspect of the clip about
-    // to be created (ReplyFollowUp::SetNewIdWide). Until that answer comes (or the link's resends
-    // of the request are over) the channel's creation is the job's: a window that would set
-    // another aspect waits (CreationUnderWay). `id` is the job's ID as the operator knows it.
+    // A recording job sends its input select under the creations' tag (3), as the windows do,
+    // right after this call: the record settings the server answers to it are written back in the
+    // aspect of the job's clip (`wide`), by the ticket taken here for that request
+    // (ReplyFollowUp::RecordSettingsTicket), whatever a window's creation asked on the channel
+    // before it. Until that answer comes (or the link's resends of the request are over) the
+    // channel's creation is the job's: a window that would prepare another waits
+    // (CreationUnderWay). `id` is the job's ID as the operator knows it.
     void AwaitJobRecordSettings(int channel, bool wide, const std::string& id);
-    // The record settings under the creations' tag came: a job's wait for them is over.
-    void EndJobRecordSettings(int channel);
     static constexpr int64_t kJobRecordSettingsLimitMs = 4 * (1 + kChannelResends) * kClearToSendMs;
     // The creation on the channel has written its last step.
     void EndCreation(int channel);
@@ -540,12 +540,12 @@ private:
     SubClipRoad sub_clip_road_{loop_.clock(), SubclipReplyReceived};
     std::string remembered_kill_date_;
     std::array<std::optional<int64_t>, kChannelCount> creation_started_ms_{};
-    // A recording job's wait for its record settings per channel: since when, and its ID.
+    // A recording job's wait for its record settings per channel: its answer's ticket, and its ID.
     struct JobRecordSettingsWait {
-        int64_t since = 0;
+        AnswerTicket ticket;
         std::string id;
     };
-    std::array<std::optional<JobRecordSettingsWait>, kChannelCount> job_settings_wait_{};
+    std::array<JobRecordSettingsWait, kChannelCount> job_settings_wait_{};
     bool JobRecordSettingsAwaited(int channel) const;
     std::array<std::optional<CreationAsked>, kChannelCount> cued_creation_{};
     std::array<std::optional<int64_t>, kChannelCount> crash_record_started_ms_{};

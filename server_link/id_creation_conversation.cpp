@@ -375,7 +375,7 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
                 return;
             }
             c->AddIDNewID = id8;
-            Send(r.channel, InputSelectBlock(cc->auto_input), request_tag::kManualRecord);
+            conv_.FollowUp().AskCreationRecordSettings(r.channel);
             Send(r.channel, kClipInformation + c->AddIDNewID, request_tag::kManualRecord);
             return;
         case request_tag::kLoadId: {

@@ -38,13 +38,6 @@ void SendQueued(ServerLink& link, int channel, std::string_view block, int tag) 
     link.SendChannelCommand(channel, block, tag, false);
 }
 
-// The channel's input before a clip is created on it.
-void SendInput(ServerLink& link, int channel) {
-    const LinkChannelConfig* cc = link.ChannelConfig(channel);
-    const bool auto_input = !cc || cc->auto_input;
-    SendQueued(link, channel, InputSelectBlock(auto_input), 3);
-}
-
 // Long-ID domains whose servers take their texts as UTF-16 are told so before each creation; the
 // domain is the one of the channel that answered, wherever the creation goes.
 void SendUnicodeFirst(ServerLink& link, int reply_domain, int target) {
@@ -97,7 +90,8 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyCo
                                              "another ID; nothing was recorded.");
                 return;
             }
-            SendInput(link, r.channel);
+            // The channel's input before a clip is created on it.
+            conv.FollowUp().AskCreationRecordSettings(r.channel);
             SendUnicodeFirst(link, r.domain, r.channel);
             SendTimecodeMode(link, r.channel, c->AddIDTimecodeMode);
             SendCreation(link, r.channel, kNoParent, c->AddIDNewID32, 3);
@@ -163,11 +157,37 @@ void ReplyFollowUp::SetNewIdWide(int channel, bool wide) {
     if (FollowUpChannel* c = Channel(channel)) {
         c->ChannelNewIDWide = wide;
         c->ChannelNewIDKeepsAspect = false;
+        creation_aspect_[static_cast<size_t>(channel)] = RecordAspect{wide, false};
     }
 }
 
 void ReplyFollowUp::KeepNewIdAspect(int channel) {
-    if (FollowUpChannel* c = Channel(channel)) c->ChannelNewIDKeepsAspect = true;
+    if (FollowUpChannel* c = Channel(channel)) {
+        c->ChannelNewIDKeepsAspect = true;
+        creation_aspect_[static_cast<size_t>(channel)].keep = true;
+    }
+}
+
+void ReplyFollowUp::SetJobNewIdWide(int channel, bool wide) {
+    if (FollowUpChannel* c = Channel(channel)) {
+        c->ChannelNewIDWide = wide;
+        c->ChannelNewIDKeepsAspect = false;
+    }
+}
+
+AnswerTicket ReplyFollowUp::RecordSettingsTicket(int channel, RecordAspect aspect) {
+    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
+    return link_.tickets().Issue(TicketKind::RecordSettings, channel, tag::kManualRecord, InputSelectBlock(!cc || cc->auto_input),
+                                 kRecordSettingsLimitMs,
+                                 [this, aspect](const ServerReplyContext& r) { WriteBackRecordSettings(r, aspect); });
+}
+
+void ReplyFollowUp::AskCreationRecordSettings(int channel) {
+    if (!Channel(channel)) return;
+    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
+    const auto i = static_cast<size_t>(channel);
+    creation_settings_[i] = RecordSettingsTicket(channel, creation_aspect_[i]);
+    Send(channel, InputSelectBlock(!cc || cc->auto_input), tag::kManualRecord);
 }
 
 void ReplyFollowUp::Send(int channel, std::string_view block, int tag) {
@@ -616,23 +636,37 @@ void ReplyFollowUp::RecordSettings(const ServerReplyContext& r, bool counted) {
     if (ChannelReadings* readings = LinkRecords::Readings(decoders_, r.channel)) readings->RecordWide = c->ChannelRecordWide;
     if (was != c->ChannelRecordWide) decoders_.Events().Raise(r.channel, ChannelChange::RecordAspect);
     if (r.tag != tag::kManualRecord) return;
-    conv_.EndJobRecordSettings(r.channel);
-    if (c->ChannelNewIDKeepsAspect || c->ChannelNewIDWide == c->ChannelRecordWide) return;
+    // Under the creations' tag the settings are written back for the clip about to be created: in
+    // the aspect of the creation whose request this answers, by its ticket. An answer to a request
+    // whose creation has ended since is nobody's. One sent outside the conversations (no ticket)
+    // is written back in the channel's next clip's aspect.
+    if (link_.tickets().Deliver(TicketKind::RecordSettings, r) != AnswerTickets::Delivery::NoTicket) return;
+    WriteBackRecordSettings(r, RecordAspect{c->ChannelNewIDWide, c->ChannelNewIDKeepsAspect});
+}
+
+void ReplyFollowUp::WriteBackRecordSettings(const ServerReplyContext& r, RecordAspect aspect) {
+    FollowUpChannel* c = Channel(r.channel);
+    if (!c || aspect.keep || aspect.wide == c->ChannelRecordWide) return;
+    const bool counted = ReplyCode(r.payload) == reply_code::kRecordSettingsCounted;
     if (!counted) {
+        if (r.payload.size() < 3) return;
+        std::string data(r.payload.substr(2));
         const int v = ByteAt(data, 0);
-        std::string block = server_command::kRecordSettings + static_cast<char>(c->ChannelNewIDWide ? v + 16 : v - 16);
+        std::string block = server_command::kRecordSettings + static_cast<char>(aspect.wide ? v + 16 : v - 16);
         std::string rest = data.substr(1);
         rest.resize(7, '\0');   // data bytes 2 to 8: C8 C1 carries eight bytes
-        Send(r.channel, block + rest, 3);
+        Send(r.channel, block + rest, tag::kManualRecord);
     } else {
-        data[10] = c->ChannelNewIDWide ? 1 : 0;
+        if (r.payload.size() < 3 + 11) return;
+        std::string data(r.payload.substr(3));
+        data[10] = aspect.wide ? 1 : 0;
         // The count byte says how much follows it: the five bytes of the request and the settings
         // block as the server sent it (48 for the usual 43-byte block).
         const size_t count = data.size() + 5;
         if (count > 0xFF) return;
         std::string block = server_command::kRecordSettingsCounted + static_cast<char>(count) +
                             std::string(server_command::kRecordSettingsHead);
-        Send(r.channel, block + data, 3);
+        Send(r.channel, block + data, tag::kManualRecord);
     }
 }
 

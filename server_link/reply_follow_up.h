@@ -97,6 +97,28 @@ public:
     // The clip about to be created on the channel takes no aspect of its own: the channel records
     // it as it is set, until a creation chooses one again (SetNewIdWide).
     void KeepNewIdAspect(int channel);
+    // The aspect a creation wants its clip recorded in: 16:9 or 4:3, or the channel's as set.
+    struct RecordAspect {
+        bool wide = false;
+        bool keep = false;
+    };
+    // The record settings a creation's input select draws under the creations' tag (3) are written
+    // back in the aspect of the creation that asked them, by the ticket it took as it asked
+    // (answer_tickets.h): an Add ID, gang set-up or digitizing row and an automation recording
+    // asking on one channel each get their own answer, whichever asked last.
+    //
+    // A window's creation on the channel sends its input select now, its answer written back in
+    // the aspect the window chose (SetNewIdWide, KeepNewIdAspect); the channel's creation keeps
+    // the ticket, and its next ask ends the earlier one.
+    void AskCreationRecordSettings(int channel);
+    // A ticket for the input select about to be sent on the channel under tag 3, its answer
+    // written back in `aspect`, for an asker that keeps its own (a recording job).
+    [[nodiscard]] AnswerTicket RecordSettingsTicket(int channel, RecordAspect aspect);
+    // A recording job's clip is to be 16:9 (wide) or 4:3: the channel's next clip, as read by the
+    // views, without touching the aspect a window chose for its own creation.
+    void SetJobNewIdWide(int channel, bool wide);
+    // How long a record-settings answer is waited for: the link's resends of its request.
+    static constexpr int64_t kRecordSettingsLimitMs = 4 * (1 + kChannelResends) * kClearToSendMs;
     // The reports of general interest: editor levels, gang start, digitizing pre-roll status,
     // remaining record time and storage counts (server_reports.h).
     ServerReports& Reports() { return reports_; }
@@ -122,6 +144,9 @@ private:
     void RenameReference(const ServerReplyContext& r);
     void DeletionReference(const ServerReplyContext& r);
     void RecordSettings(const ServerReplyContext& r, bool counted);
+    // The record settings of the answer written back in `aspect` where the channel records in the
+    // other one (the answer's settings, only the aspect changed).
+    void WriteBackRecordSettings(const ServerReplyContext& r, RecordAspect aspect);
     void OperationStatus(const ServerReplyContext& r);
     void NewId(const ServerReplyContext& r);
     // The Add ID and gang Add ID windows waiting on the channel's new ID stop their progress.
@@ -187,6 +212,10 @@ private:
     ReplyDecoders& decoders_;
     IdConversations& conv_;
     std::array<FollowUpChannel, kChannelCount> channels_;
+    // Per channel, the aspect the windows chose for their creation, and the ticket of its record
+    // settings asked.
+    std::array<RecordAspect, kChannelCount> creation_aspect_{};
+    std::array<AnswerTicket, kChannelCount> creation_settings_;
     // Per channel, the recording's creation a server operation (CF C2 under tag 3) is making, as
     // it stood when the server gave the operation's reference: its status and its new ID go on
     // only while the channel still waits on that creation.

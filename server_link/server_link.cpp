@@ -32,6 +32,7 @@ ChannelPeer PeerOf(const LinkChannelConfig& cc) {
 
 ServerLink::ServerLink(platform::EventLoop& loop, LinkServices services)
     : services_(std::move(services)),
+      tickets_(loop.clock()),
       queue_(loop, tables_, *this, services_, roles_),
       timers_(loop, tables_, *this, queue_, services_, roles_),
       reception_(loop, tables_, queue_, timers_, dispatcher_, services_, roles_) {

@@ -16,6 +16,8 @@
 //   LinkTimers      silence watchdog and failover, slow poll, periodic requests, record delay
 //   ReplyReception  sender check, acceptance, list channel election, dispatch through the table
 //   ReplyDispatcher the decoder entries of the reply routes
+//   AnswerTickets   which asker's request an answer belongs to (answer_tickets.h): an answer under
+//                   a tag shared by several askers reaches only the live ticket of its request
 // It keeps the API its callers use and forwards to the parts; tests and fuzz targets reach the
 // parts' own seams through queue(), timers() and reception(). Every timer tick and socket event
 // runs under the link's one error policy (handler_guard.h). The station owns one ServerLink and
@@ -37,6 +39,7 @@
 #include "platform/event_loop.h"
 #include "platform/timer.h"
 #include "platform/udp_socket.h"
+#include "server_link/answer_tickets.h"
 #include "server_link/channel_state.h"
 #include "server_link/command_guards.h"
 #include "server_link/jog_shuttle.h"
@@ -189,6 +192,9 @@ public:
     const ServerDomain* Domain(int domain) const;
 
     ReplyDispatcher& dispatcher() { return dispatcher_; }
+    // The answer tickets of the requests that wait for an answer: an asker takes one as it sends,
+    // a decoder hands the answer through it (answer_tickets.h).
+    AnswerTickets& tickets() { return tickets_; }
     // The parts, with their own seams for tests and fuzz targets.
     SendQueue& queue() { return queue_; }
     LinkTimers& timers() { return timers_; }
@@ -240,6 +246,7 @@ private:
     LinkServices services_;
     SubsystemRoles roles_;
     ReplyDispatcher dispatcher_;
+    AnswerTickets tickets_;
     LinkTables tables_;
     SendQueue queue_;
     LinkTimers timers_;
