@@ -1,6 +1,9 @@
 #include "eventbase/eventbase_store.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
+#include <stdexcept>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -41,6 +44,53 @@ platform::FileDialogRequest EventBaseDialog(const Station& st, int title, const 
     r.filter = st.Text(386) + " (*." + extension + ")|*." + extension;
     r.filter_index = 1;
     return r;
+}
+
+// The table of this moment for a save written beside the loop: its records copied side by side,
+// a stretch a thread, so that the copy's fresh memory is first written (and cleared by the kernel)
+// on several threads, not all on the loop's. Only the records are kept (what a save writes).
+EventTable SnapshotOf(const EventTable& table) {
+    const EventRecords& from = table.Records();
+    EventTable copy;
+    if (from.size() <= 1) return copy;
+    copy.Reserve(static_cast<int>(from.size()));
+    copy.AppendUnbuilt(from.size() - 1);
+    EventRecords& to = copy.Records();
+    constexpr size_t kStretch = 256;
+    const size_t stretches = (from.size() - 1 + kStretch - 1) / kStretch;
+    std::vector<char> built(stretches, 0);
+    // Every record is built before the copy can be let go of: a stretch no thread came to (a
+    // thread failed), or whose copy ran out of memory part way, is built blank here.
+    struct BuildTheRest {
+        std::vector<char>& built;
+        EventRecords& to;
+        ~BuildTheRest() {
+            for (size_t k = 0; k < built.size(); ++k) {
+                if (built[k]) continue;
+                for (size_t i = 1 + k * kStretch, end = std::min(to.size(), 1 + (k + 1) * kStretch); i < end; ++i) {
+                    EventTable::BuildBlank(to[i]);
+                }
+            }
+        }
+    } build_the_rest{built, to};
+    if (to.size() != from.size()) throw std::length_error("EventBase snapshot");
+    to[0] = from[0];
+    std::atomic<bool> short_of_memory{false};
+    RunSideBySide(stretches, SideBySideThreads(8), [&](size_t k) {
+        const size_t end = std::min(to.size(), 1 + (k + 1) * kStretch);
+        for (size_t i = 1 + k * kStretch; i < end; ++i) {
+            try {
+                ::new (static_cast<void*>(&to[i])) EventRecord(from[i]);
+            } catch (const std::bad_alloc&) {
+                for (size_t j = i; j < end; ++j) EventTable::BuildBlank(to[j]);
+                short_of_memory = true;
+                break;
+            }
+        }
+        built[k] = 1;
+    });
+    if (short_of_memory) throw std::bad_alloc();
+    return copy;
 }
 
 }  // namespace
@@ -230,7 +280,7 @@ void EventBaseStore::SaveEventBaseAsOffLoop(std::function<void(SaveOutcome)> the
     dialog_file_name_ = *path;
     // The file holds the table of this moment: the scheduler and the editor go on changing the
     // one in use while it is written.
-    auto snapshot = std::make_shared<const EventTable>(table_);
+    auto snapshot = std::make_shared<const EventTable>(SnapshotOf(table_));
     const uint64_t edits = edits_;
     file_work_ = platform::StartOffLoop<std::optional<EventBaseFileError>>(
         st_->loop(), [snapshot = std::move(snapshot), p = *path]() mutable {
