@@ -332,7 +332,7 @@ void frmEvent::imgTB_Click(int index) {
         case 2:
             if (st_.CheckMasterStation(true)) store_.OpenEventBase();
             break;
-        case 3: store_.SaveEventBaseAs(); break;
+        case 3: store_.SaveEventBaseAsOffLoop(); break;
         case 4: DeleteSelectedEvent(); break;
         case 5: store_.ExportEventBaseAs(); break;
         case 6:

@@ -1,6 +1,9 @@
 #include "eventbase/eventbase_store.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
+#include <stdexcept>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -43,10 +46,60 @@ platform::FileDialogRequest EventBaseDialog(const Station& st, int title, const 
     return r;
 }
 
+// The table of this moment for a save written beside the loop: its records copied side by side,
+// a stretch a thread, so that the copy's fresh memory is first written (and cleared by the kernel)
+// on several threads, not all on the loop's. Only the records are kept (what a save writes).
+EventTable SnapshotOf(const EventTable& table) {
+    const EventRecords& from = table.Records();
+    EventTable copy;
+    if (from.size() <= 1) return copy;
+    copy.Reserve(static_cast<int>(from.size()));
+    copy.AppendUnbuilt(from.size() - 1);
+    EventRecords& to = copy.Records();
+    constexpr size_t kStretch = 256;
+    const size_t stretches = (from.size() - 1 + kStretch - 1) / kStretch;
+    std::vector<char> built(stretches, 0);
+    // Every record is built before the copy can be let go of: a stretch no thread came to (a
+    // thread failed), or whose copy ran out of memory part way, is built blank here.
+    struct BuildTheRest {
+        std::vector<char>& built;
+        EventRecords& to;
+        ~BuildTheRest() {
+            for (size_t k = 0; k < built.size(); ++k) {
+                if (built[k]) continue;
+                for (size_t i = 1 + k * kStretch, end = std::min(to.size(), 1 + (k + 1) * kStretch); i < end; ++i) {
+                    EventTable::BuildBlank(to[i]);
+                }
+            }
+        }
+    } build_the_rest{built, to};
+    if (to.size() != from.size()) throw std::length_error("EventBase snapshot");
+    to[0] = from[0];
+    std::atomic<bool> short_of_memory{false};
+    RunSideBySide(stretches, SideBySideThreads(8), [&](size_t k) {
+        const size_t end = std::min(to.size(), 1 + (k + 1) * kStretch);
+        for (size_t i = 1 + k * kStretch; i < end; ++i) {
+            try {
+                ::new (static_cast<void*>(&to[i])) EventRecord(from[i]);
+            } catch (const std::bad_alloc&) {
+                for (size_t j = i; j < end; ++j) EventTable::BuildBlank(to[j]);
+                short_of_memory = true;
+                break;
+            }
+        }
+        built[k] = 1;
+    });
+    if (short_of_memory) throw std::bad_alloc();
+    return copy;
+}
+
 }  // namespace
 
 EventBaseStore::EventBaseStore() = default;
 EventBaseStore::~EventBaseStore() {
+    // A read or write under way ends first; its result is not handed over.
+    file_work_.reset();
+    letting_go_.reset();
     if (!st_) return;
     st_->roles().Unregister<EventEditorHandOver>(*this);
     st_->roles().Unregister<AutomationEventBase>(*this);
@@ -97,7 +150,15 @@ void EventBaseStore::FileOpen() {
 bool EventBaseStore::Modified() const { return st_ && st_->eventbase.EventBaseModified; }
 
 void EventBaseStore::SetModified(bool on) {
+    if (on) ++edits_;
     if (st_) st_->eventbase.EventBaseModified = on;
+}
+
+bool EventBaseStore::FileWorkRunning() const { return file_work_ && file_work_->Running(); }
+
+void EventBaseStore::FinishFileWork() {
+    // What follows a save may start the next read (Open after its save-first).
+    while (FileWorkRunning()) file_work_->Finish();
 }
 
 DateValue EventBaseStore::Today() const { return DateOf(st_->loop().clock().LocalNow()); }
@@ -120,11 +181,20 @@ void EventBaseStore::DeleteEvent(int index) {
 }
 
 void EventBaseStore::ReplaceTable(EventTable&& table) {
+    auto old = std::make_shared<EventTable>(std::move(table_));
     table_ = std::move(table);
     EventBaseChanged = true;
+    // Tens of thousands of records take tens of milliseconds to destroy: a thread lets go of them
+    // while the loop goes on (the one before it has ended by then, or is waited for).
+    if (old->Size() < 2 || !st_) return;
+    letting_go_.reset();
+    letting_go_ = std::make_unique<platform::OffLoopWork>(
+        st_->loop(), [old = std::move(old)]() mutable { old.reset(); }, [] {});
 }
 
 void EventBaseStore::ApplyMirror(EventTable&& table) {
+    // A save of the list window writes into the same file: it ends first.
+    FinishFileWork();
     ReplaceTable(std::move(table));
     FillEventGrid();
     const std::string path(Trim(current_file_));
@@ -189,18 +259,51 @@ void EventBaseStore::RememberFile(const std::string& path) {
 }
 
 EventBaseStore::SaveOutcome EventBaseStore::SaveEventBaseAs() {
+    FinishFileWork();
     std::optional<std::string> path =
         st_->services().SaveFileDialog(EventBaseDialog(*st_, 471, "ebf", dialog_file_name_, true));
     if (!path) return SaveOutcome::Cancelled;
     path = platform::WithExtension(*path, "ebf");
     dialog_file_name_ = *path;
-    if (std::optional<EventBaseFileError> error = SaveEventBase(table_, *path)) {
-        st_->WriteLog("EventBase could not be saved: " + *path + " (" + error->description + ")");
+    return SaveEnded(*path, SaveEventBase(table_, *path), edits_);
+}
+
+void EventBaseStore::SaveEventBaseAsOffLoop(std::function<void(SaveOutcome)> then) {
+    if (FileWorkRunning()) return;
+    std::optional<std::string> path =
+        st_->services().SaveFileDialog(EventBaseDialog(*st_, 471, "ebf", dialog_file_name_, true));
+    if (!path) {
+        if (then) then(SaveOutcome::Cancelled);
+        return;
+    }
+    path = platform::WithExtension(*path, "ebf");
+    dialog_file_name_ = *path;
+    // The file holds the table of this moment: the scheduler and the editor go on changing the
+    // one in use while it is written.
+    auto snapshot = std::make_shared<const EventTable>(SnapshotOf(table_));
+    const uint64_t edits = edits_;
+    file_work_ = platform::StartOffLoop<std::optional<EventBaseFileError>>(
+        st_->loop(), [snapshot = std::move(snapshot), p = *path]() mutable {
+            std::optional<EventBaseFileError> error = SaveEventBase(*snapshot, p);
+            snapshot.reset();   // its records are let go of here, not on the loop
+            return error;
+        },
+        [this, p = *path, edits, then = std::move(then)](std::optional<EventBaseFileError> error) {
+            const SaveOutcome outcome = SaveEnded(p, error, edits);
+            if (then) then(outcome);
+        });
+}
+
+EventBaseStore::SaveOutcome EventBaseStore::SaveEnded(const std::string& path,
+                                                      const std::optional<EventBaseFileError>& error, uint64_t edits) {
+    if (error) {
+        st_->WriteLog("EventBase could not be saved: " + path + " (" + error->description + ")");
         ShowFileError(*error);
         return SaveOutcome::Failed;
     }
-    SetModified(false);
-    RememberFile(*path);
+    // A change made while the file was written is not in it.
+    if (edits == edits_) SetModified(false);
+    RememberFile(path);
     return SaveOutcome::Saved;
 }
 
@@ -212,13 +315,19 @@ bool EventBaseStore::GoOnAfterFailedSave() {
 }
 
 void EventBaseStore::OpenEventBase() {
-    if (Modified()) {
-        if (st_->services().MsgBox(st_->Text(517), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
-                                   st_->Text(206)) == platform::MsgAnswer::Yes &&
-            SaveEventBaseAs() == SaveOutcome::Failed && !GoOnAfterFailedSave()) {
-            return;
-        }
+    if (FileWorkRunning()) return;
+    if (Modified() && st_->services().MsgBox(st_->Text(517), platform::MsgButtons::YesNo,
+                                             platform::MsgIcon::Exclamation, st_->Text(206)) == platform::MsgAnswer::Yes) {
+        SaveEventBaseAsOffLoop([this](SaveOutcome outcome) {
+            if (outcome == SaveOutcome::Failed && !GoOnAfterFailedSave()) return;
+            OpenChosenFile();
+        });
+        return;
     }
+    OpenChosenFile();
+}
+
+void EventBaseStore::OpenChosenFile() {
     const std::optional<std::string> path =
         st_->services().OpenFileDialog(EventBaseDialog(*st_, 472, "ebf", dialog_file_name_, false));
     if (!path) return;
@@ -226,45 +335,59 @@ void EventBaseStore::OpenEventBase() {
     // The automation goes on while the questions and the dialog are open: a station that stopped
     // being the master meanwhile holds (or is about to hold) the master's copy, and keeps it.
     if (!st_->CheckMasterStation(true)) return;
-    EventBaseParse loaded = LoadEventBase(*path, LoadMoment{Today(), NowSeconds()});
+    // Read as the start-up reads, off the loop; the scheduler's starts go on while it reads.
+    file_work_ = platform::StartOffLoop<EventBaseParse>(
+        st_->loop(), [p = *path, moment = LoadMoment{Today(), NowSeconds()}] { return LoadEventBase(p, moment); },
+        [this, p = *path](EventBaseParse loaded) { OpenRead(p, std::move(loaded)); });
+}
+
+void EventBaseStore::OpenRead(const std::string& path, EventBaseParse loaded) {
     if (!loaded.table) {
         EventBaseFileError shown = loaded.error;
         if (loaded.line > 1 || loaded.events > 0) {
             shown.description += " in line " + std::to_string(loaded.line) + " after " +
                                  std::to_string(loaded.events) + " events; the EventBase in use is kept";
         }
-        st_->WriteLog("EventBase could not be opened: " + *path + " (" + shown.description + ")");
+        st_->WriteLog("EventBase could not be opened: " + path + " (" + shown.description + ")");
         ShowFileError(shown);
         return;
     }
+    // As at the dialog: a station that is no longer the master while the file was read keeps the
+    // master's copy.
+    if (!st_->CheckMasterStation(true)) return;
     ReplaceTable(std::move(*loaded.table));
     FillEventGrid();
     SetModified(false);
-    RememberFile(*path);
+    RememberFile(path);
 }
 
 void EventBaseStore::NewEventBase() {
+    if (FileWorkRunning()) return;
     platform::Services& s = st_->services();
     if (s.MsgBox(st_->Text(518), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, st_->Text(206)) !=
         platform::MsgAnswer::Yes) {
         return;
     }
-    if (Modified()) {
-        if (s.MsgBox(st_->Text(519), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, st_->Text(206)) ==
-                platform::MsgAnswer::Yes &&
-            SaveEventBaseAs() == SaveOutcome::Failed && !GoOnAfterFailedSave()) {
-            return;
-        }
+    const auto clear = [this] {
+        // As for Open: only a station still the master after the questions clears its schedule.
+        if (!st_->CheckMasterStation(true)) return;
+        ReplaceTable(EventTable{});
+        SetModified(false);
+        EventBaseChanged = true;
+        ResetEventGrid();
+        frmEvent& w = EventWindow();
+        w.StatusBar1.SetPanelText(1, EventCountText(st_->strings(), 0));
+        RememberFile("");
+    };
+    if (Modified() && s.MsgBox(st_->Text(519), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
+                               st_->Text(206)) == platform::MsgAnswer::Yes) {
+        SaveEventBaseAsOffLoop([this, clear](SaveOutcome outcome) {
+            if (outcome == SaveOutcome::Failed && !GoOnAfterFailedSave()) return;
+            clear();
+        });
+        return;
     }
-    // As for Open: only a station still the master after the questions clears its schedule.
-    if (!st_->CheckMasterStation(true)) return;
-    table_.Reset();
-    SetModified(false);
-    EventBaseChanged = true;
-    ResetEventGrid();
-    frmEvent& w = EventWindow();
-    w.StatusBar1.SetPanelText(1, EventCountText(st_->strings(), 0));
-    RememberFile("");
+    clear();
 }
 
 void EventBaseStore::ExportEventBaseAs() {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +33,7 @@
 #include "eventbase/eventbase_file.h"
 #include "eventbase/eventbase_roles.h"
 #include "platform/large_pages.h"
+#include "platform/off_loop.h"
 #include "platform/timer.h"
 #include "station/dialog_windows.h"
 #include "station/station_roles.h"
@@ -81,9 +83,23 @@ public:
 
     // --- Files ------------------------------------------------------------------------------
     enum class SaveOutcome { Saved, Cancelled, Failed };
+    // Save As on the loop, for a caller that cannot go on without the file written (the main
+    // window's Save As, asked at exit too): a save of the list window under way ends first.
     SaveOutcome SaveEventBaseAs();
+    // The list window's Save As: the table of the moment the file was chosen is written off the
+    // loop, through the same safe replace; the failure is told, and `then` goes on with the
+    // outcome, on the loop, once the file is written (at once on a cancel).
+    void SaveEventBaseAsOffLoop(std::function<void(SaveOutcome)> then = {});
+    // Open: the file read off the loop as the start-up reads it, the table in use replaced only
+    // once the whole file was read.
     void OpenEventBase();
     void NewEventBase();
+    // Whether an Open's read or a Save's write runs off the loop now; the list window's file
+    // commands wait for it to end (a second click does nothing meanwhile).
+    bool FileWorkRunning() const;
+    // Waits for that read or write and hands its result over now (a caller that needs the file
+    // done: the main window's Save As, a mirror copy, a test).
+    void FinishFileWork();
     void ExportEventBaseAs();
     // The start-up load of Last_File: the table is replaced only when the whole file was read;
     // otherwise the reason, and the table stays as it was.
@@ -173,7 +189,11 @@ public:
 private:
     bool PrivilegeGo(int16_t level) const;
     void ShowFileError(const EventBaseFileError& error);
+    // The table in use replaced; the records it held are let go of off the loop.
     void ReplaceTable(EventTable&& table);
+    void OpenChosenFile();
+    void OpenRead(const std::string& path, EventBaseParse loaded);
+    SaveOutcome SaveEnded(const std::string& path, const std::optional<EventBaseFileError>& error, uint64_t edits);
     // After a save-first that failed: whether the operator wants to go on and lose the changes.
     bool GoOnAfterFailedSave();
     void RememberFile(const std::string& path);
@@ -206,6 +226,13 @@ private:
     bool csv_row_pending_ = false;
     EventCsvRow pending_csv_row_;
     std::unique_ptr<RedundancyLink> redundancy_;
+    // The Open's read or the Save's write running off the loop (kept after it ended, until the
+    // next), and the old records being let go of.
+    std::unique_ptr<platform::OffLoopWork> file_work_;
+    std::unique_ptr<platform::OffLoopWork> letting_go_;
+    // Counts the changes that make the table differ from its file (SetModified(true)): a save
+    // clears the flag only when none came while it was written.
+    uint64_t edits_ = 0;
     // The file whose failed mirror save the operator was last told of; empty once a copy was saved.
     std::string mirror_failure_told_;
 

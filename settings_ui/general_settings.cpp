@@ -626,7 +626,11 @@ void frmSetGen::cmdOK_Click() {
         l->GeneralSettingsChanged();
     }
     if (auto* sb = st_.roles().Find<SpotBaseCommands>()) sb->RefreshSpotBaseGrid(false, st_.spotbase.SpotBaseDomain);
-    if (auto* eb = st_.roles().Find<EventBaseCommands>()) eb->FillEventGrid();
+    // The event list shows these settings only in its status colours (its font came above): its
+    // tens of thousands of rows are listed again only for a change of colours.
+    if (auto* eb = st_.roles().Find<EventBaseCommands>(); eb && g.EventBaseColors != in_force.EventBaseColors) {
+        eb->FillEventGrid();
+    }
     Unload();
 }
 

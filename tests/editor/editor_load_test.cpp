@@ -43,6 +43,7 @@ struct LoadFixture : CommitFixture {
         if (store->Modified()) t.services.QueueAnswer(platform::MsgAnswer::No);
         t.services.QueueOpenFile(path.string());
         store->OpenEventBase();
+        store->FinishFileWork();   // the read off the loop ends
         ASSERT_EQ(store->CurrentFile(), path.string());
     }
     std::string Save(const std::string& name) {

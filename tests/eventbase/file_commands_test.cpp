@@ -54,6 +54,7 @@ TEST(FileCommands, SaveAsThenOpenBringsTheSameEventsBack) {
     t.store->table().Reset();
     t.services.QueueOpenFile(path);
     t.store->OpenEventBase();
+    t.store->FinishFileWork();   // the read or write off the loop ends
     ASSERT_EQ(t.store->table().UBound(), 2);
     EXPECT_EQ(t.store->table().Event(2)->overall.Description, FullEvent(1).overall.Description);
     EXPECT_EQ(t.services.FileDialogs().back().title, "Open EventBase File");
@@ -99,6 +100,7 @@ TEST(FileCommands, ADamagedFileIsRefusedAndTheScheduleInUseStays) {
     t.services.QueueOpenFile((t.home / "damaged.ebf").string());
     t.services.QueueAnswer(MsgAnswer::OK);
     t.store->OpenEventBase();
+    t.store->FinishFileWork();   // the read or write off the loop ends
     ASSERT_EQ(t.services.Boxes().size(), 1u);
     const std::string& text = t.services.Boxes()[0].box.text;
     EXPECT_EQ(text.rfind("Error! ( Type mismatch in line 27 after 1 events; the EventBase in use is kept ) ( 13 )", 0), 0u)
@@ -113,6 +115,7 @@ TEST(FileCommands, ADamagedFileIsRefusedAndTheScheduleInUseStays) {
     t.services.QueueOpenFile((t.home / "gone.ebf").string());
     t.services.QueueAnswer(MsgAnswer::OK);
     t.store->OpenEventBase();
+    t.store->FinishFileWork();   // the read or write off the loop ends
     EXPECT_EQ(t.services.Boxes().back().box.text, "Error! ( File not found ) ( 53 )");
 }
 
@@ -133,6 +136,7 @@ TEST(FileCommands, OpenRefusesAFifoAtOnce) {
     t.services.QueueOpenFile(fifo.string());
     t.services.QueueAnswer(MsgAnswer::OK);
     t.w().menuFileOpenEB.Click();
+    t.store->FinishFileWork();   // the read or write off the loop ends
     ASSERT_EQ(t.services.Boxes().size(), 1u);
     EXPECT_EQ(t.services.Boxes()[0].box.text, "Error! ( Path/File access error ) ( 75 )");
     EXPECT_EQ(t.store->table().UBound(), 2);
@@ -151,6 +155,7 @@ TEST(FileCommands, AFailedSaveAsksBeforeGoingOn) {
     t.services.QueueAnswer(MsgAnswer::No);   // lose the changes? no
     t.services.QueueOpenFile((t.home / "other.ebf").string());
     t.store->OpenEventBase();
+    t.store->FinishFileWork();   // the read or write off the loop ends
     ASSERT_EQ(t.services.Boxes().size(), 3u);
     EXPECT_EQ(t.services.Boxes()[1].box.text, "Error! ( Path not found ) ( 76 )");
     EXPECT_EQ(t.services.Boxes()[2].box.default_button, 2);
@@ -166,6 +171,7 @@ TEST(FileCommands, AFailedSaveAsksBeforeGoingOn) {
     t.services.QueueAnswer(MsgAnswer::OK);
     t.services.QueueAnswer(MsgAnswer::Yes);
     t.store->NewEventBase();
+    t.store->FinishFileWork();   // the read or write off the loop ends
     EXPECT_EQ(t.services.Boxes().size(), 4u);
     EXPECT_EQ(t.store->table().UBound(), 0);
     EXPECT_FALSE(t.store->Modified());
@@ -179,10 +185,12 @@ TEST(FileCommands, NewAsksAndClearsEverything) {
     t.store->ShowEventBaseFile("/old.ebf");
     t.services.QueueAnswer(MsgAnswer::No);   // 518
     t.store->NewEventBase();
+    t.store->FinishFileWork();   // the read or write off the loop ends
     EXPECT_EQ(t.store->table().UBound(), 2);
     t.services.QueueAnswer(MsgAnswer::Yes);   // 518
     t.services.QueueAnswer(MsgAnswer::No);    // 519: do not save
     t.store->NewEventBase();
+    t.store->FinishFileWork();   // the read or write off the loop ends
     ASSERT_EQ(t.services.Boxes().size(), 3u);
     EXPECT_EQ(t.services.Boxes()[1].box.text, "Are you sure you would like to clear all the events in the EventBase?");
     EXPECT_EQ(t.services.Boxes()[2].box.text, "Would you like to save the EventBase before clearing everything?");
@@ -297,6 +305,7 @@ TEST(FileCommands, SaveAsWritesAFileWithNoRoomBesideIt) {
     t.services.QueueSaveFile(path);
     t.services.QueueAnswer(MsgAnswer::OK);
     t.view().imgTB(3).Click();
+    t.store->FinishFileWork();   // the read or write off the loop ends
     // Saved; its path runs past the 254 characters QVX.INI gives back, so the operator is told
     // that the next start will not load it.
     ASSERT_EQ(t.services.Boxes().size(), 1u);
@@ -307,6 +316,7 @@ TEST(FileCommands, SaveAsWritesAFileWithNoRoomBesideIt) {
     t.services.QueueOpenFile(path);
     t.services.QueueAnswer(MsgAnswer::OK);   // not remembered either
     t.view().imgTB(2).Click();
+    t.store->FinishFileWork();   // the read or write off the loop ends
     EXPECT_EQ(t.store->table().UBound(), 2);
 }
 
@@ -354,6 +364,7 @@ TEST(FileCommands, AFileWhosePathQvxIniCannotGiveBackIsToldNotRememberedChanged)
         const std::string first = (t.home / "morning.ebf").string();
         t.services.QueueSaveFile(first);
         t.view().imgTB(3).Click();
+        t.store->FinishFileWork();   // the read or write off the loop ends
         ASSERT_TRUE(t.services.Boxes().empty());
         EXPECT_EQ(ReadIni((t.home / "QVX.INI").string(), "EventBase", "Last_File", ""), first);
 
@@ -362,6 +373,7 @@ TEST(FileCommands, AFileWhosePathQvxIniCannotGiveBackIsToldNotRememberedChanged)
         t.services.QueueSaveFile(path);
         t.services.QueueAnswer(MsgAnswer::OK);
         t.view().imgTB(3).Click();
+        t.store->FinishFileWork();   // the read or write off the loop ends
         EXPECT_TRUE(std::filesystem::is_regular_file(path));
         EXPECT_FALSE(t.store->Modified());
         ASSERT_EQ(t.services.Boxes().size(), 1u);
@@ -385,6 +397,7 @@ TEST(FileCommands, TheMenusNewAndOpenNeedTheMasterStation) {
         t.st->run.MasterActive = false;
         t.services.QueueAnswer(MsgAnswer::OK);
         (open ? t.w().menuFileOpenEB : t.w().menuFileNewEB).Click();
+        t.store->FinishFileWork();   // the read or write off the loop ends
         ASSERT_GE(t.services.Boxes().size(), 1u);
         EXPECT_EQ(t.services.Boxes()[0].box.text,
                   "This QVX is currently not the master QVX.  This function can't be performed at this time.");
@@ -442,6 +455,7 @@ TEST(FileCommands, NewAndOpenStopWhenTheStationStopsBeingTheMasterMeanwhile) {
         if (r.command == 0) t.w().menuFileNewEB.Click();
         if (r.command == 1) t.w().menuFileOpenEB.Click();
         if (r.command == 2) t.view().imgTB(2).Click();
+        t.store->FinishFileWork();   // the read or write off the loop ends
         ASSERT_FALSE(t.services.Boxes().empty());
         EXPECT_EQ(t.services.Boxes().back().box.text, not_master);
         EXPECT_EQ(t.store->table().UBound(), 2);

@@ -367,7 +367,7 @@ TEST(GeneralSettings, PickedColoursAndFontsAreStoredOnlyByApplyAndSave) {
     EXPECT_EQ(t.IniValue("General_Settings", "SpotBase_Color_4"), std::to_string(platform::Rgb(10, 20, 30)));
     EXPECT_EQ(listener.fonts, 1);
     EXPECT_EQ(refreshed, 1);
-    EXPECT_EQ(filled, 1);
+    EXPECT_EQ(filled, 0);   // no colour of the event list changed: its rows stay as they were listed
     t.st->dialogs().RemoveSettingsListener(&listener);
 }
 

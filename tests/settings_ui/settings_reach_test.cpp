@@ -376,6 +376,41 @@ TEST(SettingsReach, ChannelDeckAndGpiLabelsReachTheOpenEventList) {
     EXPECT_EQ(devices(), "Sport Ü2/Deck Ä/Tally");
 }
 
+// General Settings' Apply And Save shows its settings in the open event list only through the
+// status colours (the font goes through its own path): the list's rows, tens of thousands on a
+// busy station, are listed again for a change of colours, and left as they are for any other.
+TEST(SettingsReach, GeneralApplyListsTheEventsAgainOnlyForTheirColours) {
+    ReachStation s;
+    const qvx::DateValue today = qvx::DateOf(s.t.loop.clock().LocalNow());
+    qvx::EventRecord e = eventbase_test::PlainEvent(today, today + 30 * qvx::kOneDay, eventbase_test::AllDays());
+    e.overall.Description = "News";
+    s.eb->table().Store(e, 0);
+    s.t.st->views().ShowView(qvx::ViewKindId::EventView, true);
+    s.t.Advance(100);
+    s.eb->FillEventGrid();
+    auto* list = dynamic_cast<qvx::frmEvent*>(s.t.st->views().Window(qvx::ViewKindId::EventView));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->gridEvent.TextMatrix(1, 4), "News");
+    // A mark only a new listing would write over.
+    list->gridEvent.SetTextMatrix(1, 4, "unlisted");
+
+    auto& d = s.OpenDialog<qvx::frmSetGen>(s.t.w().menuSetGen, DialogId::SetGen);
+    d.chkUpperID.Click();
+    d.cmdOK.Click();
+    ASSERT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetGen));
+    EXPECT_EQ(list->gridEvent.TextMatrix(1, 4), "unlisted") << "a setting the list does not show listed it again";
+
+    auto& again = s.OpenDialog<qvx::frmSetGen>(s.t.w().menuSetGen, DialogId::SetGen);
+    again.SSTab1.UserSelectTab(1);
+    s.t.services.QueueColor(platform::Rgb(10, 20, 30));
+    again.cmdEVCOLOR(1).Click();   // the list's background
+    again.cmdOK.Click();
+    ASSERT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetGen));
+    ASSERT_EQ(s.t.st->settings().general.EventBaseColors[1], platform::Rgb(10, 20, 30));
+    EXPECT_EQ(list->gridEvent.TextMatrix(1, 4), "News");
+    EXPECT_EQ(list->gridEvent.BackColor(), platform::Rgb(10, 20, 30));
+}
+
 // The station's sockets keep the cards they were bound to at start; the device dialogs offer the
 // new addresses at once. Saving a changed card address says that it takes effect at the next start;
 // saving without a change says nothing.
