@@ -180,7 +180,10 @@ void ServerActionExecutor::SetInterval(Tick& t, int ms) {
     if (platform::Timer* timer = executors_.Timers(ExecutorKind::Server).Get(t.n)) timer->SetInterval(ms);
 }
 
-void ServerActionExecutor::Finish(Tick& t) { executors_.FinishExecutor(ExecutorKind::Server, t.n); }
+void ServerActionExecutor::Finish(Tick& t) {
+    jobs_.StopJob(t.n);
+    executors_.FinishExecutor(ExecutorKind::Server, t.n);
+}
 
 void ServerActionExecutor::OpenTrace(int channel) {
     if (c_.TraceEnabled()) c_.OpenTraceFile(channel);
@@ -236,6 +239,7 @@ void ServerActionExecutor::timeSV_Timer(int n) {
     t.slot = executors_.Slot(ExecutorKind::Server, n);
     t.event = executors_.EventOf(ExecutorKind::Server, n);
     if (!t.slot || !t.event || t.slot->Slot < 1 || t.slot->Slot > kServerSlots) {
+        jobs_.StopJob(n);
         executors_.FinishExecutor(ExecutorKind::Server, n);
         return;
     }

@@ -99,6 +99,8 @@ constexpr JobRoute kJobRoutes[] = {
 }  // namespace
 
 ServerJobConversation::~ServerJobConversation() {
+    // The jobs stop with their conversation: their record settings are nobody's any more.
+    for (int n = 1; n <= jobs_.Count(); ++n) conv_.EndJobRecordSettings(n);
     if (!attached_) return;
     for (const JobRoute& r : kJobRoutes) link_.dispatcher().SetDecoder(r.route, nullptr);
 }
@@ -122,6 +124,8 @@ ServerJobConversation::JobSide ServerJobConversation::SideOf(ServerJob& job, int
                 &job.ProtectIncrementCount, true};
     return {job.Channel, &job.MainID, &job.MainLongID, &job.MainIncrement, &job.MainIncrementCount, false};
 }
+
+void ServerJobConversation::StopJob(int index) { conv_.EndJobRecordSettings(index); }
 
 ServerJob* ServerJobConversation::JobOfFirstTag(int t) {
     if (t <= tag::kJobBase || t > tag::kJobRecordStartBase) return nullptr;
@@ -379,7 +383,7 @@ void ServerJobConversation::DecodeLongIdLookupReply(const ServerReplyContext& r)
         case job_command::kExactRecord:
             // The record settings the server answers under tag 3 are written back in the aspect
             // of the event's clip, not of the channel's last creation.
-            conv_.AwaitJobRecordSettings(side.channel, job->Aspect == 2, *side.long_id);
+            conv_.AwaitJobRecordSettings(side.channel, job->Aspect == 2, *side.long_id, r.tag - tag::kJobBase);
             Send(side.channel, InputSelectBlock(auto_input), tag::kManualRecord);
             Send(side.channel, kClipInformation + *side.id, r.tag);
             return;
@@ -422,7 +426,8 @@ void ServerJobConversation::DecodeLongIdNotFoundReply(const ServerReplyContext& 
     if (!ValidChannel(target)) return;
     if (!AnswersSideLookup(r, protect ? job->ProtectLongID : job->MainLongID)) return;
     // The record settings the server answers under tag 3 are written back for the new clip's aspect.
-    conv_.AwaitJobRecordSettings(target, job->Aspect == 2, protect ? job->ProtectLongID : job->MainLongID);
+    conv_.AwaitJobRecordSettings(target, job->Aspect == 2, protect ? job->ProtectLongID : job->MainLongID,
+                                 r.tag - tag::kJobBase);
     const LinkChannelConfig* cc = link_.ChannelConfig(target);
     Send(target, InputSelectBlock(!cc || cc->auto_input), tag::kManualRecord);
     // Long-ID domains whose servers take their texts as UTF-16 are told so before each creation;

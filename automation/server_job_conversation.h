@@ -62,6 +62,10 @@ public:
     void Attach();
 
     ServerJobs& Jobs() { return jobs_; }
+    // The job `index` has stopped (its action ended, whatever its step): what it still waits for
+    // under a shared tag ends with it (its record settings), so their answers reach nobody. The
+    // conversation's end stops every job.
+    void StopJob(int index);
 
     // --- The replies, one per route -----------------------------------------------------------------
     void DecodeOutPointStatus(const ServerReplyContext& reply);       // 7B 20, tags 11..110

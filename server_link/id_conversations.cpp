@@ -545,12 +545,22 @@ bool IdConversations::JobRecordSettingsAwaited(int channel) const {
     return ValidChannel(channel) && job_settings_wait_[static_cast<size_t>(channel)].ticket.Live();
 }
 
-void IdConversations::AwaitJobRecordSettings(int channel, bool wide, const std::string& id) {
+void IdConversations::AwaitJobRecordSettings(int channel, bool wide, const std::string& id, int job) {
     if (!ValidChannel(channel)) return;
     FollowUp().SetJobNewIdWide(channel, wide);
     JobRecordSettingsWait& w = job_settings_wait_[static_cast<size_t>(channel)];
     w.ticket = FollowUp().RecordSettingsTicket(channel, ReplyFollowUp::RecordAspect{wide, false});
     w.id = id;
+    w.job = job;
+}
+
+void IdConversations::EndJobRecordSettings(int job) {
+    if (job == 0) return;
+    for (JobRecordSettingsWait& w : job_settings_wait_)
+        if (w.job == job) {
+            w.ticket.End();
+            w.job = 0;
+        }
 }
 
 std::string IdConversations::RunningCreationId(int channel, bool long_ids) const {

@@ -257,10 +257,15 @@ public:
     // right after this call: the record settings the server answers to it are written back in the
     // aspect of the job's clip (`wide`), by the ticket taken here for that request
     // (ReplyFollowUp::RecordSettingsTicket), whatever a window's creation asked on the channel
-    // before it. Until that answer comes (or the link's resends of the request are over) the
-    // channel's creation is the job's: a window that would prepare another waits
-    // (CreationUnderWay). `id` is the job's ID as the operator knows it.
-    void AwaitJobRecordSettings(int channel, bool wide, const std::string& id);
+    // before it. Until that answer comes (or the link's resends of the request are over, or the
+    // job stops) the channel's creation is the job's: a window that would prepare another waits
+    // (CreationUnderWay). `id` is the job's ID as the operator knows it; `job` the number of the
+    // job that asks (0: none), whose stop ends its waits (EndJobRecordSettings).
+    void AwaitJobRecordSettings(int channel, bool wide, const std::string& id, int job = 0);
+    // The job (its number as given to AwaitJobRecordSettings, not 0) has stopped: its waits for
+    // record settings end now, on every channel, and their answers, when they come, are swallowed
+    // as those of any ended ask; a wait a later job took on the channel is left alone.
+    void EndJobRecordSettings(int job);
     static constexpr int64_t kJobRecordSettingsLimitMs = 4 * (1 + kChannelResends) * kClearToSendMs;
     // The creation on the channel has written its last step.
     void EndCreation(int channel);
@@ -540,10 +545,12 @@ private:
     SubClipRoad sub_clip_road_{loop_.clock(), SubclipReplyReceived};
     std::string remembered_kill_date_;
     std::array<std::optional<int64_t>, kChannelCount> creation_started_ms_{};
-    // A recording job's wait for its record settings per channel: its answer's ticket, and its ID.
+    // A recording job's wait for its record settings per channel: its answer's ticket, its ID and
+    // the job's number.
     struct JobRecordSettingsWait {
         AnswerTicket ticket;
         std::string id;
+        int job = 0;
     };
     std::array<JobRecordSettingsWait, kChannelCount> job_settings_wait_{};
     bool JobRecordSettingsAwaited(int channel) const;

@@ -3,6 +3,9 @@
 // forms, the protect channel's own path and the job table's tag ranges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "server_link/id_blocks.h"
 #include "tests/automation/job_station.h"
 #include "server_link/link_records.h"
@@ -534,6 +537,58 @@ TEST(JobRoutes, AJobsTagsTakeTheJobConversationsRoutes) {
     // The second dispatcher still names its entry for each code, whatever the first route.
     EXPECT_EQ(RouteFollowUpCode(reply_code::kNewId), FollowUpRoute::NewId);
     EXPECT_EQ(RouteFollowUpCode(reply_code::kOperationStatus), FollowUpRoute::OperationStatus);
+}
+
+// A recording job that stops while its record settings (asked under the creations' tag, shared
+// with the windows) are still unanswered ends its wait there and then, not at the wait's limit:
+// the channel's creation is no longer the job's, and the answer, when it comes, writes nothing
+// back. A job that goes on gets its answer written back in its clip's 16:9.
+TEST(RecordJob, AStoppedJobsRecordSettingsAnswerReachesNobody) {
+    enum class Stop { None, ActionEnds, AutomationGoes };
+    struct Row {
+        const char* what;
+        Stop stop;
+    };
+    const Row rows[] = {{"the job goes on", Stop::None},
+                        {"the job's action ends", Stop::ActionEnds},
+                        {"the automation goes", Stop::AutomationGoes}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ConversationStation t;
+        t.conv.FollowUp().Attach();
+        t.Catalogue(2).AddClip(Id8("EN000001"), [] {
+            SimClip c;
+            c.long_id = "Evening News";
+            return c;
+        }());
+        auto jobs = std::make_unique<ServerJobConversation>(t.link, t.decoders, t.conv, t.loop);
+        jobs->Attach();
+        t.StartAndSettle();
+        t.Sim(3).AnswerRecordSettings(true);
+        t.Sim(3).SetRecordsWide(false);
+        t.Sim(3).IgnoreRequests(Bytes({0xC5, 0xCF}), -1);   // the answer is slow to come
+        ASSERT_TRUE(jobs->Jobs().Ensure(4));
+        ServerJob& job = *jobs->Jobs().Job(4);
+        job.Channel = 3;
+        job.Command = job_command::kRecord;
+        job.MainID = job.MainLongID = "Evening News";
+        job.Aspect = 2;
+        t.Converse(3, Cmd(0xCF, 0xC4) + static_cast<char>(12) + "Evening News", 14);
+        ASSERT_EQ(t.conv.RunningCreationId(3, true), "Evening News");
+        if (row.stop == Stop::ActionEnds) jobs->StopJob(4);
+        if (row.stop == Stop::AutomationGoes) jobs.reset();
+        const bool stopped = row.stop != Stop::None;
+        EXPECT_EQ(t.conv.CreationUnderWay(3), !stopped);
+        t.ClearExchanges();
+        std::string settings(43, '\0');   // 4:3, as the server records
+        t.conv.FollowUp().DecodeMoreServerReplies(DecoderStation::Reply(3, Bytes({0xDF, 0xCF, 43}) + settings, 3));
+        t.Advance(300);
+        const Lines lines = t.Exchanges(3);
+        const auto writes = std::count_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.rfind(Tx(3, Cmd(0xCF, 0xCF)), 0) == 0; });
+        EXPECT_EQ(writes, stopped ? 0 : 1) << Joined(lines);
+        EXPECT_EQ(t.Sim(3).RecordsWide(), !stopped);
+    }
 }
 
 // A job conversation that goes gives its routes back: a later job reply is dropped, never handed
