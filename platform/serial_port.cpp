@@ -277,9 +277,14 @@ SerialStatus SerialPort::ApplyLines() {
     return {};
 }
 
+void SerialPort::SetReadsWatched(bool on) {
+    reads_watched_ = on;
+    UpdateWatch();
+}
+
 void SerialPort::UpdateWatch() {
     unsigned want = 0;
-    if (fd_ >= 0) want = (reading_ ? kFdRead : 0) | (out_.empty() ? 0 : kFdWrite);
+    if (fd_ >= 0) want = (reading_ && reads_watched_ ? kFdRead : 0) | (out_.empty() ? 0 : kFdWrite);
     if (want == watched_) return;
     watched_ = want;
     if (want == 0) {
