@@ -317,6 +317,9 @@ void SerialPort::ReadAvailable() {
             bytes_read_ += static_cast<uint64_t>(n);
             const size_t room = kMaxInputBuffer - std::min(kMaxInputBuffer, in_.size());
             in_.append(buf, std::min(room, static_cast<size_t>(n)));
+            // A read that did not fill the buffer took all the line held: a second would find
+            // nothing (what comes later is read by the next look).
+            if (static_cast<size_t>(n) < sizeof buf) return;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
