@@ -302,8 +302,10 @@ involuntary() { cat /proc/"$QVX"/task/*/status 2>/dev/null | awk '/^nonvoluntary
 # The headless loop waits in epoll_wait, Qt's (with the window) in poll or ppoll.
 EVENTS='syscalls:sys_enter_epoll_wait,syscalls:sys_enter_epoll_pwait,syscalls:sys_enter_poll,syscalls:sys_enter_ppoll'
 EVENTS+=',syscalls:sys_enter_sendto,syscalls:sys_enter_sendmsg'
-# Received: the reads that returned a datagram (not those that found none).
-PERF_EVENTS=(-e "$EVENTS" -e syscalls:sys_exit_recvfrom --filter 'ret >= 0' -e syscalls:sys_exit_recvmsg --filter 'ret >= 0')
+# Received: the reads that returned a datagram (not those that found none); a read of several
+# at once (recvmmsg, up to two) counts once for the first and once more for the second.
+PERF_EVENTS=(-e "$EVENTS" -e syscalls:sys_exit_recvfrom --filter 'ret >= 0' -e syscalls:sys_exit_recvmsg --filter 'ret >= 0'
+             -e syscalls:sys_exit_recvmmsg --filter 'ret >= 1' -e syscalls:sys_exit_recvmmsg --filter 'ret >= 2')
 PERF=0
 if command -v perf >/dev/null && perf stat -x, "${PERF_EVENTS[@]}" -p "$QVX" -o /dev/null -- sleep 0.1 >/dev/null 2>&1; then
     PERF=1

@@ -137,6 +137,9 @@ void DeviceServer::SetUpComPort(int n) {
         RecordFailure(Res(137) + number + ".  " + Res(138), st.error);
     if (const auto st = port.SetDTREnable(s.DtrEnabled); !st) RecordFailure(Res(139) + number + ".  " + Res(138), st.error);
     if (const auto st = port.SetRTSEnable(s.RtsEnabled); !st) RecordFailure(Res(140) + number + ".  " + Res(138), st.error);
+    // A deck's port is read when its reply interval ends, never between: its answers wait in the
+    // system rather than waking the device server for each piece of every poll's reply.
+    port.SetReadsWatched(s.DeviceType != kDeviceTypeVtr);
     if (s.Enabled) {
         if (const auto st = port.Open(); !st) RecordFailure(Res(141) + number + ".  " + Res(142), st.error);
     }

@@ -61,6 +61,11 @@ public:
     virtual void RunNetworkPump() = 0;                       // every pump tick, after the serial pump
     virtual void ConnectNetworkDevices() = 0;                // timeWS, every second
     virtual bool NetworkDeviceServes(int type, int id) = 0;  // a slot can carry a take for it now
+    // Whether the next network pump pass would change nothing, and the latest moment of the pass
+    // that must come all the same (a take given up for want of a connection), so that the pump
+    // timer can rest meanwhile.
+    virtual bool NetworkPumpIdle() = 0;
+    virtual int64_t NetworkPumpDueBy() = 0;
 
 protected:
     ~NetworkDevices() = default;

@@ -1,5 +1,7 @@
 #include "device_server/main_window.h"
 
+#include <algorithm>
+
 #include "core/string_table.h"
 #include "core/text_utils.h"
 #include "device_server/about_box.h"
@@ -18,6 +20,9 @@ namespace {
 
 // The status line's colour: dark amber, readable on the light window.
 constexpr platform::Color kStatusText = platform::Rgb(150, 80, 0);
+// The longest rest of the pump timer: what the activity watch could miss is looked at once a
+// minute all the same.
+constexpr int64_t kPumpRestMs = 60 * 1000;
 
 }  // namespace
 
@@ -27,7 +32,8 @@ frmMain::frmMain(DeviceServer& server)
       timeWS(server.loop(), 1000, true),
       timeCLOSE(server.loop(), 250, false),
       timeERROR(server.loop(), 1000, false),
-      ds_(server) {
+      ds_(server),
+      pump_rest_(timeMAIN, *this) {
     SetCaption("Device Server KRT Version " + DeviceServerVersionText());
     SetBorderStyle(platform::BorderStyle::FixedSingle);
     SetMaxButton(false);
@@ -107,9 +113,22 @@ void frmMain::Form_QueryUnload(int& cancel, platform::UnloadMode) {
 }
 
 void frmMain::timeMAIN_Timer() {
+    const int64_t now = ds_.NowMs();
+    pump_rest_.StopResting();
+    pump_rest_.ArmFor(now + 1);
     ds_.pump().RunSerialPump();
     ds_.network_devices().RunNetworkPump();
+    if (timeMAIN.Enabled() && pump_rest_.CanRest() && TickChangesNothing()) {
+        const platform::TickGrid grid{now, 1, now};
+        pump_rest_.Rest(grid, std::min(now + kPumpRestMs, TickDueBy()));
+    }
 }
+
+bool frmMain::TickChangesNothing() const {
+    return ds_.pump().PassIdle() && ds_.network_devices().NetworkPumpIdle();
+}
+
+int64_t frmMain::TickDueBy() const { return ds_.network_devices().NetworkPumpDueBy(); }
 
 void frmMain::timeERROR_Timer() {
     // Stopped first: the box waits for the operator, and the failure is shown once.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"
@@ -252,6 +253,29 @@ void NetworkLink::RunNetworkPump() {
                       std::to_string(d.DeviceId) + " not sent: no connection for " +
                       std::to_string(kStaleTakeMs / 1000) + " seconds.");
     }
+}
+
+bool NetworkLink::NetworkPumpIdle() {
+    for (int n = 1; n <= kNetworkDevices; ++n) {
+        const NetworkDeviceSettings& d = ds_.InForce().NetworkDevices[static_cast<size_t>(n)];
+        if (!d.Enabled || d.DeviceType != kDeviceTypeRouter) continue;
+        const Slot& s = slots_[static_cast<size_t>(n)];
+        // A take goes out, its wait begins, or a wait that ended is forgotten.
+        if (ds_.RouterQueue(d.DeviceId).Empty() ? s.waiting_since_ms >= 0 : Ready(n) || s.waiting_since_ms < 0)
+            return false;
+    }
+    return true;
+}
+
+int64_t NetworkLink::NetworkPumpDueBy() {
+    int64_t due = std::numeric_limits<int64_t>::max();
+    for (int n = 1; n <= kNetworkDevices; ++n) {
+        const NetworkDeviceSettings& d = ds_.InForce().NetworkDevices[static_cast<size_t>(n)];
+        const Slot& s = slots_[static_cast<size_t>(n)];
+        if (d.Enabled && d.DeviceType == kDeviceTypeRouter && s.waiting_since_ms >= 0)
+            due = std::min(due, s.waiting_since_ms + kStaleTakeMs);
+    }
+    return due;
 }
 
 }  // namespace brindle

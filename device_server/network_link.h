@@ -38,6 +38,10 @@ public:
     void ConnectNetworkDevices() override { timeWS_Timer(); }
     // One pass (every pump tick): each network router's next waiting take.
     void RunNetworkPump() override;
+    // A pass changes nothing while no take waits, or every waiting take waits for a connection
+    // (until kStaleTakeMs after it began to wait, when it is given up: NetworkPumpDueBy).
+    bool NetworkPumpIdle() override;
+    int64_t NetworkPumpDueBy() override;
     // Whether a network slot can carry a take for the device now.
     bool Serves(int type, int id);
     bool NetworkDeviceServes(int type, int id) override { return Serves(type, id); }

@@ -46,6 +46,8 @@ public:
     // Whether bytes waiting on an idle line have stopped coming (the same count as at the last
     // look), so that an answer is read whole rather than a piece at a time.
     bool Settled(int waiting);
+    // Whether the last look saw bytes waiting (the next look, finding none, forgets them).
+    bool Watching() const { return last_waiting_ != 0; }
 
     uint64_t Answers() const { return answers_; }
     uint64_t Refusals() const { return refusals_; }

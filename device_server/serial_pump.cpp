@@ -36,6 +36,7 @@ bool SerialPump::Busy(int n) {
 void SerialPump::RunSerialPump() {
     if (running_) return;
     running_ = true;
+    ++passes_;
     for (int n = 1; n <= kComPorts; ++n) {
         if (!comPORT(n).PortOpen() || Busy(n)) continue;
         bool written = true;
@@ -50,6 +51,26 @@ void SerialPump::RunSerialPump() {
         if (!written) break;
     }
     running_ = false;
+}
+
+bool SerialPump::PassIdle() {
+    for (int n = 1; n <= kComPorts; ++n) {
+        if (!comPORT(n).PortOpen() || Busy(n)) continue;
+        const ComPortSettings& s = ds_.InForce().ComPorts[static_cast<size_t>(n)];
+        switch (s.DeviceType) {
+            // A free deck's port takes its next command or poll, or spends a pass of its hold-off;
+            // a free reader's port is looked at again.
+            case kDeviceTypeVtr:
+            case kDeviceTypeTimecodeReader: return false;
+            case kDeviceTypeRouter:
+                if (!ds_.RouterQueue(s.DeviceId).Empty() || comPORT(n).BufferedCount() > 0 ||
+                    router_answers_[Index(n)].Watching())
+                    return false;
+                break;
+            default: break;
+        }
+    }
+    return true;
 }
 
 bool SerialPump::ServeVtr(int n) {

@@ -52,6 +52,13 @@ public:
     void RunSerialPump();
     // The reply reader of COM port n.
     void timeCOM_Timer(int n);
+    // Whether a pass now would change nothing: every open port is busy, or serves a router with
+    // nothing to send and no answer coming in. Until something runs in the loop (a reply timer
+    // expires and frees its port, a station queues a take, bytes arrive) the next pass would
+    // change nothing either, so the pump timer may rest meanwhile.
+    bool PassIdle();
+    // Passes run so far (diagnostics, tests).
+    uint64_t Passes() const { return passes_; }
 
     // Whether port n is busy: its reply timer runs, or a paced message is still going out.
     bool Busy(int n);
@@ -123,6 +130,7 @@ private:
     std::array<Port, 33> ports_;   // 1..32; 0 is a spare for out-of-range numbers
     std::array<RouterAnswerLog, 33> router_answers_;
     bool running_ = false;
+    uint64_t passes_ = 0;
 };
 
 }  // namespace brindle

@@ -50,16 +50,17 @@ protected:
 
 // --- PictureBox -------------------------------------------------------------------------------
 
-// Runs a function once the handler under way is done: posted at most once until it has run.
-class LookLater : public QObject {
+// Runs a function once the handler under way is done: as the loop driver's dispatch ends, or
+// (a handler of Qt's own, outside that dispatch) by an event posted at most once until it has run.
+class LookLater : public QObject, private DispatchEndLook {
 public:
     explicit LookLater(std::function<void()> fn) : fn_(std::move(fn)) {}
     void Post() {
-        if (posted_) return;
+        if (posted_ || QueueAtDispatchEnd()) return;
         posted_ = true;
         QCoreApplication::postEvent(this, new QEvent(ModelLookEvent()));
     }
-    bool Posted() const { return posted_; }
+    bool Posted() const { return posted_ || QueuedAtDispatchEnd(); }
     bool event(QEvent* e) override {
         if (e->type() != ModelLookEvent()) return QObject::event(e);
         posted_ = false;
@@ -68,6 +69,7 @@ public:
     }
 
 private:
+    void LookAtDispatchEnd() override { fn_(); }
     std::function<void()> fn_;
     bool posted_ = false;
 };

@@ -6,12 +6,52 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace gui {
 
 QEvent::Type ModelLookEvent() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
+}
+
+namespace {
+
+// The windows live on the one thread of the program's loop.
+int dispatch_depth = 0;
+std::vector<DispatchEndLook*> queued_looks;
+
+}  // namespace
+
+bool DispatchEndLook::QueueAtDispatchEnd() {
+    if (queued_) return true;
+    if (dispatch_depth == 0) return false;
+    queued_ = true;
+    queued_looks.push_back(this);
+    return true;
+}
+
+DispatchEndLook::~DispatchEndLook() {
+    if (queued_) std::erase(queued_looks, this);
+}
+
+void DispatchEndLook::RunQueued() {
+    // A look may queue another (a window it paints drawing again): those run in this round too.
+    for (size_t i = 0; i < queued_looks.size(); ++i) {
+        DispatchEndLook* look = queued_looks[i];
+        if (look == nullptr) continue;
+        queued_looks[i] = nullptr;
+        look->queued_ = false;
+        look->LookAtDispatchEnd();
+    }
+    std::erase(queued_looks, nullptr);
+}
+
+LoopDriver::Dispatching::Dispatching() { ++dispatch_depth; }
+
+LoopDriver::Dispatching::~Dispatching() {
+    --dispatch_depth;
+    DispatchEndLook::RunQueued();
 }
 
 LoopDriver::LoopDriver(platform::EventLoop& loop) : loop_(loop), timer_(std::make_unique<QTimer>()) {
@@ -21,6 +61,7 @@ LoopDriver::LoopDriver(platform::EventLoop& loop) : loop_(loop), timer_(std::mak
     if (const int fd = loop_.ReadinessFd(); fd >= 0) {
         readiness_.reset(new QSocketNotifier(fd, QSocketNotifier::Read));
         QObject::connect(readiness_.get(), &QSocketNotifier::activated, [this] {
+            const Dispatching dispatching;
             loop_.DispatchReady();
             // What the handlers made due (a posted call, a timer brought to this millisecond)
             // runs now, as in a pass of the loop's own, not after another turn of Qt's loop.
@@ -39,7 +80,10 @@ LoopDriver::LoopDriver(platform::EventLoop& loop) : loop_(loop), timer_(std::mak
     // handler's dispatch, whose timer news the loop keeps for the dispatch's end: the box's loop
     // asks for it before each wait, or no timer of the station would tick until the box closed.
     if (QAbstractEventDispatcher* qt = QAbstractEventDispatcher::instance()) {
-        waits_ = QObject::connect(qt, &QAbstractEventDispatcher::aboutToBlock, [this] { loop_.OuterLoopWaits(); });
+        waits_ = QObject::connect(qt, &QAbstractEventDispatcher::aboutToBlock, [this] {
+            DispatchEndLook::RunQueued();
+            loop_.OuterLoopWaits();
+        });
     }
     loop_.SetObserver(this);   // replays the watches and the deadline
 }
@@ -80,6 +124,7 @@ void LoopDriver::FdWatchChanged(int fd, unsigned events) {
     auto make = [this, fd](QSocketNotifier::Type type, unsigned ready) {
         NotifierPtr sn(new QSocketNotifier(fd, type));
         QObject::connect(sn.get(), &QSocketNotifier::activated, [this, fd, ready] {
+            const Dispatching dispatching;
             loop_.DispatchFd(fd, ready);
             CheckQuit();
         });
@@ -108,6 +153,7 @@ void LoopDriver::Rearm() {
 }
 
 void LoopDriver::Fire() {
+    const Dispatching dispatching;
     loop_.DispatchDueTimers();
     Rearm();
     CheckQuit();

@@ -26,6 +26,33 @@ namespace gui {
 // nothing, so it is no activity for the timers resting behind the windows.
 QEvent::Type ModelLookEvent();
 
+// A look at the model that waits for the end of the driver's dispatch under way (a picture box
+// comparing what a handler drew with what it shows). A meter or time code drawn by the answer of
+// a server is so looked at as that answer's dispatch ends, and Qt's loop is not woken again by an
+// event posted for each picture box: with twelve panels open that was a wake-up of Qt's loop for
+// nearly every datagram. Queued looks also run before Qt's loop waits (a box opened by a handler
+// runs a loop of its own inside that handler's dispatch).
+class DispatchEndLook {
+public:
+    // Queues the look when a driver's dispatch is under way (once until it has run); false when
+    // none is, and the caller must see to the look itself.
+    bool QueueAtDispatchEnd();
+    bool QueuedAtDispatchEnd() const { return queued_; }
+    // Runs the queued looks (the driver, as a dispatch ends or its loop waits).
+    static void RunQueued();
+
+protected:
+    DispatchEndLook() = default;
+    ~DispatchEndLook();   // leaves the queue
+    DispatchEndLook(const DispatchEndLook&) = delete;
+    DispatchEndLook& operator=(const DispatchEndLook&) = delete;
+    virtual void LookAtDispatchEnd() = 0;
+
+private:
+    friend class LoopDriver;
+    bool queued_ = false;
+};
+
 class LoopDriver : public platform::EventLoop::Observer {
 public:
     explicit LoopDriver(platform::EventLoop& loop);
@@ -59,6 +86,12 @@ private:
     };
     void Rearm();
     void CheckQuit();
+    // Counts the driver's dispatch under way (DispatchEndLook queues its looks meanwhile) and
+    // runs the queued looks as it ends.
+    struct Dispatching {
+        Dispatching();
+        ~Dispatching();
+    };
     // A notifier may go from inside its own activation (a socket closed by its handler), so it
     // is disabled at once and deleted by Qt later.
     struct LaterDeleter {

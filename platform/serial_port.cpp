@@ -277,9 +277,14 @@ SerialStatus SerialPort::ApplyLines() {
     return {};
 }
 
+void SerialPort::SetReadsWatched(bool on) {
+    reads_watched_ = on;
+    UpdateWatch();
+}
+
 void SerialPort::UpdateWatch() {
     unsigned want = 0;
-    if (fd_ >= 0) want = (reading_ ? kFdRead : 0) | (out_.empty() ? 0 : kFdWrite);
+    if (fd_ >= 0) want = (reading_ && reads_watched_ ? kFdRead : 0) | (out_.empty() ? 0 : kFdWrite);
     if (want == watched_) return;
     watched_ = want;
     if (want == 0) {
@@ -312,6 +317,9 @@ void SerialPort::ReadAvailable() {
             bytes_read_ += static_cast<uint64_t>(n);
             const size_t room = kMaxInputBuffer - std::min(kMaxInputBuffer, in_.size());
             in_.append(buf, std::min(room, static_cast<size_t>(n)));
+            // A read that did not fill the buffer took all the line held: a second would find
+            // nothing (what comes later is read by the next look).
+            if (static_cast<size_t>(n) < sizeof buf) return;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

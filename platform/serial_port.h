@@ -108,7 +108,15 @@ public:
     uint64_t BytesRead() const { return bytes_read_; }
     uint64_t BytesWritten() const { return bytes_written_; }
 
-    // Optional: called from the loop when bytes arrived.
+    // Whether the loop reads what arrives as it comes (the default). A program that reads the
+    // line itself at moments of its own choosing (a reply read when its interval ends) may turn
+    // it off: the bytes then wait in the system until that read (InBufferCount, Input), instead
+    // of waking the program as each piece comes, and a device gone meanwhile is noticed at that
+    // read. Kept across openings.
+    void SetReadsWatched(bool on);
+    bool ReadsWatched() const { return reads_watched_; }
+
+    // Optional: called from the loop when bytes arrived (only while reads are watched).
     std::function<void()> OnDataArrival;
     // The device went away (a USB adapter unplugged, the far end of a pseudo-terminal closed);
     // the port stays open but reads nothing until it is closed and opened again. Called from the
@@ -132,6 +140,7 @@ private:
     bool rts_ = false;
     int fd_ = -1;
     bool reading_ = false;
+    bool reads_watched_ = true;
     unsigned watched_ = 0;
     uint64_t opening_ = 0;   // counts the openings, so a late loss report finds its own
     uint64_t bytes_read_ = 0;

@@ -132,32 +132,50 @@ void UdpSocket::OnReadable() {
     const std::weak_ptr<char> life = life_;
     const int fd = fd_;
     const uint64_t generation = generation_;
-    // Room for the largest datagram on the stack: made on the heap and cleared for every event, it
-    // cost more than the datagrams it took, and kept by each socket it would cost every socket
-    // its 64 KB.
-    char buf[kMaxDatagram];
-    for (int i = 0; i < kMaxDatagramsPerEvent; ++i) {
-        sockaddr_in from{};
-        socklen_t len = sizeof from;
-        const ssize_t n = ::recvfrom(fd, buf, kMaxDatagram, 0, reinterpret_cast<sockaddr*>(&from), &len);
-        if (n < 0) {
+    // Room for the largest datagram on the stack, twice: made on the heap and cleared for every
+    // event, it cost more than the datagrams it took, and kept by each socket it would cost every
+    // socket its 64 KB. Two are asked for at a time: a read that brings one found the socket's
+    // queue empty, so a socket that holds one datagram (a server's answer) costs one system call,
+    // not a second that finds nothing.
+    constexpr unsigned kAtOnce = 2;
+    char buf[kAtOnce][kMaxDatagram];
+    for (int taken = 0; taken < kMaxDatagramsPerEvent;) {
+        sockaddr_in from[kAtOnce]{};
+        iovec io[kAtOnce]{};
+        mmsghdr msgs[kAtOnce]{};
+        for (unsigned k = 0; k < kAtOnce; ++k) {
+            io[k] = {buf[k], kMaxDatagram};
+            msgs[k].msg_hdr.msg_name = &from[k];
+            msgs[k].msg_hdr.msg_namelen = sizeof from[k];
+            msgs[k].msg_hdr.msg_iov = &io[k];
+            msgs[k].msg_hdr.msg_iovlen = 1;
+        }
+        const int got = ::recvmmsg(fd, msgs, kAtOnce, MSG_DONTWAIT, nullptr);
+        if (got < 0) {
             const int e = errno;
             if (e == EAGAIN || e == EWOULDBLOCK || e == EINTR) return;
             // An earlier datagram to a closed port reported back by the system: not this
             // datagram's fault, and nothing the station acts on.
-            if (e == ECONNREFUSED) continue;
+            if (e == ECONNREFUSED) {
+                ++taken;
+                continue;
+            }
             if (OnError) {
                 const auto handler = OnError;
                 handler(SocketStatus::FromErrno(e));
             }
             return;
         }
-        Datagram d{std::string(buf, static_cast<size_t>(n)), Ipv4Address::Of(from), AddressPort(from)};
-        if (OnDataArrival) {
-            const auto handler = OnDataArrival;
-            handler(d);
-            if (life.expired() || generation_ != generation || fd_ < 0) return;   // closed or destroyed by the handler
+        for (int k = 0; k < got; ++k) {
+            Datagram d{std::string(buf[k], msgs[k].msg_len), Ipv4Address::Of(from[k]), AddressPort(from[k])};
+            if (OnDataArrival) {
+                const auto handler = OnDataArrival;
+                handler(d);
+                if (life.expired() || generation_ != generation || fd_ < 0) return;   // closed or destroyed by the handler
+            }
         }
+        if (got < static_cast<int>(kAtOnce)) return;   // the queue was found empty
+        taken += got;
     }
 }
 

@@ -78,6 +78,57 @@ TEST(StationService, IdlePollsAlternateAndTheCacheAnswersByteForByte) {
     EXPECT_NE(std::find(sent.begin(), sent.end(), status.substr(6)), sent.end()) << Hex(status);
 }
 
+// Between an idle deck's polls the pump timer rests: the deck gets its polls on the same
+// milliseconds as from a pump ticking every millisecond (each the reply interval after the last,
+// in the millisecond its port comes free), and the pump passes once a poll instead of once a
+// millisecond.
+TEST(StationService, ThePumpRestsBetweenAnIdleDecksPollsWhichKeepTheirCadence) {
+    TestDeviceServer t;
+    qvx::TapeDeckSim& deck = t.AddDeck(3, 1);
+    t.Start();
+    StepUntilBlocks(t, deck, 2);
+    const uint64_t passes_before = t.ds->pump().Passes();
+    std::vector<int64_t> polled_at;
+    int resting_ms = 0;
+    for (int ms = 0; ms < 600; ++ms) {
+        const size_t before = deck.ReceivedBlocks().size();
+        t.Step(1ms);
+        if (deck.ReceivedBlocks().size() != before) polled_at.push_back(t.clock.NowMs());
+        resting_ms += t.ds->main_window().PumpResting() ? 1 : 0;
+    }
+    ASSERT_GE(polled_at.size(), 19u);
+    for (size_t i = 1; i < polled_at.size(); ++i) EXPECT_EQ(polled_at[i] - polled_at[i - 1], 30) << "poll " << i;
+    EXPECT_LE(t.ds->pump().Passes() - passes_before, polled_at.size() + 1);
+    EXPECT_GE(resting_ms, 550);
+    // The polls are answered and the answers cached as before.
+    EXPECT_FALSE(t.ds->VTRCaches(1).StatusReply.empty());
+    EXPECT_FALSE(t.ds->VTRCaches(1).TimeReply.empty());
+}
+
+// What wakes a resting pump takes its tick: a take queued by a station goes out in the millisecond
+// it was asked, a hold-off's idle passes are counted a millisecond each, and a take waiting for a
+// network router's connection is given up when its wait is over, the pump resting meanwhile.
+TEST(StationService, WhatWakesTheRestingPumpIsServedInItsMillisecond) {
+    const brindle::RouterTakeTable takes = RouterTakesWith({brindle::kProtocolSony}, TwelveByteTake);
+    TestDeviceServer t;
+    qvx::RouterSim& router = t.AddRouter(2, 1, brindle::kProtocolSony);
+    t.Create();
+    t.ds->UseRouterTakes(takes);
+    t.ds->Start();
+    t.Step(300ms);   // the router port's first reply interval runs out
+    ASSERT_TRUE(t.ds->main_window().PumpResting());
+    const uint64_t passes_before = t.ds->pump().Passes();
+    t.Step(500ms);
+    EXPECT_EQ(t.ds->pump().Passes(), passes_before) << "nothing to do: no pass";
+    const int64_t asked_at = t.clock.NowMs();
+    const std::string take = t.station.Datagram(kEquipmentRouter, 1, qvx::BuildRouterTake({}));
+    EXPECT_EQ(Hex(t.Ask(take).substr(6)), "10 01 ");
+    ASSERT_TRUE(qvx_test::RunLoopUntil(t.loop, [&] { return router.Received() == "ABCDEFGHIJKL"; }));
+    EXPECT_EQ(t.clock.NowMs(), asked_at);
+    t.Step(300ms);
+    EXPECT_TRUE(t.ds->main_window().PumpResting());
+}
+
 TEST(StationService, BeforeTheDeckAnswersStatusIsTheHeaderAloneAndTimeIs74FF) {
     TestDeviceServer t;
     qvx::TapeDeckSim& deck = t.AddDeck(3, 2);
@@ -264,7 +315,7 @@ TEST(StationService, LateRepliesAreNeverMergedIntoTheNextAnswer) {
     EXPECT_EQ(t.ds->VTRCaches(1).TimeReply.size(), 7u) << Hex(t.ds->VTRCaches(1).TimeReply);
 }
 
-TEST(StationService, RouterTakesAreQueuedAcknowledgedAndSentOnTheNextTick) {
+TEST(StationService, RouterTakesAreQueuedAcknowledgedAndSentOnThePumpsNextTurn) {
     const brindle::RouterTakeTable takes = RouterTakesWith({brindle::kProtocolSony}, SeenSonyTake);
     TestDeviceServer t;
     qvx::RouterSim& router = t.AddRouter(1, 2, brindle::kProtocolSony);
@@ -285,7 +336,11 @@ TEST(StationService, RouterTakesAreQueuedAcknowledgedAndSentOnTheNextTick) {
     const std::string req = t.station.Datagram(kEquipmentRouter, 2, text);
     EXPECT_EQ(Hex(t.Ask(req)), Hex(req.substr(0, 6) + Bytes({0x10, 0x01})));
     EXPECT_EQ(seen_take, text);
-    EXPECT_TRUE(router.Received().empty()) << "a take waits for the pump tick";
+    // The resting pump wakes for the take and sends it in the millisecond it was asked (a pump
+    // ticking every millisecond sent it on its next tick), once.
+    const int64_t asked_at = t.clock.NowMs();
+    ASSERT_TRUE(qvx_test::RunLoopUntil(t.loop, [&] { return !router.Received().empty(); }));
+    EXPECT_EQ(t.clock.NowMs(), asked_at);
     t.Step(1ms);
     EXPECT_EQ(router.Received(), "SONY-TAKE");
     // A payload beginning "S" and an unknown equipment type get no answer at all.

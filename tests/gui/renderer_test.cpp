@@ -1559,3 +1559,48 @@ TEST_F(GuiTest, APictureBoxDrawnAgainAsItWasIsNotPaintedAgain) {
     EXPECT_EQ(at_segment(21), QColor(Qt::black));
     meter->removeEventFilter(&count);
 }
+
+// A picture box a handler of the loop draws (a server's answer moving a meter) is looked at as the
+// driver's dispatch ends: no event is posted to Qt's loop for it, which would wake that loop once
+// more for nearly every datagram, and the new level is painted all the same.
+TEST_F(GuiTest, APictureBoxDrawnByAHandlerOfTheLoopIsLookedAtAsTheDispatchEnds) {
+    SetClock clock;
+    EventLoop loop(clock);
+    gui::LoopDriver driver(loop);
+    frmMeter f(desktop);
+    gui::Renderer r(desktop, pictures);
+    f.Show();
+    f.DrawLevel(20);
+    Settle();
+    QWidget* meter = r.WidgetOf(f.picMeter);
+    ASSERT_NE(meter, nullptr);
+    const auto at_segment = [&](int t) { return meter->grab().toImage().pixelColor(10, gui::Px(1830 - 30 * t)); };
+
+    struct LookCount : QObject {
+        int looks = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            looks += e->type() == gui::ModelLookEvent() ? 1 : 0;
+            return false;
+        }
+    } count;
+    QCoreApplication::instance()->installEventFilter(&count);
+    Timer tick(loop, 10, true);
+    int level = 20;
+    tick.OnTimer = [&] { f.DrawLevel(++level); };
+    for (int i = 0; i < 3; ++i) {
+        clock.now += 10;
+        driver.Fire();
+        Settle();
+    }
+    EXPECT_EQ(count.looks, 0) << "no event posted for a drawing of the loop's own handlers";
+    EXPECT_EQ(at_segment(23), QColor(0, 255, 255));
+    EXPECT_EQ(at_segment(24), QColor(0, 64, 64));
+
+    // Drawn by a handler of Qt's own (outside the driver's dispatch), the look is posted as before.
+    tick.SetEnabled(false);
+    f.DrawLevel(25);
+    Settle();
+    EXPECT_EQ(count.looks, 1);
+    EXPECT_EQ(at_segment(25), QColor(0, 255, 255));
+    QCoreApplication::instance()->removeEventFilter(&count);
+}

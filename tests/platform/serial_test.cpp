@@ -422,3 +422,57 @@ TEST_F(PtyPort, ALossReportOfAnEarlierOpeningNeverReachesThePortOpenedAgain) {
     ASSERT_TRUE(Settle([&] { return !errors.empty(); }));
     EXPECT_EQ(errors.size(), 1u);
 }
+
+TEST_F(PtyPort, BytesOfAPortWhoseReadsAreNotWatchedWaitForTheProgramsOwnRead) {
+    SerialPort port(loop, Paths());
+    port.SetCommPort(3);
+    int arrivals = 0;
+    port.OnDataArrival = [&] { ++arrivals; };
+    std::vector<std::string> errors;
+    port.OnError = [&](const std::string& e) { errors.push_back(e); };
+    port.SetReadsWatched(false);
+    ASSERT_TRUE(port.Open());
+    // A second descriptor on the line sees what waits in the system for the port.
+    const int peek = ::open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(peek, 0);
+    const auto waiting_in_system = [peek] {
+        int n = 0;
+        return ::ioctl(peek, FIONREAD, &n) == 0 ? n : -1;
+    };
+    const auto send = [this](std::string_view bytes) {
+        return ::write(master, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    };
+
+    // Handed over to the line, the bytes wake nothing: the loop has nothing to do.
+    ASSERT_TRUE(send("reply"));
+    ASSERT_TRUE(Settle([&] { return waiting_in_system() == 5; }));
+    for (int i = 0; i < 3; ++i) loop.RunOnce(0);
+    EXPECT_FALSE(loop.HasWork());
+    EXPECT_EQ(arrivals, 0);
+    EXPECT_EQ(port.BufferedCount(), 0);
+    // The program's read takes them.
+    EXPECT_EQ(port.InBufferCount(), 5);
+    EXPECT_EQ(port.Input(), "reply");
+
+    // Kept across openings; watched again, bytes are read as they come.
+    port.Close();
+    ASSERT_TRUE(port.Open());
+    EXPECT_FALSE(port.ReadsWatched());
+    port.SetReadsWatched(true);
+    ASSERT_TRUE(send("abc"));
+    ASSERT_TRUE(Settle([&] { return arrivals > 0; }));
+    EXPECT_EQ(port.BufferedCount(), 3);
+    EXPECT_EQ(port.Input(), "abc");
+
+    // Not watched, a line that hangs up is noticed at the program's next read, and reported once.
+    port.SetReadsWatched(false);
+    ::close(peek);
+    ::close(master);
+    master = -1;
+    for (int i = 0; i < 3; ++i) loop.RunOnce(0);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(port.InBufferCount(), 0);
+    ASSERT_TRUE(Settle([&] { return !errors.empty(); }));
+    for (int i = 0; i < 3; ++i) loop.RunOnce(0);
+    EXPECT_EQ(errors.size(), 1u);
+}
