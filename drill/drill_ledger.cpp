@@ -94,8 +94,12 @@ StartLedger::StartLedger(const DrillSchedule& schedule, const DrillWindow& windo
         // A record runs from its start (an exact one's ten seconds after its action's) to its end.
         const double lead = p.command == 4 || p.command == 6 ? kDrillExactLeadSeconds : 0.0;
         plan.out_frames = std::llround((s.head.EndSeconds - p.due_seconds - lead) * kDrillFps);
-        // An ID block carries eight characters: a longer ID goes out cut.
-        for (const std::string& id : s.DayIDs) plan.ids.push_back(id.substr(0, std::min<size_t>(id.find_last_not_of(' ') + 1, 8)));
+        plan.start_frames = std::llround(std::fmod(p.due_seconds + lead, 86400.0) * kDrillFps);
+        // An ID block carries eight characters: a longer ID goes out cut, but on the long-ID
+        // domain, whose lookup names it in full.
+        plan.long_id = DrillLongIdChannel(p.channel);
+        const size_t room = plan.long_id ? 32 : 8;
+        for (const std::string& id : s.DayIDs) plan.ids.push_back(id.substr(0, std::min<size_t>(id.find_last_not_of(' ') + 1, room)));
     }
     for (const DueStart& d : DueStarts(schedule, window)) {
         by_channel_[d.channel].push_back(entries_.size());
@@ -137,7 +141,7 @@ void StartLedger::Started(const ObservedStart& observed) {
     best->starts.push_back(start);
     // An alarm window's lateness on the run's clock, as the devices' are: a station's own clock
     // may have been stepped over its time.
-    if (start.channel == kDrillAlarmKey && start.true_run_seconds >= 0)
+    if ((start.channel == kDrillAlarmKey || start.channel == kDrillGpiKey) && start.true_run_seconds >= 0)
         best->starts.back().late_ms = (start.true_run_seconds - best->due.RunSeconds(window_)) * 1000.0;
 }
 
@@ -232,6 +236,7 @@ void StartLedger::Received(const ServerReceipt& r) {
         }
         case ServerBlock::End: RunOrEndOf(*best, r).ends.push_back({r.run_seconds, r.end_seconds}); break;
         case ServerBlock::Out: best->outs.push_back(r); break;
+        case ServerBlock::Timed: best->timed.push_back(r); break;
     }
 }
 
@@ -492,6 +497,11 @@ void StartLedger::Credit(Entry& e, int key, double run_seconds, const std::strin
     e.starts.push_back(o);
 }
 
+namespace {
+// A device start seen this close to a due is on its time.
+constexpr double kOnItsTimeSeconds = 2.0;
+}  // namespace
+
 void StartLedger::SeenOnDevice(int key, double run_seconds, int starts, const std::string& seen) {
     // A log line goes out on the tick of the start's first block: it is seconds from the sighting
     // at most (its time is whole seconds).
@@ -543,6 +553,19 @@ void StartLedger::SeenOnDevice(int key, double run_seconds, int starts, const st
         }
     }
     std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A start seen at a due's time goes to that due though it was started already, when its
+    // only starts came long before its time (a clock stepped on ran it early, and the master,
+    // started again meanwhile, runs it again at its time): not to a later due of the device.
+    if (left > 0 && !near.empty() && near.front().first <= kOnItsTimeSeconds) {
+        Entry& e = *near.front().second;
+        const double due = e.due.RunSeconds(window_);
+        if (!e.starts.empty() && std::all_of(e.starts.begin(), e.starts.end(), [&](const ObservedStart& o) {
+                return o.true_run_seconds >= 0 && o.true_run_seconds < due - 60.0;
+            })) {
+            Credit(e, key, run_seconds, what_for(e));
+            --left;
+        }
+    }
     for (const auto& [gap, e] : near) {
         if (left == 0) break;
         if (!e->starts.empty()) continue;
@@ -664,12 +687,14 @@ std::vector<std::string> StartLedger::WhatWasWrong(const Entry& e) const {
     if (plan == plans_.end() || e.firsts.empty()) return wrong;
     const Plan& p = plan->second;
     const ServerReceipt& first = e.firsts.front();
-    const DrillServerKind want = FirstKindOf(p.command);
+    const DrillServerKind owed = FirstKindOf(p.command);
+    const bool names_clip = owed == DrillServerKind::IdQuery || owed == DrillServerKind::IdCue;
+    const DrillServerKind want = names_clip && p.long_id ? DrillServerKind::LongIdLookup : owed;
     // What the server was told to do, where the block was read (a receipt told without its kind
     // is taken as owed).
     if (first.kind != DrillServerKind::None && first.kind != want)
         wrong.push_back("sent as " + DrillBlockName(first.kind) + ", not " + DrillBlockName(want));
-    const bool has_id = want == DrillServerKind::IdQuery || want == DrillServerKind::IdCue;
+    const bool has_id = names_clip;
     const size_t weekday = static_cast<size_t>(WeekdayOf(e.due.date));
     const std::string id = weekday < p.ids.size() ? p.ids[weekday] : "";
     if (has_id && first.kind == want && first.id != id)
@@ -854,7 +879,7 @@ void StartLedger::JudgeServer(const Entry& e, Judged& j, std::vector<double>& la
         if (it == e.runs.end()) {
             ran = false;
             not_run = std::string("its ") + RunBlockName(command) + " never came";
-        } else if (command == 6) {
+        } else if (command == 6 && !plans_.at(e.due.event).long_id) {
             const double time = due + kDrillExactLeadSeconds - kDrillExactPlayLeadSeconds;
             const double play_ms = (*it - time) * 1000.0;
             if (std::fabs(play_ms) > kDrillLateMs) {
@@ -866,7 +891,21 @@ void StartLedger::JudgeServer(const Entry& e, Judged& j, std::vector<double>& la
             }
         }
     }
-    if (ran && command == 4) {
+    // On the long-ID domain an Exact Record or Exact Play is started by the timed start, at its
+    // start time to the frame, and ends as its clip does (no end time code).
+    if (ran && (command == 4 || command == 6) && plans_.at(e.due.event).long_id) {
+        const Plan& p = plans_.at(e.due.event);
+        const auto it = std::find_if(e.timed.begin(), e.timed.end(), [&](const ServerReceipt& x) { return after_first(x.run_seconds); });
+        if (it == e.timed.end()) {
+            ran = false;
+            not_run = "its timed start C4 CD never came";
+        } else if (it->frames != p.start_frames) {
+            ++t.wrong;
+            j.findings.push_back(head + ": its timed start C4 CD reads " + FramesText(it->frames) + ", not its start " +
+                                 FramesText(p.start_frames));
+            return;
+        }
+    } else if (ran && command == 4) {
         const auto it = std::find_if(e.ends.begin(), e.ends.end(), [&](const auto& x) { return after_first(x.first); });
         if (it == e.ends.end()) {
             ran = false;

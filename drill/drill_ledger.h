@@ -34,9 +34,13 @@ struct ObservedStart {
 // run: a record's 20 02, a play's 20 01 (an Exact Play's timed to leave the station 364 ms before
 // its start). And an Exact Record's end time code (C4 87), which ends its recording exactly. An
 // out point, a run or an end block names the event of the start whose conversation it belongs to.
-enum class ServerBlock { First, Run, End, Out };
+// On the long-ID domain a record's or play's first block is the long-ID lookup (CF C4, the ID in
+// full), and an Exact Record or Exact Play is started by the timed start (C4 CD, its start time).
+enum class ServerBlock { First, Run, End, Out, Timed };
 // What a block asks of the server.
-enum class DrillServerKind { None, IdQuery, IdCue, Stop, Pause, Rewind, FastForward, Record, Play, OutPoint, EndTimecode };
+enum class DrillServerKind {
+    None, IdQuery, IdCue, Stop, Pause, Rewind, FastForward, Record, Play, OutPoint, EndTimecode, LongIdLookup, TimedStart
+};
 struct ServerReceipt {
     int channel = 0;
     int event = 0;            // the event its ID names; 0 for a transport command
@@ -155,6 +159,7 @@ private:
         std::vector<ServerReceipt> run_blocks;    // the blocks that ran the clip, as `runs`
         std::vector<ServerReceipt> outs;          // a record's out points
         std::vector<ServerReceipt> partner;       // the first blocks its protect partner received
+        std::vector<ServerReceipt> timed;         // its timed starts (the long-ID domain)
         std::vector<std::string> seen;            // what its device was told, a start at a time
     };
     // What the schedule meant of an event: its server command, its IDs, its out point and the time
@@ -165,6 +170,8 @@ private:
         int64_t out_frames = -1;    // a record's duration
         int64_t end_frames = -1;    // its end, as a time of day in frames
         std::vector<std::string> ids;   // the day's ID by weekday (0 Sunday)
+        bool long_id = false;       // on the long-ID domain: named by the long-ID lookup
+        int64_t start_frames = -1;  // its start time of day in frames (a timed start's)
         std::string device;         // a deck's "Record" or "Play", the router's take
     };
     // The tally, the findings and the notes, all from one walk over the entries.

@@ -39,6 +39,8 @@ constexpr KindBytes kBlocks[] = {
     {DrillServerKind::Play, {"\x20\x01", 2}, "play command"},
     {DrillServerKind::OutPoint, {"\x44\x15", 2}, "out point"},
     {DrillServerKind::EndTimecode, {"\xC4\x87", 2}, "end time code"},
+    {DrillServerKind::LongIdLookup, {"\xCF\xC4", 2}, "long-ID lookup"},
+    {DrillServerKind::TimedStart, {"\xC4\xCD", 2}, "timed start"},
 };
 
 const KindBytes* Entry(DrillServerKind kind) {
@@ -101,8 +103,15 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
     const auto is = [&](K k) { return block == DrillBlockBytes(k); };
     const auto begins = [&](K k, size_t size) { return block.size() == size && block.starts_with(DrillBlockBytes(k)); };
     const bool job = tag >= kFirstJobTag && tag <= kLastJobTag;
+    // A long-ID lookup: its count byte, then the ID in full.
+    const bool lookup = job && block.size() >= 3 && block.starts_with(DrillBlockBytes(K::LongIdLookup)) &&
+                        block.size() == 3 + static_cast<size_t>(static_cast<uint8_t>(block[2]));
+    // The job's tag (n + 10, or n + 110 from its record start's status).
+    const int job_tag = tag > kLastJobTag ? tag - 100 : tag;
     K kind = K::None;
-    if (job && begins(K::IdQuery, 10)) kind = K::IdQuery;
+    if (lookup) kind = K::LongIdLookup;
+    else if (job_tag >= kFirstJobTag && job_tag <= kLastJobTag && begins(K::TimedStart, 6)) kind = K::TimedStart;
+    else if (job && begins(K::IdQuery, 10)) kind = K::IdQuery;
     else if (job && begins(K::IdCue, 10)) kind = K::IdCue;
     else if (job && begins(K::OutPoint, 6)) kind = K::OutPoint;
     else if (tag == kOrdinaryTag && begins(K::EndTimecode, 6)) kind = K::EndTimecode;
@@ -126,10 +135,16 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
     r.sender = from.station;
     switch (kind) {
         case K::IdQuery:
-        case K::IdCue: {
-            const std::string_view id = block.substr(2, 8);
-            const int event = DrillEventOfId(id);
+        case K::IdCue:
+        case K::LongIdLookup: {
             FirstBlock& last = job_first_[{channel, tag}];
+            // After a long-ID lookup the job names the clip by the ClipID8 the server answered:
+            // a step of its conversation, not another start.
+            if (kind != K::LongIdLookup && last.block.starts_with(DrillBlockBytes(K::LongIdLookup)) &&
+                at_ms - last.at_ms < kFollowUpMs)
+                return std::nullopt;
+            const std::string_view id = kind == K::LongIdLookup ? block.substr(3) : block.substr(2, 8);
+            const int event = DrillEventOfId(id);
             const bool follow_up = last.event == event && last.block != block && at_ms - last.at_ms < kFollowUpMs;
             last = {std::string(block), event, at_ms};
             if (follow_up) return std::nullopt;
@@ -145,11 +160,16 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
             r.frames = FramesOfBcd(block.substr(2));
             return r;
         }
+        case K::TimedStart: {
+            const auto it = job_first_.find({channel, job_tag});
+            r.event = it == job_first_.end() ? 0 : it->second.event;
+            r.block = ServerBlock::Timed;
+            r.frames = FramesOfBcd(block.substr(2));
+            return r;
+        }
         case K::Record:
         case K::Play: {
-            // The job's own tag (n + 10, or n + 110 from its record start's status), or tag 0 for an
-            // Exact Play's play command.
-            const int job_tag = tag > kLastJobTag ? tag - 100 : tag;
+            // The job's own tag, or tag 0 for an Exact Play's play command.
             if (job_tag >= kFirstJobTag && job_tag <= kLastJobTag) {
                 if (const auto it = job_first_.find({channel, job_tag}); it != job_first_.end()) r.event = it->second.event;
             } else if (const auto it = last_of_kind_.find({channel, kind == K::Play ? 'P' : 'D'}); it != last_of_kind_.end()) {

@@ -12,9 +12,11 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "automation/automation.h"
+#include "automation/executors.h"
 #include "automation/problem_window.h"
 #include "automation/server_executor.h"
 #include "eventbase/redundancy_link.h"
@@ -29,6 +31,7 @@
 #include "eventbase/eventbase_file.h"
 #include "eventbase/eventbase_store.h"
 #include "core/activity_log.h"
+#include "core/number_reading.h"
 #include "platform/ini_file.h"
 #include "station/alarm_window.h"
 #include "station/station.h"
@@ -99,6 +102,26 @@ void Harvest(DrillStation& s, StartLedger& ledger, double run_seconds, const std
         o.true_run_seconds = run_seconds;
         ledger.Started(o);
         w->cmdOK.Click();
+    }
+    // A GPI action sends nothing: its start is the GPI executor taking its element's first tick.
+    Executors& x = s.automation()->executors();
+    for (int n = 1; const ExecutorSlot* slot = x.Slot(ExecutorKind::Gpi, n); ++n) {
+        if (slot->EventIndex <= 0 || slot->Phase != kPhaseStart || slot->Ticks < 1) continue;
+        char key[96];
+        std::snprintf(key, sizeof key, "%d %llu %.3f %.0f", slot->EventIndex, static_cast<unsigned long long>(slot->EventIdentity),
+                      slot->DueSeconds, slot->RunDate.Serial());
+        if (!s.gpi_seen.insert(key).second) continue;
+        const platform::LocalDateTime now = s.clock.LocalNow();
+        ObservedStart o;
+        o.station = s.number();
+        o.channel = kDrillGpiKey;
+        o.date = slot->RunDate;
+        o.due_seconds = slot->DueSeconds;
+        o.started_seconds = now.hour * 3600.0 + now.minute * 60.0 + now.second + now.millisecond / 1000.0;
+        if (DateOf(now) != slot->RunDate) o.started_seconds += (DateOf(now) - slot->RunDate).count() * 86400.0;
+        o.late_ms = (o.started_seconds - o.due_seconds) * 1000.0;
+        o.true_run_seconds = run_seconds;
+        ledger.Started(o);
     }
 }
 
@@ -213,6 +236,23 @@ void ReportLoggedErrors(DrillStation& s, const DrillWindow& window, StartLedger&
     }
 }
 
+// The master's table as its copy over the redundancy link carries it: the link sends a slot's
+// start and end seconds with 15 significant digits, so a time the editor summed from a start
+// and a duration with frames (85140.68000000001) arrives as 85140.68.
+EventTable AsTheLinkCarriesIt(const EventTable& table) {
+    EventTable copy = table;
+    for (int i = 1; i <= copy.UBound(); ++i) {
+        EventRecord* e = copy.Event(i);
+        for (int slot = 1; slot <= kSlotCodeCount; ++slot) {
+            if (SubEventHead* h = e->Head(slot)) {
+                h->StartSeconds = std::strtod(NumberText(h->StartSeconds).c_str(), nullptr);
+                h->EndSeconds = std::strtod(NumberText(h->EndSeconds).c_str(), nullptr);
+            }
+        }
+    }
+    return copy;
+}
+
 void CheckFiles(DrillRig& rig, DrillResult& r) {
     const DateValue today = DateOf(rig.master().clock.LocalNow());
     std::string backup_bytes;
@@ -251,7 +291,7 @@ void CheckFiles(DrillRig& rig, DrillResult& r) {
     }
     // The backup holds the master's schedule, in memory and in its file.
     if (rig.master().Running() && rig.backup().Running()) {
-        const bool same = WriteEventBaseBytes(rig.master().store()->table()) ==
+        const bool same = WriteEventBaseBytes(AsTheLinkCarriesIt(rig.master().store()->table())) ==
                           WriteEventBaseBytes(rig.backup().store()->table());
         r.checks.push_back({"backup's EventBase equals the master's", same, same ? "" : "the tables differ"});
     }
@@ -261,7 +301,7 @@ void CheckFiles(DrillRig& rig, DrillResult& r) {
     // of the backup's file shows.
     if (rig.master().Running() && !backup_bytes.empty()) {
         const EventBaseParse master_read =
-            ParseEventBaseBytes(WriteEventBaseBytes(rig.master().store()->table()), LoadMoment{today, 0});
+            ParseEventBaseBytes(WriteEventBaseBytes(AsTheLinkCarriesIt(rig.master().store()->table())), LoadMoment{today, 0});
         const std::string master_bytes = master_read.table ? WriteEventBaseBytes(*master_read.table) : std::string();
         const bool same = master_bytes == backup_bytes;
         std::string detail;
@@ -580,6 +620,18 @@ void Strike(DrillRig& rig, const DrillFault& f, bool on, FaultJournal& journal, 
     }
 }
 
+// The checked dues of each kind of event.
+std::vector<std::pair<std::string, int>> KindDues(const DrillSchedule& schedule, const DrillWindow& window) {
+    std::map<int, std::string> kind_of;
+    for (const PlannedEvent& p : schedule.events) kind_of[p.number] = DrillKindName(p);
+    std::map<std::string, int> count;
+    for (const DueStart& d : DueStarts(schedule, window))
+        if (d.checked) ++count[kind_of[d.event]];
+    std::vector<std::pair<std::string, int>> dues;
+    for (const std::string& k : DrillKindNames()) dues.emplace_back(k, count[k]);
+    return dues;
+}
+
 std::string FaultCounts(const std::vector<DrillFault>& faults) {
     int counts[kDrillFaultKinds] = {};
     for (const DrillFault& f : faults) ++counts[static_cast<int>(f.kind)];
@@ -617,6 +669,14 @@ DrillResult RunDrill(const DrillOptions& options) {
     const DrillSchedule schedule = GenerateSchedule(schedule_random, window, options.events);
     DrillRandom fault_random = random.Fork(2);
     r.faults = GenerateFaults(fault_random, options.hours);
+    {
+        // Every kind of event the scheduler runs is owed in the checked part of the run.
+        std::string missing;
+        for (const auto& [kind, n] : KindDues(schedule, window))
+            if (n == 0) missing += (missing.empty() ? "" : ", ") + kind;
+        r.checks.push_back({"every kind of event owed in the checked part (" + std::to_string(DrillKindNames().size()) + " kinds)",
+                            missing.empty(), missing.empty() ? "" : "none of: " + missing});
+    }
     if (options.no_forward_step)
         std::erase_if(r.faults, [](const DrillFault& f) { return f.kind == DrillFaultKind::ClockForward; });
     {
@@ -646,7 +706,7 @@ DrillResult RunDrill(const DrillOptions& options) {
     std::map<int, double> due_of_event;
     for (const PlannedEvent& p : schedule.events) due_of_event[p.number] = p.due_seconds;
     {
-        DrillRig rig(r.folder, LocalOf(window.first_date, window.start_seconds));
+        DrillRig rig(r.folder, LocalOf(window.first_date, window.start_seconds), window.fps);
         bool served = false;
         for (int attempt = 0; attempt < 32 && !served; ++attempt)
             served = rig.ServeChannels(DrillAddressesOfProcess(attempt), schedule) && rig.ServeDevices();
@@ -729,6 +789,25 @@ DrillResult RunDrill(const DrillOptions& options) {
     r.peak_bytes = DrillPeakResidentBytes();
     if (r.Held() && !options.keep && options.folder.empty()) std::filesystem::remove_all(r.folder);
     return r;
+}
+
+DrillKinds KindsOfRun(const DrillOptions& options) {
+    // Drawn as RunDrill draws them.
+    DrillRandom random(options.seed);
+    DrillRandom schedule_random = random.Fork(1);
+    const DrillWindow window = WindowOf(options, random);
+    const DrillSchedule schedule = GenerateSchedule(schedule_random, window, options.events);
+    return DrillKinds{window.fps, KindDues(schedule, window)};
+}
+
+std::string DrillKindsText(const std::vector<std::pair<uint64_t, DrillKinds>>& runs) {
+    std::string out;
+    for (const auto& [seed, kinds] : runs) {
+        out += "seed " + std::to_string(seed) + " (" + (kinds.fps == kDrillPalFps ? "PAL" : "NTSC") + "):";
+        for (const auto& [kind, n] : kinds.dues) out += " " + kind + " " + std::to_string(n) + ";";
+        out += "\n";
+    }
+    return out;
 }
 
 std::string ReplayCommand(const DrillOptions& o) {

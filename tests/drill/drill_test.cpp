@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "drill/drill_faults.h"
@@ -96,6 +97,40 @@ TEST(DrillSchedule, DuesFollowDaysDatesAndActivity) {
     EXPECT_GT(off_day, 0);
     EXPECT_GT(not_active, 0);
     EXPECT_GT(one_time, 50);
+}
+
+// Every kind the scheduler runs is met by every run, a short one's too, inside the checked part,
+// each server command on a protected channel as on another; and times and durations carry frames.
+TEST(DrillSchedule, EveryKindIsDueInTheCheckedPartOfEveryRunAndTimesCarryFrames) {
+    for (const int hours : {2, 24}) {
+        for (uint64_t seed = 1; seed <= 7; ++seed) {
+            const DrillWindow w = Window(hours);
+            const DrillSchedule s = Schedule(seed, w);
+            std::map<int, const PlannedEvent*> by_number;
+            for (const PlannedEvent& p : s.events) by_number[p.number] = &p;
+            std::set<std::string> met;
+            for (const DueStart& d : DueStarts(s, w))
+                if (d.checked) met.insert(DrillKindName(*by_number.at(d.event)));
+            for (const std::string& kind : DrillKindNames()) EXPECT_TRUE(met.contains(kind)) << kind << ", seed " << seed << ", " << hours << " h";
+            int framed_starts = 0, framed_durations = 0;
+            for (const PlannedEvent& p : s.events) {
+                const OverallPart& o = p.record.overall;
+                framed_starts += o.StartTime.substr(9) != "00";
+                framed_durations += o.Duration.substr(9) != "00";
+                // The text and the seconds the scheduler runs by say the same time, to the frame.
+                const SubEventHead* h = p.record.Head(o.LastDevice);
+                ASSERT_NE(h, nullptr) << p.number;
+                const double lead = p.command == 4 || p.command == 6 ? 10.0 : 0.0;
+                const double frames = std::stoi(o.StartTime.substr(9)) / 25.0;
+                const double of_text = std::stoi(o.StartTime.substr(0, 2)) * 3600.0 + std::stoi(o.StartTime.substr(3, 2)) * 60.0 +
+                                       std::stoi(o.StartTime.substr(6, 2)) + frames;
+                EXPECT_NEAR(h->StartSeconds + lead, of_text, 1e-6) << p.number;
+            }
+            EXPECT_GT(framed_starts, static_cast<int>(s.events.size()) / 2);
+            EXPECT_GT(framed_durations, static_cast<int>(s.events.size()) / 2);
+        }
+    }
+    EXPECT_EQ(DrillKindNames().size(), 30u);
 }
 
 TEST(DrillSchedule, AnEventNumberIsReadBackFromTheTextsThatNameIt) {
