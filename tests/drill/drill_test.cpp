@@ -1071,6 +1071,78 @@ TEST_F(LedgerCase, EachStartIsJudgedByTheWholeCommandItSent) {
     }
 }
 
+// On the long-ID domain (SV65-72) a record or play names its clip in full by the long-ID lookup,
+// then goes on under the ClipID8 the server answered (a step, not another start), and an Exact
+// Record or Exact Play is started by the timed start at its start time, to the frame.
+TEST_F(LedgerCase, AStartOnTheLongIdDomainIsJudgedByItsLookupAndItsTimedStart) {
+    using namespace std::string_literals;
+    const DrillSender master{"127.0.0.1:4000", 1};
+    // Event 1 is due at 10:00:00 (an exact one starts at 10:00:10;00) on Wednesday 2026-03-04.
+    const std::string long_id = "D001-LONGERTHANEIGHTCHARS";
+    const std::string day_id = long_id + "3";
+    const auto lookup = [](const std::string& id) { return "\xCF\xC4"s + static_cast<char>(id.size()) + id; };
+    const std::string step = "\xC8\x4A"s + "S0000001"s;   // the ClipID8 the server gave it
+    const std::string out = "\x44\x15\x00\x00\x01\x00"s;
+    const std::string timed = "\xC4\xCD\x00\x10\x00\x10"s;   // 10:00:10;00
+    struct Send {
+        int tag;
+        std::string block;
+        int64_t at_ms;
+    };
+    const auto record = [&](const std::string& first, const std::string& start) {
+        std::vector<Send> v{{11, first, 3600002}, {11, step, 3600100}, {11, out, 3600300}};
+        if (!start.empty()) v.push_back({111, start, 3600600});
+        v.push_back({111, "\x20\x02"s, 3600600});
+        return v;
+    };
+    struct Case {
+        const char* name;
+        int command;
+        std::vector<Send> sent;
+        const char* finding;   // "" when the run holds
+    };
+    const std::string head = "event 1 on SV66 due 2026-03-04 10:00:00.000: ";
+    const std::vector<Case> cases = {
+        {"an Exact Record as owed", 4, record(lookup(day_id), timed), ""},
+        {"a Record as owed", 2, record(lookup(day_id), ""), ""},
+        {"its ID cut to eight characters", 2, record(lookup(day_id.substr(0, 8)), ""), "sent under the ID \"D001-LON\", not the day's ID"},
+        {"named as on an 8-byte domain", 2,
+         {{11, "\xC8\x4A"s + day_id.substr(0, 8), 3600002}, {11, out, 3600300}, {111, "\x20\x02"s, 3600600}},
+         "sent as ID query C8 4A, not long-ID lookup CF C4"},
+        {"its timed start a frame short", 4, record(lookup(day_id), "\xC4\xCD\x24\x09\x00\x10"s),
+         "its timed start C4 CD reads 10:00:09;24, not its start 10:00:10;00"},
+        {"its timed start never sent", 4, record(lookup(day_id), ""), "received, but its timed start C4 CD never came"},
+        {"an Exact Play as owed", 6,
+         {{11, lookup(long_id), 3600002}, {11, "\x28\x31"s + "S0000001"s, 3600100}, {11, timed, 3600100}, {11, "\x20\x01"s, 3600100}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlannedEvent& e = s.events[0];
+        e.channel = 66;
+        e.record.server[0].Server = 66;
+        Command(1, c.command);
+        for (size_t d = 0; d < 7; ++d) e.record.server[0].DayIDs[d] = c.command <= 4 ? long_id + std::to_string(d) : long_id;
+        StartLedger l(s, w);
+        ServerReceiptReader reader;
+        int sequence = 0;
+        for (const Send& x : c.sent) {
+            sequence = 0;
+            const std::string d = BuildServerDatagram(BuildChannelHeader('1', 66, static_cast<uint8_t>(x.tag), sequence), 2, x.block);
+            if (const std::optional<ServerReceipt> r = reader.Read(66, d, x.at_ms, master)) l.Received(*r);
+        }
+        l.Received({4, 2, 7200.002});
+        const std::vector<std::string> f = l.Findings();
+        EXPECT_EQ(l.Holds(), !*c.finding);
+        if (*c.finding) {
+            ASSERT_EQ(f.size(), 1u);
+            EXPECT_EQ(f[0].rfind(head + c.finding, 0), 0u) << f[0];
+        } else {
+            EXPECT_TRUE(f.empty()) << f.front();
+        }
+    }
+}
+
 // A clock stepped on over a Stop and a Pause of one channel runs both in one millisecond: each
 // block goes to the due of its own kind, whichever of them the clock reached last.
 TEST_F(LedgerCase, TransportsRunAtOnceGoToTheDuesOfTheirOwnKind) {
