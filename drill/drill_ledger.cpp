@@ -90,11 +90,11 @@ StartLedger::StartLedger(const DrillSchedule& schedule, const DrillWindow& windo
         if (p.device != DrillDevice::Server) continue;
         const ServerPart& s = p.record.server[0];
         plan.end_seconds = std::fmod(s.head.EndSeconds, 86400.0);
-        plan.end_frames = std::llround(plan.end_seconds * kDrillFps);
+        plan.end_frames = std::llround(plan.end_seconds * window.fps);
         // A record runs from its start (an exact one's ten seconds after its action's) to its end.
         const double lead = p.command == 4 || p.command == 6 ? kDrillExactLeadSeconds : 0.0;
-        plan.out_frames = std::llround((s.head.EndSeconds - p.due_seconds - lead) * kDrillFps);
-        plan.start_frames = std::llround(std::fmod(p.due_seconds + lead, 86400.0) * kDrillFps);
+        plan.out_frames = std::llround((s.head.EndSeconds - p.due_seconds - lead) * window.fps);
+        plan.start_frames = std::llround(std::fmod(p.due_seconds + lead, 86400.0) * window.fps);
         // An ID block carries eight characters: a longer ID goes out cut, but on the long-ID
         // domain, whose lookup names it in full.
         plan.long_id = DrillLongIdChannel(p.channel);
@@ -650,12 +650,12 @@ const char* RunBlockName(int command) {
     }
 }
 
-// Frames as a time code "hh:mm:ss;ff".
-std::string FramesText(int64_t frames) {
-    const int64_t s = frames / kDrillFps;
+// Frames as a time code "hh:mm:ss;ff", at `fps` frames a second.
+std::string FramesText(int64_t frames, int fps) {
+    const int64_t s = frames / fps;
     char b[24];
     std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld;%02lld", static_cast<long long>(s / 3600 % 24),
-                  static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60), static_cast<long long>(frames % kDrillFps));
+                  static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60), static_cast<long long>(frames % fps));
     return b;
 }
 
@@ -719,7 +719,7 @@ std::vector<std::string> StartLedger::WhatWasWrong(const Entry& e) const {
         if (out == e.outs.end() && recorded)
             wrong.push_back("recorded with no out point 44 15");
         else if (out != e.outs.end() && out->frames != p.out_frames)
-            wrong.push_back("its out point 44 15 reads " + FramesText(out->frames) + ", not its duration " + FramesText(p.out_frames));
+            wrong.push_back("its out point 44 15 reads " + FramesText(out->frames, window_.fps) + ", not its duration " + FramesText(p.out_frames, window_.fps));
     }
     return wrong;
 }
@@ -763,7 +763,7 @@ std::string StartLedger::PartnerFinding(const Entry& e, bool& doubled) const {
     }
     for (const ServerReceipt& r : e.outs)
         if (r.channel == partner && plan != plans_.end() && r.frames != plan->second.out_frames)
-            return name + "'s out point 44 15 reads " + FramesText(r.frames) + ", not " + FramesText(plan->second.out_frames);
+            return name + "'s out point 44 15 reads " + FramesText(r.frames, window_.fps) + ", not " + FramesText(plan->second.out_frames, window_.fps);
     return "";
 }
 
@@ -901,8 +901,8 @@ void StartLedger::JudgeServer(const Entry& e, Judged& j, std::vector<double>& la
             not_run = "its timed start C4 CD never came";
         } else if (it->frames != p.start_frames) {
             ++t.wrong;
-            j.findings.push_back(head + ": its timed start C4 CD reads " + FramesText(it->frames) + ", not its start " +
-                                 FramesText(p.start_frames));
+            j.findings.push_back(head + ": its timed start C4 CD reads " + FramesText(it->frames, window_.fps) + ", not its start " +
+                                 FramesText(p.start_frames, window_.fps));
             return;
         }
     } else if (ran && command == 4) {
@@ -910,11 +910,11 @@ void StartLedger::JudgeServer(const Entry& e, Judged& j, std::vector<double>& la
         if (it == e.ends.end()) {
             ran = false;
             not_run = "its end time code C4 87 never came";
-        } else if (std::llround(it->second * kDrillFps) != plans_.at(e.due.event).end_frames) {
+        } else if (std::llround(it->second * window_.fps) != plans_.at(e.due.event).end_frames) {
             // Nothing drawn makes a station send another end: the recording would end elsewhere.
             ++t.wrong;
-            j.findings.push_back(head + ": its end time code C4 87 reads " + FramesText(std::llround(it->second * kDrillFps)) +
-                                 ", not " + FramesText(plans_.at(e.due.event).end_frames));
+            j.findings.push_back(head + ": its end time code C4 87 reads " + FramesText(std::llround(it->second * window_.fps), window_.fps) +
+                                 ", not " + FramesText(plans_.at(e.due.event).end_frames, window_.fps));
             return;
         }
     }

@@ -54,9 +54,9 @@ int BcdByte(char b) {
     return (v >> 4) * 10 + (v & 0x0F);
 }
 
-// Four time-code bytes (frames, seconds, minutes, hours) as frames of the day, 25 a second.
-int64_t FramesOfBcd(std::string_view b) {
-    return ((BcdByte(b[3]) * 60 + BcdByte(b[2])) * 60 + BcdByte(b[1])) * int64_t{25} + BcdByte(b[0]);
+// Four time-code bytes (frames, seconds, minutes, hours) as frames of the day, `fps` a second.
+int64_t FramesOfBcd(std::string_view b, int fps) {
+    return ((BcdByte(b[3]) * 60 + BcdByte(b[2])) * 60 + BcdByte(b[1])) * int64_t{fps} + BcdByte(b[0]);
 }
 
 // An ID as sent: the 8 characters of the block, NUL padding taken off.
@@ -157,14 +157,14 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
             const auto it = job_first_.find({channel, tag});
             r.event = it == job_first_.end() ? 0 : it->second.event;
             r.block = ServerBlock::Out;
-            r.frames = FramesOfBcd(block.substr(2));
+            r.frames = FramesOfBcd(block.substr(2), fps_);
             return r;
         }
         case K::TimedStart: {
             const auto it = job_first_.find({channel, job_tag});
             r.event = it == job_first_.end() ? 0 : it->second.event;
             r.block = ServerBlock::Timed;
-            r.frames = FramesOfBcd(block.substr(2));
+            r.frames = FramesOfBcd(block.substr(2), fps_);
             return r;
         }
         case K::Record:
@@ -182,8 +182,8 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
             const auto it = last_of_kind_.find({channel, 'D'});
             r.event = it == last_of_kind_.end() ? 0 : it->second;
             r.block = ServerBlock::End;
-            r.frames = FramesOfBcd(block.substr(2));
-            r.end_seconds = static_cast<double>(r.frames) / 25.0;
+            r.frames = FramesOfBcd(block.substr(2), fps_);
+            r.end_seconds = static_cast<double>(r.frames) / fps_;
             return r;
         }
         default: return r;   // a transport command: no ID, the channel's transport due

@@ -43,6 +43,8 @@ struct DrillSender {
 
 class ServerReceiptReader {
 public:
+    // `fps`: the frames a second of the time codes the blocks carry (the stations' standard).
+    explicit ServerReceiptReader(int fps = kDrillPalFps) : fps_(fps) {}
     // One datagram a channel's server received at run time at_ms (in the order they came): what
     // the ledger is told of it, or nothing (a resend, a poll, a step of a conversation).
     std::optional<ServerReceipt> Read(int channel, std::string_view datagram, int64_t at_ms, const DrillSender& from = {});
@@ -61,6 +63,7 @@ private:
     std::map<int, std::vector<Recent>> recent_;                              // by channel
     std::map<std::pair<int, int>, FirstBlock> job_first_;                   // (channel, tag) -> its last first block
     std::map<std::pair<int, char>, int> last_of_kind_;                      // (channel, 'D' or 'P') -> event
+    int fps_ = kDrillPalFps;
 };
 
 }  // namespace qvx

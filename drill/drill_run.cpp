@@ -49,6 +49,9 @@ DrillWindow WindowOf(const DrillOptions& o, DrillRandom& random) {
     // A week's any day, so that the days of the week the events keep all come round.
     w.first_date = DateSerial(2026, 3, 1) + DateValue::Days{static_cast<double>(random.Between(0, 6))};
     w.hours = o.hours;
+    // Every third seed's stations run NTSC (30 frames a second), the others PAL (25): the
+    // standard is the station's, one for all its domains.
+    w.fps = o.seed % 3 == 0 ? kDrillNtscFps : kDrillPalFps;
     // The run passes midnight half way (a day from noon to noon).
     w.start_seconds = o.hours <= 48 ? 86400.0 - o.hours * 1800.0 : 43200.0;
     return w;
@@ -701,7 +704,7 @@ DrillResult RunDrill(const DrillOptions& options) {
 
     StartLedger ledger(schedule, window);
     ledger.SetFaults(r.faults);
-    ServerReceiptReader receipts;
+    ServerReceiptReader receipts(window.fps);
     LogCursor log_cursors[2];
     std::map<int, double> due_of_event;
     for (const PlannedEvent& p : schedule.events) due_of_event[p.number] = p.due_seconds;
