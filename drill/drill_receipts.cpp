@@ -39,7 +39,20 @@ constexpr KindBytes kBlocks[] = {
     {DrillServerKind::Play, {"\x20\x01", 2}, "play command"},
     {DrillServerKind::OutPoint, {"\x44\x15", 2}, "out point"},
     {DrillServerKind::EndTimecode, {"\xC4\x87", 2}, "end time code"},
+    {DrillServerKind::CueUp, {"\xA8\x02", 2}, "record cue-up"},
+    {DrillServerKind::CueUpAt, {"\xAC\x02", 2}, "record cue-up at"},
+    {DrillServerKind::Load, {"\x28\x31", 2}, "load"},
+    {DrillServerKind::NumberedQuery, {"\xC8\x4A", 2}, "numbered ID query"},
+    {DrillServerKind::ClipFields, {"\xCF\x44", 2}, "clip fields"},
+    {DrillServerKind::TextAttribute, {"\xCF\xCC", 2}, "text attribute"},
 };
+
+// A clip fields block: the command, the ClipID8, the field mask and the 59 bytes of the fields
+// (the kill date's server date word at 12-13, low byte first, as day x 2048 + month x 128 + year
+// - 1900; the description at 14 for 25 bytes, the agency at 39 for 15, the type at 54 for 5).
+constexpr size_t kFieldsIdAt = 2, kFieldsMaskAt = 10, kFieldsAt = 11, kFieldsSize = 59;
+// A text attribute block: the command, a count, the ClipID8, the attribute's number, its text.
+constexpr size_t kAttributeIdAt = 3, kAttributeNumberAt = 11, kAttributeTextAt = 12;
 
 const KindBytes* Entry(DrillServerKind kind) {
     for (const KindBytes& k : kBlocks)
@@ -62,6 +75,20 @@ std::string IdOf(std::string_view b) {
     std::string id(b);
     while (!id.empty() && id.back() == '\0') id.pop_back();
     return id;
+}
+
+DrillClipFields FieldsOf(std::string_view block) {
+    DrillClipFields f;
+    f.mask = static_cast<uint8_t>(block[kFieldsMaskAt]);
+    const std::string_view v = block.substr(kFieldsAt);
+    const unsigned word = static_cast<uint8_t>(v[12]) | static_cast<unsigned>(static_cast<uint8_t>(v[13])) << 8;
+    f.kill_day = static_cast<int>(word / 2048);
+    f.kill_month = static_cast<int>(word / 128 % 16);
+    f.kill_year = static_cast<int>(word % 128) + 1900;
+    f.description = IdOf(v.substr(14, 25));
+    f.agency = IdOf(v.substr(39, 15));
+    f.type = IdOf(v.substr(54, 5));
+    return f;
 }
 
 }  // namespace
@@ -105,7 +132,13 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
     if (job && begins(K::IdQuery, 10)) kind = K::IdQuery;
     else if (job && begins(K::IdCue, 10)) kind = K::IdCue;
     else if (job && begins(K::OutPoint, 6)) kind = K::OutPoint;
+    else if (job && begins(K::CueUp, 10)) kind = K::CueUp;
+    else if (job && begins(K::CueUpAt, 14)) kind = K::CueUpAt;
+    else if (job && begins(K::Load, 10)) kind = K::Load;
     else if (tag == kOrdinaryTag && begins(K::EndTimecode, 6)) kind = K::EndTimecode;
+    else if (tag == kOrdinaryTag && begins(K::ClipFields, kFieldsAt + kFieldsSize)) kind = K::ClipFields;
+    else if (tag == kOrdinaryTag && block.size() >= kAttributeTextAt && block.starts_with(DrillBlockBytes(K::TextAttribute)))
+        kind = K::TextAttribute;
     else if (is(K::Record)) kind = K::Record;
     else if (is(K::Play)) kind = K::Play;
     else if (tag == kOrdinaryTag)
@@ -131,8 +164,20 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
             const int event = DrillEventOfId(id);
             FirstBlock& last = job_first_[{channel, tag}];
             const bool follow_up = last.event == event && last.block != block && at_ms - last.at_ms < kFollowUpMs;
+            const std::string before = last.block;
             last = {std::string(block), event, at_ms};
-            if (follow_up) return std::nullopt;
+            if (follow_up) {
+                // Only a record numbers its ID, and only once the server said the ID asked before
+                // was in use: the server is asked whether it holds that ID.
+                if (kind != K::IdQuery) return std::nullopt;
+                r.kind = K::NumberedQuery;
+                r.block = ServerBlock::Step;
+                r.event = event;
+                r.id = IdOf(id);
+                r.asked_before = IdOf(std::string_view(before).substr(2, 8));
+                r.held = !holds_ || holds_(channel, std::string_view(before).substr(2, 8));
+                return r;
+            }
             last_of_kind_[{channel, id[0]}] = event;
             r.event = event;
             r.id = IdOf(id);
@@ -164,6 +209,33 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
             r.block = ServerBlock::End;
             r.frames = FramesOfBcd(block.substr(2));
             r.end_seconds = static_cast<double>(r.frames) / 25.0;
+            return r;
+        }
+        case K::CueUp:
+        case K::CueUpAt:
+        case K::Load: {
+            // A step of the job's conversation under its tag: the event is the job's, whatever ID
+            // the block names.
+            const auto it = job_first_.find({channel, tag});
+            r.event = it == job_first_.end() ? 0 : it->second.event;
+            r.block = ServerBlock::Step;
+            r.id = IdOf(block.substr(kind == K::CueUpAt ? 6 : 2, 8));
+            return r;
+        }
+        case K::ClipFields:
+        case K::TextAttribute: {
+            // Written with tag 0 as the recording starts: they go with the channel's last record.
+            const auto it = last_of_kind_.find({channel, 'D'});
+            r.event = it == last_of_kind_.end() ? 0 : it->second;
+            r.block = ServerBlock::Step;
+            if (kind == K::ClipFields) {
+                r.id = IdOf(block.substr(kFieldsIdAt, 8));
+                r.fields = FieldsOf(block);
+            } else {
+                r.id = IdOf(block.substr(kAttributeIdAt, 8));
+                r.attribute = static_cast<uint8_t>(block[kAttributeNumberAt]);
+                r.text = std::string(block.substr(kAttributeTextAt));
+            }
             return r;
         }
         default: return r;   // a transport command: no ID, the channel's transport due

@@ -655,6 +655,11 @@ DrillResult RunDrill(const DrillOptions& options) {
             return r;
         }
         rig.StartStations(schedule);
+        // A numbered ID is owed only where the server held the ID asked before it.
+        receipts.SetCatalogue([&rig](int channel, std::string_view id8) {
+            const SimCodec* c = rig.servers().Channel(channel);
+            return c && rig.servers().options().Catalogue(c->Domain()).clips.contains(std::string(id8));
+        });
         FaultJournal journal(r.folder / "faults.log");
         for (const std::string& m : rig.devices().TakeWhatWasSaid()) {
             journal.Line(0, m);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "drill/drill_faults.h"
@@ -37,6 +38,23 @@ DrillWindow Window(int hours = 24) {
     w.hours = hours;
     w.start_seconds = 86400.0 - hours * 1800.0;
     return w;
+}
+
+// A clip fields block (CF 44) as a station writes it for a record on a domain without extended
+// IDs: the ClipID8, the mask of the kill date, description, agency and type, and the 59 bytes of
+// the fields (the kill date's server date word, low byte first, at 12).
+std::string FieldsBlock(const std::string& id, int day, int month, int year, const std::string& description = "Drill 1",
+                        const std::string& agency = "DRILL") {
+    std::string f(59, '\0');
+    const unsigned word = static_cast<unsigned>(day * 2048 + month * 128 + year - 1900);
+    f[12] = static_cast<char>(word & 0xFF);
+    f[13] = static_cast<char>(word >> 8);
+    f.replace(14, description.size(), description);
+    f.replace(39, agency.size(), agency);
+    f.replace(54, 3, "DRL");
+    std::string id8 = id;
+    id8.resize(8, '\0');
+    return std::string("\xCF\x44", 2) + id8 + static_cast<char>(8 + 16 + 32 + 64) + f;
 }
 
 DrillSchedule Schedule(uint64_t seed, const DrillWindow& w) {
@@ -210,6 +228,11 @@ protected:
         char id[8];
         std::snprintf(id, sizeof id, "%c%03d", command <= 4 ? 'D' : 'P', number);
         for (size_t d = 0; d < 7; ++d) p.record.server[0].DayIDs[d] = id + (command <= 4 ? std::to_string(d) : "");
+        // The texts and kill days a record writes to its clip, as the generator gives them.
+        p.record.server[0].Description = DrillEventDescription(number);
+        p.record.server[0].Agency = "DRILL";
+        p.record.server[0].Type = "DRL";
+        p.record.server[0].ExpireDays = 7;
     }
     ObservedStart Start(int station, int channel, double due, double at) {
         ObservedStart o;
@@ -870,7 +893,7 @@ TEST(DrillReceipts, ARepeatUnderOneJobTagIsAStartTakenAgainAndAResendIsNot) {
         {&cue, 1050, -1, ServerBlock::First},       // its resend
         {&play, 1200, 1, ServerBlock::Run},
         {&query, 2000, 2, ServerBlock::First},
-        {&again, 2300, -1, ServerBlock::First},     // the ID was in use: the next number asked
+        {&again, 2300, 2, ServerBlock::Step},       // the ID was in use: the next number asked
         {&record, 3000, 2, ServerBlock::Run},       // from the record start's status, tag n + 110
         {&exact_play, 4000, 1, ServerBlock::Run},
         {&recue, 6000, 1, ServerBlock::First},      // re-cued under the same tag 5 s on
@@ -907,12 +930,13 @@ TEST_F(LedgerCase, APlayCuedAndPlayedAgainUnderItsJobTagIsTakenTwice) {
     };
     const std::string cue = datagram(server_command::kIdExistence + id), play = datagram(server_command::kPlay);
     const std::string recue = datagram(server_command::kIdExistence + id), replay = datagram(server_command::kPlay);
+    const std::string load = datagram(server_command::kLoadId + id), reload = datagram(server_command::kLoadId + id);
     for (const bool again : {false, true}) {
         SCOPED_TRACE(again);
         ServerReceiptReader reader;
         StartLedger l(s, w);
-        std::vector<std::pair<const std::string*, int64_t>> traffic = {{&cue, 3600002}, {&play, 3600200}};
-        if (again) traffic.insert(traffic.end(), {{&recue, 3605002}, {&replay, 3605200}});
+        std::vector<std::pair<const std::string*, int64_t>> traffic = {{&cue, 3600002}, {&load, 3600100}, {&play, 3600200}};
+        if (again) traffic.insert(traffic.end(), {{&recue, 3605002}, {&reload, 3605100}, {&replay, 3605200}});
         for (const auto& [d, at] : traffic)
             if (const std::optional<ServerReceipt> r = reader.Read(3, *d, at)) l.Received(*r);
         l.Received({4, 2, 7200.002});
@@ -942,15 +966,27 @@ TEST_F(LedgerCase, EachStartIsJudgedByTheWholeCommandItSent) {
     const std::string out = "\x44\x15\x00\x00\x01\x00"s;        // 00:01:00;00
     const std::string record = "\x20\x02"s;
     const std::string end = "\xC4\x87\x00\x10\x01\x10"s;        // 10:01:10;00
-    const auto recorded = [&](int channel, const std::string& q, const std::string& o, int64_t at = 3600002) {
-        return std::vector<Send>{{channel, 11, q, at, &master}, {channel, 11, o, at + 300, &master},
+    // A record's conversation: its ID query, its cue-up, its out point, its clip fields (kill date
+    // 2026-03-11, seven days on) and its record command.
+    const std::string cue_up = "\xA8\x02"s + "D0013\0\0\0"s;
+    const std::string fields = FieldsBlock("D0013", 11, 3, 2026);
+    const auto recorded = [&](int channel, const std::string& q, const std::string& o, int64_t at = 3600002,
+                              const std::string& c = "", const std::string& f = "") {
+        return std::vector<Send>{{channel, 11, q, at, &master}, {channel, 11, c.empty() ? cue_up : c, at + 100, &master},
+                                 {channel, 11, o, at + 300, &master}, {channel, 0, f.empty() ? fields : f, at + 550, &master},
                                  {channel, 111, record, at + 600, &master}};
+    };
+    // A play's: its ID cue, its load and its play command.
+    const auto played = [&](const std::string& cued, const std::string& loaded) {
+        return std::vector<Send>{{3, 11, "\xA8\x18"s + cued, 3600002, &master}, {3, 11, "\x40\x41"s, 3600100, &master},
+                                 {3, 11, "\x28\x31"s + loaded, 3600101, &master}, {3, 11, "\x20\x01"s, 3600102, &master}};
     };
     struct Case {
         const char* name;
         int command, channel;
         std::vector<Send> sent;
-        const char* finding;   // "" when the run holds
+        const char* finding;          // "" when the run holds
+        std::set<std::string> held{};   // the IDs the servers hold
     };
     std::vector<Case> cases = {
         {"a record as owed", 2, 3, recorded(3, query, out), ""},
@@ -958,8 +994,52 @@ TEST_F(LedgerCase, EachStartIsJudgedByTheWholeCommandItSent) {
          "event 1 on SV3 due 2026-03-04 10:00:00.000: its out point 44 15 reads 00:00:59;24, not its duration 00:01:00;00"},
         {"recorded under the previous day's ID", 2, 3, recorded(3, "\xC8\x4A"s + "D0012\0\0\0"s, out),
          "event 1 on SV3 due 2026-03-04 10:00:00.000: sent under the ID \"D0012\", not the day's ID \"D0013\""},
-        {"recorded with no out point", 2, 3, {{3, 11, query, 3600002, &master}, {3, 111, record, 3600600, &master}},
+        {"recorded with no out point", 2, 3,
+         {{3, 11, query, 3600002, &master}, {3, 11, cue_up, 3600100, &master}, {3, 0, fields, 3600550, &master},
+          {3, 111, record, 3600600, &master}},
          "event 1 on SV3 due 2026-03-04 10:00:00.000: recorded with no out point 44 15"},
+        // The steps after the first block: each ID they name, the clip's fields.
+        {"cued up under the previous day's ID", 2, 3, recorded(3, query, out, 3600002, "\xA8\x02"s + "D0012\0\0\0"s),
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its record cue-up A8 02 names \"D0012\", not \"D0013\""},
+        {"recorded with no cue-up", 2, 3,
+         {{3, 11, query, 3600002, &master}, {3, 11, out, 3600300, &master}, {3, 0, fields, 3600550, &master},
+          {3, 111, record, 3600600, &master}},
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: recorded with no record cue-up A8 02"},
+        {"its kill date a day off", 2, 3, recorded(3, query, out, 3600002, "", FieldsBlock("D0013", 12, 3, 2026)),
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its clip fields CF 44 give the kill date 2026-03-12, not 2026-03-11 (7 "
+         "days on)"},
+        {"its description and agency swapped", 2, 3,
+         recorded(3, query, out, 3600002, "", FieldsBlock("D0013", 11, 3, 2026, "DRILL", "Drill 1")),
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its clip fields CF 44 give the description \"DRILL\", not \"Drill 1\""},
+        {"its fields written under the previous day's ID", 2, 3,
+         recorded(3, query, out, 3600002, "", FieldsBlock("D0012", 11, 3, 2026)),
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its clip fields CF 44 name \"D0012\", not \"D0013\""},
+        {"recorded with no clip fields", 2, 3,
+         {{3, 11, query, 3600002, &master}, {3, 11, cue_up, 3600100, &master}, {3, 11, out, 3600300, &master},
+          {3, 111, record, 3600600, &master}},
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: recorded with no clip fields CF 44"},
+        // A numbered ID is owed only after the server said the ID was in use: it holds the ID.
+        {"numbered as its ID was in use", 2, 3,
+         [&] {
+             auto v = recorded(3, query, out, 3600002, "\xA8\x02"s + "D00131\0\0"s, FieldsBlock("D00131", 11, 3, 2026));
+             v.insert(v.begin() + 1, {3, 11, "\xC8\x4A"s + "D00131\0\0"s, 3600050, &master});
+             return v;
+         }(),
+         "", {"D0013"}},
+        {"numbered though its ID was free", 2, 3,
+         [&] {
+             auto v = recorded(3, query, out, 3600002, "\xA8\x02"s + "D00131\0\0"s, FieldsBlock("D00131", 11, 3, 2026));
+             v.insert(v.begin() + 1, {3, 11, "\xC8\x4A"s + "D00131\0\0"s, 3600050, &master});
+             return v;
+         }(),
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its numbered ID query C8 4A asked for \"D00131\", but SV3's server did not "
+         "hold \"D0013\": no numbered ID was owed"},
+        {"a play as owed", 5, 3, played("P001\0\0\0\0"s, "P001\0\0\0\0"s), ""},
+        {"a play that checks one ID and loads another", 5, 3, played("P001\0\0\0\0"s, "P002\0\0\0\0"s),
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its load 28 31 names \"P002\", not \"P001\""},
+        {"a play with no load", 5, 3,
+         {{3, 11, "\xA8\x18"s + "P001\0\0\0\0"s, 3600002, &master}, {3, 11, "\x20\x01"s, 3600102, &master}},
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: played with no load 28 31"},
         {"a Stop sent as Rewind", 7, 3, {{3, 0, "\x20\x20"s, 3600002, &master}},
          "event 1 on SV3 due 2026-03-04 10:00:00.000: sent as rewind 20 20, not stop 20 00"},
         {"a Stop as owed", 7, 3, {{3, 0, "\x20\x00"s, 3600002, &master}}, ""},
@@ -993,8 +1073,34 @@ TEST_F(LedgerCase, EachStartIsJudgedByTheWholeCommandItSent) {
         for (Send& p : partner) v.push_back(p);
         return v;
     };
-    cases.push_back({"a protected record as owed", 2, 81,
-                     protected_record({{89, 12, partner_query, 3600003, &master}, {89, 12, out, 3600303, &master}}), ""});
+    // The partner's own conversation, under its own job tag: its cue-up, out point, clip fields and
+    // record command, and an Exact Record's end.
+    const auto partner_recorded = [&](const std::string& c, const std::string& f, bool runs = true) {
+        std::vector<Send> v = {{89, 12, partner_query, 3600003, &master}, {89, 12, "\xA8\x02"s + c, 3600103, &master},
+                               {89, 12, out, 3600303, &master}, {89, 0, FieldsBlock(f, 11, 3, 2026), 3600553, &master}};
+        if (runs) v.push_back({89, 112, record, 3600603, &master});
+        return v;
+    };
+    cases.push_back({"a protected record as owed", 2, 81, protected_record(partner_recorded("D0013P\0\0"s, "D0013P")), ""});
+    cases.push_back({"its partner cued up under the main channel's ID", 2, 81,
+                     protected_record(partner_recorded("D0013\0\0\0"s, "D0013P")),
+                     "event 1 on SV81 due 2026-03-04 10:00:00.000: its protect partner SV89's record cue-up A8 02 names \"D0013\", "
+                     "not \"D0013P\""});
+    cases.push_back({"its partner's fields under the main channel's ID", 2, 81,
+                     protected_record(partner_recorded("D0013P\0\0"s, "D0013")),
+                     "event 1 on SV81 due 2026-03-04 10:00:00.000: its protect partner SV89's clip fields CF 44 name \"D0013\", not "
+                     "\"D0013P\""});
+    cases.push_back({"its partner never told to record", 2, 81, protected_record(partner_recorded("D0013P\0\0"s, "D0013P", false)),
+                     "event 1 on SV81 due 2026-03-04 10:00:00.000: its protect partner SV89's record command 20 02 never came"});
+    for (const auto& [partner_end, finding] :
+         {std::pair{end, ""}, std::pair{"\xC4\x87\x24\x09\x01\x10"s,
+                                        "event 1 on SV81 due 2026-03-04 10:00:00.000: its protect partner SV89's end time code C4 "
+                                        "87 reads 10:01:09;24, not 10:01:10;00"}}) {
+        std::vector<Send> v = protected_record(partner_recorded("D0013P\0\0"s, "D0013P"));
+        v.push_back({81, 0, end, 3614502, &master});
+        v.push_back({89, 0, partner_end, 3614503, &master});
+        cases.push_back({*finding ? "its partner told the wrong end" : "a protected Exact Record as owed", 4, 81, v, finding});
+    }
     cases.push_back({"its partner's start sent twice", 2, 81,
                      protected_record({{89, 12, partner_query, 3600003, &master}, {89, 13, partner_query, 3605003, &master}}),
                      "event 1 on SV81 due 2026-03-04 10:00:00.000: its protect partner SV89 received it 2 times"});
@@ -1017,6 +1123,7 @@ TEST_F(LedgerCase, EachStartIsJudgedByTheWholeCommandItSent) {
         Command(1, c.command);
         StartLedger l(s, w);
         ServerReceiptReader reader;
+        reader.SetCatalogue([&](int, std::string_view id8) { return c.held.contains(std::string(id8.substr(0, id8.find('\0')))); });
         int sequence = 0;
         for (const Send& x : c.sent) {
             sequence = 0;
