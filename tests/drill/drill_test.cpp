@@ -24,6 +24,9 @@
 #include "drill/drill_rig.h"
 #include "drill/drill_schedule.h"
 #include "eventbase/eventbase_file.h"
+#include "server_link/clip_attributes.h"
+#include "server_link/clip_info_block.h"
+#include "server_link/id_utilities.h"
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 #include "tools/video_server_sim.h"
@@ -1140,6 +1143,126 @@ TEST_F(LedgerCase, EachStartIsJudgedByTheWholeCommandItSent) {
         } else {
             EXPECT_TRUE(f.empty()) << f.front();
         }
+    }
+}
+
+// A record the clock's forward step ran early, and the master, started again from its files before
+// its time, ran once more at its time: the second run's being is excused, not what either run
+// sent.
+TEST_F(LedgerCase, AStartRunAgainAfterARestartIsJudgedForContentOnBothRuns) {
+    using namespace std::string_literals;
+    Command(1, 2);   // a record at 10:00 (run second 3600), day ID D0013
+    DrillFault forward;
+    forward.kind = DrillFaultKind::ClockForward;
+    forward.at_ms = 1800 * 1000;
+    forward.step_ms = 3600 * 1000;
+    const DrillSender master{"127.0.0.1:4000", 1};
+    const std::string query = "\xC8\x4A"s + "D0013\0\0\0"s, out = "\x44\x15\x00\x00\x01\x00"s;
+    const auto run = [&](int tag, int64_t at, const std::string& cued, const std::string& fields) {
+        return std::vector<std::pair<int, std::pair<std::string, int64_t>>>{
+            {tag, {query, at}}, {tag, {"\xA8\x02"s + cued, at + 100}}, {tag, {out, at + 300}}, {0, {fields, at + 550}},
+            {tag + 100, {"\x20\x02"s, at + 600}}};
+    };
+    const std::string id = "D0013\0\0\0"s, fields = FieldsBlock("D0013", 11, 3, 2026);
+    struct Case {
+        const char* name;
+        std::string early_cue, early_fields, again_cue, again_fields;
+        const char* finding;
+    };
+    const std::vector<Case> cases = {
+        {"both runs as owed", id, fields, id, fields, ""},
+        {"its run again cued up under another ID", id, fields, "D0012\0\0\0"s, fields,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its record cue-up A8 02 names \"D0012\", not \"D0013\" (its run again "
+         "after the restart)"},
+        {"its early run's kill date a day off", id, FieldsBlock("D0013", 12, 3, 2026), id, fields,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its clip fields CF 44 give the kill date 2026-03-12, not 2026-03-11 (7 days "
+         "on) (its early run)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartLedger l(s, w);
+        l.SetFaults({forward});
+        l.ClockOffset(0, 0);
+        l.ClockOffset(1800, 3600 * 1000.0);
+        l.ClockOffset(1830, 0);
+        l.Restarted(1, 2000);
+        ServerReceiptReader reader;
+        auto traffic = run(11, 1800001, c.early_cue, c.early_fields);
+        for (const auto& x : run(12, 3600002, c.again_cue, c.again_fields)) traffic.push_back(x);
+        for (const auto& [tag, sent] : traffic) {
+            int sequence = 0;
+            const std::string d = BuildServerDatagram(BuildChannelHeader('1', 3, static_cast<uint8_t>(tag), sequence), 3, sent.first);
+            if (const std::optional<ServerReceipt> r = reader.Read(3, d, sent.second, master)) l.Received(*r);
+        }
+        l.Received({4, 2, 7200.002});
+        const DrillTally t = l.Tally();
+        EXPECT_EQ(t.rerun_after_restart, 1);
+        EXPECT_EQ(t.doubled, 0);
+        const std::vector<std::string> f = l.Findings();
+        EXPECT_EQ(l.Holds(), !*c.finding);
+        if (*c.finding) {
+            EXPECT_EQ(t.wrong, 1);
+            EXPECT_EQ(f.size(), 1u);
+            EXPECT_EQ(f.empty() ? "no finding" : f[0], c.finding);
+        } else {
+            EXPECT_TRUE(f.empty()) << f.front();
+        }
+    }
+}
+
+// The clip fields the station writes for a record are those the drill owes, read by the drill's
+// own table: the two encodings agree on a clean record (and a kill date across a month's end).
+TEST(DrillReceipts, TheStationsClipFieldsReadAsTheRecordOwes) {
+    ClipAttributes a;
+    a.id = "D0013";
+    a.kill_date = ShortDateText(DateSerial(2026, 4, 3));
+    a.description = "Drill 1";
+    a.agency = "DRILL";
+    a.type = "DRL";
+    a.source = "SV-3-QVX_AUTO";
+    const ClipAttributeBlocks blocks = BuildClipAttributeBlocks(a, false, false, "drill");
+    ASSERT_FALSE(blocks.blocks.empty());
+    int sequence = 0;
+    ServerReceiptReader reader;
+    int seq = 0;
+    reader.Read(3, BuildServerDatagram(BuildChannelHeader('1', 3, 11, seq), 3, server_command::kClipInformation + std::string("D0013\0\0\0", 8)), 1000);
+    const std::optional<ServerReceipt> r =
+        reader.Read(3, BuildServerDatagram(BuildChannelHeader('1', 3, 0, sequence), 3, blocks.blocks.front()), 1500);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->kind, DrillServerKind::ClipFields);
+    EXPECT_EQ(r->event, 1);
+    EXPECT_EQ(r->id, "D0013");
+    const DrillClipFields owed = DrillOwedClipFields(DateSerial(2026, 3, 27), 7, "Drill 1", "DRILL", "DRL", DrillDomainForm{});
+    EXPECT_EQ(r->fields.mask, owed.mask);
+    EXPECT_EQ(std::tie(r->fields.kill_year, r->fields.kill_month, r->fields.kill_day), std::tie(owed.kill_year, owed.kill_month, owed.kill_day));
+    EXPECT_EQ(owed.kill_month, 4);
+    EXPECT_EQ(r->fields.description, owed.description);
+    EXPECT_EQ(r->fields.agency, owed.agency);
+    EXPECT_EQ(r->fields.type, owed.type);
+}
+
+// A numbered ID keeps the domain's ID length: the ID is cut to make room for the number.
+TEST(DrillReceipts, ANumberedIdFitsItsDomain) {
+    struct Row {
+        const char* id;
+        int count;
+        size_t length;
+        const char* want;
+    };
+    const Row rows[] = {
+        {"D0013", 1, 8, "D00131"},      {"D0013", 2, 8, "D00132"},   {"D0013P", 12, 8, "D0013P12"},
+        {"ABCDEFGH", 1, 8, "ABCDEFG1"}, {"ABCDEFGH", 10, 8, "ABCDEF10"}, {"LONGER-THAN-EIGHT", 3, 32, "LONGER-THAN-EIGHT3"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        DrillDomainForm d;
+        d.id_length = r.length;
+        EXPECT_EQ(DrillNumberedId(r.id, r.count, d), r.want);
+        // The station's own numbering, each number from the one before, agrees.
+        std::string station = r.id;
+        for (int k = 1; k <= r.count; ++k) station = BuildNumberedID(r.length > 8, station, k);
+        station.erase(station.find_last_not_of('\0') + 1);
+        EXPECT_EQ(station, r.want);
     }
 }
 
