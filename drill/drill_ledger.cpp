@@ -87,6 +87,10 @@ StartLedger::StartLedger(const DrillSchedule& schedule, const DrillWindow& windo
             const RouterPart& r = p.record.router[0];
             plan.device = DrillTakeText(r.Source, r.Destination, {});
         }
+        // A converter recalls the preset its event names; a processing amplifier is told each
+        // setting of its event.
+        if (p.device == DrillDevice::Converter) plan.device = DrillRecallText(p.record.proc[0].VideoSource);
+        if (p.device == DrillDevice::Proc) plan.settings = DrillOwedProcSettings(p.record.proc[0]);
         if (p.device != DrillDevice::Server) continue;
         const ServerPart& s = p.record.server[0];
         plan.end_seconds = std::fmod(s.head.EndSeconds, 86400.0);
@@ -698,6 +702,39 @@ std::vector<std::pair<int, std::string>> DrillOwedAttributes(const std::string& 
     return {{1, (label + "-QVX_AUTO").substr(0, 19)}, {12, description.substr(0, 120)}, {13, agency.substr(0, 15)}};
 }
 
+std::string StartLedger::SettingsFinding(const Entry& e) const {
+    const auto plan = plans_.find(e.due.event);
+    if (plan == plans_.end() || plan->second.settings.empty()) return "";
+    // What each sighting of it was told, a setting at a time ("luma 40"), by the setting's name;
+    // starts run together tell the settings of each.
+    std::map<std::string, std::vector<std::string>> told;
+    bool any = false;
+    for (const std::string& seen : e.seen) {
+        size_t from = 0;
+        while (from < seen.size()) {
+            const size_t to = std::min(seen.find(" and ", from), seen.size());
+            const std::string item = seen.substr(from, to - from);
+            const size_t space = item.rfind(' ');
+            if (space != std::string::npos) told[item.substr(0, space)].push_back(item), any = true;
+            from = to + 5;
+        }
+    }
+    if (!any) return "";
+    const std::string device = DrillChannelName(e.due.channel);
+    for (const std::string& want : plan->second.settings) {
+        const auto it = told.find(want.substr(0, want.rfind(' ')));
+        if (it == told.end()) {
+            // A master killed in the middle of the settings sends the rest no more.
+            const double at = e.starts.empty() ? e.due.RunSeconds(window_) : e.starts.front().true_run_seconds;
+            if (!RestartCause(at - 5.0, at + 5.0).empty()) continue;
+            return device + " was never told its " + want.substr(0, want.rfind(' ')) + " (owed " + want + ")";
+        }
+        if (std::find(it->second.begin(), it->second.end(), want) == it->second.end())
+            return device + " was told " + it->second.front() + ", not " + want;
+    }
+    return "";
+}
+
 DrillDomainForm StartLedger::DomainOf(int channel) const {
     const auto it = domains_.find(channel);
     return it == domains_.end() ? DrillDomainForm{} : it->second;
@@ -1137,6 +1174,12 @@ StartLedger::Judged StartLedger::Judge() const {
                 if (e.due.checked) ++t.due;
                 continue;
             }
+        }
+        if (const std::string bad = SettingsFinding(e); !bad.empty()) {
+            ++t.wrong;
+            j.findings.push_back(head + ": " + bad);
+            if (e.due.checked) ++t.due;
+            continue;
         }
         if (!e.due.checked) continue;
         ++t.due;

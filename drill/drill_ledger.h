@@ -217,7 +217,8 @@ private:
         int64_t out_frames = -1;    // a record's duration
         int64_t end_frames = -1;    // its end, as a time of day in frames
         std::vector<std::string> ids;   // the day's ID by weekday (0 Sunday)
-        std::string device;         // a deck's "Record" or "Play", the router's take
+        std::string device;         // a deck's "Record" or "Play", the router's take, a converter's recall
+        std::vector<std::string> settings;   // a processing amplifier's settings, each as the drill names it
         int kill_days = 0;          // a record's clip texts and kill days
         std::string description, agency, type;
     };
@@ -244,6 +245,9 @@ private:
     std::vector<std::string> StepsWrong(const Entry& e, const std::vector<ServerReceipt>& steps, int channel, double at,
                                         const std::string& id, const std::string& who) const;
     DrillDomainForm DomainOf(int channel) const;
+    // What a processing amplifier's start was told against the settings its event owes: "" when
+    // each owed setting was told as owed.
+    std::string SettingsFinding(const Entry& e) const;
     void PartnerReceived(const ServerReceipt& r);
     void UnexpectedReceipt(const ServerReceipt& r);
     static bool IsServer(const Entry& e) { return e.due.channel >= 1 && e.due.channel <= kDrillChannels; }

@@ -110,6 +110,83 @@ std::string DrillBlockName(DrillServerKind kind) {
     return s;
 }
 
+namespace {
+
+// The processing amplifier's parameters a start sets, by their code, and the setting of the event
+// each takes: a level or source written as one byte (01 v), an on/off setting as 01 01 or 01 00,
+// an audio delay as two bytes (02 02 a b).
+struct ProcParameter {
+    uint8_t code;
+    const char* name;
+    int16_t ProcPart::*value;
+    bool ProcPart::*flag;
+    int16_t ProcPart::*second;
+};
+constexpr ProcParameter kProcParameters[] = {
+    {0x2A, "video source", &ProcPart::VideoSource, nullptr, nullptr},
+    {0x8A, "kelvo link", nullptr, &ProcPart::KelvoLink, nullptr},
+    {0x4E, "noise reduction", nullptr, &ProcPart::NoiseReduction, nullptr},
+    {0xB9, "video agc", nullptr, &ProcPart::VideoAgc, nullptr},
+    {0x21, "luma", &ProcPart::Luma, nullptr, nullptr},
+    {0x22, "black", &ProcPart::Black, nullptr, nullptr},
+    {0x23, "chroma", &ProcPart::Chroma, nullptr, nullptr},
+    {0x24, "hue", &ProcPart::Hue, nullptr, nullptr},
+    {0x62, "audio 1 source", &ProcPart::Audio1Source, nullptr, nullptr},
+    {0x63, "audio 2 source", &ProcPart::Audio2Source, nullptr, nullptr},
+    {0x76, "brevo sync", nullptr, &ProcPart::BrevoSync, nullptr},
+    {0x64, "audio 1 delay", &ProcPart::Delay1A, nullptr, &ProcPart::Delay1B},
+    {0x71, "audio 2 delay", &ProcPart::Delay2A, nullptr, &ProcPart::Delay2B},
+    {0x72, "gain 1 right", &ProcPart::Gain1Right, nullptr, nullptr},
+    {0x73, "gain 1 left", &ProcPart::Gain1Left, nullptr, nullptr},
+    {0x74, "gain 2 right", &ProcPart::Gain2Right, nullptr, nullptr},
+    {0x75, "gain 2 left", &ProcPart::Gain2Left, nullptr, nullptr},
+};
+constexpr uint8_t kProcWriteByte = 0x01, kProcWriteBytes = 0x02;
+
+std::string SettingText(const char* name, int value, int second = -1) {
+    return std::string(name) + " " + std::to_string(value) + (second >= 0 ? "," + std::to_string(second) : "");
+}
+
+}  // namespace
+
+std::string DrillProcSettingText(std::string_view p) {
+    if (p.size() < 3) return "";
+    const auto byte = [&](size_t k) { return static_cast<int>(static_cast<uint8_t>(p[k])); };
+    for (const ProcParameter& q : kProcParameters) {
+        if (byte(0) != q.code) continue;
+        if (q.second) {
+            if (p.size() != 5 || byte(1) != kProcWriteBytes || byte(2) != 2) return "";
+            return SettingText(q.name, byte(3), byte(4));
+        }
+        if (p.size() != 3 || byte(1) != kProcWriteByte) return "";
+        return SettingText(q.name, byte(2));
+    }
+    return "";
+}
+
+std::vector<std::string> DrillOwedProcSettings(const ProcPart& part) {
+    std::vector<std::string> owed;
+    for (const ProcParameter& q : kProcParameters) {
+        if (q.flag) owed.push_back(SettingText(q.name, part.*q.flag ? 1 : 0));
+        else if (q.second) owed.push_back(SettingText(q.name, part.*q.value, part.*q.second));
+        else owed.push_back(SettingText(q.name, part.*q.value));
+    }
+    return owed;
+}
+
+int DrillConverterKnobSteps(std::string_view p) {
+    // The front panel's block (F5 02 10 and sixteen bytes): the hold byte, three bytes, the four
+    // key bytes (the last one's top bit says the knob turned) and the knob's steps, low byte first.
+    if (p.size() != 19 || p.substr(0, 3) != std::string_view("\xF5\x02\x10", 3)) return 0;
+    const std::string_view k = p.substr(3);
+    if (!(static_cast<uint8_t>(k[7]) & 0x80)) return 0;
+    uint32_t steps = 0;
+    for (size_t b = 0; b < 4; ++b) steps |= static_cast<uint32_t>(static_cast<uint8_t>(k[8 + b])) << (8 * b);
+    return static_cast<int32_t>(steps);
+}
+
+std::string DrillRecallText(int preset) { return "recall of preset " + std::to_string(preset); }
+
 int DrillEventOfId(std::string_view id) {
     if (id.size() < 4 || (id[0] != 'D' && id[0] != 'P')) return 0;
     int n = 0;

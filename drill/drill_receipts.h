@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "drill/drill_ledger.h"
+#include "eventbase/event_record.h"
 
 namespace qvx {
 
@@ -44,6 +45,19 @@ struct DrillSender {
     std::string socket;
     int station = 0;
 };
+
+// What a processing amplifier was told by one payload of a start's settings, as the drill names it
+// ("luma 40", "audio 1 delay 3,4", "noise reduction 1"), read by the drill's own table of the
+// unit's parameters; "" for any other payload (a poll, the key lock, the self setup).
+std::string DrillProcSettingText(std::string_view payload);
+// The settings a processing amplifier's event owes it, one text each as DrillProcSettingText
+// reads them.
+std::vector<std::string> DrillOwedProcSettings(const ProcPart& part);
+// The knob steps one front-panel payload turns a converter by (a preset recall turns it from
+// preset 1 to its preset); 0 for any other payload.
+int DrillConverterKnobSteps(std::string_view payload);
+// What a converter was told by a preset recall, as the drill names it ("recall of preset 4").
+std::string DrillRecallText(int preset);
 
 class ServerReceiptReader {
 public:

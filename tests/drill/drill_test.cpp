@@ -24,6 +24,8 @@
 #include "drill/drill_rig.h"
 #include "drill/drill_schedule.h"
 #include "eventbase/eventbase_file.h"
+#include "automation/procamp_executor.h"
+#include "devices/converter/converter_protocol.h"
 #include "server_link/clip_attributes.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/id_utilities.h"
@@ -1305,12 +1307,35 @@ TEST_F(LedgerCase, ADeviceStartIsJudgedByWhatTheDeviceWasTold) {
     router.device = DrillDevice::Router;
     router.record.router[0].Source = 5;
     router.record.router[0].Destination = 12;
+    // A processing amplifier's settings (video source 2, luma 40, chroma 60, ...) and a converter's
+    // preset 4.
+    PlannedEvent proc = Event(5, kDrillProcKey, 12.25 * 3600.0, false);
+    proc.device = DrillDevice::Proc;
+    ProcPart& q = proc.record.proc[0];
+    q.Proc = 1;
+    q.VideoSource = 2, q.Luma = 40, q.Black = 10, q.Chroma = 60, q.Hue = 30, q.Audio1Source = 1, q.Audio2Source = 2;
+    PlannedEvent converter = Event(6, kDrillConverterKey, 12.75 * 3600.0, false);
+    converter.device = DrillDevice::Converter;
+    converter.record.proc[0].Proc = 17;
+    converter.record.proc[0].VideoSource = 4;
     s.events.push_back(deck);
     s.events.push_back(router);
+    s.events.push_back(proc);
+    s.events.push_back(converter);
+    // The amplifier's settings as owed, and with one of them changed.
+    const auto settings = [&](const std::string& from, const std::string& to) {
+        std::string told;
+        for (std::string item : DrillOwedProcSettings(q)) {
+            if (item == from) item = to;
+            told += (told.empty() ? "" : " and ") + item;
+        }
+        return told;
+    };
     struct Case {
         const char* name;
         std::string deck_told, router_told;
         const char* finding;
+        std::string proc_told = "", converter_told = "";
     };
     const std::vector<Case> cases = {
         {"as owed", "Play", DrillTakeText(5, 12, {}), ""},
@@ -1321,6 +1346,14 @@ TEST_F(LedgerCase, ADeviceStartIsJudgedByWhatTheDeviceWasTold) {
         {"the router told another destination", "Play", DrillTakeText(5, 13, {}),
          "event 4 on router due 2026-03-04 12:30:00.000: router was told take of source 5 to destination 13, not take of "
          "source 5 to destination 12"},
+        {"the amplifier's luma given its chroma", "Play", DrillTakeText(5, 12, {}),
+         "event 5 on proc amp due 2026-03-04 12:15:00.000: proc amp was told luma 60, not luma 40",
+         settings("luma 40", "luma 60")},
+        {"the amplifier never told its hue", "Play", DrillTakeText(5, 12, {}),
+         "event 5 on proc amp due 2026-03-04 12:15:00.000: proc amp was never told its hue (owed hue 30)", settings("hue 30", "")},
+        {"the converter recalling the preset after its own", "Play", DrillTakeText(5, 12, {}),
+         "event 6 on converter due 2026-03-04 12:45:00.000: converter was told recall of preset 5, not recall of preset 4", "",
+         DrillRecallText(5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1329,6 +1362,8 @@ TEST_F(LedgerCase, ADeviceStartIsJudgedByWhatTheDeviceWasTold) {
         Take(l, 4, 39600, 39600);
         l.SeenOnDevice(kDrillDeckKey + 2, 3 * 3600.0 + 0.3, 1, c.deck_told);
         l.SeenOnDevice(kDrillRouterKey, 3.5 * 3600.0 + 0.3, 1, c.router_told);
+        l.SeenOnDevice(kDrillProcKey, 3.25 * 3600.0 + 0.3, 1, c.proc_told.empty() ? settings("", "") : c.proc_told);
+        l.SeenOnDevice(kDrillConverterKey, 3.75 * 3600.0 + 0.3, 1, c.converter_told.empty() ? DrillRecallText(4) : c.converter_told);
         const std::vector<std::string> f = l.Findings();
         EXPECT_EQ(l.Holds(), !*c.finding);
         if (*c.finding) {
@@ -1337,6 +1372,26 @@ TEST_F(LedgerCase, ADeviceStartIsJudgedByWhatTheDeviceWasTold) {
         } else {
             EXPECT_TRUE(f.empty()) << f.front();
         }
+    }
+}
+
+// The drill's own tables read what the station sends the devices as their events owe it: each
+// setting of a processing amplifier's start, and a converter's recall of its preset.
+TEST(DrillDevicesRead, TheStationsDeviceBlocksReadAsTheirEventsOweThem) {
+    ProcPart q;
+    q.VideoSource = 3, q.Luma = 40, q.Black = 10, q.Chroma = 60, q.Hue = 30, q.Audio1Source = 1, q.Audio2Source = 2;
+    q.NoiseReduction = true, q.Delay1A = 3, q.Delay1B = 4, q.Gain2Left = 7;
+    std::vector<std::string> told;
+    for (int step = 1; step <= kProcSteps; ++step)
+        if (const std::optional<std::string> payload = ProcStepPayload(step, ProcSlotValues(q))) told.push_back(DrillProcSettingText(*payload));
+    EXPECT_EQ(told, DrillOwedProcSettings(q));
+    EXPECT_EQ(DrillProcSettingText(ProcKeyPadPayload(true)), "");
+    for (const int preset : {1, 4, 10}) {
+        SCOPED_TRACE(preset);
+        int knob = 0;
+        for (int step = 1; step <= 19; ++step)
+            for (const std::string& payload : Kv2PresetStepPayloads(step, preset)) knob += DrillConverterKnobSteps(payload);
+        EXPECT_EQ(DrillRecallText(1 + knob), DrillRecallText(preset));
     }
 }
 
