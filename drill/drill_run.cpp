@@ -102,6 +102,23 @@ void Harvest(DrillStation& s, StartLedger& ledger, double run_seconds, const std
     }
 }
 
+// A quarter of the records find each of their day IDs held on the servers by a protected clip (as a
+// clip kept from an earlier day would be): the station must record them under a numbered ID,
+// which the ledger then owes, and it owes none where the server held nothing.
+void HoldSomeRecordIds(VideoServerSim& servers, const DrillSchedule& schedule) {
+    for (const PlannedEvent& p : schedule.events) {
+        const ServerPart& s = p.record.server[0];
+        if (p.device != DrillDevice::Server || p.number % 4 != 0 || s.EveryDayID.empty() || s.EveryDayID[0] != 'D') continue;
+        for (std::string id : s.DayIDs) {
+            id.resize(8, '\0');
+            SimClip clip;
+            clip.protect = true;
+            servers.options().AddClip(id, clip);
+        }
+    }
+    servers.options().added.clear();
+}
+
 // Tells the ledger of what the simulated servers received since the last look (drill_receipts.h),
 // on every channel, the protect partners 89..96 with them; each datagram with the socket it came
 // from, so that a resend is told from the same bytes sent by the other station.
@@ -656,6 +673,7 @@ DrillResult RunDrill(const DrillOptions& options) {
         }
         rig.StartStations(schedule);
         // A numbered ID is owed only where the server held the ID asked before it.
+        HoldSomeRecordIds(rig.servers(), schedule);
         receipts.SetCatalogue([&rig](int channel, std::string_view id8) {
             const SimCodec* c = rig.servers().Channel(channel);
             return c && rig.servers().options().Catalogue(c->Domain()).clips.contains(std::string(id8));
