@@ -94,10 +94,9 @@ StartLedger::StartLedger(const DrillSchedule& schedule, const DrillWindow& windo
         if (p.device != DrillDevice::Server) continue;
         const ServerPart& s = p.record.server[0];
         plan.end_seconds = std::fmod(s.head.EndSeconds, 86400.0);
-        plan.end_frames = std::llround(plan.end_seconds * kDrillFps);
         // A record runs from its start (an exact one's ten seconds after its action's) to its end.
         const double lead = p.command == 4 || p.command == 6 ? kDrillExactLeadSeconds : 0.0;
-        plan.out_frames = std::llround((s.head.EndSeconds - p.due_seconds - lead) * kDrillFps);
+        plan.out_seconds = s.head.EndSeconds - p.due_seconds - lead;
         // The IDs as the event holds them; each block cuts them to its domain's length.
         for (const std::string& id : s.DayIDs) plan.ids.push_back(id.substr(0, id.find_last_not_of(' ') + 1));
         plan.kill_days = s.ExpireDays;
@@ -250,7 +249,13 @@ void StartLedger::Received(const ServerReceipt& r) {
             e.run_blocks.push_back(r);
             break;
         }
-        case ServerBlock::End: RunOrEndOf(*best, r).ends.push_back({r.run_seconds, r.end_seconds}); break;
+        case ServerBlock::End: {
+            Entry& e = RunOrEndOf(*best, r);
+            e.ends.push_back({r.run_seconds, r.end_seconds});
+            // A label as sent, or (told without one) the time of day's on the channel's domain.
+            e.end_labels.push_back(r.timecode.empty() ? DrillTimecodeLabel(r.end_seconds, DomainOf(r.channel)) : r.timecode);
+            break;
+        }
         case ServerBlock::Out: best->outs.push_back(r); break;
         case ServerBlock::Step: break;   // told above
     }
@@ -648,14 +653,6 @@ const char* RunBlockName(int command) {
     }
 }
 
-// Frames as a time code "hh:mm:ss;ff".
-std::string FramesText(int64_t frames) {
-    const int64_t s = frames / kDrillFps;
-    char b[24];
-    std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld;%02lld", static_cast<long long>(s / 3600 % 24),
-                  static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60), static_cast<long long>(frames % kDrillFps));
-    return b;
-}
 
 // Whether a channel's protect partner gets a copy of a command's start, by the channel's protect
 // settings: a record's when record protection is 1 or 2, a play's when play protection is 1 or
@@ -671,6 +668,25 @@ bool PartnerCopies(int command) {
 std::string SenderText(int sender) { return sender == 1 ? " from the master" : sender == 2 ? " from the backup" : ""; }
 
 }  // namespace
+
+std::string DrillTimecodeLabel(double seconds, const DrillDomainForm& domain) {
+    const int fps = domain.fps;
+    const double rate = domain.drop_frame ? fps * 1000.0 / 1001.0 : fps;
+    int64_t n = std::llround(seconds * rate);
+    if (domain.drop_frame) {
+        // Two frame numbers (four at 60) are left out at each minute's start but every tenth's.
+        const int64_t drop = fps / 15;
+        const int64_t per_ten = 600 * fps - 9 * drop;   // frames of ten minutes
+        const int64_t per_minute = 60 * fps - drop;
+        const int64_t tens = n / per_ten, rest = n % per_ten;
+        n += 9 * drop * tens + (rest > drop ? drop * ((rest - drop) / per_minute) : 0);
+    }
+    const int64_t s = n / fps;
+    char b[24];
+    std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld;%02lld", static_cast<long long>(s / 3600 % 24),
+                  static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60), static_cast<long long>(n % fps));
+    return b;
+}
 
 std::string DrillOwedId(const std::string& id, const DrillDomainForm& domain) { return id.substr(0, domain.id_length); }
 
@@ -782,8 +798,9 @@ std::vector<std::string> StartLedger::WhatWasWrong(const Entry& e, size_t run_in
         });
         if (out == e.outs.end() && recorded)
             wrong.push_back("recorded with no out point 44 15");
-        else if (out != e.outs.end() && out->frames != p.out_frames)
-            wrong.push_back("its out point 44 15 reads " + FramesText(out->frames) + ", not its duration " + FramesText(p.out_frames));
+        else if (const std::string want = DrillTimecodeLabel(p.out_seconds, DomainOf(e.due.channel));
+                 out != e.outs.end() && out->timecode != want)
+            wrong.push_back("its out point 44 15 reads " + out->timecode + ", not its duration " + want);
     }
     if (has_id && first.kind == want) {
         const std::vector<std::string> steps = StepsWrong(e, e.steps, e.due.channel, at, id, "its ");
@@ -942,8 +959,9 @@ std::string StartLedger::PartnerFinding(const Entry& e, size_t run_index, bool& 
             return steps.front();
     }
     for (const ServerReceipt& r : e.outs)
-        if (r.channel == partner && in_run(r.run_seconds) && r.frames != p.out_frames)
-            return name + "'s out point 44 15 reads " + FramesText(r.frames) + ", not " + FramesText(p.out_frames);
+        if (const std::string want = DrillTimecodeLabel(p.out_seconds, DomainOf(partner));
+            r.channel == partner && in_run(r.run_seconds) && r.timecode != want)
+            return name + "'s out point 44 15 reads " + r.timecode + ", not " + want;
     // Its clip run as the main channel's, and an Exact Record's end at the event's end.
     const DrillServerKind run = RunKindOf(command);
     bool ran = false, ended = false;
@@ -951,8 +969,8 @@ std::string StartLedger::PartnerFinding(const Entry& e, size_t run_index, bool& 
         if (!in_run(r.run_seconds)) continue;
         if (r.block == ServerBlock::End) {
             ended = true;
-            if (r.frames != p.end_frames)
-                return name + "'s end time code C4 87 reads " + FramesText(r.frames) + ", not " + FramesText(p.end_frames);
+            if (const std::string want = DrillTimecodeLabel(p.end_seconds, DomainOf(partner)); r.timecode != want)
+                return name + "'s end time code C4 87 reads " + r.timecode + ", not " + want;
             continue;
         }
         if (r.kind != DrillServerKind::None && r.kind != run)
@@ -1105,11 +1123,12 @@ void StartLedger::JudgeServer(const Entry& e, Judged& j, std::vector<double>& la
         if (it == e.ends.end()) {
             ran = false;
             not_run = "its end time code C4 87 never came";
-        } else if (std::llround(it->second * kDrillFps) != plans_.at(e.due.event).end_frames) {
+        } else if (const std::string want = DrillTimecodeLabel(plans_.at(e.due.event).end_seconds, DomainOf(e.due.channel));
+                   e.end_labels[static_cast<size_t>(it - e.ends.begin())] != want) {
             // Nothing drawn makes a station send another end: the recording would end elsewhere.
             ++t.wrong;
-            j.findings.push_back(head + ": its end time code C4 87 reads " + FramesText(std::llround(it->second * kDrillFps)) +
-                                 ", not " + FramesText(plans_.at(e.due.event).end_frames));
+            j.findings.push_back(head + ": its end time code C4 87 reads " + e.end_labels[static_cast<size_t>(it - e.ends.begin())] +
+                                 ", not " + want);
             return;
         }
     }

@@ -61,6 +61,7 @@ struct ServerReceipt {
     DrillServerKind kind = DrillServerKind::None;   // None: the block the `block` names, as owed
     std::string id{};         // a first block's ID as sent (its padding taken off)
     int64_t frames = -1;      // an out point's or end time code's frames (25 a second)
+    std::string timecode{};   // an out point's or end time code's label as sent ("00:04:59;24")
     int sender = 0;           // the station that sent it: 1 master, 2 backup, 0 not known
     // A numbered ID's query: the ID asked before it under the job's tag, and whether the server
     // held that ID when the drill read its traffic (only a held ID owes a numbered one).
@@ -90,6 +91,11 @@ struct DrillDomainForm {
     size_t id_length = 8;
     bool extended_ids = false;
 };
+
+// The label a time code block carries for a duration or a time of day (seconds, frames as their
+// fraction) on a domain: hours, minutes, seconds and frames at its frame rate, counted drop-frame
+// where it drops (a drop-frame domain's frames run at 1000/1001 of its rate).
+std::string DrillTimecodeLabel(double seconds, const DrillDomainForm& domain);
 
 // The ID a block names for an event's ID on a domain: cut to the domain's ID length.
 std::string DrillOwedId(const std::string& id, const DrillDomainForm& domain);
@@ -200,6 +206,7 @@ private:
         std::vector<double> received;   // run seconds of each first block (server channels)
         std::vector<double> runs;       // run seconds of each block that ran the clip
         std::vector<std::pair<double, double>> ends;   // an Exact Record's end blocks: (run seconds, time of day)
+        std::vector<std::string> end_labels;           // their labels, as `ends`
         std::vector<ServerReceipt> firsts;        // the first blocks themselves, as `received`
         std::vector<ServerReceipt> run_blocks;    // the blocks that ran the clip, as `runs`
         std::vector<ServerReceipt> outs;          // a record's out points
@@ -214,8 +221,7 @@ private:
     struct Plan {
         int command = 0;
         double end_seconds = -1;
-        int64_t out_frames = -1;    // a record's duration
-        int64_t end_frames = -1;    // its end, as a time of day in frames
+        double out_seconds = -1;    // a record's duration
         std::vector<std::string> ids;   // the day's ID by weekday (0 Sunday)
         std::string device;         // a deck's "Record" or "Play", the router's take, a converter's recall
         std::vector<std::string> settings;   // a processing amplifier's settings, each as the drill names it

@@ -70,6 +70,13 @@ int64_t FramesOfBcd(std::string_view b) {
     return ((BcdByte(b[3]) * 60 + BcdByte(b[2])) * 60 + BcdByte(b[1])) * int64_t{25} + BcdByte(b[0]);
 }
 
+// The label of four time-code bytes as sent, whatever the rate.
+std::string LabelOfBcd(std::string_view b) {
+    char t[24];
+    std::snprintf(t, sizeof t, "%02d:%02d:%02d;%02d", BcdByte(b[3]), BcdByte(b[2]), BcdByte(b[1]), BcdByte(static_cast<char>(b[0] & 0x3F)));
+    return t;
+}
+
 // An ID as sent: the 8 characters of the block, NUL padding taken off.
 std::string IdOf(std::string_view b) {
     std::string id(b);
@@ -265,6 +272,7 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
             r.event = it == job_first_.end() ? 0 : it->second.event;
             r.block = ServerBlock::Out;
             r.frames = FramesOfBcd(block.substr(2));
+            r.timecode = LabelOfBcd(block.substr(2));
             return r;
         }
         case K::Record:
@@ -285,6 +293,7 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
             r.event = it == last_of_kind_.end() ? 0 : it->second;
             r.block = ServerBlock::End;
             r.frames = FramesOfBcd(block.substr(2));
+            r.timecode = LabelOfBcd(block.substr(2));
             r.end_seconds = static_cast<double>(r.frames) / 25.0;
             return r;
         }

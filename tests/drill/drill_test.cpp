@@ -1243,6 +1243,31 @@ TEST(DrillReceipts, TheStationsClipFieldsReadAsTheRecordOwes) {
     EXPECT_EQ(r->fields.type, owed.type);
 }
 
+// A time code block's label on each kind of domain: PAL's 25 frames, 30 frames, and NTSC's drop
+// frame, whose frames run at 29.97 a second and whose labels skip two numbers at each minute's start
+// but every tenth's.
+TEST(DrillReceipts, ATimeCodesLabelFollowsItsDomainsRate) {
+    struct Row {
+        double seconds;
+        int fps;
+        bool drop;
+        const char* want;
+    };
+    const Row rows[] = {
+        {60 - 0.04, 25, false, "00:00:59;24"},     {10 * 3600.0 + 70, 25, false, "10:01:10;00"},
+        {1.5, 30, false, "00:00:01;15"},           {1798 * 1.001 / 30, 30, true, "00:00:59;28"},
+        {1800 * 1.001 / 30, 30, true, "00:01:00;02"}, {18000 * 1.001 / 30, 30, true, "00:10:00;18"},
+        {17982 * 1.001 / 30, 30, true, "00:10:00;00"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.want);
+        DrillDomainForm d;
+        d.fps = r.fps;
+        d.drop_frame = r.drop;
+        EXPECT_EQ(DrillTimecodeLabel(r.seconds, d), r.want);
+    }
+}
+
 // A numbered ID keeps the domain's ID length: the ID is cut to make room for the number.
 TEST(DrillReceipts, ANumberedIdFitsItsDomain) {
     struct Row {
