@@ -700,16 +700,26 @@ DrillClipFields DrillOwedClipFields(DateValue day, int kill_days, const std::str
                                     const std::string& type, const DrillDomainForm& domain) {
     DrillClipFields f;
     const platform::Date kill = DayOf(day + DateValue::Days{static_cast<double>(kill_days)});
-    f.kill_day = static_cast<int>(kill.Day());
-    f.kill_month = static_cast<int>(kill.Month());
-    f.kill_year = static_cast<int>(kill.Year());
-    f.mask = 8 + 64;
-    f.type = type.substr(0, 5);
-    if (!domain.extended_ids) {
-        f.mask += 16 + 32;
-        f.description = description.substr(0, 25);
-        f.agency = agency.substr(0, 15);
+    // A server date word holds the years 1900..2027: a kill date outside them is not written.
+    if (kill.Year() >= 1900 && kill.Year() <= 2027) {
+        f.kill_day = static_cast<int>(kill.Day());
+        f.kill_month = static_cast<int>(kill.Month());
+        f.kill_year = static_cast<int>(kill.Year());
+        f.mask += 8;
+    } else {
+        f.kill_year = 1900;   // the word left at 0
     }
+    // A blank text is not written: the server keeps its own.
+    const auto text = [&](const std::string& t, size_t width, int bit, std::string& field) {
+        if (t.find_first_not_of(' ') == std::string::npos) return;
+        field = t.substr(0, width);
+        f.mask += bit;
+    };
+    if (!domain.extended_ids) {
+        text(description, 25, 16, f.description);
+        text(agency, 15, 32, f.agency);
+    }
+    text(type, 5, 64, f.type);
     return f;
 }
 
