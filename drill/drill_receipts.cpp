@@ -310,9 +310,9 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
         }
         case K::ClipFields:
         case K::TextAttribute: {
-            // Written with tag 0 as the recording starts: they go with the channel's last record.
-            const auto it = last_of_kind_.find({channel, 'D'});
-            r.event = it == last_of_kind_.end() ? 0 : it->second;
+            // Written with tag 0 as the recording starts: they go with the record their ID names
+            // (two records of a channel run at once by a stepped clock write theirs together), or
+            // else with the channel's last record.
             r.block = ServerBlock::Step;
             if (kind == K::ClipFields) {
                 r.id = IdOf(block.substr(kFieldsIdAt, 8));
@@ -322,6 +322,10 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
                 r.attribute = static_cast<uint8_t>(block[kAttributeNumberAt]);
                 r.text = std::string(block.substr(kAttributeTextAt));
             }
+            const auto it = last_of_kind_.find({channel, 'D'});
+            r.event = r.id.starts_with('D') && DrillEventOfId(r.id) != 0 ? DrillEventOfId(r.id)
+                      : it == last_of_kind_.end()                       ? 0
+                                                                        : it->second;
             return r;
         }
         default: return r;   // a transport command: no ID, the channel's transport due
