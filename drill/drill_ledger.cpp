@@ -728,6 +728,16 @@ std::vector<std::pair<int, std::string>> DrillOwedAttributes(const std::string& 
     return {{1, (label + "-QVX_AUTO").substr(0, 19)}, {12, description.substr(0, 120)}, {13, agency.substr(0, 15)}};
 }
 
+std::string StartLedger::DeviceFinding(const Entry& e) const {
+    // What the device was told: a deck's command, the router's take, a converter's preset.
+    if (const auto plan = plans_.find(e.due.event); plan != plans_.end() && !plan->second.device.empty()) {
+        const std::string& want = plan->second.device;
+        const auto bad = std::find_if(e.seen.begin(), e.seen.end(), [&](const std::string& w) { return !w.empty() && w != want; });
+        if (bad != e.seen.end()) return DrillChannelName(e.due.channel) + " was told " + *bad + ", not " + want;
+    }
+    return SettingsFinding(e);
+}
+
 std::string StartLedger::SettingsFinding(const Entry& e) const {
     const auto plan = plans_.find(e.due.event);
     if (plan == plans_.end() || plan->second.settings.empty()) return "";
@@ -1182,6 +1192,11 @@ StartLedger::Judged StartLedger::Judge() const {
                               DateTimeText(e.starts[0].date, e.starts[0].started_seconds) + " on its clock, " +
                               StationName(e.starts[1].station) + " at " +
                               DateTimeText(e.starts[1].date, e.starts[1].started_seconds) + ")");
+            // Only the second run's being is excused: each run must tell the device what is owed.
+            if (const std::string bad = DeviceFinding(e); !bad.empty()) {
+                ++t.wrong;
+                j.findings.push_back(head + ": " + bad + " (on one of its runs, the second after a restart)");
+            }
             continue;
         }
         if (n > 1) {
@@ -1193,18 +1208,7 @@ StartLedger::Judged StartLedger::Judge() const {
             }
             j.findings.push_back(line + ")" + TakenAgainOnTakeover(e.starts[0].true_run_seconds, e.starts[1].true_run_seconds));
         }
-        // What the device was told: a deck's command, the router's take.
-        if (const auto plan = plans_.find(e.due.event); plan != plans_.end() && !plan->second.device.empty()) {
-            const std::string& want = plan->second.device;
-            const auto bad = std::find_if(e.seen.begin(), e.seen.end(), [&](const std::string& w) { return !w.empty() && w != want; });
-            if (bad != e.seen.end()) {
-                ++t.wrong;
-                j.findings.push_back(head + ": " + DrillChannelName(e.due.channel) + " was told " + *bad + ", not " + want);
-                if (e.due.checked) ++t.due;
-                continue;
-            }
-        }
-        if (const std::string bad = SettingsFinding(e); !bad.empty()) {
+        if (const std::string bad = DeviceFinding(e); !bad.empty()) {
             ++t.wrong;
             j.findings.push_back(head + ": " + bad);
             if (e.due.checked) ++t.due;

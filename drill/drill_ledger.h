@@ -254,6 +254,9 @@ private:
     // What a processing amplifier's start was told against the settings its event owes: "" when
     // each owed setting was told as owed.
     std::string SettingsFinding(const Entry& e) const;
+    // What a device start was told against what its event owes (SettingsFinding among it): "" when
+    // as owed.
+    std::string DeviceFinding(const Entry& e) const;
     void PartnerReceived(const ServerReceipt& r);
     void UnexpectedReceipt(const ServerReceipt& r);
     static bool IsServer(const Entry& e) { return e.due.channel >= 1 && e.due.channel <= kDrillChannels; }

@@ -1212,6 +1212,32 @@ TEST_F(LedgerCase, AStartRunAgainAfterARestartIsJudgedForContentOnBothRuns) {
     }
 }
 
+// The same on a device: a deck's Play run early by the stepped clock and again after the master's
+// restart is judged by what the deck was told on both runs.
+TEST_F(LedgerCase, ADeviceStartRunAgainAfterARestartIsJudgedByWhatBothRunsTold) {
+    PlannedEvent deck = Event(3, kDrillDeckKey + 1, 10 * 3600.0, false);
+    deck.device = DrillDevice::Deck;
+    deck.command = 2;   // Play
+    s.events.push_back(deck);
+    for (const char* again : {"Play", "Record"}) {
+        SCOPED_TRACE(again);
+        StartLedger l(s, w);
+        Take(l, 3, 36000, 36000);
+        l.SeenOnDevice(kDrillDeckKey + 1, 60, 1, "Play");
+        l.Restarted(1, 1800);
+        l.SeenOnDevice(kDrillDeckKey + 1, 3600.5, 1, again);
+        Take(l, 4, 39600, 39600);
+        EXPECT_EQ(l.Tally().rerun_after_restart, 1);
+        const bool owed = std::string(again) == "Play";
+        EXPECT_EQ(l.Holds(), owed);
+        const std::vector<std::string> f = l.Findings();
+        if (!owed)
+            EXPECT_EQ(f.empty() ? "no finding" : f[0],
+                      "event 3 on deck 1 due 2026-03-04 10:00:00.000: deck 1 was told Record, not Play (on one of its runs, the "
+                      "second after a restart)");
+    }
+}
+
 // The clip fields the station writes for a record are those the drill owes, read by the drill's
 // own table: the two encodings agree on a clean record (and a kill date across a month's end).
 TEST(DrillReceipts, TheStationsClipFieldsReadAsTheRecordOwes) {
