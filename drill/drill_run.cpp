@@ -128,6 +128,23 @@ void Harvest(DrillStation& s, StartLedger& ledger, double run_seconds, const std
     }
 }
 
+// A quarter of the records find each of their day IDs held on the servers by a protected clip (as a
+// clip kept from an earlier day would be): the station must record them under a numbered ID,
+// which the ledger then owes, and it owes none where the server held nothing.
+void HoldSomeRecordIds(VideoServerSim& servers, const DrillSchedule& schedule) {
+    for (const PlannedEvent& p : schedule.events) {
+        const ServerPart& s = p.record.server[0];
+        if (p.device != DrillDevice::Server || p.number % 4 != 0 || s.EveryDayID.empty() || s.EveryDayID[0] != 'D') continue;
+        for (std::string id : s.DayIDs) {
+            id.resize(8, '\0');
+            SimClip clip;
+            clip.protect = true;
+            servers.options().AddClip(id, clip);
+        }
+    }
+    servers.options().added.clear();
+}
+
 // Tells the ledger of what the simulated servers received since the last look (drill_receipts.h),
 // on every channel, the protect partners 89..96 with them; each datagram with the socket it came
 // from, so that a resend is told from the same bytes sent by the other station.
@@ -704,6 +721,14 @@ DrillResult RunDrill(const DrillOptions& options) {
 
     StartLedger ledger(schedule, window);
     ledger.SetFaults(r.faults);
+    // Every channel's domain: the run's rate (no domain counts drop-frame: the station's time
+    // codes never do), the long-ID domain's IDs of up to 32 characters with the timed start.
+    for (int ch = 1; ch <= kDrillChannels; ++ch) {
+        DrillDomainForm form;
+        form.fps = window.fps;
+        if (DrillLongIdChannel(ch)) form.id_length = 32, form.extended_ids = true;
+        ledger.SetDomain(ch, form);
+    }
     ServerReceiptReader receipts(window.fps);
     LogCursor log_cursors[2];
     std::map<int, double> due_of_event;
@@ -718,6 +743,17 @@ DrillResult RunDrill(const DrillOptions& options) {
             return r;
         }
         rig.StartStations(schedule);
+        // A numbered ID is owed only where the server held the ID asked before it.
+        HoldSomeRecordIds(rig.servers(), schedule);
+        receipts.SetCatalogue([&rig](int channel, std::string_view id8) {
+            const SimCodec* c = rig.servers().Channel(channel);
+            return c && rig.servers().options().Catalogue(c->Domain()).clips.contains(std::string(id8));
+        });
+        receipts.SetLongIds([&rig](int channel, std::string_view id8) {
+            const SimCodec* c = rig.servers().Channel(channel);
+            if (!c || c->Domain() != kDrillLongIdDomain) return std::string();
+            return c->LongIdOf(rig.servers().options().Catalogue(c->Domain()), std::string(id8)).value_or("");
+        });
         FaultJournal journal(r.folder / "faults.log");
         for (const std::string& m : rig.devices().TakeWhatWasSaid()) {
             journal.Line(0, m);
@@ -858,8 +894,10 @@ std::string DrillSummary(const std::vector<DrillResult>& results) {
            " taken once but its clip not run (no record or play command, no Exact Record end) or reported as not\n"
            " done, with a drawn fault to explain it; lost: neither taken nor reported, or not done with no drawn\n"
            " fault to explain it; wrong: a start whose blocks were not the command its event owes (the kind of\n"
-           " command, the day's ID, a record's out point or an Exact Record's end time code to the frame, the\n"
-           " block that runs the clip, its protect partner's copy, a deck's command, the router's take);\n"
+           " command, every ID its blocks name (a numbered one only where the server held the ID), a record's\n"
+           " out point, clip fields and an Exact Record's end time code to the frame, the block that runs the\n"
+           " clip, its protect partner's whole conversation, a deck's command, the router's take, a proc amp's\n"
+           " settings, a converter's preset; both runs of a start run again after a restart);\n"
            " late>40ms: server starts received more than a frame from their due time (late\n"
            " or early; an Exact Play also by its play command, due 9.636 s after its first block), or on time by\n"
            " the run's clock but not by the automation's where a drawn step moved it, that no drawn fault\n"
