@@ -992,6 +992,7 @@ TEST_F(LedgerCase, EachStartIsJudgedByTheWholeCommandItSent) {
         std::vector<Send> sent;
         const char* finding;          // "" when the run holds
         std::set<std::string> held{};   // the IDs the servers hold
+        bool spoiled = false;           // SV3's server answering garbage around the start
     };
     std::vector<Case> cases = {
         {"a record as owed", 2, 3, recorded(3, query, out), ""},
@@ -1039,6 +1040,13 @@ TEST_F(LedgerCase, EachStartIsJudgedByTheWholeCommandItSent) {
          }(),
          "event 1 on SV3 due 2026-03-04 10:00:00.000: its numbered ID query C8 4A asked for \"D00131\", but SV3's server did not "
          "hold \"D0013\": no numbered ID was owed"},
+        {"numbered on a garbled answer of its server", 2, 3,
+         [&] {
+             auto v = recorded(3, query, out, 3600002, "\xA8\x02"s + "D00131\0\0"s, FieldsBlock("D00131", 11, 3, 2026));
+             v.insert(v.begin() + 1, {3, 11, "\xC8\x4A"s + "D00131\0\0"s, 3600050, &master});
+             return v;
+         }(),
+         "", {}, true},
         {"a play as owed", 5, 3, played("P001\0\0\0\0"s, "P001\0\0\0\0"s), ""},
         {"a play that checks one ID and loads another", 5, 3, played("P001\0\0\0\0"s, "P002\0\0\0\0"s),
          "event 1 on SV3 due 2026-03-04 10:00:00.000: its load 28 31 names \"P002\", not \"P001\""},
@@ -1127,6 +1135,14 @@ TEST_F(LedgerCase, EachStartIsJudgedByTheWholeCommandItSent) {
         e.record.server[0].Server = static_cast<int16_t>(c.channel);
         Command(1, c.command);
         StartLedger l(s, w);
+        if (c.spoiled) {
+            DrillFault spoiled;
+            spoiled.kind = DrillFaultKind::SpoiledReplies;
+            spoiled.server = 1;
+            spoiled.at_ms = 3590 * 1000;
+            spoiled.length_ms = 60 * 1000;
+            l.SetFaults({spoiled});
+        }
         ServerReceiptReader reader;
         reader.SetCatalogue([&](int, std::string_view id8) { return c.held.contains(std::string(id8.substr(0, id8.find('\0')))); });
         int sequence = 0;
