@@ -204,6 +204,8 @@ void StartLedger::PartnerReceived(const ServerReceipt& r) {
                     best = &e, gap = std::fabs(at - r.run_seconds);
         }
     }
+    // A step names the start it belongs to; one of no due is judged by none, as on a main channel.
+    if (!best && r.block == ServerBlock::Step) return;
     if (!best) {
         UnexpectedReceipt(r);
         return;
