@@ -205,6 +205,8 @@ void StartLedger::PartnerReceived(const ServerReceipt& r) {
                     best = &e, gap = std::fabs(at - r.run_seconds);
         }
     }
+    // A step names the start it belongs to; one of no due is judged by none, as on a main channel.
+    if (!best && r.block == ServerBlock::Step) return;
     if (!best) {
         UnexpectedReceipt(r);
         return;
@@ -887,7 +889,9 @@ std::vector<std::string> StartLedger::StepsWrong(const Entry& e, const std::vect
         };
         switch (r.kind) {
             case DrillServerKind::NumberedQuery: {
-                if (!r.held) {
+                // A server answering garbage may seem to say an ID is in use, or a clip's information
+                // cut short (a clip kept whole): a drawn fault on its server explains the number.
+                if (!r.held && ServerFaultCause(e, r.run_seconds - 15.0, r.run_seconds, true).empty()) {
                     wrong.push_back(name + " asked for \"" + r.id + "\", but " + DrillChannelName(channel) +
                                     "'s server did not hold \"" + r.asked_before + "\": no numbered ID was owed");
                     return wrong;
