@@ -196,13 +196,20 @@ void StartLedger::PartnerReceived(const ServerReceipt& r) {
     if (r.event != 0) {
         best = DueOfEvent(main, r.event, r.run_seconds);
     } else if (r.block == ServerBlock::First) {
-        // A transport block goes to the partner in the tick that sent it to its main channel.
+        // A transport block goes to the partner in the tick that sent it to its main channel: to
+        // the start whose main block was the same command (a clock stepped on runs a record and a
+        // transport of the channel in one millisecond), else to the nearest.
         double gap = 0;
+        bool same_kind = false;
         for (size_t k : by_channel_[main]) {
             Entry& e = entries_[k];
-            for (const double at : e.received)
-                if (at <= r.run_seconds + 0.1 && at >= r.run_seconds - 2.0 && (!best || std::fabs(at - r.run_seconds) < gap))
-                    best = &e, gap = std::fabs(at - r.run_seconds);
+            for (size_t n = 0; n < e.received.size(); ++n) {
+                const double at = e.received[n];
+                if (at > r.run_seconds + 0.1 || at < r.run_seconds - 2.0) continue;
+                const bool same = n < e.firsts.size() && e.firsts[n].kind == r.kind;
+                if (!best || (same && !same_kind) || (same == same_kind && std::fabs(at - r.run_seconds) < gap))
+                    best = &e, gap = std::fabs(at - r.run_seconds), same_kind = same;
+            }
         }
     }
     // A step names the start it belongs to; one of no due is judged by none, as on a main channel.

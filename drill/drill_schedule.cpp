@@ -111,7 +111,7 @@ public:
 
 private:
     int Duration(const Kind& k, bool placed);
-    int Channel(const Kind& k);
+    int Channel(const Kind& k, bool placed);
     double Start(int channel, double lead, double duration, bool placed);
 
     DrillRandom& r_;
@@ -132,7 +132,7 @@ int Drawer::Duration(const Kind& k, bool placed) {
     return 30;
 }
 
-int Drawer::Channel(const Kind& k) {
+int Drawer::Channel(const Kind& k, bool placed) {
     switch (k.device) {
         case DrillDevice::Deck: return kDrillDeckKey + static_cast<int>(r_.Between(1, kDrillDecks));
         case DrillDevice::Router: return kDrillRouterKey;
@@ -144,6 +144,11 @@ int Drawer::Channel(const Kind& k) {
     }
     if (k.protect) return kDrillFirstProtected + static_cast<int>(r_.Between(0, kDrillProtectOffset - 1));
     if (k.long_id) return static_cast<int>(r_.Between(kDrillLongIdFirst, kDrillLongIdLast));
+    // A placed kind on an unprotected channel of the 8-byte domain; the others anywhere.
+    if (placed) {
+        const int ch = static_cast<int>(r_.Between(1, kDrillFirstProtected - 1 - (kDrillLongIdLast - kDrillLongIdFirst + 1)));
+        return ch >= kDrillLongIdFirst ? ch + (kDrillLongIdLast - kDrillLongIdFirst + 1) : ch;
+    }
     return static_cast<int>(r_.Between(1, kDrillFirstProtected + kDrillProtectOffset - 1));
 }
 
@@ -178,7 +183,7 @@ void Drawer::Make(int number, const Kind& kind, bool placed) {
     const bool plays = device == DrillDevice::Server && Plays(command);
     // Durations carry frames too: a time code computed at another rate reads another frame.
     const double duration = static_cast<double>(Duration(kind, placed)) + Frame(r_, window_.fps);
-    const int channel = Channel(kind);
+    const int channel = Channel(kind, placed);
     const int lead = device == DrillDevice::Server && Exact(command) ? 10 : 0;
     const double start = Start(channel, lead, duration, placed);
     if (start < 0) return;

@@ -1486,6 +1486,43 @@ TEST_F(LedgerCase, TransportsRunAtOnceGoToTheDuesOfTheirOwnKind) {
     EXPECT_EQ(l.Tally().received, 3);
 }
 
+// The same on a protected channel: each copy its partner gets goes to the start whose main block
+// was the same command, though both went out in one millisecond.
+TEST_F(LedgerCase, APartnersCopiesOfTransportsRunAtOnceGoToTheStartsOfTheirOwnKind) {
+    s.events[0].channel = 81;
+    s.events.push_back(Event(3, 81, 10 * 3600.0 + 1200, false));   // 10:20
+    Command(1, 7);                                                    // Stop at 10:00
+    Command(3, 8);                                                    // Pause at 10:20
+    DrillFault forward;
+    forward.kind = DrillFaultKind::ClockForward;
+    forward.at_ms = 1800 * 1000;
+    forward.step_ms = 3600 * 1000;
+    using namespace std::string_literals;
+    const DrillSender master{"127.0.0.1:4000", 1};
+    for (const bool pause_first : {false, true}) {
+        SCOPED_TRACE(pause_first);
+        StartLedger l(s, w);
+        l.SetFaults({forward});
+        l.ClockOffset(0, 0);
+        l.ClockOffset(1800, 3600 * 1000.0);
+        l.ClockOffset(1830, 0);
+        ServerReceiptReader reader;
+        int sequence = 0;
+        std::vector<std::string> blocks = {"\x20\x00"s, "\x21\x13\x00"s};
+        if (pause_first) std::swap(blocks[0], blocks[1]);
+        for (const int channel : {81, 89})
+            for (const std::string& block : blocks) {
+                const std::string d = BuildServerDatagram(BuildChannelHeader('1', channel, 0, sequence), 1, block);
+                if (const std::optional<ServerReceipt> r = reader.Read(channel, d, channel == 81 ? 1800001 : 1800002, master))
+                    l.Received(*r);
+            }
+        l.Received({4, 2, 7200.002});
+        const std::vector<std::string> f = l.Findings();
+        EXPECT_TRUE(f.empty()) << f.front();
+        EXPECT_EQ(l.Tally().doubled, 0);
+    }
+}
+
 // A device is judged by what it was told: a deck its Record or Play, the router its take.
 TEST_F(LedgerCase, ADeviceStartIsJudgedByWhatTheDeviceWasTold) {
     PlannedEvent deck = Event(3, kDrillDeckKey + 2, 12 * 3600.0, false);
