@@ -1288,6 +1288,29 @@ TEST_F(LedgerCase, ADeviceStartRunAgainAfterARestartIsJudgedByWhatBothRunsTold) 
     }
 }
 
+// A device start seen at its due's time goes to that due when its only start came long before (run
+// early by the stepped clock, again after the master's restart), not to the device's next due
+// seven minutes on, which then gets its own start.
+TEST_F(LedgerCase, ADeviceStartAtItsTimeGoesToTheDueRunEarlyNotToTheNextDue) {
+    for (const int number : {3, 4}) {
+        PlannedEvent deck = Event(number, kDrillDeckKey + 1, 10 * 3600.0 + (number == 4 ? 420 : 0), false);
+        deck.device = DrillDevice::Deck;
+        deck.command = 2;   // Play
+        s.events.push_back(deck);
+    }
+    StartLedger l(s, w);
+    Take(l, 3, 36000, 36000);
+    l.SeenOnDevice(kDrillDeckKey + 1, 60, 1, "Play");
+    l.Restarted(1, 1800);
+    l.SeenOnDevice(kDrillDeckKey + 1, 3600.5, 1, "Play");
+    l.SeenOnDevice(kDrillDeckKey + 1, 4020.5, 1, "Play");
+    Take(l, 4, 39600, 39600);
+    EXPECT_EQ(l.Tally().rerun_after_restart, 1);
+    EXPECT_EQ(l.Tally().doubled, 0);
+    const std::vector<std::string> f = l.Findings();
+    EXPECT_TRUE(f.empty()) << f.front();
+}
+
 // The clip fields the station writes for a record are those the drill owes, read by the drill's
 // own table: the two encodings agree on a clean record (and a kill date across a month's end).
 TEST(DrillReceipts, TheStationsClipFieldsReadAsTheRecordOwes) {
