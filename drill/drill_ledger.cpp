@@ -438,6 +438,12 @@ std::string StartLedger::ExplainFailure(const Entry& e, double first) const {
             for (double at : o.received)
                 if (at >= first - 1.0 && at <= first + 20.0) return why + ", with another start of its channel";
         }
+        // An Exact Record or Exact Play on an extended-ID domain run early by the stepped clock:
+        // its timed start waits for the server's clock, which no step moved, so the clip is not
+        // running when the station looks.
+        const int command = CommandOf(e);
+        if ((command == 4 || command == 6) && DomainOf(e.due.channel).extended_ids && first < e.due.RunSeconds(window_) - 60.0)
+            return why + ", its timed start waiting for the server's time";
     }
     return "";
 }

@@ -206,10 +206,16 @@ int DrillEventOfId(std::string_view id) {
     return n;
 }
 
-std::string ServerReceiptReader::AsLongId(int channel, std::string_view id8) const {
+std::string ServerReceiptReader::AsLongId(int channel, int tag, std::string_view id8) {
+    const std::string id = IdOf(id8);
     if (long_id_)
         if (std::string l = long_id_(channel, id8); !l.empty()) return l;
-    return IdOf(id8);
+    if (const auto it = long_of_id8_.find({channel, id}); it != long_of_id8_.end()) return it->second;
+    const auto lookup = lookups_.find({channel, tag > kLastJobTag ? tag - 100 : tag});
+    if (lookup == lookups_.end() || lookup->second.bound) return id;
+    lookup->second.bound = true;
+    long_of_id8_[{channel, id}] = lookup->second.long_id;
+    return lookup->second.long_id;
 }
 
 std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_view d, int64_t at_ms, const DrillSender& from) {
@@ -243,6 +249,9 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
     else if (tag == kOrdinaryTag)
         for (const K t : {K::Stop, K::Pause, K::Rewind, K::FastForward})
             if (is(t)) kind = t;
+    // A long-ID creation under a job's tag: the next ClipID8 the job names is its new clip's.
+    if (kind == K::None && job && block.starts_with(std::string_view("\xCF\xC2", 2)))
+        if (const auto it = lookups_.find({channel, tag}); it != lookups_.end()) it->second.bound = false;
     if (kind == K::None) return std::nullopt;
     // A resend is the same datagram from the same socket; the same bytes from another station are
     // its own start.
@@ -264,8 +273,11 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
             // After a long-ID lookup the job asks about the clip by the ClipID8 the server
             // answered: a step of its conversation, not another start.
             if (kind != K::LongIdLookup && last.block.starts_with(DrillBlockBytes(K::LongIdLookup)) &&
-                at_ms - last.at_ms < kFollowUpMs)
+                at_ms - last.at_ms < kFollowUpMs) {
+                AsLongId(channel, tag, block.substr(2, 8));
                 return std::nullopt;
+            }
+            if (kind == K::LongIdLookup) lookups_[{channel, tag}] = {IdOf(block.substr(3)), false};
             const std::string_view id = kind == K::LongIdLookup ? block.substr(3) : block.substr(2, 8);
             const int event = DrillEventOfId(id);
             const bool follow_up = last.event == event && last.block != block && at_ms - last.at_ms < kFollowUpMs;
@@ -332,7 +344,7 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
             const auto it = job_first_.find({channel, tag});
             r.event = it == job_first_.end() ? 0 : it->second.event;
             r.block = ServerBlock::Step;
-            r.id = AsLongId(channel, block.substr(kind == K::CueUpAt ? 6 : 2, 8));
+            r.id = AsLongId(channel, tag, block.substr(kind == K::CueUpAt ? 6 : 2, 8));
             return r;
         }
         case K::ClipFields:
@@ -342,10 +354,10 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
             // else with the channel's last record.
             r.block = ServerBlock::Step;
             if (kind == K::ClipFields) {
-                r.id = AsLongId(channel, block.substr(kFieldsIdAt, 8));
+                r.id = AsLongId(channel, tag, block.substr(kFieldsIdAt, 8));
                 r.fields = FieldsOf(block);
             } else {
-                r.id = AsLongId(channel, block.substr(kAttributeIdAt, 8));
+                r.id = AsLongId(channel, tag, block.substr(kAttributeIdAt, 8));
                 r.attribute = static_cast<uint8_t>(block[kAttributeNumberAt]);
                 r.text = std::string(block.substr(kAttributeTextAt));
             }

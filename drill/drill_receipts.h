@@ -67,9 +67,11 @@ public:
     // a record's tag is a numbered ID owed only after the server said the first was in use. Unset,
     // every such query is taken as owed.
     void SetCatalogue(std::function<bool(int channel, std::string_view id8)> holds) { holds_ = std::move(holds); }
-    // The long ID a channel's server keeps under a ClipID8 ("" for none): on the long-ID domain a
-    // start names its clip in full by the long-ID lookup, and its later blocks by the ClipID8 the
-    // server answered, which are read as the long ID they stand for. Unset, they stay ClipID8s.
+    // The long ID a channel's server keeps under a ClipID8 in its catalogue ("" for none). On the
+    // long-ID domain a start names its clip in full by the long-ID lookup, and its later blocks by
+    // the ClipID8 the server answered: each is read as the long ID it stands for, by the catalogue,
+    // or else by the conversation (the first ClipID8 a job names after its lookup, or after its
+    // clip's creation, is its long ID's; another one named under its tag then stays a ClipID8).
     void SetLongIds(std::function<std::string(int channel, std::string_view id8)> long_id) { long_id_ = std::move(long_id); }
 
     // One datagram a channel's server received at run time at_ms (in the order they came): what
@@ -93,8 +95,14 @@ private:
     std::function<bool(int, std::string_view)> holds_;
     std::function<std::string(int, std::string_view)> long_id_;
     int fps_ = kDrillPalFps;
-    // A ClipID8 a block names, as the long ID the server keeps under it where it keeps one.
-    std::string AsLongId(int channel, std::string_view id8) const;
+    // A ClipID8 a block under `tag` names, as the long ID it stands for where one is known.
+    std::string AsLongId(int channel, int tag, std::string_view id8);
+    struct Lookup {
+        std::string long_id;
+        bool bound = false;   // a ClipID8 named under the tag stands for it
+    };
+    std::map<std::pair<int, int>, Lookup> lookups_;                          // (channel, tag) -> its last lookup
+    std::map<std::pair<int, std::string>, std::string> long_of_id8_;        // (channel, ClipID8) -> long ID
 };
 
 }  // namespace qvx

@@ -752,7 +752,9 @@ DrillResult RunDrill(const DrillOptions& options) {
         receipts.SetLongIds([&rig](int channel, std::string_view id8) {
             const SimCodec* c = rig.servers().Channel(channel);
             if (!c || c->Domain() != kDrillLongIdDomain) return std::string();
-            return c->LongIdOf(rig.servers().options().Catalogue(c->Domain()), std::string(id8)).value_or("");
+            const SimCatalogue& cat = rig.servers().options().Catalogue(c->Domain());
+            const auto it = cat.clips.find(std::string(id8));
+            return it == cat.clips.end() ? std::string() : it->second.long_id;
         });
         FaultJournal journal(r.folder / "faults.log");
         for (const std::string& m : rig.devices().TakeWhatWasSaid()) {

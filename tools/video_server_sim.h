@@ -213,10 +213,6 @@ public:
     // Whether the station has put the codec into Unicode mode (C8 B1 ... 02).
     bool UnicodeMode() const { return unicode_; }
     int Domain() const { return domain_; }
-    // The long ID a ClipID8 has, the other way round: a clip of the catalogue's (the codec's
-    // domain's), the one being created (cued, not recorded yet) or one created and left; nothing
-    // for an ID the server does not know, and "" for a clip without one.
-    std::optional<std::string> LongIdOf(const SimCatalogue& cat, const std::string& id8) const;
     // A timed start: C4 CD sets the time of day (frames since midnight, -1 for none) at which the
     // next 20 01 or 20 02 takes effect; that command then waits until the server clock (the loop's
     // local time) reaches it, the next day's when the time has gone by. TimedStartFrames is the
@@ -346,6 +342,10 @@ private:
     SimClip* PendingOr(SimCatalogue& cat, const std::string& id8);
     // The ClipID8 that holds a long ID: a clip of the catalogue, or one created and not recorded.
     std::string LongIdOwner(const SimCatalogue& cat, const std::string& long_id) const;
+    // The long ID a ClipID8 has, the other way round: a clip of the catalogue's, the one being
+    // created (cued, not recorded yet) or one created and left; nothing for an ID the server does
+    // not know, and "" for a clip without one.
+    std::optional<std::string> LongIdOf(const SimCatalogue& cat, const std::string& id8) const;
     int cue_delay_ms_ = 0, out_delay_ms_ = 0;
     int64_t cued_at_ms_ = 0, out_set_at_ms_ = 0;
     bool reverse_ = false;

@@ -1447,8 +1447,10 @@ TEST_F(LedgerCase, AStartOnTheLongIdDomainIsJudgedByItsLookupAndItsTimedStart) {
          {{11, lookup(long_id), 3600002}, {11, "\x28\x31"s + "S0000001"s, 3600100}, {11, timed, 3600100}, {11, "\x20\x01"s, 3600100}},
          ""},
     };
+    // The ClipID8 read as its long ID by the server's catalogue, or else by the conversation.
+    for (const bool catalogue : {true, false})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name + std::string(catalogue ? " (catalogue)" : " (conversation)"));
         PlannedEvent& e = s.events[0];
         e.channel = 66;
         e.record.server[0].Server = 66;
@@ -1458,9 +1460,10 @@ TEST_F(LedgerCase, AStartOnTheLongIdDomainIsJudgedByItsLookupAndItsTimedStart) {
         l.SetDomain(66, DrillDomainForm{.fps = 25, .drop_frame = false, .id_length = 32, .extended_ids = true});
         ServerReceiptReader reader;
         // The server keeps the clip under the ClipID8 it answered the lookup with.
-        reader.SetLongIds([&](int, std::string_view id8) {
-            return id8 == "S0000001" ? (c.command <= 4 ? day_id : long_id) : std::string();
-        });
+        if (catalogue)
+            reader.SetLongIds([&](int, std::string_view id8) {
+                return id8 == "S0000001" ? (c.command <= 4 ? day_id : long_id) : std::string();
+            });
         int sequence = 0;
         for (const Send& x : c.sent) {
             sequence = 0;
@@ -1471,7 +1474,8 @@ TEST_F(LedgerCase, AStartOnTheLongIdDomainIsJudgedByItsLookupAndItsTimedStart) {
         const std::vector<std::string> f = l.Findings();
         EXPECT_EQ(l.Holds(), !*c.finding);
         if (*c.finding) {
-            ASSERT_EQ(f.size(), 1u);
+            // Read by the conversation, the blocks after a cut lookup name the cut ID too.
+            ASSERT_EQ(f.size(), catalogue || std::string(c.name) != "its ID cut to eight characters" ? 1u : 3u);
             EXPECT_EQ(f[0].rfind(head + c.finding, 0), 0u) << f[0];
         } else {
             EXPECT_TRUE(f.empty()) << f.front();
