@@ -1483,6 +1483,52 @@ TEST_F(LedgerCase, AStartOnTheLongIdDomainIsJudgedByItsLookupAndItsTimedStart) {
     }
 }
 
+// An Exact Play on the long-ID domain that the clock's forward step ran early sends its timed start
+// at once; the server waits for its own time, and the station's check finds it not playing: the
+// step explains that failure, and nothing does without the step.
+TEST_F(LedgerCase, AnExactStartRunEarlyOnTheLongIdDomainWaitsForTheServersTime) {
+    using namespace std::string_literals;
+    const std::string long_id = "P001-LONGERTHANEIGHTCHARS";
+    const DrillSender master{"127.0.0.1:4000", 1};
+    for (const bool stepped : {true, false}) {
+        SCOPED_TRACE(stepped);
+        PlannedEvent& e = s.events[0];
+        e.channel = 66;
+        e.record.server[0].Server = 66;
+        Command(1, 6);
+        for (size_t d = 0; d < 7; ++d) e.record.server[0].DayIDs[d] = long_id;
+        StartLedger l(s, w);
+        l.SetDomain(66, DrillDomainForm{.fps = 25, .drop_frame = false, .id_length = 32, .extended_ids = true});
+        DrillFault forward;
+        forward.kind = DrillFaultKind::ClockForward;
+        forward.at_ms = 1800 * 1000;
+        forward.step_ms = 3600 * 1000;
+        if (stepped) {
+            l.SetFaults({forward});
+            l.ClockOffset(0, 0);
+            l.ClockOffset(1800, 3600 * 1000.0);
+            l.ClockOffset(1830, 0);
+        }
+        ServerReceiptReader reader;
+        int sequence = 0;
+        for (const std::string& block : {"\xCF\xC4"s + static_cast<char>(long_id.size()) + long_id, "\x28\x31"s + "S0000001"s,
+                                         "\xC4\xCD\x00\x10\x00\x10"s, "\x20\x01"s}) {
+            sequence = 0;
+            const std::string d = BuildServerDatagram(BuildChannelHeader('1', 66, 11, sequence), 2, block);
+            if (const std::optional<ServerReceipt> r = reader.Read(66, d, 1800001, master)) l.Received(*r);
+        }
+        l.Reported(1, "EVENT ERROR (Not Playing).   Event Details: Overall Description:Drill 1 Active:1", 3611);
+        l.Received({4, 2, 7200.002});
+        if (stepped) {
+            const std::vector<std::string> f = l.Findings();
+            EXPECT_TRUE(f.empty()) << f.front();
+            EXPECT_EQ(l.Tally().failed_reported, 1);
+        } else {
+            EXPECT_FALSE(l.Holds());
+        }
+    }
+}
+
 // A clock stepped on over a Stop and a Pause of one channel runs both in one millisecond: each
 // block goes to the due of its own kind, whichever of them the clock reached last.
 TEST_F(LedgerCase, TransportsRunAtOnceGoToTheDuesOfTheirOwnKind) {
