@@ -9,6 +9,7 @@
 #include "device_server/serial_pump.h"
 #include "device_server/station_service.h"
 #include "drill/drill_ledger.h"
+#include "drill/drill_receipts.h"
 #include "drill/drill_schedule.h"
 #include "forms/forms.h"
 #include "tools/converter_sim.h"
@@ -175,9 +176,12 @@ void DrillDevices::TakeLinesAsSettled() {
 
 void DrillDevices::Close(int key, Run& r) {
     const int e = DrillBlocksOfOneStart(key);
+    const int starts = std::max(1, (r.blocks + e / 2) / e);
     std::string what;
     for (const std::string& w : r.what) what += (what.empty() ? "" : " and ") + w;
-    done_.push_back({key, r.first_ms, r.blocks, std::max(1, (r.blocks + e / 2) / e), what});
+    // Two recalls in one run turn the knob for both: the preset of each is not known.
+    if (key == kDrillConverterKey && starts == 1) what = DrillRecallText(1 + r.knob_steps);
+    done_.push_back({key, r.first_ms, r.blocks, starts, what});
     r = Run{};
 }
 
@@ -217,15 +221,20 @@ std::vector<DeviceSighting> DrillDevices::Look(int64_t now_ms, bool all) {
         router_->Clear();
     }
     if (proc_) {
-        int n = 0;
-        // The unit's display polls (two bytes, F0 and up) are the panels' own.
+        // The unit's display polls (two bytes, F0 and up) are the panels' own. Each setting is
+        // told apart by the drill's own table ("luma 40").
         for (const ProcAmpReceived& r : proc_->Received())
-            n += r.payload.size() != 2 || static_cast<uint8_t>(r.payload[0]) < 0xF0;
-        Note(kDrillProcKey, now_ms, n);
+            if (r.payload.size() != 2 || static_cast<uint8_t>(r.payload[0]) < 0xF0)
+                Note(kDrillProcKey, now_ms, 1, DrillProcSettingText(r.payload));
         proc_->ClearReceived();
     }
     if (converter_) {
+        // A recall turns the knob from preset 1 to its preset: the run's steps give the preset.
+        int knob = 0;
+        for (const ConverterReceived& r : converter_->Received()) knob += DrillConverterKnobSteps(r.payload);
         Note(kDrillConverterKey, now_ms, static_cast<int>(converter_->Received().size()));
+        for (auto& [key, r] : runs_)
+            if (key == kDrillConverterKey) r.knob_steps += knob;
         converter_->ClearReceived();
     }
     for (auto& [key, r] : runs_) {

@@ -49,8 +49,9 @@ struct DeviceSighting {
     int64_t at_ms = 0;        // the equipment clock's run time of the run's first block
     int blocks = 0;           // blocks of the run
     int starts = 1;           // the starts they make
-    // What the device was told: a deck's "Record" or "Play", the router's take (DrillTakeText);
-    // two things told in one run are joined by " and ".
+    // What the device was told: a deck's "Record" or "Play", the router's take (DrillTakeText),
+    // the processing amplifier's settings (DrillProcSettingText), the converter's recall
+    // (DrillRecallText); two things told in one run are joined by " and ".
     std::string what;
 };
 
@@ -100,6 +101,7 @@ private:
         int64_t first_ms = -1, last_ms = -1;
         int blocks = 0;
         std::set<std::string> what;
+        int knob_steps = 0;   // a converter's knob, turned by a preset recall
     };
     void Note(int key, int64_t at_ms, int blocks, const std::string& what = "");
     void Close(int key, Run& r);

@@ -87,15 +87,23 @@ StartLedger::StartLedger(const DrillSchedule& schedule, const DrillWindow& windo
             const RouterPart& r = p.record.router[0];
             plan.device = DrillTakeText(r.Source, r.Destination, {});
         }
+        // A converter recalls the preset its event names; a processing amplifier is told each
+        // setting of its event.
+        if (p.device == DrillDevice::Converter) plan.device = DrillRecallText(p.record.proc[0].VideoSource);
+        if (p.device == DrillDevice::Proc) plan.settings = DrillOwedProcSettings(p.record.proc[0]);
         if (p.device != DrillDevice::Server) continue;
         const ServerPart& s = p.record.server[0];
         plan.end_seconds = std::fmod(s.head.EndSeconds, 86400.0);
-        plan.end_frames = std::llround(plan.end_seconds * kDrillFps);
         // A record runs from its start (an exact one's ten seconds after its action's) to its end.
         const double lead = p.command == 4 || p.command == 6 ? kDrillExactLeadSeconds : 0.0;
-        plan.out_frames = std::llround((s.head.EndSeconds - p.due_seconds - lead) * kDrillFps);
-        // An ID block carries eight characters: a longer ID goes out cut.
-        for (const std::string& id : s.DayIDs) plan.ids.push_back(id.substr(0, std::min<size_t>(id.find_last_not_of(' ') + 1, 8)));
+        plan.out_seconds = s.head.EndSeconds - p.due_seconds - lead;
+        plan.start_seconds = std::fmod(p.due_seconds + lead, 86400.0);
+        // The IDs as the event holds them; each block cuts them to its domain's length.
+        for (const std::string& id : s.DayIDs) plan.ids.push_back(id.substr(0, id.find_last_not_of(' ') + 1));
+        plan.kill_days = s.ExpireDays;
+        plan.description = s.Description;
+        plan.agency = s.Agency;
+        plan.type = s.Type;
     }
     for (const DueStart& d : DueStarts(schedule, window)) {
         by_channel_[d.channel].push_back(entries_.size());
@@ -137,7 +145,7 @@ void StartLedger::Started(const ObservedStart& observed) {
     best->starts.push_back(start);
     // An alarm window's lateness on the run's clock, as the devices' are: a station's own clock
     // may have been stepped over its time.
-    if (start.channel == kDrillAlarmKey && start.true_run_seconds >= 0)
+    if ((start.channel == kDrillAlarmKey || start.channel == kDrillGpiKey) && start.true_run_seconds >= 0)
         best->starts.back().late_ms = (start.true_run_seconds - best->due.RunSeconds(window_)) * 1000.0;
 }
 
@@ -188,28 +196,50 @@ void StartLedger::PartnerReceived(const ServerReceipt& r) {
     if (r.event != 0) {
         best = DueOfEvent(main, r.event, r.run_seconds);
     } else if (r.block == ServerBlock::First) {
-        // A transport block goes to the partner in the tick that sent it to its main channel.
+        // A transport block goes to the partner in the tick that sent it to its main channel: to
+        // the start whose main block was the same command (a clock stepped on runs a record and a
+        // transport of the channel in one millisecond), else to the nearest.
         double gap = 0;
+        bool same_kind = false;
         for (size_t k : by_channel_[main]) {
             Entry& e = entries_[k];
-            for (const double at : e.received)
-                if (at <= r.run_seconds + 0.1 && at >= r.run_seconds - 2.0 && (!best || std::fabs(at - r.run_seconds) < gap))
-                    best = &e, gap = std::fabs(at - r.run_seconds);
+            for (size_t n = 0; n < e.received.size(); ++n) {
+                const double at = e.received[n];
+                if (at > r.run_seconds + 0.1 || at < r.run_seconds - 2.0) continue;
+                const bool same = n < e.firsts.size() && e.firsts[n].kind == r.kind;
+                if (!best || (same && !same_kind) || (same == same_kind && std::fabs(at - r.run_seconds) < gap))
+                    best = &e, gap = std::fabs(at - r.run_seconds), same_kind = same;
+            }
         }
     }
+    // A step names the start it belongs to; one of no due is judged by none, as on a main channel.
+    if (!best && r.block == ServerBlock::Step) return;
     if (!best) {
         UnexpectedReceipt(r);
         return;
     }
-    // Only what the partner is told to start is judged: its out point with it, its clip's run
-    // blocks not (they follow from the server's answers).
-    if (r.block == ServerBlock::First) best->partner.push_back(r);
-    else if (r.block == ServerBlock::Out) best->outs.push_back(r);
+    // The partner's whole conversation is judged as its main channel's is.
+    switch (r.block) {
+        case ServerBlock::First: best->partner.push_back(r); break;
+        case ServerBlock::Out: best->outs.push_back(r); break;
+        case ServerBlock::Step: best->partner_steps.push_back(r); break;
+        case ServerBlock::Run:
+        case ServerBlock::End: best->partner_runs.push_back(r); break;
+        case ServerBlock::Timed: best->partner_runs.push_back(r); break;
+    }
 }
 
 void StartLedger::Received(const ServerReceipt& r) {
     if (r.channel > kDrillFirstProtected + kDrillProtectOffset - 1 && r.channel <= kDrillChannels) {
-        if (r.block == ServerBlock::First || r.block == ServerBlock::Out) PartnerReceived(r);
+        // A partner's run or end block under tag 0 names its channel's last start of the kind;
+        // one that names none is no start of its own.
+        if (r.block == ServerBlock::First || r.block == ServerBlock::Out || r.event != 0) PartnerReceived(r);
+        return;
+    }
+    if (r.block == ServerBlock::Step) {
+        // A step goes with the start whose conversation it belongs to; one of no start is judged
+        // by none (its first block, if any, was).
+        if (Entry* e = r.event != 0 ? DueOfEvent(r.channel, r.event, r.run_seconds) : nullptr) e->steps.push_back(r);
         return;
     }
     Entry* best = nullptr;
@@ -230,8 +260,16 @@ void StartLedger::Received(const ServerReceipt& r) {
             e.run_blocks.push_back(r);
             break;
         }
-        case ServerBlock::End: RunOrEndOf(*best, r).ends.push_back({r.run_seconds, r.end_seconds}); break;
+        case ServerBlock::End: {
+            Entry& e = RunOrEndOf(*best, r);
+            e.ends.push_back({r.run_seconds, r.end_seconds});
+            // A label as sent, or (told without one) the time of day's on the channel's domain.
+            e.end_labels.push_back(r.timecode.empty() ? DrillTimecodeLabel(r.end_seconds, DomainOf(r.channel)) : r.timecode);
+            break;
+        }
         case ServerBlock::Out: best->outs.push_back(r); break;
+        case ServerBlock::Step: break;   // told above
+        case ServerBlock::Timed: best->timed.push_back(r); break;
     }
 }
 
@@ -400,6 +438,12 @@ std::string StartLedger::ExplainFailure(const Entry& e, double first) const {
             for (double at : o.received)
                 if (at >= first - 1.0 && at <= first + 20.0) return why + ", with another start of its channel";
         }
+        // An Exact Record or Exact Play on an extended-ID domain run early by the stepped clock:
+        // its timed start waits for the server's clock, which no step moved, so the clip is not
+        // running when the station looks.
+        const int command = CommandOf(e);
+        if ((command == 4 || command == 6) && DomainOf(e.due.channel).extended_ids && first < e.due.RunSeconds(window_) - 60.0)
+            return why + ", its timed start waiting for the server's time";
     }
     return "";
 }
@@ -492,6 +536,11 @@ void StartLedger::Credit(Entry& e, int key, double run_seconds, const std::strin
     e.starts.push_back(o);
 }
 
+namespace {
+// A device start seen this close to a due is on its time.
+constexpr double kOnItsTimeSeconds = 2.0;
+}  // namespace
+
 void StartLedger::SeenOnDevice(int key, double run_seconds, int starts, const std::string& seen) {
     // A log line goes out on the tick of the start's first block: it is seconds from the sighting
     // at most (its time is whole seconds).
@@ -543,6 +592,19 @@ void StartLedger::SeenOnDevice(int key, double run_seconds, int starts, const st
         }
     }
     std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A start seen at a due's time goes to that due though it was started already, when its
+    // only starts came long before its time (a clock stepped on ran it early, and the master,
+    // started again meanwhile, runs it again at its time): not to a later due of the device.
+    if (left > 0 && !near.empty() && near.front().first <= kOnItsTimeSeconds) {
+        Entry& e = *near.front().second;
+        const double due = e.due.RunSeconds(window_);
+        if (!e.starts.empty() && std::all_of(e.starts.begin(), e.starts.end(), [&](const ObservedStart& o) {
+                return o.true_run_seconds >= 0 && o.true_run_seconds < due - 60.0;
+            })) {
+            Credit(e, key, run_seconds, what_for(e));
+            --left;
+        }
+    }
     for (const auto& [gap, e] : near) {
         if (left == 0) break;
         if (!e->starts.empty()) continue;
@@ -627,14 +689,6 @@ const char* RunBlockName(int command) {
     }
 }
 
-// Frames as a time code "hh:mm:ss;ff".
-std::string FramesText(int64_t frames) {
-    const int64_t s = frames / kDrillFps;
-    char b[24];
-    std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld;%02lld", static_cast<long long>(s / 3600 % 24),
-                  static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60), static_cast<long long>(frames % kDrillFps));
-    return b;
-}
 
 // Whether a channel's protect partner gets a copy of a command's start, by the channel's protect
 // settings: a record's when record protection is 1 or 2, a play's when play protection is 1 or
@@ -651,6 +705,113 @@ std::string SenderText(int sender) { return sender == 1 ? " from the master" : s
 
 }  // namespace
 
+std::string DrillTimecodeLabel(double seconds, const DrillDomainForm& domain) {
+    const int fps = domain.fps;
+    const double rate = domain.drop_frame ? fps * 1000.0 / 1001.0 : fps;
+    int64_t n = std::llround(seconds * rate);
+    if (domain.drop_frame) {
+        // Two frame numbers (four at 60) are left out at each minute's start but every tenth's.
+        const int64_t drop = fps / 15;
+        const int64_t per_ten = 600 * fps - 9 * drop;   // frames of ten minutes
+        const int64_t per_minute = 60 * fps - drop;
+        const int64_t tens = n / per_ten, rest = n % per_ten;
+        n += 9 * drop * tens + (rest > drop ? drop * ((rest - drop) / per_minute) : 0);
+    }
+    const int64_t s = n / fps;
+    char b[24];
+    std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld;%02lld", static_cast<long long>(s / 3600 % 24),
+                  static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60), static_cast<long long>(n % fps));
+    return b;
+}
+
+std::string DrillOwedId(const std::string& id, const DrillDomainForm& domain) { return id.substr(0, domain.id_length); }
+
+std::string DrillNumberedId(const std::string& id, int count, const DrillDomainForm& domain) {
+    const std::string n = std::to_string(count);
+    const std::string base = DrillOwedId(id, domain);
+    return base.substr(0, std::min(base.size(), domain.id_length > n.size() ? domain.id_length - n.size() : 0)) + n;
+}
+
+DrillClipFields DrillOwedClipFields(DateValue day, int kill_days, const std::string& description, const std::string& agency,
+                                    const std::string& type, const DrillDomainForm& domain) {
+    DrillClipFields f;
+    const platform::Date kill = DayOf(day + DateValue::Days{static_cast<double>(kill_days)});
+    // A server date word holds the years 1900..2027: a kill date outside them is not written.
+    if (kill.Year() >= 1900 && kill.Year() <= 2027) {
+        f.kill_day = static_cast<int>(kill.Day());
+        f.kill_month = static_cast<int>(kill.Month());
+        f.kill_year = static_cast<int>(kill.Year());
+        f.mask += 8;
+    } else {
+        f.kill_year = 1900;   // the word left at 0
+    }
+    // A blank text is not written: the server keeps its own.
+    const auto text = [&](const std::string& t, size_t width, int bit, std::string& field) {
+        if (t.find_first_not_of(' ') == std::string::npos) return;
+        field = t.substr(0, width);
+        f.mask += bit;
+    };
+    if (!domain.extended_ids) {
+        text(description, 25, 16, f.description);
+        text(agency, 15, 32, f.agency);
+    }
+    text(type, 5, 64, f.type);
+    return f;
+}
+
+std::vector<std::pair<int, std::string>> DrillOwedAttributes(const std::string& label, const std::string& description,
+                                                              const std::string& agency) {
+    return {{1, (label + "-QVX_AUTO").substr(0, 19)}, {12, description.substr(0, 120)}, {13, agency.substr(0, 15)}};
+}
+
+std::string StartLedger::DeviceFinding(const Entry& e) const {
+    // What the device was told: a deck's command, the router's take, a converter's preset.
+    if (const auto plan = plans_.find(e.due.event); plan != plans_.end() && !plan->second.device.empty()) {
+        const std::string& want = plan->second.device;
+        const auto bad = std::find_if(e.seen.begin(), e.seen.end(), [&](const std::string& w) { return !w.empty() && w != want; });
+        if (bad != e.seen.end()) return DrillChannelName(e.due.channel) + " was told " + *bad + ", not " + want;
+    }
+    return SettingsFinding(e);
+}
+
+std::string StartLedger::SettingsFinding(const Entry& e) const {
+    const auto plan = plans_.find(e.due.event);
+    if (plan == plans_.end() || plan->second.settings.empty()) return "";
+    // What each sighting of it was told, a setting at a time ("luma 40"), by the setting's name;
+    // starts run together tell the settings of each.
+    std::map<std::string, std::vector<std::string>> told;
+    bool any = false;
+    for (const std::string& seen : e.seen) {
+        size_t from = 0;
+        while (from < seen.size()) {
+            const size_t to = std::min(seen.find(" and ", from), seen.size());
+            const std::string item = seen.substr(from, to - from);
+            const size_t space = item.rfind(' ');
+            if (space != std::string::npos) told[item.substr(0, space)].push_back(item), any = true;
+            from = to + 5;
+        }
+    }
+    if (!any) return "";
+    const std::string device = DrillChannelName(e.due.channel);
+    for (const std::string& want : plan->second.settings) {
+        const auto it = told.find(want.substr(0, want.rfind(' ')));
+        if (it == told.end()) {
+            // A master killed in the middle of the settings sends the rest no more.
+            const double at = e.starts.empty() ? e.due.RunSeconds(window_) : e.starts.front().true_run_seconds;
+            if (!RestartCause(at - 5.0, at + 5.0).empty()) continue;
+            return device + " was never told its " + want.substr(0, want.rfind(' ')) + " (owed " + want + ")";
+        }
+        if (std::find(it->second.begin(), it->second.end(), want) == it->second.end())
+            return device + " was told " + it->second.front() + ", not " + want;
+    }
+    return "";
+}
+
+DrillDomainForm StartLedger::DomainOf(int channel) const {
+    const auto it = domains_.find(channel);
+    return it == domains_.end() ? DrillDomainForm{} : it->second;
+}
+
 std::string DrillTakeText(int source, int destination, const std::vector<int>& levels) {
     std::string s = "take of source " + std::to_string(source) + " to destination " + std::to_string(destination);
     if (!levels.empty()) s += levels.size() == 1 ? " on level" : " on levels";
@@ -658,23 +819,25 @@ std::string DrillTakeText(int source, int destination, const std::vector<int>& l
     return s;
 }
 
-std::vector<std::string> StartLedger::WhatWasWrong(const Entry& e) const {
+std::vector<std::string> StartLedger::WhatWasWrong(const Entry& e, size_t run_index) const {
     std::vector<std::string> wrong;
     const auto plan = plans_.find(e.due.event);
-    if (plan == plans_.end() || e.firsts.empty()) return wrong;
+    if (plan == plans_.end() || run_index >= e.firsts.size()) return wrong;
     const Plan& p = plan->second;
-    const ServerReceipt& first = e.firsts.front();
-    const DrillServerKind want = FirstKindOf(p.command);
+    const ServerReceipt& first = e.firsts[run_index];
+    const DrillServerKind owed = FirstKindOf(p.command);
+    // On a long-ID domain a record or play names its clip by the long-ID lookup.
+    const bool has_id = owed == DrillServerKind::IdQuery || owed == DrillServerKind::IdCue;
+    const DrillServerKind want = has_id && DomainOf(e.due.channel).id_length > 8 ? DrillServerKind::LongIdLookup : owed;
     // What the server was told to do, where the block was read (a receipt told without its kind
     // is taken as owed).
     if (first.kind != DrillServerKind::None && first.kind != want)
         wrong.push_back("sent as " + DrillBlockName(first.kind) + ", not " + DrillBlockName(want));
-    const bool has_id = want == DrillServerKind::IdQuery || want == DrillServerKind::IdCue;
     const size_t weekday = static_cast<size_t>(WeekdayOf(e.due.date));
-    const std::string id = weekday < p.ids.size() ? p.ids[weekday] : "";
+    const std::string id = weekday < p.ids.size() ? DrillOwedId(p.ids[weekday], DomainOf(e.due.channel)) : "";
     if (has_id && first.kind == want && first.id != id)
         wrong.push_back("sent under the ID \"" + first.id + "\", not the day's ID \"" + id + "\"");
-    const double at = e.received.front();
+    const double at = e.received[run_index];
     const auto after_first = [&](double t) { return t >= at - 0.001 && t <= at + 30.0; };
     const DrillServerKind run = RunKindOf(p.command);
     for (const ServerReceipt& r : e.run_blocks)
@@ -693,52 +856,190 @@ std::vector<std::string> StartLedger::WhatWasWrong(const Entry& e) const {
         });
         if (out == e.outs.end() && recorded)
             wrong.push_back("recorded with no out point 44 15");
-        else if (out != e.outs.end() && out->frames != p.out_frames)
-            wrong.push_back("its out point 44 15 reads " + FramesText(out->frames) + ", not its duration " + FramesText(p.out_frames));
+        else if (const std::string want = DrillTimecodeLabel(p.out_seconds, DomainOf(e.due.channel));
+                 out != e.outs.end() && out->timecode != want)
+            wrong.push_back("its out point 44 15 reads " + out->timecode + ", not its duration " + want);
+    }
+    if (has_id && first.kind == want) {
+        const std::vector<std::string> steps = StepsWrong(e, e.steps, e.due.channel, at, id, "its ");
+        wrong.insert(wrong.end(), steps.begin(), steps.end());
+        // A clip run needs its clip named: a record's cue-up and clip fields, a play's load.
+        const bool ran = std::any_of(e.run_blocks.begin(), e.run_blocks.end(), [&](const ServerReceipt& r) {
+            return r.kind == run && after_first(r.run_seconds);
+        });
+        const auto came = [&](std::initializer_list<DrillServerKind> kinds) {
+            return std::any_of(e.steps.begin(), e.steps.end(), [&](const ServerReceipt& r) {
+                return after_first(r.run_seconds) && std::find(kinds.begin(), kinds.end(), r.kind) != kinds.end();
+            });
+        };
+        if (ran && run == DrillServerKind::Record && !came({DrillServerKind::CueUp, DrillServerKind::CueUpAt}))
+            wrong.push_back("recorded with no record cue-up A8 02");
+        if (ran && run == DrillServerKind::Record && !came({DrillServerKind::ClipFields}))
+            wrong.push_back("recorded with no clip fields CF 44");
+        if (ran && run == DrillServerKind::Play && !came({DrillServerKind::Load}))
+            wrong.push_back("played with no load 28 31");
     }
     return wrong;
 }
 
-std::string StartLedger::PartnerFinding(const Entry& e, bool& doubled) const {
+std::vector<std::string> StartLedger::StepsWrong(const Entry& e, const std::vector<ServerReceipt>& steps, int channel, double at,
+                                                 const std::string& id, const std::string& who) const {
+    std::vector<std::string> wrong;
+    const auto plan = plans_.find(e.due.event);
+    if (plan == plans_.end()) return wrong;
+    const Plan& p = plan->second;
+    const DrillDomainForm domain = DomainOf(channel);
+    const bool records = RunKindOf(p.command) == DrillServerKind::Record;
+    std::string owed = id;
+    int numbered = 0;
+    for (const ServerReceipt& r : steps) {
+        if (r.channel != channel || r.run_seconds < at - 0.001 || r.run_seconds > at + 30.0) continue;
+        const std::string name = who + DrillBlockName(r.kind);
+        const auto names = [&](const std::string& want) {
+            const char* verb = r.kind == DrillServerKind::ClipFields ? " name \"" : " names \"";
+            if (r.id != want) wrong.push_back(name + verb + r.id + "\", not \"" + want + "\"");
+            return r.id == want;
+        };
+        switch (r.kind) {
+            case DrillServerKind::NumberedQuery: {
+                // A server answering garbage may seem to say an ID is in use, or a clip's information
+                // cut short (a clip kept whole): a drawn fault on its server explains the number.
+                if (!r.held && ServerFaultCause(e, r.run_seconds - 15.0, r.run_seconds, true).empty()) {
+                    wrong.push_back(name + " asked for \"" + r.id + "\", but " + DrillChannelName(channel) +
+                                    "'s server did not hold \"" + r.asked_before + "\": no numbered ID was owed");
+                    return wrong;
+                }
+                const std::string want = DrillNumberedId(id, ++numbered, domain);
+                if (!names(want)) return wrong;
+                owed = want;
+                break;
+            }
+            case DrillServerKind::CueUp:
+            case DrillServerKind::CueUpAt:
+            case DrillServerKind::Load:
+                if ((r.kind == DrillServerKind::Load) == records)
+                    wrong.push_back(name + (records ? " sent in a record" : " sent in a play"));
+                else
+                    names(owed);
+                break;
+            case DrillServerKind::ClipFields: {
+                if (!names(owed)) break;
+                // The kill date counts from the day the station's clock reads as the record starts
+                // (either day within a second or two of midnight).
+                const double local = window_.start_seconds + r.run_seconds + OffsetAt(r.run_seconds) / 1000.0;
+                const DateValue today = window_.first_date + DateValue::Days{std::floor(local / 86400.0)};
+                const double into = std::fmod(local, 86400.0);
+                std::vector<DrillClipFields> owed_fields = {DrillOwedClipFields(today, p.kill_days, p.description, p.agency, p.type, domain)};
+                if (into < 2.0) owed_fields.push_back(DrillOwedClipFields(today - DateValue::Days{1.0}, p.kill_days, p.description, p.agency, p.type, domain));
+                if (into > 86398.0) owed_fields.push_back(DrillOwedClipFields(today + DateValue::Days{1.0}, p.kill_days, p.description, p.agency, p.type, domain));
+                const DrillClipFields& f = r.fields;
+                const auto same = [&](const DrillClipFields& o) {
+                    return f.mask == o.mask && f.kill_day == o.kill_day && f.kill_month == o.kill_month && f.kill_year == o.kill_year &&
+                           f.description == o.description && f.agency == o.agency && f.type == o.type;
+                };
+                if (std::any_of(owed_fields.begin(), owed_fields.end(), same)) break;
+                const DrillClipFields& o = owed_fields.front();
+                char b[160];
+                if (f.mask != o.mask) {
+                    std::snprintf(b, sizeof b, " carry the fields of mask %d, not %d", f.mask, o.mask);
+                } else if (f.kill_day != o.kill_day || f.kill_month != o.kill_month || f.kill_year != o.kill_year) {
+                    std::snprintf(b, sizeof b, " give the kill date %04d-%02d-%02d, not %04d-%02d-%02d (%d days on)", f.kill_year,
+                                  f.kill_month, f.kill_day, o.kill_year, o.kill_month, o.kill_day, p.kill_days);
+                } else if (f.description != o.description) {
+                    std::snprintf(b, sizeof b, " give the description \"%s\", not \"%s\"", f.description.c_str(), o.description.c_str());
+                } else if (f.agency != o.agency) {
+                    std::snprintf(b, sizeof b, " give the agency \"%s\", not \"%s\"", f.agency.c_str(), o.agency.c_str());
+                } else {
+                    std::snprintf(b, sizeof b, " give the type \"%s\", not \"%s\"", f.type.c_str(), o.type.c_str());
+                }
+                wrong.push_back(name + b);
+                break;
+            }
+            case DrillServerKind::TextAttribute: {
+                if (!domain.extended_ids || !names(owed)) break;
+                for (const auto& [number, text] : DrillOwedAttributes("SV-" + std::to_string(channel), p.description, p.agency))
+                    if (number == r.attribute && text != r.text)
+                        wrong.push_back(name + " " + std::to_string(number) + " reads \"" + r.text + "\", not \"" + text + "\"");
+                break;
+            }
+            default: break;
+        }
+    }
+    return wrong;
+}
+
+std::string StartLedger::PartnerFinding(const Entry& e, size_t run_index, bool& doubled) const {
     doubled = false;
     const int channel = e.due.channel;
     if (channel < kDrillFirstProtected || channel >= kDrillFirstProtected + kDrillProtectOffset) return "";
+    if (run_index >= e.received.size()) return "";
     const int partner = channel + kDrillProtectOffset;
     const std::string name = "its protect partner " + DrillChannelName(partner);
     const int command = CommandOf(e);
+    // The copies of this run: those from a couple of seconds before its first block up to the
+    // next run's.
+    const double first = e.received[run_index];
+    const double from = run_index == 0 ? -1e18 : first - 2.0;
+    const double to = run_index + 1 < e.received.size() ? e.received[run_index + 1] - 2.0 : 1e18;
+    std::vector<ServerReceipt> copies;
+    for (const ServerReceipt& r : e.partner)
+        if (r.run_seconds >= from && r.run_seconds < to) copies.push_back(r);
     if (!PartnerCopies(command))
-        return e.partner.empty() ? "" : name + " received it, and its protect settings give the partner no copy of it";
-    const double first = e.received.front();
-    if (e.partner.size() > 1) {
+        return copies.empty() ? "" : name + " received it, and its protect settings give the partner no copy of it";
+    if (copies.size() > 1) {
         doubled = true;
-        std::string line = name + " received it " + std::to_string(e.partner.size()) + " times (";
-        for (size_t k = 0; k < e.partner.size(); ++k)
-            line += (k ? ", " : "") + RunDateTimeText(e.partner[k].run_seconds) + SenderText(e.partner[k].sender);
+        std::string line = name + " received it " + std::to_string(copies.size()) + " times (";
+        for (size_t k = 0; k < copies.size(); ++k)
+            line += (k ? ", " : "") + RunDateTimeText(copies[k].run_seconds) + SenderText(copies[k].sender);
         return line + ")";
     }
-    if (e.partner.empty()) {
-        // Its copy goes in the same tick: a server losing datagrams, or the master killed then,
-        // explains one missing.
-        if (!ServerFaultCause(e, first - 15.0, first + 20.0, true).empty() || !RestartCause(first - 5.0, first + 20.0).empty())
-            return "";
-        return name + " never received it";
-    }
-    const ServerReceipt& copy = e.partner.front();
-    const ServerReceipt& main = e.firsts.front();
+    // Its copy goes in the same tick: a server losing datagrams, or the master killed then,
+    // explains one missing, or a block of its conversation missing.
+    const bool explained =
+        !ServerFaultCause(e, first - 15.0, first + 20.0, true).empty() || !RestartCause(first - 5.0, first + 20.0).empty();
+    if (copies.empty()) return explained ? "" : name + " never received it";
+    const ServerReceipt& copy = copies.front();
+    const ServerReceipt& main = e.firsts[run_index];
     if (copy.kind != DrillServerKind::None && main.kind != DrillServerKind::None && copy.kind != main.kind)
         return name + " received " + DrillBlockName(copy.kind) + ", not " + DrillBlockName(main.kind);
     const auto plan = plans_.find(e.due.event);
+    if (plan == plans_.end()) return "";
+    const Plan& p = plan->second;
     const size_t weekday = static_cast<size_t>(WeekdayOf(e.due.date));
-    if (plan != plans_.end() && weekday < plan->second.ids.size() && (copy.kind == DrillServerKind::IdQuery || copy.kind == DrillServerKind::IdCue)) {
+    const bool has_id = copy.kind == DrillServerKind::IdQuery || copy.kind == DrillServerKind::IdCue;
+    const auto in_run = [&](double t) { return t >= copy.run_seconds - 0.001 && t <= copy.run_seconds + 30.0; };
+    if (has_id && weekday < p.ids.size()) {
         // A record's partner in the same domain records under the ID with the protect text
         // appended; a play's plays the ID itself.
-        std::string id = plan->second.ids[weekday];
-        if (copy.kind == DrillServerKind::IdQuery) id = (id + kDrillProtectAppend).substr(0, 8);
+        const std::string id =
+            DrillOwedId(copy.kind == DrillServerKind::IdQuery ? p.ids[weekday] + kDrillProtectAppend : p.ids[weekday], DomainOf(partner));
         if (copy.id != id) return name + " received the ID \"" + copy.id + "\", not \"" + id + "\"";
+        if (const std::vector<std::string> steps = StepsWrong(e, e.partner_steps, partner, copy.run_seconds, id, name + "'s ");
+            !steps.empty())
+            return steps.front();
     }
     for (const ServerReceipt& r : e.outs)
-        if (r.channel == partner && plan != plans_.end() && r.frames != plan->second.out_frames)
-            return name + "'s out point 44 15 reads " + FramesText(r.frames) + ", not " + FramesText(plan->second.out_frames);
+        if (const std::string want = DrillTimecodeLabel(p.out_seconds, DomainOf(partner));
+            r.channel == partner && in_run(r.run_seconds) && r.timecode != want)
+            return name + "'s out point 44 15 reads " + r.timecode + ", not " + want;
+    // Its clip run as the main channel's, and an Exact Record's end at the event's end.
+    const DrillServerKind run = RunKindOf(command);
+    bool ran = false, ended = false;
+    for (const ServerReceipt& r : e.partner_runs) {
+        if (!in_run(r.run_seconds)) continue;
+        if (r.block == ServerBlock::End) {
+            ended = true;
+            if (const std::string want = DrillTimecodeLabel(p.end_seconds, DomainOf(partner)); r.timecode != want)
+                return name + "'s end time code C4 87 reads " + r.timecode + ", not " + want;
+            continue;
+        }
+        if (r.kind != DrillServerKind::None && r.kind != run)
+            return name + "'s clip run by " + DrillBlockName(r.kind) + ", not " + DrillBlockName(run);
+        ran = true;
+    }
+    if (explained || !e.reports.empty()) return "";
+    if (run != DrillServerKind::None && !ran) return name + "'s " + RunBlockName(command) + " never came";
+    if (command == 4 && !ended) return name + "'s end time code C4 87 never came";
     return "";
 }
 
@@ -750,10 +1051,21 @@ void StartLedger::JudgeServer(const Entry& e, Judged& j, std::vector<double>& la
     const double due = e.due.RunSeconds(window_);
     const size_t n = e.received.size();
     if (RerunAfterRestart(e)) {
+        // Only the second run's being is excused: each run must send what the event owes.
         ++t.rerun_after_restart;
         if (e.due.checked) ++t.due, ++t.server_due, ++t.reported;
         j.notes.push_back(head + ": run again after a restart: its earlier run was made early by the stepped clock (received " +
                           RunDateTimeText(e.received[0]) + " and " + RunDateTimeText(e.received[1]) + ")");
+        bool sent_wrong = false;
+        for (size_t k = 0; k < n; ++k) {
+            std::vector<std::string> wrong = WhatWasWrong(e, k);
+            bool partner_doubled = false;
+            if (std::string partner = PartnerFinding(e, k, partner_doubled); !partner.empty()) wrong.push_back(partner);
+            const std::string run = k == 0 ? " (its early run)" : " (its run again after the restart)";
+            for (const std::string& w : wrong) j.findings.push_back(head + ": " + w + run);
+            sent_wrong = sent_wrong || !wrong.empty();
+        }
+        t.wrong += sent_wrong;
         return;
     }
     // A server start is what its server received.
@@ -769,9 +1081,9 @@ void StartLedger::JudgeServer(const Entry& e, Judged& j, std::vector<double>& la
     const bool runs_clip = *RunBlockName(command) != '\0';
     // What it sent: the whole command its event owes, and its protect partner's copy, once.
     if (n == 1) {
-        std::vector<std::string> wrong = WhatWasWrong(e);
+        std::vector<std::string> wrong = WhatWasWrong(e, 0);
         bool partner_doubled = false;
-        const std::string partner = e.due.checked ? PartnerFinding(e, partner_doubled) : "";
+        const std::string partner = e.due.checked ? PartnerFinding(e, 0, partner_doubled) : "";
         if (partner_doubled) {
             ++t.doubled;
             j.findings.push_back(head + ": " + partner);
@@ -854,7 +1166,7 @@ void StartLedger::JudgeServer(const Entry& e, Judged& j, std::vector<double>& la
         if (it == e.runs.end()) {
             ran = false;
             not_run = std::string("its ") + RunBlockName(command) + " never came";
-        } else if (command == 6) {
+        } else if (command == 6 && !DomainOf(e.due.channel).extended_ids) {
             const double time = due + kDrillExactLeadSeconds - kDrillExactPlayLeadSeconds;
             const double play_ms = (*it - time) * 1000.0;
             if (std::fabs(play_ms) > kDrillLateMs) {
@@ -866,16 +1178,30 @@ void StartLedger::JudgeServer(const Entry& e, Judged& j, std::vector<double>& la
             }
         }
     }
-    if (ran && command == 4) {
+    // On an extended-ID domain an Exact Record or Exact Play is started by the timed start, at its
+    // start time to the frame, and ends as its clip does (no end time code).
+    if (ran && (command == 4 || command == 6) && DomainOf(e.due.channel).extended_ids) {
+        const auto it = std::find_if(e.timed.begin(), e.timed.end(), [&](const ServerReceipt& x) { return after_first(x.run_seconds); });
+        const std::string want = DrillTimecodeLabel(plans_.at(e.due.event).start_seconds, DomainOf(e.due.channel));
+        if (it == e.timed.end()) {
+            ran = false;
+            not_run = "its timed start C4 CD never came";
+        } else if (it->timecode != want) {
+            ++t.wrong;
+            j.findings.push_back(head + ": its timed start C4 CD reads " + it->timecode + ", not its start " + want);
+            return;
+        }
+    } else if (ran && command == 4) {
         const auto it = std::find_if(e.ends.begin(), e.ends.end(), [&](const auto& x) { return after_first(x.first); });
         if (it == e.ends.end()) {
             ran = false;
             not_run = "its end time code C4 87 never came";
-        } else if (std::llround(it->second * kDrillFps) != plans_.at(e.due.event).end_frames) {
+        } else if (const std::string want = DrillTimecodeLabel(plans_.at(e.due.event).end_seconds, DomainOf(e.due.channel));
+                   e.end_labels[static_cast<size_t>(it - e.ends.begin())] != want) {
             // Nothing drawn makes a station send another end: the recording would end elsewhere.
             ++t.wrong;
-            j.findings.push_back(head + ": its end time code C4 87 reads " + FramesText(std::llround(it->second * kDrillFps)) +
-                                 ", not " + FramesText(plans_.at(e.due.event).end_frames));
+            j.findings.push_back(head + ": its end time code C4 87 reads " + e.end_labels[static_cast<size_t>(it - e.ends.begin())] +
+                                 ", not " + want);
             return;
         }
     }
@@ -919,6 +1245,11 @@ StartLedger::Judged StartLedger::Judge() const {
                               DateTimeText(e.starts[0].date, e.starts[0].started_seconds) + " on its clock, " +
                               StationName(e.starts[1].station) + " at " +
                               DateTimeText(e.starts[1].date, e.starts[1].started_seconds) + ")");
+            // Only the second run's being is excused: each run must tell the device what is owed.
+            if (const std::string bad = DeviceFinding(e); !bad.empty()) {
+                ++t.wrong;
+                j.findings.push_back(head + ": " + bad + " (on one of its runs, the second after a restart)");
+            }
             continue;
         }
         if (n > 1) {
@@ -930,16 +1261,11 @@ StartLedger::Judged StartLedger::Judge() const {
             }
             j.findings.push_back(line + ")" + TakenAgainOnTakeover(e.starts[0].true_run_seconds, e.starts[1].true_run_seconds));
         }
-        // What the device was told: a deck's command, the router's take.
-        if (const auto plan = plans_.find(e.due.event); plan != plans_.end() && !plan->second.device.empty()) {
-            const std::string& want = plan->second.device;
-            const auto bad = std::find_if(e.seen.begin(), e.seen.end(), [&](const std::string& w) { return !w.empty() && w != want; });
-            if (bad != e.seen.end()) {
-                ++t.wrong;
-                j.findings.push_back(head + ": " + DrillChannelName(e.due.channel) + " was told " + *bad + ", not " + want);
-                if (e.due.checked) ++t.due;
-                continue;
-            }
+        if (const std::string bad = DeviceFinding(e); !bad.empty()) {
+            ++t.wrong;
+            j.findings.push_back(head + ": " + bad);
+            if (e.due.checked) ++t.due;
+            continue;
         }
         if (!e.due.checked) continue;
         ++t.due;

@@ -34,9 +34,26 @@ struct ObservedStart {
 // run: a record's 20 02, a play's 20 01 (an Exact Play's timed to leave the station 364 ms before
 // its start). And an Exact Record's end time code (C4 87), which ends its recording exactly. An
 // out point, a run or an end block names the event of the start whose conversation it belongs to.
-enum class ServerBlock { First, Run, End, Out };
+// A step is a block of the start's conversation after its first that names an ID: a record's
+// cue-up (A8 02, or AC 02 with a preset time code), a play's load (28 31), a numbered ID asked
+// after the server said the first was in use (C8 4A again), and the clip fields and text
+// attributes a record writes (CF 44, CF CC).
+// On the long-ID domain a record's or play's first block is the long-ID lookup (CF C4, the ID in
+// full), and an Exact Record or Exact Play is started by the timed start (C4 CD, its start time).
+enum class ServerBlock { First, Run, End, Out, Step, Timed };
 // What a block asks of the server.
-enum class DrillServerKind { None, IdQuery, IdCue, Stop, Pause, Rewind, FastForward, Record, Play, OutPoint, EndTimecode };
+enum class DrillServerKind {
+    None, IdQuery, IdCue, Stop, Pause, Rewind, FastForward, Record, Play, OutPoint, EndTimecode,
+    CueUp, CueUpAt, Load, NumberedQuery, ClipFields, TextAttribute, LongIdLookup, TimedStart
+};
+// The clip fields a CF 44 block writes, as read from it: the mask of the fields it carries (8 the
+// kill date, 16 the description, 32 the agency, 64 the type) and their values (texts with their
+// NUL padding taken off; the kill date as day, month and year).
+struct DrillClipFields {
+    int mask = 0;
+    int kill_day = 0, kill_month = 0, kill_year = 0;
+    std::string description{}, agency{}, type{};
+};
 struct ServerReceipt {
     int channel = 0;
     int event = 0;            // the event its ID names; 0 for a transport command
@@ -46,7 +63,15 @@ struct ServerReceipt {
     DrillServerKind kind = DrillServerKind::None;   // None: the block the `block` names, as owed
     std::string id{};         // a first block's ID as sent (its padding taken off)
     int64_t frames = -1;      // an out point's or end time code's frames (25 a second)
+    std::string timecode{};   // an out point's or end time code's label as sent ("00:04:59;24")
     int sender = 0;           // the station that sent it: 1 master, 2 backup, 0 not known
+    // A numbered ID's query: the ID asked before it under the job's tag, and whether the server
+    // held that ID when the drill read its traffic (only a held ID owes a numbered one).
+    std::string asked_before{};
+    bool held = true;
+    DrillClipFields fields{};   // a CF 44 block's fields
+    int attribute = 0;          // a CF CC block's attribute number, and its text
+    std::string text{};
 };
 
 // A start more than a frame (40 ms) off its due time is late unless a drawn fault explains it.
@@ -57,6 +82,36 @@ inline constexpr double kDrillExactLeadSeconds = 10.0;
 inline constexpr double kDrillExactPlayLeadSeconds = 0.364;
 // The stations' video standard (PAL): time codes count 25 frames a second.
 inline constexpr int kDrillFps = 25;
+
+// What the ledger needs of a channel's server domain to encode what a start owes on it, from the
+// event the schedule drew: its time codes' rate and drop-frame counting, the longest ID its ID
+// blocks carry, and whether its servers keep a clip's texts as attributes (extended IDs: the
+// description, agency and source go as text attributes CF CC, not as clip fields).
+struct DrillDomainForm {
+    int fps = kDrillFps;
+    bool drop_frame = false;
+    size_t id_length = 8;
+    bool extended_ids = false;
+};
+
+// The label a time code block carries for a duration or a time of day (seconds, frames as their
+// fraction) on a domain: hours, minutes, seconds and frames at its frame rate, counted drop-frame
+// where it drops (a drop-frame domain's frames run at 1000/1001 of its rate).
+std::string DrillTimecodeLabel(double seconds, const DrillDomainForm& domain);
+
+// The ID a block names for an event's ID on a domain: cut to the domain's ID length.
+std::string DrillOwedId(const std::string& id, const DrillDomainForm& domain);
+// The numbered ID a record asks for the count-th time its ID was in use: the ID with the count
+// after it, the ID cut so that both fit the domain's ID length (D0013, 1: D00131; 2: D00132).
+std::string DrillNumberedId(const std::string& id, int count, const DrillDomainForm& domain);
+// The clip fields a record's CF 44 owes: the kill date kill_days after the day it starts; the
+// description, the agency (on a domain without extended IDs) and the type.
+DrillClipFields DrillOwedClipFields(DateValue day, int kill_days, const std::string& description, const std::string& agency,
+                                    const std::string& type, const DrillDomainForm& domain);
+// A text attribute's number and what a record owes it on an extended-ID domain: 1 the source
+// (the channel's label and "-QVX_AUTO", 19 characters at most), 12 the description, 13 the agency.
+std::vector<std::pair<int, std::string>> DrillOwedAttributes(const std::string& label, const std::string& description,
+                                                              const std::string& agency);
 
 // What the router is told of a take, as the drill names it ("take of source 5 to destination 12",
 // and " on level 1" where the router's protocol carries its levels).
@@ -114,6 +169,8 @@ public:
     void Received(const ServerReceipt& receipt);
     // The faults drawn for the run: what explains a start that came late or did not come.
     void SetFaults(std::vector<DrillFault> faults) { faults_ = std::move(faults); }
+    // The domain a server channel is in (PAL with 8-character IDs unless told).
+    void SetDomain(int channel, const DrillDomainForm& domain) { domains_[channel] = domain; }
     // The clock of the station that runs the automation is this far ahead of run time from
     // run_seconds on (told when it changes).
     void ClockOffset(double run_seconds, double offset_ms);
@@ -151,10 +208,15 @@ private:
         std::vector<double> received;   // run seconds of each first block (server channels)
         std::vector<double> runs;       // run seconds of each block that ran the clip
         std::vector<std::pair<double, double>> ends;   // an Exact Record's end blocks: (run seconds, time of day)
+        std::vector<std::string> end_labels;           // their labels, as `ends`
         std::vector<ServerReceipt> firsts;        // the first blocks themselves, as `received`
         std::vector<ServerReceipt> run_blocks;    // the blocks that ran the clip, as `runs`
         std::vector<ServerReceipt> outs;          // a record's out points
         std::vector<ServerReceipt> partner;       // the first blocks its protect partner received
+        std::vector<ServerReceipt> steps;         // the steps of its conversation that name an ID
+        std::vector<ServerReceipt> partner_steps; // its protect partner's steps
+        std::vector<ServerReceipt> partner_runs;  // its protect partner's run and end blocks
+        std::vector<ServerReceipt> timed;         // its timed starts (the long-ID domain)
         std::vector<std::string> seen;            // what its device was told, a start at a time
     };
     // What the schedule meant of an event: its server command, its IDs, its out point and the time
@@ -162,10 +224,13 @@ private:
     struct Plan {
         int command = 0;
         double end_seconds = -1;
-        int64_t out_frames = -1;    // a record's duration
-        int64_t end_frames = -1;    // its end, as a time of day in frames
+        double out_seconds = -1;    // a record's duration
+        double start_seconds = -1;  // its start time of day (a timed start's)
         std::vector<std::string> ids;   // the day's ID by weekday (0 Sunday)
-        std::string device;         // a deck's "Record" or "Play", the router's take
+        std::string device;         // a deck's "Record" or "Play", the router's take, a converter's recall
+        std::vector<std::string> settings;   // a processing amplifier's settings, each as the drill names it
+        int kill_days = 0;          // a record's clip texts and kill days
+        std::string description, agency, type;
     };
     // The tally, the findings and the notes, all from one walk over the entries.
     struct Judged {
@@ -177,10 +242,25 @@ private:
     };
     Judged Judge() const;
     void JudgeServer(const Entry& e, Judged& j, std::vector<double>& late) const;
-    // What a start sent, against what its event owes: one finding each thing wrong.
-    std::vector<std::string> WhatWasWrong(const Entry& e) const;
-    // Its protect partner's copy: "" when it got what the protect settings allow, once.
-    std::string PartnerFinding(const Entry& e, bool& doubled) const;
+    // What the run_index-th run of a start sent (its first block received[run_index] and the
+    // blocks of its conversation after it), against what its event owes: one finding each thing
+    // wrong.
+    std::vector<std::string> WhatWasWrong(const Entry& e, size_t run_index) const;
+    // Its protect partner's copy of that run: "" when it got what the protect settings allow,
+    // once, and every block of it as owed.
+    std::string PartnerFinding(const Entry& e, size_t run_index, bool& doubled) const;
+    // The steps of a conversation on `channel` from its first block at run time `at` on, against
+    // the ID `id` it owes (and the numbered IDs after it, only when the server held the ID asked
+    // before): each block's ID, a record's clip fields and attributes. `who` heads each finding.
+    std::vector<std::string> StepsWrong(const Entry& e, const std::vector<ServerReceipt>& steps, int channel, double at,
+                                        const std::string& id, const std::string& who) const;
+    DrillDomainForm DomainOf(int channel) const;
+    // What a processing amplifier's start was told against the settings its event owes: "" when
+    // each owed setting was told as owed.
+    std::string SettingsFinding(const Entry& e) const;
+    // What a device start was told against what its event owes (SettingsFinding among it): "" when
+    // as owed.
+    std::string DeviceFinding(const Entry& e) const;
     void PartnerReceived(const ServerReceipt& r);
     void UnexpectedReceipt(const ServerReceipt& r);
     static bool IsServer(const Entry& e) { return e.due.channel >= 1 && e.due.channel <= kDrillChannels; }
@@ -214,6 +294,7 @@ private:
     std::vector<DrillFault> faults_;
     std::vector<std::pair<double, double>> offsets_;   // (run seconds, ms ahead)
     std::map<int, Plan> plans_;                        // by event
+    std::map<int, DrillDomainForm> domains_;           // by server channel
     DrillWindow window_;
     std::vector<Entry> entries_;
     std::map<int, std::vector<size_t>> by_channel_;

@@ -13,7 +13,7 @@
 namespace {
 
 const char* kUsage =
-    "usage: qvx-drill [--hours H] [--seed S] [--seeds N] [--events E] [--folder DIR] [--keep] [--no-forward-step]\n"
+    "usage: qvx-drill [--hours H] [--seed S] [--seeds N] [--events E] [--folder DIR] [--keep] [--no-forward-step] [--kinds]\n"
     "                 [--help]\n"
     "Runs the chaos drill (a day of station time on manual clocks) for each seed, prints the table\n"
     "and exits 0 when every check of every run held.\n"
@@ -24,6 +24,7 @@ const char* kUsage =
     "  --folder DIR the stations' homes (one folder a seed under it); kept\n"
     "  --keep       keep the stations' homes of runs that held too\n"
     "  --no-forward-step  leave the clock's forward step out (drawn all the same)\n"
+    "  --kinds      print, for each seed, the starts of each kind of event its run owes, and run nothing\n"
     "  --help       show this text\n";
 
 double CpuSeconds() {
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     qvx::DrillOptions base;
     long long seeds = 1;
     std::string folder;
+    bool kinds = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         long long v = 0;
@@ -62,10 +64,21 @@ int main(int argc, char** argv) {
         else if (a == "--folder" && has) folder = argv[++i];
         else if (a == "--keep") base.keep = true;
         else if (a == "--no-forward-step") base.no_forward_step = true;
+        else if (a == "--kinds") kinds = true;
         else {
             std::cerr << "qvx-drill: unknown option or bad value \"" << a << "\"\n" << kUsage;
             return 2;
         }
+    }
+    if (kinds) {
+        std::vector<std::pair<uint64_t, qvx::DrillKinds>> runs;
+        for (long long k = 0; k < seeds; ++k) {
+            qvx::DrillOptions o = base;
+            o.seed = base.seed + static_cast<uint64_t>(k);
+            runs.emplace_back(o.seed, qvx::KindsOfRun(o));
+        }
+        std::cout << qvx::DrillKindsText(runs) << std::flush;
+        return 0;
     }
     std::vector<qvx::DrillResult> results;
     bool held = true;

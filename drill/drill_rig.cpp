@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 
@@ -125,6 +126,7 @@ void DrillStation::Start() {
     st_->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
     st_->Start();
     taken_starts = 0;
+    gpi_seen.clear();
     ++starts_;
 }
 
@@ -176,8 +178,8 @@ std::vector<std::string> DrillStation::DestroyAsKilled() {
 
 // --- The rig -------------------------------------------------------------------------------------
 
-DrillRig::DrillRig(std::filesystem::path folder, const platform::LocalDateTime& start)
-    : folder_(std::move(folder)), equipment_clock_(start), room_clock_(start) {
+DrillRig::DrillRig(std::filesystem::path folder, const platform::LocalDateTime& start, int fps)
+    : folder_(std::move(folder)), fps_(fps), equipment_clock_(start), room_clock_(start) {
     ready_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
     ListComputers();
 }
@@ -205,21 +207,36 @@ bool DrillRig::ServeDevices() {
 bool DrillRig::ServeChannels(const DrillAddresses& addresses, const DrillSchedule& schedule) {
     addresses_ = addresses;
     SimOptions options;
-    options.pal = true;
+    options.pal = fps_ == kDrillPalFps;
+    // The long-ID domain's servers take IDs longer than 32 characters' worth of room: the station
+    // reads them as taking 32, the timed start with them.
+    SimCatalogue& long_ids = options.domains[kDrillLongIdDomain];
+    long_ids.max_id_length = 40;
+    int server_ids = 0;
     for (const auto& [id, seconds] : schedule.clips) {
         SimClip clip;
-        clip.duration_frames = static_cast<int64_t>(seconds) * 25;
-        clip.som_frames = 10LL * 3600 * 25;
+        clip.duration_frames = static_cast<int64_t>(seconds) * fps_;
+        clip.som_frames = 10LL * 3600 * fps_;
+        if (id.size() > 8) {
+            // A server of the long-ID domain keeps its clips under ClipID8s of its own.
+            char id8[16];
+            std::snprintf(id8, sizeof id8, "L%07d", ++server_ids);
+            clip.long_id = id;
+            long_ids.AddClip(id8, clip);
+            continue;
+        }
         std::string id8 = id;
         id8.resize(8, '\0');
         options.AddClip(id8, clip);
     }
     options.added.clear();
+    long_ids.added.clear();
     servers_ = std::make_unique<VideoServerSim>(equipment_loop_, options);
     for (int ch = 1; ch <= kDrillChannels; ++ch) {
         const int server = (ch - 1) / kDrillCodecsPerServer + 1;
         const int codec = (ch - 1) % kDrillCodecsPerServer + 1;
-        if (!servers_->AddChannel({ch, addresses.Server(server), kDrillServerPort, codec, 1}).ok()) {
+        const int domain = DrillLongIdChannel(ch) ? kDrillLongIdDomain : 1;
+        if (!servers_->AddChannel({ch, addresses.Server(server), kDrillServerPort, codec, domain}).ok()) {
             servers_.reset();
             return false;
         }
@@ -230,7 +247,7 @@ bool DrillRig::ServeChannels(const DrillAddresses& addresses, const DrillSchedul
 std::string DrillRig::StationIni(const DrillStation& s, const DrillStation& partner) const {
     const bool master = s.number() == 1;
     std::string q = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=" + s.address() + "\r\n";
-    q += "[General_Settings]\r\nVideo_Standard=PAL\r\nEventBase_Trace=1\r\nEventBase_Auto_Load=1\r\nProtect_Append=" +
+    q += "[General_Settings]\r\nVideo_Standard=" + std::string(fps_ == kDrillPalFps ? "PAL" : "NTSC") + "\r\nEventBase_Trace=1\r\nEventBase_Auto_Load=1\r\nProtect_Append=" +
          std::string(kDrillProtectAppend) + "\r\n";
     q += "EventBase_Redundancy=1\r\nEventBase_Master=" + std::string(master ? "1" : "0") + "\r\n";
     q += "EventBase_Master_IP_1=" + partner.address() + "\r\n";
@@ -241,7 +258,7 @@ std::string DrillRig::StationIni(const DrillStation& s, const DrillStation& part
         const int codec = (ch - 1) % kDrillCodecsPerServer + 1;
         q += "[SV " + std::to_string(ch) + "]\r\nSV_IP_Address=" + addresses_.Server(server) +
              "\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(kDrillServerPort) + "\r\nSV_Channel=" +
-             std::to_string(codec) + "\r\nSV_Domain=1\r\nSV_Label=SV-" + std::to_string(ch) + "\r\n";
+             std::to_string(codec) + "\r\nSV_Domain=" + std::to_string(DrillLongIdChannel(ch) ? kDrillLongIdDomain : 1) + "\r\nSV_Label=SV-" + std::to_string(ch) + "\r\n";
         if (ch >= kDrillFirstProtected && ch < kDrillFirstProtected + kDrillProtectOffset) {
             q += "SV_Protect_Server=" + std::to_string(ch + kDrillProtectOffset) +
                  "\r\nSV_Protect_Record=" + std::to_string(kDrillProtectRecord) +

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,8 @@ public:
     std::string LogFolder() const { return (home_ / "logs").string(); }
     // How many of the server executor's measured starts the drill has taken.
     size_t taken_starts = 0;
+    // The GPI actions the drill has seen started by this run of the station.
+    std::set<std::string> gpi_seen;
     int starts_ = 0;   // how many times the station was started
 
     platform::ManualClock clock;
@@ -122,8 +125,9 @@ private:
 
 class DrillRig {
 public:
-    // The folder holds the two stations' homes (master/, backup/).
-    DrillRig(std::filesystem::path folder, const platform::LocalDateTime& start);
+    // The folder holds the two stations' homes (master/, backup/); `fps`: the stations' and
+    // servers' video standard (25 PAL, 30 NTSC).
+    DrillRig(std::filesystem::path folder, const platform::LocalDateTime& start, int fps = 25);
     ~DrillRig();
 
     // Binds the servers (false when an address of this process is taken: try another attempt).
@@ -173,6 +177,7 @@ private:
     std::string StationIni(const DrillStation& s, const DrillStation& partner) const;
 
     std::filesystem::path folder_;
+    int fps_ = 25;
     DrillAddresses addresses_;
     std::vector<int> server_ports_;
     platform::ManualClock equipment_clock_;

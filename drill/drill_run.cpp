@@ -12,9 +12,11 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "automation/automation.h"
+#include "automation/executors.h"
 #include "automation/problem_window.h"
 #include "automation/server_executor.h"
 #include "eventbase/redundancy_link.h"
@@ -29,6 +31,7 @@
 #include "eventbase/eventbase_file.h"
 #include "eventbase/eventbase_store.h"
 #include "core/activity_log.h"
+#include "core/number_reading.h"
 #include "platform/ini_file.h"
 #include "station/alarm_window.h"
 #include "station/station.h"
@@ -46,6 +49,9 @@ DrillWindow WindowOf(const DrillOptions& o, DrillRandom& random) {
     // A week's any day, so that the days of the week the events keep all come round.
     w.first_date = DateSerial(2026, 3, 1) + DateValue::Days{static_cast<double>(random.Between(0, 6))};
     w.hours = o.hours;
+    // Every third seed's stations run NTSC (30 frames a second), the others PAL (25): the
+    // standard is the station's, one for all its domains.
+    w.fps = o.seed % 3 == 0 ? kDrillNtscFps : kDrillPalFps;
     // The run passes midnight half way (a day from noon to noon).
     w.start_seconds = o.hours <= 48 ? 86400.0 - o.hours * 1800.0 : 43200.0;
     return w;
@@ -100,6 +106,43 @@ void Harvest(DrillStation& s, StartLedger& ledger, double run_seconds, const std
         ledger.Started(o);
         w->cmdOK.Click();
     }
+    // A GPI action sends nothing: its start is the GPI executor taking its element's first tick.
+    Executors& x = s.automation()->executors();
+    for (int n = 1; const ExecutorSlot* slot = x.Slot(ExecutorKind::Gpi, n); ++n) {
+        if (slot->EventIndex <= 0 || slot->Phase != kPhaseStart || slot->Ticks < 1) continue;
+        char key[96];
+        std::snprintf(key, sizeof key, "%d %llu %.3f %.0f", slot->EventIndex, static_cast<unsigned long long>(slot->EventIdentity),
+                      slot->DueSeconds, slot->RunDate.Serial());
+        if (!s.gpi_seen.insert(key).second) continue;
+        const platform::LocalDateTime now = s.clock.LocalNow();
+        ObservedStart o;
+        o.station = s.number();
+        o.channel = kDrillGpiKey;
+        o.date = slot->RunDate;
+        o.due_seconds = slot->DueSeconds;
+        o.started_seconds = now.hour * 3600.0 + now.minute * 60.0 + now.second + now.millisecond / 1000.0;
+        if (DateOf(now) != slot->RunDate) o.started_seconds += (DateOf(now) - slot->RunDate).count() * 86400.0;
+        o.late_ms = (o.started_seconds - o.due_seconds) * 1000.0;
+        o.true_run_seconds = run_seconds;
+        ledger.Started(o);
+    }
+}
+
+// A quarter of the records find each of their day IDs held on the servers by a protected clip (as a
+// clip kept from an earlier day would be): the station must record them under a numbered ID,
+// which the ledger then owes, and it owes none where the server held nothing.
+void HoldSomeRecordIds(VideoServerSim& servers, const DrillSchedule& schedule) {
+    for (const PlannedEvent& p : schedule.events) {
+        const ServerPart& s = p.record.server[0];
+        if (p.device != DrillDevice::Server || p.number % 4 != 0 || s.EveryDayID.empty() || s.EveryDayID[0] != 'D') continue;
+        for (std::string id : s.DayIDs) {
+            id.resize(8, '\0');
+            SimClip clip;
+            clip.protect = true;
+            servers.options().AddClip(id, clip);
+        }
+    }
+    servers.options().added.clear();
 }
 
 // Tells the ledger of what the simulated servers received since the last look (drill_receipts.h),
@@ -213,6 +256,23 @@ void ReportLoggedErrors(DrillStation& s, const DrillWindow& window, StartLedger&
     }
 }
 
+// The master's table as its copy over the redundancy link carries it: the link sends a slot's
+// start and end seconds with 15 significant digits, so a time the editor summed from a start
+// and a duration with frames (85140.68000000001) arrives as 85140.68.
+EventTable AsTheLinkCarriesIt(const EventTable& table) {
+    EventTable copy = table;
+    for (int i = 1; i <= copy.UBound(); ++i) {
+        EventRecord* e = copy.Event(i);
+        for (int slot = 1; slot <= kSlotCodeCount; ++slot) {
+            if (SubEventHead* h = e->Head(slot)) {
+                h->StartSeconds = std::strtod(NumberText(h->StartSeconds).c_str(), nullptr);
+                h->EndSeconds = std::strtod(NumberText(h->EndSeconds).c_str(), nullptr);
+            }
+        }
+    }
+    return copy;
+}
+
 void CheckFiles(DrillRig& rig, DrillResult& r) {
     const DateValue today = DateOf(rig.master().clock.LocalNow());
     std::string backup_bytes;
@@ -251,7 +311,7 @@ void CheckFiles(DrillRig& rig, DrillResult& r) {
     }
     // The backup holds the master's schedule, in memory and in its file.
     if (rig.master().Running() && rig.backup().Running()) {
-        const bool same = WriteEventBaseBytes(rig.master().store()->table()) ==
+        const bool same = WriteEventBaseBytes(AsTheLinkCarriesIt(rig.master().store()->table())) ==
                           WriteEventBaseBytes(rig.backup().store()->table());
         r.checks.push_back({"backup's EventBase equals the master's", same, same ? "" : "the tables differ"});
     }
@@ -261,7 +321,7 @@ void CheckFiles(DrillRig& rig, DrillResult& r) {
     // of the backup's file shows.
     if (rig.master().Running() && !backup_bytes.empty()) {
         const EventBaseParse master_read =
-            ParseEventBaseBytes(WriteEventBaseBytes(rig.master().store()->table()), LoadMoment{today, 0});
+            ParseEventBaseBytes(WriteEventBaseBytes(AsTheLinkCarriesIt(rig.master().store()->table())), LoadMoment{today, 0});
         const std::string master_bytes = master_read.table ? WriteEventBaseBytes(*master_read.table) : std::string();
         const bool same = master_bytes == backup_bytes;
         std::string detail;
@@ -580,6 +640,18 @@ void Strike(DrillRig& rig, const DrillFault& f, bool on, FaultJournal& journal, 
     }
 }
 
+// The checked dues of each kind of event.
+std::vector<std::pair<std::string, int>> KindDues(const DrillSchedule& schedule, const DrillWindow& window) {
+    std::map<int, std::string> kind_of;
+    for (const PlannedEvent& p : schedule.events) kind_of[p.number] = DrillKindName(p);
+    std::map<std::string, int> count;
+    for (const DueStart& d : DueStarts(schedule, window))
+        if (d.checked) ++count[kind_of[d.event]];
+    std::vector<std::pair<std::string, int>> dues;
+    for (const std::string& k : DrillKindNames()) dues.emplace_back(k, count[k]);
+    return dues;
+}
+
 std::string FaultCounts(const std::vector<DrillFault>& faults) {
     int counts[kDrillFaultKinds] = {};
     for (const DrillFault& f : faults) ++counts[static_cast<int>(f.kind)];
@@ -617,6 +689,14 @@ DrillResult RunDrill(const DrillOptions& options) {
     const DrillSchedule schedule = GenerateSchedule(schedule_random, window, options.events);
     DrillRandom fault_random = random.Fork(2);
     r.faults = GenerateFaults(fault_random, options.hours);
+    {
+        // Every kind of event the scheduler runs is owed in the checked part of the run.
+        std::string missing;
+        for (const auto& [kind, n] : KindDues(schedule, window))
+            if (n == 0) missing += (missing.empty() ? "" : ", ") + kind;
+        r.checks.push_back({"every kind of event owed in the checked part (" + std::to_string(DrillKindNames().size()) + " kinds)",
+                            missing.empty(), missing.empty() ? "" : "none of: " + missing});
+    }
     if (options.no_forward_step)
         std::erase_if(r.faults, [](const DrillFault& f) { return f.kind == DrillFaultKind::ClockForward; });
     {
@@ -641,12 +721,20 @@ DrillResult RunDrill(const DrillOptions& options) {
 
     StartLedger ledger(schedule, window);
     ledger.SetFaults(r.faults);
-    ServerReceiptReader receipts;
+    // Every channel's domain: the run's rate (no domain counts drop-frame: the station's time
+    // codes never do), the long-ID domain's IDs of up to 32 characters with the timed start.
+    for (int ch = 1; ch <= kDrillChannels; ++ch) {
+        DrillDomainForm form;
+        form.fps = window.fps;
+        if (DrillLongIdChannel(ch)) form.id_length = 32, form.extended_ids = true;
+        ledger.SetDomain(ch, form);
+    }
+    ServerReceiptReader receipts(window.fps);
     LogCursor log_cursors[2];
     std::map<int, double> due_of_event;
     for (const PlannedEvent& p : schedule.events) due_of_event[p.number] = p.due_seconds;
     {
-        DrillRig rig(r.folder, LocalOf(window.first_date, window.start_seconds));
+        DrillRig rig(r.folder, LocalOf(window.first_date, window.start_seconds), window.fps);
         bool served = false;
         for (int attempt = 0; attempt < 32 && !served; ++attempt)
             served = rig.ServeChannels(DrillAddressesOfProcess(attempt), schedule) && rig.ServeDevices();
@@ -655,6 +743,19 @@ DrillResult RunDrill(const DrillOptions& options) {
             return r;
         }
         rig.StartStations(schedule);
+        // A numbered ID is owed only where the server held the ID asked before it.
+        HoldSomeRecordIds(rig.servers(), schedule);
+        receipts.SetCatalogue([&rig](int channel, std::string_view id8) {
+            const SimCodec* c = rig.servers().Channel(channel);
+            return c && rig.servers().options().Catalogue(c->Domain()).clips.contains(std::string(id8));
+        });
+        receipts.SetLongIds([&rig](int channel, std::string_view id8) {
+            const SimCodec* c = rig.servers().Channel(channel);
+            if (!c || c->Domain() != kDrillLongIdDomain) return std::string();
+            const SimCatalogue& cat = rig.servers().options().Catalogue(c->Domain());
+            const auto it = cat.clips.find(std::string(id8));
+            return it == cat.clips.end() ? std::string() : it->second.long_id;
+        });
         FaultJournal journal(r.folder / "faults.log");
         for (const std::string& m : rig.devices().TakeWhatWasSaid()) {
             journal.Line(0, m);
@@ -731,6 +832,25 @@ DrillResult RunDrill(const DrillOptions& options) {
     return r;
 }
 
+DrillKinds KindsOfRun(const DrillOptions& options) {
+    // Drawn as RunDrill draws them.
+    DrillRandom random(options.seed);
+    DrillRandom schedule_random = random.Fork(1);
+    const DrillWindow window = WindowOf(options, random);
+    const DrillSchedule schedule = GenerateSchedule(schedule_random, window, options.events);
+    return DrillKinds{window.fps, KindDues(schedule, window)};
+}
+
+std::string DrillKindsText(const std::vector<std::pair<uint64_t, DrillKinds>>& runs) {
+    std::string out;
+    for (const auto& [seed, kinds] : runs) {
+        out += "seed " + std::to_string(seed) + " (" + (kinds.fps == kDrillPalFps ? "PAL" : "NTSC") + "):";
+        for (const auto& [kind, n] : kinds.dues) out += " " + kind + " " + std::to_string(n) + ";";
+        out += "\n";
+    }
+    return out;
+}
+
 std::string ReplayCommand(const DrillOptions& o) {
     // A run of the build without the sanitizers replays in that build.
     std::string c = std::string("scripts/drill ") + (DrillUnderSanitizers() ? "" : "--release ") + "--hours " +
@@ -776,8 +896,10 @@ std::string DrillSummary(const std::vector<DrillResult>& results) {
            " taken once but its clip not run (no record or play command, no Exact Record end) or reported as not\n"
            " done, with a drawn fault to explain it; lost: neither taken nor reported, or not done with no drawn\n"
            " fault to explain it; wrong: a start whose blocks were not the command its event owes (the kind of\n"
-           " command, the day's ID, a record's out point or an Exact Record's end time code to the frame, the\n"
-           " block that runs the clip, its protect partner's copy, a deck's command, the router's take);\n"
+           " command, every ID its blocks name (a numbered one only where the server held the ID), a record's\n"
+           " out point, clip fields and an Exact Record's end time code to the frame, the block that runs the\n"
+           " clip, its protect partner's whole conversation, a deck's command, the router's take, a proc amp's\n"
+           " settings, a converter's preset; both runs of a start run again after a restart);\n"
            " late>40ms: server starts received more than a frame from their due time (late\n"
            " or early; an Exact Play also by its play command, due 9.636 s after its first block), or on time by\n"
            " the run's clock but not by the automation's where a drawn step moved it, that no drawn fault\n"

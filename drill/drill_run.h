@@ -52,6 +52,16 @@ struct DrillResult {
 
 DrillResult RunDrill(const DrillOptions& options);
 
+// The starts of each kind of event (DrillKindNames) a run of `options` owes in its checked part,
+// and the stations' frames a second, without running it.
+struct DrillKinds {
+    int fps = 25;
+    std::vector<std::pair<std::string, int>> dues;   // by kind, in DrillKindNames' order
+};
+DrillKinds KindsOfRun(const DrillOptions& options);
+// The lines qvx-drill --kinds prints: one a seed, the dues of each kind.
+std::string DrillKindsText(const std::vector<std::pair<uint64_t, DrillKinds>>& runs);
+
 // The table of the runs, one line a seed, and the findings of each run that did not hold, each
 // with the command that replays it.
 std::string DrillSummary(const std::vector<DrillResult>& results);

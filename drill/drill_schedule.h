@@ -1,7 +1,13 @@
-// The drill's EventBase: about 500 events spread over the day on the 96 server channels, drawn
-// from the seed the way an editor would have stored them (records, exact records, plays, exact
-// plays and transport commands; weekly events of chosen days and one-time events), and the list
-// of every start the day owes: each slot on each date its days, dates and activity make it due.
+// The drill's EventBase: about 500 events spread over the day on the 96 server channels and the
+// devices, drawn from the seed the way an editor would have stored them (records, Loop Records,
+// Exact Records, plays, Exact Plays and each transport command; deck records and plays, router
+// takes, processing-amplifier settings, converter presets, alarms and GPI actions; weekly events of
+// chosen days and one-time events), and the list of every start the day owes: each slot on each
+// date its days, dates and activity make it due. Start times and durations carry frames.
+//
+// The first events are one of every kind (each server command on a channel of its own and on a
+// protected one), placed inside the checked part of the run, so that every run, the two-hour
+// seeds too, meets every kind; the rest are drawn over the whole day.
 //
 // Every event on a channel keeps clear of the others on that channel (the editor's conflict check
 // refuses overlaps), so a start seen on a channel at a time names its event without doubt.
@@ -30,6 +36,14 @@ inline constexpr int kDrillCodecsPerServer = 8;
 inline constexpr int kDrillProtectRecord = 1;
 inline constexpr int kDrillProtectPlay = 1;
 inline constexpr const char* kDrillProtectAppend = "P";
+// The station's domains: the 8-byte domain 1 (its servers take IDs of eight characters) and the
+// long-ID domain 2 of server 9's channels 65..72, whose servers take IDs of up to 32 characters
+// (named by the long-ID lookup, an Exact Record or Exact Play started by the timed start). Events
+// there carry IDs of 9 to 32 characters.
+inline constexpr int kDrillLongIdDomain = 2;
+inline constexpr int kDrillLongIdFirst = 65;
+inline constexpr int kDrillLongIdLast = 72;
+inline constexpr bool DrillLongIdChannel(int channel) { return channel >= kDrillLongIdFirst && channel <= kDrillLongIdLast; }
 
 // The devices behind the device server and on the network, each a "channel" of the ledger of its
 // own above the server channels: decks 1..4 (the station's VTR 1..4, the device server's decks on
@@ -41,7 +55,12 @@ inline constexpr int kDrillRouterKey = 110;
 inline constexpr int kDrillProcKey = 120;
 inline constexpr int kDrillConverterKey = 130;
 inline constexpr int kDrillAlarmKey = 140;
-enum class DrillDevice { Server, Deck, Router, Proc, Converter, Alarm };
+inline constexpr int kDrillGpiKey = 150;
+enum class DrillDevice { Server, Deck, Router, Proc, Converter, Alarm, Gpi };
+// The frames of a second the drill's times count: 25 on a PAL station, 30 on an NTSC one (which
+// counts them plainly, never drop-frame).
+inline constexpr int kDrillPalFps = 25;
+inline constexpr int kDrillNtscFps = 30;
 // The ledger's name of a channel key ("SV12", "deck 3", "router", ...).
 std::string DrillChannelName(int key);
 
@@ -52,6 +71,7 @@ struct DrillWindow {
     // Dues inside [start + warm_up, end - tail] are checked; the others may run or not.
     int warm_up_seconds = 120;
     int tail_seconds = 180;
+    int fps = kDrillPalFps;       // the stations' video standard: 25 PAL, 30 NTSC
 };
 
 // One event of the schedule as the generator meant it.
@@ -64,11 +84,19 @@ struct PlannedEvent {
     double due_seconds = 0;   // when its start action is due (time of day)
     bool one_time = false;
     bool not_active = false;
+    bool placed = false;      // one of the first events, placed in the checked part of the run
 };
+
+// The kind of an event as the drill names it ("Exact Record", "Loop Record on a protected
+// channel", "deck Play", "GPI", ...).
+std::string DrillKindName(const PlannedEvent& p);
+// Every kind the drill draws, by those names.
+std::vector<std::string> DrillKindNames();
 
 struct DrillSchedule {
     std::vector<PlannedEvent> events;
-    // The clips the play events play: (ID, duration in seconds), to be on the servers.
+    // The clips the play events play: (ID, duration in seconds), to be on the servers (an ID of
+    // more than eight characters on the long-ID domain's).
     std::vector<std::pair<std::string, int>> clips;
 };
 

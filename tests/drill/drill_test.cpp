@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "drill/drill_faults.h"
@@ -23,6 +24,11 @@
 #include "drill/drill_rig.h"
 #include "drill/drill_schedule.h"
 #include "eventbase/eventbase_file.h"
+#include "automation/procamp_executor.h"
+#include "devices/converter/converter_protocol.h"
+#include "server_link/clip_attributes.h"
+#include "server_link/clip_info_block.h"
+#include "server_link/id_utilities.h"
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 #include "tools/video_server_sim.h"
@@ -37,6 +43,23 @@ DrillWindow Window(int hours = 24) {
     w.hours = hours;
     w.start_seconds = 86400.0 - hours * 1800.0;
     return w;
+}
+
+// A clip fields block (CF 44) as a station writes it for a record on a domain without extended
+// IDs: the ClipID8, the mask of the kill date, description, agency and type, and the 59 bytes of
+// the fields (the kill date's server date word, low byte first, at 12).
+std::string FieldsBlock(const std::string& id, int day, int month, int year, const std::string& description = "Drill 1",
+                        const std::string& agency = "DRILL") {
+    std::string f(59, '\0');
+    const unsigned word = static_cast<unsigned>(day * 2048 + month * 128 + year - 1900);
+    f[12] = static_cast<char>(word & 0xFF);
+    f[13] = static_cast<char>(word >> 8);
+    f.replace(14, description.size(), description);
+    f.replace(39, agency.size(), agency);
+    f.replace(54, 3, "DRL");
+    std::string id8 = id;
+    id8.resize(8, '\0');
+    return std::string("\xCF\x44", 2) + id8 + static_cast<char>(8 + 16 + 32 + 64) + f;
 }
 
 DrillSchedule Schedule(uint64_t seed, const DrillWindow& w) {
@@ -96,6 +119,40 @@ TEST(DrillSchedule, DuesFollowDaysDatesAndActivity) {
     EXPECT_GT(off_day, 0);
     EXPECT_GT(not_active, 0);
     EXPECT_GT(one_time, 50);
+}
+
+// Every kind the scheduler runs is met by every run, a short one's too, inside the checked part,
+// each server command on a protected channel as on another; and times and durations carry frames.
+TEST(DrillSchedule, EveryKindIsDueInTheCheckedPartOfEveryRunAndTimesCarryFrames) {
+    for (const int hours : {2, 24}) {
+        for (uint64_t seed = 1; seed <= 7; ++seed) {
+            const DrillWindow w = Window(hours);
+            const DrillSchedule s = Schedule(seed, w);
+            std::map<int, const PlannedEvent*> by_number;
+            for (const PlannedEvent& p : s.events) by_number[p.number] = &p;
+            std::set<std::string> met;
+            for (const DueStart& d : DueStarts(s, w))
+                if (d.checked) met.insert(DrillKindName(*by_number.at(d.event)));
+            for (const std::string& kind : DrillKindNames()) EXPECT_TRUE(met.contains(kind)) << kind << ", seed " << seed << ", " << hours << " h";
+            int framed_starts = 0, framed_durations = 0;
+            for (const PlannedEvent& p : s.events) {
+                const OverallPart& o = p.record.overall;
+                framed_starts += o.StartTime.substr(9) != "00";
+                framed_durations += o.Duration.substr(9) != "00";
+                // The text and the seconds the scheduler runs by say the same time, to the frame.
+                const SubEventHead* h = p.record.Head(o.LastDevice);
+                ASSERT_NE(h, nullptr) << p.number;
+                const double lead = p.command == 4 || p.command == 6 ? 10.0 : 0.0;
+                const double frames = std::stoi(o.StartTime.substr(9)) / 25.0;
+                const double of_text = std::stoi(o.StartTime.substr(0, 2)) * 3600.0 + std::stoi(o.StartTime.substr(3, 2)) * 60.0 +
+                                       std::stoi(o.StartTime.substr(6, 2)) + frames;
+                EXPECT_NEAR(h->StartSeconds + lead, of_text, 1e-6) << p.number;
+            }
+            EXPECT_GT(framed_starts, static_cast<int>(s.events.size()) / 2);
+            EXPECT_GT(framed_durations, static_cast<int>(s.events.size()) / 2);
+        }
+    }
+    EXPECT_EQ(DrillKindNames().size(), 30u);
 }
 
 TEST(DrillSchedule, AnEventNumberIsReadBackFromTheTextsThatNameIt) {
@@ -210,6 +267,11 @@ protected:
         char id[8];
         std::snprintf(id, sizeof id, "%c%03d", command <= 4 ? 'D' : 'P', number);
         for (size_t d = 0; d < 7; ++d) p.record.server[0].DayIDs[d] = id + (command <= 4 ? std::to_string(d) : "");
+        // The texts and kill days a record writes to its clip, as the generator gives them.
+        p.record.server[0].Description = DrillEventDescription(number);
+        p.record.server[0].Agency = "DRILL";
+        p.record.server[0].Type = "DRL";
+        p.record.server[0].ExpireDays = 7;
     }
     ObservedStart Start(int station, int channel, double due, double at) {
         ObservedStart o;
@@ -870,7 +932,7 @@ TEST(DrillReceipts, ARepeatUnderOneJobTagIsAStartTakenAgainAndAResendIsNot) {
         {&cue, 1050, -1, ServerBlock::First},       // its resend
         {&play, 1200, 1, ServerBlock::Run},
         {&query, 2000, 2, ServerBlock::First},
-        {&again, 2300, -1, ServerBlock::First},     // the ID was in use: the next number asked
+        {&again, 2300, 2, ServerBlock::Step},       // the ID was in use: the next number asked
         {&record, 3000, 2, ServerBlock::Run},       // from the record start's status, tag n + 110
         {&exact_play, 4000, 1, ServerBlock::Run},
         {&recue, 6000, 1, ServerBlock::First},      // re-cued under the same tag 5 s on
@@ -907,12 +969,13 @@ TEST_F(LedgerCase, APlayCuedAndPlayedAgainUnderItsJobTagIsTakenTwice) {
     };
     const std::string cue = datagram(server_command::kIdExistence + id), play = datagram(server_command::kPlay);
     const std::string recue = datagram(server_command::kIdExistence + id), replay = datagram(server_command::kPlay);
+    const std::string load = datagram(server_command::kLoadId + id), reload = datagram(server_command::kLoadId + id);
     for (const bool again : {false, true}) {
         SCOPED_TRACE(again);
         ServerReceiptReader reader;
         StartLedger l(s, w);
-        std::vector<std::pair<const std::string*, int64_t>> traffic = {{&cue, 3600002}, {&play, 3600200}};
-        if (again) traffic.insert(traffic.end(), {{&recue, 3605002}, {&replay, 3605200}});
+        std::vector<std::pair<const std::string*, int64_t>> traffic = {{&cue, 3600002}, {&load, 3600100}, {&play, 3600200}};
+        if (again) traffic.insert(traffic.end(), {{&recue, 3605002}, {&reload, 3605100}, {&replay, 3605200}});
         for (const auto& [d, at] : traffic)
             if (const std::optional<ServerReceipt> r = reader.Read(3, *d, at)) l.Received(*r);
         l.Received({4, 2, 7200.002});
@@ -942,15 +1005,28 @@ TEST_F(LedgerCase, EachStartIsJudgedByTheWholeCommandItSent) {
     const std::string out = "\x44\x15\x00\x00\x01\x00"s;        // 00:01:00;00
     const std::string record = "\x20\x02"s;
     const std::string end = "\xC4\x87\x00\x10\x01\x10"s;        // 10:01:10;00
-    const auto recorded = [&](int channel, const std::string& q, const std::string& o, int64_t at = 3600002) {
-        return std::vector<Send>{{channel, 11, q, at, &master}, {channel, 11, o, at + 300, &master},
+    // A record's conversation: its ID query, its cue-up, its out point, its clip fields (kill date
+    // 2026-03-11, seven days on) and its record command.
+    const std::string cue_up = "\xA8\x02"s + "D0013\0\0\0"s;
+    const std::string fields = FieldsBlock("D0013", 11, 3, 2026);
+    const auto recorded = [&](int channel, const std::string& q, const std::string& o, int64_t at = 3600002,
+                              const std::string& c = "", const std::string& f = "") {
+        return std::vector<Send>{{channel, 11, q, at, &master}, {channel, 11, c.empty() ? cue_up : c, at + 100, &master},
+                                 {channel, 11, o, at + 300, &master}, {channel, 0, f.empty() ? fields : f, at + 550, &master},
                                  {channel, 111, record, at + 600, &master}};
+    };
+    // A play's: its ID cue, its load and its play command.
+    const auto played = [&](const std::string& cued, const std::string& loaded) {
+        return std::vector<Send>{{3, 11, "\xA8\x18"s + cued, 3600002, &master}, {3, 11, "\x40\x41"s, 3600100, &master},
+                                 {3, 11, "\x28\x31"s + loaded, 3600101, &master}, {3, 11, "\x20\x01"s, 3600102, &master}};
     };
     struct Case {
         const char* name;
         int command, channel;
         std::vector<Send> sent;
-        const char* finding;   // "" when the run holds
+        const char* finding;          // "" when the run holds
+        std::set<std::string> held{};   // the IDs the servers hold
+        bool spoiled = false;           // SV3's server answering garbage around the start
     };
     std::vector<Case> cases = {
         {"a record as owed", 2, 3, recorded(3, query, out), ""},
@@ -958,8 +1034,59 @@ TEST_F(LedgerCase, EachStartIsJudgedByTheWholeCommandItSent) {
          "event 1 on SV3 due 2026-03-04 10:00:00.000: its out point 44 15 reads 00:00:59;24, not its duration 00:01:00;00"},
         {"recorded under the previous day's ID", 2, 3, recorded(3, "\xC8\x4A"s + "D0012\0\0\0"s, out),
          "event 1 on SV3 due 2026-03-04 10:00:00.000: sent under the ID \"D0012\", not the day's ID \"D0013\""},
-        {"recorded with no out point", 2, 3, {{3, 11, query, 3600002, &master}, {3, 111, record, 3600600, &master}},
+        {"recorded with no out point", 2, 3,
+         {{3, 11, query, 3600002, &master}, {3, 11, cue_up, 3600100, &master}, {3, 0, fields, 3600550, &master},
+          {3, 111, record, 3600600, &master}},
          "event 1 on SV3 due 2026-03-04 10:00:00.000: recorded with no out point 44 15"},
+        // The steps after the first block: each ID they name, the clip's fields.
+        {"cued up under the previous day's ID", 2, 3, recorded(3, query, out, 3600002, "\xA8\x02"s + "D0012\0\0\0"s),
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its record cue-up A8 02 names \"D0012\", not \"D0013\""},
+        {"recorded with no cue-up", 2, 3,
+         {{3, 11, query, 3600002, &master}, {3, 11, out, 3600300, &master}, {3, 0, fields, 3600550, &master},
+          {3, 111, record, 3600600, &master}},
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: recorded with no record cue-up A8 02"},
+        {"its kill date a day off", 2, 3, recorded(3, query, out, 3600002, "", FieldsBlock("D0013", 12, 3, 2026)),
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its clip fields CF 44 give the kill date 2026-03-12, not 2026-03-11 (7 "
+         "days on)"},
+        {"its description and agency swapped", 2, 3,
+         recorded(3, query, out, 3600002, "", FieldsBlock("D0013", 11, 3, 2026, "DRILL", "Drill 1")),
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its clip fields CF 44 give the description \"DRILL\", not \"Drill 1\""},
+        {"its fields written under the previous day's ID", 2, 3,
+         recorded(3, query, out, 3600002, "", FieldsBlock("D0012", 11, 3, 2026)),
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its clip fields CF 44 name \"D0012\", not \"D0013\""},
+        {"recorded with no clip fields", 2, 3,
+         {{3, 11, query, 3600002, &master}, {3, 11, cue_up, 3600100, &master}, {3, 11, out, 3600300, &master},
+          {3, 111, record, 3600600, &master}},
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: recorded with no clip fields CF 44"},
+        // A numbered ID is owed only after the server said the ID was in use: it holds the ID.
+        {"numbered as its ID was in use", 2, 3,
+         [&] {
+             auto v = recorded(3, query, out, 3600002, "\xA8\x02"s + "D00131\0\0"s, FieldsBlock("D00131", 11, 3, 2026));
+             v.insert(v.begin() + 1, {3, 11, "\xC8\x4A"s + "D00131\0\0"s, 3600050, &master});
+             return v;
+         }(),
+         "", {"D0013"}},
+        {"numbered though its ID was free", 2, 3,
+         [&] {
+             auto v = recorded(3, query, out, 3600002, "\xA8\x02"s + "D00131\0\0"s, FieldsBlock("D00131", 11, 3, 2026));
+             v.insert(v.begin() + 1, {3, 11, "\xC8\x4A"s + "D00131\0\0"s, 3600050, &master});
+             return v;
+         }(),
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its numbered ID query C8 4A asked for \"D00131\", but SV3's server did not "
+         "hold \"D0013\": no numbered ID was owed"},
+        {"numbered on a garbled answer of its server", 2, 3,
+         [&] {
+             auto v = recorded(3, query, out, 3600002, "\xA8\x02"s + "D00131\0\0"s, FieldsBlock("D00131", 11, 3, 2026));
+             v.insert(v.begin() + 1, {3, 11, "\xC8\x4A"s + "D00131\0\0"s, 3600050, &master});
+             return v;
+         }(),
+         "", {}, true},
+        {"a play as owed", 5, 3, played("P001\0\0\0\0"s, "P001\0\0\0\0"s), ""},
+        {"a play that checks one ID and loads another", 5, 3, played("P001\0\0\0\0"s, "P002\0\0\0\0"s),
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its load 28 31 names \"P002\", not \"P001\""},
+        {"a play with no load", 5, 3,
+         {{3, 11, "\xA8\x18"s + "P001\0\0\0\0"s, 3600002, &master}, {3, 11, "\x20\x01"s, 3600102, &master}},
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: played with no load 28 31"},
         {"a Stop sent as Rewind", 7, 3, {{3, 0, "\x20\x20"s, 3600002, &master}},
          "event 1 on SV3 due 2026-03-04 10:00:00.000: sent as rewind 20 20, not stop 20 00"},
         {"a Stop as owed", 7, 3, {{3, 0, "\x20\x00"s, 3600002, &master}}, ""},
@@ -993,8 +1120,34 @@ TEST_F(LedgerCase, EachStartIsJudgedByTheWholeCommandItSent) {
         for (Send& p : partner) v.push_back(p);
         return v;
     };
-    cases.push_back({"a protected record as owed", 2, 81,
-                     protected_record({{89, 12, partner_query, 3600003, &master}, {89, 12, out, 3600303, &master}}), ""});
+    // The partner's own conversation, under its own job tag: its cue-up, out point, clip fields and
+    // record command, and an Exact Record's end.
+    const auto partner_recorded = [&](const std::string& c, const std::string& f, bool runs = true) {
+        std::vector<Send> v = {{89, 12, partner_query, 3600003, &master}, {89, 12, "\xA8\x02"s + c, 3600103, &master},
+                               {89, 12, out, 3600303, &master}, {89, 0, FieldsBlock(f, 11, 3, 2026), 3600553, &master}};
+        if (runs) v.push_back({89, 112, record, 3600603, &master});
+        return v;
+    };
+    cases.push_back({"a protected record as owed", 2, 81, protected_record(partner_recorded("D0013P\0\0"s, "D0013P")), ""});
+    cases.push_back({"its partner cued up under the main channel's ID", 2, 81,
+                     protected_record(partner_recorded("D0013\0\0\0"s, "D0013P")),
+                     "event 1 on SV81 due 2026-03-04 10:00:00.000: its protect partner SV89's record cue-up A8 02 names \"D0013\", "
+                     "not \"D0013P\""});
+    cases.push_back({"its partner's fields under the main channel's ID", 2, 81,
+                     protected_record(partner_recorded("D0013P\0\0"s, "D0013")),
+                     "event 1 on SV81 due 2026-03-04 10:00:00.000: its protect partner SV89's clip fields CF 44 name \"D0013\", not "
+                     "\"D0013P\""});
+    cases.push_back({"its partner never told to record", 2, 81, protected_record(partner_recorded("D0013P\0\0"s, "D0013P", false)),
+                     "event 1 on SV81 due 2026-03-04 10:00:00.000: its protect partner SV89's record command 20 02 never came"});
+    for (const auto& [partner_end, finding] :
+         {std::pair{end, ""}, std::pair{"\xC4\x87\x24\x09\x01\x10"s,
+                                        "event 1 on SV81 due 2026-03-04 10:00:00.000: its protect partner SV89's end time code C4 "
+                                        "87 reads 10:01:09;24, not 10:01:10;00"}}) {
+        std::vector<Send> v = protected_record(partner_recorded("D0013P\0\0"s, "D0013P"));
+        v.push_back({81, 0, end, 3614502, &master});
+        v.push_back({89, 0, partner_end, 3614503, &master});
+        cases.push_back({*finding ? "its partner told the wrong end" : "a protected Exact Record as owed", 4, 81, v, finding});
+    }
     cases.push_back({"its partner's start sent twice", 2, 81,
                      protected_record({{89, 12, partner_query, 3600003, &master}, {89, 13, partner_query, 3605003, &master}}),
                      "event 1 on SV81 due 2026-03-04 10:00:00.000: its protect partner SV89 received it 2 times"});
@@ -1016,7 +1169,16 @@ TEST_F(LedgerCase, EachStartIsJudgedByTheWholeCommandItSent) {
         e.record.server[0].Server = static_cast<int16_t>(c.channel);
         Command(1, c.command);
         StartLedger l(s, w);
+        if (c.spoiled) {
+            DrillFault spoiled;
+            spoiled.kind = DrillFaultKind::SpoiledReplies;
+            spoiled.server = 1;
+            spoiled.at_ms = 3590 * 1000;
+            spoiled.length_ms = 60 * 1000;
+            l.SetFaults({spoiled});
+        }
         ServerReceiptReader reader;
+        reader.SetCatalogue([&](int, std::string_view id8) { return c.held.contains(std::string(id8.substr(0, id8.find('\0')))); });
         int sequence = 0;
         for (const Send& x : c.sent) {
             sequence = 0;
@@ -1032,6 +1194,337 @@ TEST_F(LedgerCase, EachStartIsJudgedByTheWholeCommandItSent) {
             EXPECT_EQ(f.empty() ? std::string::npos : f[0].rfind(c.finding, 0), 0u) << (f.empty() ? "no finding" : f[0]);
         } else {
             EXPECT_TRUE(f.empty()) << f.front();
+        }
+    }
+}
+
+// A record the clock's forward step ran early, and the master, started again from its files before
+// its time, ran once more at its time: the second run's being is excused, not what either run
+// sent.
+TEST_F(LedgerCase, AStartRunAgainAfterARestartIsJudgedForContentOnBothRuns) {
+    using namespace std::string_literals;
+    Command(1, 2);   // a record at 10:00 (run second 3600), day ID D0013
+    DrillFault forward;
+    forward.kind = DrillFaultKind::ClockForward;
+    forward.at_ms = 1800 * 1000;
+    forward.step_ms = 3600 * 1000;
+    const DrillSender master{"127.0.0.1:4000", 1};
+    const std::string query = "\xC8\x4A"s + "D0013\0\0\0"s, out = "\x44\x15\x00\x00\x01\x00"s;
+    const auto run = [&](int tag, int64_t at, const std::string& cued, const std::string& fields) {
+        return std::vector<std::pair<int, std::pair<std::string, int64_t>>>{
+            {tag, {query, at}}, {tag, {"\xA8\x02"s + cued, at + 100}}, {tag, {out, at + 300}}, {0, {fields, at + 550}},
+            {tag + 100, {"\x20\x02"s, at + 600}}};
+    };
+    const std::string id = "D0013\0\0\0"s, fields = FieldsBlock("D0013", 11, 3, 2026);
+    struct Case {
+        const char* name;
+        std::string early_cue, early_fields, again_cue, again_fields;
+        const char* finding;
+    };
+    const std::vector<Case> cases = {
+        {"both runs as owed", id, fields, id, fields, ""},
+        {"its run again cued up under another ID", id, fields, "D0012\0\0\0"s, fields,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its record cue-up A8 02 names \"D0012\", not \"D0013\" (its run again "
+         "after the restart)"},
+        {"its early run's kill date a day off", id, FieldsBlock("D0013", 12, 3, 2026), id, fields,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its clip fields CF 44 give the kill date 2026-03-12, not 2026-03-11 (7 days "
+         "on) (its early run)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartLedger l(s, w);
+        l.SetFaults({forward});
+        l.ClockOffset(0, 0);
+        l.ClockOffset(1800, 3600 * 1000.0);
+        l.ClockOffset(1830, 0);
+        l.Restarted(1, 2000);
+        ServerReceiptReader reader;
+        auto traffic = run(11, 1800001, c.early_cue, c.early_fields);
+        for (const auto& x : run(12, 3600002, c.again_cue, c.again_fields)) traffic.push_back(x);
+        for (const auto& [tag, sent] : traffic) {
+            int sequence = 0;
+            const std::string d = BuildServerDatagram(BuildChannelHeader('1', 3, static_cast<uint8_t>(tag), sequence), 3, sent.first);
+            if (const std::optional<ServerReceipt> r = reader.Read(3, d, sent.second, master)) l.Received(*r);
+        }
+        l.Received({4, 2, 7200.002});
+        const DrillTally t = l.Tally();
+        EXPECT_EQ(t.rerun_after_restart, 1);
+        EXPECT_EQ(t.doubled, 0);
+        const std::vector<std::string> f = l.Findings();
+        EXPECT_EQ(l.Holds(), !*c.finding);
+        if (*c.finding) {
+            EXPECT_EQ(t.wrong, 1);
+            EXPECT_EQ(f.size(), 1u);
+            EXPECT_EQ(f.empty() ? "no finding" : f[0], c.finding);
+        } else {
+            EXPECT_TRUE(f.empty()) << f.front();
+        }
+    }
+}
+
+// The same on a device: a deck's Play run early by the stepped clock and again after the master's
+// restart is judged by what the deck was told on both runs.
+TEST_F(LedgerCase, ADeviceStartRunAgainAfterARestartIsJudgedByWhatBothRunsTold) {
+    PlannedEvent deck = Event(3, kDrillDeckKey + 1, 10 * 3600.0, false);
+    deck.device = DrillDevice::Deck;
+    deck.command = 2;   // Play
+    s.events.push_back(deck);
+    for (const char* again : {"Play", "Record"}) {
+        SCOPED_TRACE(again);
+        StartLedger l(s, w);
+        Take(l, 3, 36000, 36000);
+        l.SeenOnDevice(kDrillDeckKey + 1, 60, 1, "Play");
+        l.Restarted(1, 1800);
+        l.SeenOnDevice(kDrillDeckKey + 1, 3600.5, 1, again);
+        Take(l, 4, 39600, 39600);
+        EXPECT_EQ(l.Tally().rerun_after_restart, 1);
+        const bool owed = std::string(again) == "Play";
+        EXPECT_EQ(l.Holds(), owed);
+        const std::vector<std::string> f = l.Findings();
+        if (!owed)
+            EXPECT_EQ(f.empty() ? "no finding" : f[0],
+                      "event 3 on deck 1 due 2026-03-04 10:00:00.000: deck 1 was told Record, not Play (on one of its runs, the "
+                      "second after a restart)");
+    }
+}
+
+// A device start seen at its due's time goes to that due when its only start came long before (run
+// early by the stepped clock, again after the master's restart), not to the device's next due
+// seven minutes on, which then gets its own start.
+TEST_F(LedgerCase, ADeviceStartAtItsTimeGoesToTheDueRunEarlyNotToTheNextDue) {
+    for (const int number : {3, 4}) {
+        PlannedEvent deck = Event(number, kDrillDeckKey + 1, 10 * 3600.0 + (number == 4 ? 420 : 0), false);
+        deck.device = DrillDevice::Deck;
+        deck.command = 2;   // Play
+        s.events.push_back(deck);
+    }
+    StartLedger l(s, w);
+    Take(l, 3, 36000, 36000);
+    l.SeenOnDevice(kDrillDeckKey + 1, 60, 1, "Play");
+    l.Restarted(1, 1800);
+    l.SeenOnDevice(kDrillDeckKey + 1, 3600.5, 1, "Play");
+    l.SeenOnDevice(kDrillDeckKey + 1, 4020.5, 1, "Play");
+    Take(l, 4, 39600, 39600);
+    EXPECT_EQ(l.Tally().rerun_after_restart, 1);
+    EXPECT_EQ(l.Tally().doubled, 0);
+    const std::vector<std::string> f = l.Findings();
+    EXPECT_TRUE(f.empty()) << f.front();
+}
+
+// The clip fields the station writes for a record are those the drill owes, read by the drill's
+// own table: the two encodings agree on a clean record (and a kill date across a month's end).
+TEST(DrillReceipts, TheStationsClipFieldsReadAsTheRecordOwes) {
+    ClipAttributes a;
+    a.id = "D0013";
+    a.kill_date = ShortDateText(DateSerial(2026, 4, 3));
+    a.description = "Drill 1";
+    a.agency = "DRILL";
+    a.type = "DRL";
+    a.source = "SV-3-QVX_AUTO";
+    const ClipAttributeBlocks blocks = BuildClipAttributeBlocks(a, false, false, "drill");
+    ASSERT_FALSE(blocks.blocks.empty());
+    int sequence = 0;
+    ServerReceiptReader reader;
+    int seq = 0;
+    reader.Read(3, BuildServerDatagram(BuildChannelHeader('1', 3, 11, seq), 3, server_command::kClipInformation + std::string("D0013\0\0\0", 8)), 1000);
+    const std::optional<ServerReceipt> r =
+        reader.Read(3, BuildServerDatagram(BuildChannelHeader('1', 3, 0, sequence), 3, blocks.blocks.front()), 1500);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->kind, DrillServerKind::ClipFields);
+    EXPECT_EQ(r->event, 1);
+    EXPECT_EQ(r->id, "D0013");
+    const DrillClipFields owed = DrillOwedClipFields(DateSerial(2026, 3, 27), 7, "Drill 1", "DRILL", "DRL", DrillDomainForm{});
+    EXPECT_EQ(r->fields.mask, owed.mask);
+    EXPECT_EQ(std::tie(r->fields.kill_year, r->fields.kill_month, r->fields.kill_day), std::tie(owed.kill_year, owed.kill_month, owed.kill_day));
+    EXPECT_EQ(owed.kill_month, 4);
+    EXPECT_EQ(r->fields.description, owed.description);
+    EXPECT_EQ(r->fields.agency, owed.agency);
+    EXPECT_EQ(r->fields.type, owed.type);
+}
+
+// A time code block's label on each kind of domain: PAL's 25 frames, 30 frames, and NTSC's drop
+// frame, whose frames run at 29.97 a second and whose labels skip two numbers at each minute's start
+// but every tenth's.
+TEST(DrillReceipts, ATimeCodesLabelFollowsItsDomainsRate) {
+    struct Row {
+        double seconds;
+        int fps;
+        bool drop;
+        const char* want;
+    };
+    const Row rows[] = {
+        {60 - 0.04, 25, false, "00:00:59;24"},     {10 * 3600.0 + 70, 25, false, "10:01:10;00"},
+        {1.5, 30, false, "00:00:01;15"},           {1798 * 1.001 / 30, 30, true, "00:00:59;28"},
+        {1800 * 1.001 / 30, 30, true, "00:01:00;02"}, {18000 * 1.001 / 30, 30, true, "00:10:00;18"},
+        {17982 * 1.001 / 30, 30, true, "00:10:00;00"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.want);
+        DrillDomainForm d;
+        d.fps = r.fps;
+        d.drop_frame = r.drop;
+        EXPECT_EQ(DrillTimecodeLabel(r.seconds, d), r.want);
+    }
+}
+
+// A numbered ID keeps the domain's ID length: the ID is cut to make room for the number.
+TEST(DrillReceipts, ANumberedIdFitsItsDomain) {
+    struct Row {
+        const char* id;
+        int count;
+        size_t length;
+        const char* want;
+    };
+    const Row rows[] = {
+        {"D0013", 1, 8, "D00131"},      {"D0013", 2, 8, "D00132"},   {"D0013P", 12, 8, "D0013P12"},
+        {"ABCDEFGH", 1, 8, "ABCDEFG1"}, {"ABCDEFGH", 10, 8, "ABCDEF10"}, {"LONGER-THAN-EIGHT", 3, 32, "LONGER-THAN-EIGHT3"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        DrillDomainForm d;
+        d.id_length = r.length;
+        EXPECT_EQ(DrillNumberedId(r.id, r.count, d), r.want);
+        // The station's own numbering, each number from the one before, agrees.
+        std::string station = r.id;
+        for (int k = 1; k <= r.count; ++k) station = BuildNumberedID(r.length > 8, station, k);
+        station.erase(station.find_last_not_of('\0') + 1);
+        EXPECT_EQ(station, r.want);
+    }
+}
+
+// On the long-ID domain (SV65-72) a record or play names its clip in full by the long-ID lookup,
+// then goes on under the ClipID8 the server answered (a step, not another start), and an Exact
+// Record or Exact Play is started by the timed start at its start time, to the frame.
+TEST_F(LedgerCase, AStartOnTheLongIdDomainIsJudgedByItsLookupAndItsTimedStart) {
+    using namespace std::string_literals;
+    const DrillSender master{"127.0.0.1:4000", 1};
+    // Event 1 is due at 10:00:00 (an exact one starts at 10:00:10;00) on Wednesday 2026-03-04.
+    const std::string long_id = "D001-LONGERTHANEIGHTCHARS";
+    const std::string day_id = long_id + "3";
+    const auto lookup = [](const std::string& id) { return "\xCF\xC4"s + static_cast<char>(id.size()) + id; };
+    const std::string step = "\xC8\x4A"s + "S0000001"s;   // the ClipID8 the server gave it
+    const std::string out = "\x44\x15\x00\x00\x01\x00"s;
+    const std::string timed = "\xC4\xCD\x00\x10\x00\x10"s;   // 10:00:10;00
+    struct Send {
+        int tag;
+        std::string block;
+        int64_t at_ms;
+    };
+    const std::string cue = "\xA8\x02"s + "S0000001"s;   // its record cue-up, under that ClipID8
+    // Its clip fields on an extended-ID domain: the kill date (seven days on, 2026-03-11) and the
+    // type (the description and agency go as text attributes).
+    std::string fields = "\xCF\x44"s + "S0000001"s + static_cast<char>(8 + 64) + std::string(59, '\0');
+    const unsigned word = 11 * 2048 + 3 * 128 + 2026 - 1900;
+    fields[11 + 12] = static_cast<char>(word & 0xFF);
+    fields[11 + 13] = static_cast<char>(word >> 8);
+    fields.replace(11 + 54, 3, "DRL");
+    const auto record = [&](const std::string& first, const std::string& start) {
+        std::vector<Send> v{{11, first, 3600002}, {11, step, 3600100}, {11, cue, 3600200}, {11, out, 3600300},
+                            {0, fields, 3600600}};
+        if (!start.empty()) v.push_back({111, start, 3600600});
+        v.push_back({111, "\x20\x02"s, 3600600});
+        return v;
+    };
+    struct Case {
+        const char* name;
+        int command;
+        std::vector<Send> sent;
+        const char* finding;   // "" when the run holds
+    };
+    const std::string head = "event 1 on SV66 due 2026-03-04 10:00:00.000: ";
+    const std::vector<Case> cases = {
+        {"an Exact Record as owed", 4, record(lookup(day_id), timed), ""},
+        {"a Record as owed", 2, record(lookup(day_id), ""), ""},
+        {"its ID cut to eight characters", 2, record(lookup(day_id.substr(0, 8)), ""), "sent under the ID \"D001-LON\", not the day's ID"},
+        {"named as on an 8-byte domain", 2,
+         {{11, "\xC8\x4A"s + day_id.substr(0, 8), 3600002}, {11, "\xA8\x02"s + day_id.substr(0, 8), 3600200},
+          {11, out, 3600300}, {0, fields, 3600600}, {111, "\x20\x02"s, 3600600}},
+         "sent as ID query C8 4A, not long-ID lookup CF C4"},
+        {"its timed start a frame short", 4, record(lookup(day_id), "\xC4\xCD\x24\x09\x00\x10"s),
+         "its timed start C4 CD reads 10:00:09;24, not its start 10:00:10;00"},
+        {"its timed start never sent", 4, record(lookup(day_id), ""), "received, but its timed start C4 CD never came"},
+        {"an Exact Play as owed", 6,
+         {{11, lookup(long_id), 3600002}, {11, "\x28\x31"s + "S0000001"s, 3600100}, {11, timed, 3600100}, {11, "\x20\x01"s, 3600100}},
+         ""},
+    };
+    // The ClipID8 read as its long ID by the server's catalogue, or else by the conversation.
+    for (const bool catalogue : {true, false})
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + std::string(catalogue ? " (catalogue)" : " (conversation)"));
+        PlannedEvent& e = s.events[0];
+        e.channel = 66;
+        e.record.server[0].Server = 66;
+        Command(1, c.command);
+        for (size_t d = 0; d < 7; ++d) e.record.server[0].DayIDs[d] = c.command <= 4 ? long_id + std::to_string(d) : long_id;
+        StartLedger l(s, w);
+        l.SetDomain(66, DrillDomainForm{.fps = 25, .drop_frame = false, .id_length = 32, .extended_ids = true});
+        ServerReceiptReader reader;
+        // The server keeps the clip under the ClipID8 it answered the lookup with.
+        if (catalogue)
+            reader.SetLongIds([&](int, std::string_view id8) {
+                return id8 == "S0000001" ? (c.command <= 4 ? day_id : long_id) : std::string();
+            });
+        int sequence = 0;
+        for (const Send& x : c.sent) {
+            sequence = 0;
+            const std::string d = BuildServerDatagram(BuildChannelHeader('1', 66, static_cast<uint8_t>(x.tag), sequence), 2, x.block);
+            if (const std::optional<ServerReceipt> r = reader.Read(66, d, x.at_ms, master)) l.Received(*r);
+        }
+        l.Received({4, 2, 7200.002});
+        const std::vector<std::string> f = l.Findings();
+        EXPECT_EQ(l.Holds(), !*c.finding);
+        if (*c.finding) {
+            // Read by the conversation, the blocks after a cut lookup name the cut ID too.
+            ASSERT_EQ(f.size(), catalogue || std::string(c.name) != "its ID cut to eight characters" ? 1u : 3u);
+            EXPECT_EQ(f[0].rfind(head + c.finding, 0), 0u) << f[0];
+        } else {
+            EXPECT_TRUE(f.empty()) << f.front();
+        }
+    }
+}
+
+// An Exact Play on the long-ID domain that the clock's forward step ran early sends its timed start
+// at once; the server waits for its own time, and the station's check finds it not playing: the
+// step explains that failure, and nothing does without the step.
+TEST_F(LedgerCase, AnExactStartRunEarlyOnTheLongIdDomainWaitsForTheServersTime) {
+    using namespace std::string_literals;
+    const std::string long_id = "P001-LONGERTHANEIGHTCHARS";
+    const DrillSender master{"127.0.0.1:4000", 1};
+    for (const bool stepped : {true, false}) {
+        SCOPED_TRACE(stepped);
+        PlannedEvent& e = s.events[0];
+        e.channel = 66;
+        e.record.server[0].Server = 66;
+        Command(1, 6);
+        for (size_t d = 0; d < 7; ++d) e.record.server[0].DayIDs[d] = long_id;
+        StartLedger l(s, w);
+        l.SetDomain(66, DrillDomainForm{.fps = 25, .drop_frame = false, .id_length = 32, .extended_ids = true});
+        DrillFault forward;
+        forward.kind = DrillFaultKind::ClockForward;
+        forward.at_ms = 1800 * 1000;
+        forward.step_ms = 3600 * 1000;
+        if (stepped) {
+            l.SetFaults({forward});
+            l.ClockOffset(0, 0);
+            l.ClockOffset(1800, 3600 * 1000.0);
+            l.ClockOffset(1830, 0);
+        }
+        ServerReceiptReader reader;
+        int sequence = 0;
+        for (const std::string& block : {"\xCF\xC4"s + static_cast<char>(long_id.size()) + long_id, "\x28\x31"s + "S0000001"s,
+                                         "\xC4\xCD\x00\x10\x00\x10"s, "\x20\x01"s}) {
+            sequence = 0;
+            const std::string d = BuildServerDatagram(BuildChannelHeader('1', 66, 11, sequence), 2, block);
+            if (const std::optional<ServerReceipt> r = reader.Read(66, d, 1800001, master)) l.Received(*r);
+        }
+        l.Reported(1, "EVENT ERROR (Not Playing).   Event Details: Overall Description:Drill 1 Active:1", 3611);
+        l.Received({4, 2, 7200.002});
+        if (stepped) {
+            const std::vector<std::string> f = l.Findings();
+            EXPECT_TRUE(f.empty()) << f.front();
+            EXPECT_EQ(l.Tally().failed_reported, 1);
+        } else {
+            EXPECT_FALSE(l.Holds());
         }
     }
 }
@@ -1066,6 +1559,43 @@ TEST_F(LedgerCase, TransportsRunAtOnceGoToTheDuesOfTheirOwnKind) {
     EXPECT_EQ(l.Tally().received, 3);
 }
 
+// The same on a protected channel: each copy its partner gets goes to the start whose main block
+// was the same command, though both went out in one millisecond.
+TEST_F(LedgerCase, APartnersCopiesOfTransportsRunAtOnceGoToTheStartsOfTheirOwnKind) {
+    s.events[0].channel = 81;
+    s.events.push_back(Event(3, 81, 10 * 3600.0 + 1200, false));   // 10:20
+    Command(1, 7);                                                    // Stop at 10:00
+    Command(3, 8);                                                    // Pause at 10:20
+    DrillFault forward;
+    forward.kind = DrillFaultKind::ClockForward;
+    forward.at_ms = 1800 * 1000;
+    forward.step_ms = 3600 * 1000;
+    using namespace std::string_literals;
+    const DrillSender master{"127.0.0.1:4000", 1};
+    for (const bool pause_first : {false, true}) {
+        SCOPED_TRACE(pause_first);
+        StartLedger l(s, w);
+        l.SetFaults({forward});
+        l.ClockOffset(0, 0);
+        l.ClockOffset(1800, 3600 * 1000.0);
+        l.ClockOffset(1830, 0);
+        ServerReceiptReader reader;
+        int sequence = 0;
+        std::vector<std::string> blocks = {"\x20\x00"s, "\x21\x13\x00"s};
+        if (pause_first) std::swap(blocks[0], blocks[1]);
+        for (const int channel : {81, 89})
+            for (const std::string& block : blocks) {
+                const std::string d = BuildServerDatagram(BuildChannelHeader('1', channel, 0, sequence), 1, block);
+                if (const std::optional<ServerReceipt> r = reader.Read(channel, d, channel == 81 ? 1800001 : 1800002, master))
+                    l.Received(*r);
+            }
+        l.Received({4, 2, 7200.002});
+        const std::vector<std::string> f = l.Findings();
+        EXPECT_TRUE(f.empty()) << f.front();
+        EXPECT_EQ(l.Tally().doubled, 0);
+    }
+}
+
 // A device is judged by what it was told: a deck its Record or Play, the router its take.
 TEST_F(LedgerCase, ADeviceStartIsJudgedByWhatTheDeviceWasTold) {
     PlannedEvent deck = Event(3, kDrillDeckKey + 2, 12 * 3600.0, false);
@@ -1075,12 +1605,35 @@ TEST_F(LedgerCase, ADeviceStartIsJudgedByWhatTheDeviceWasTold) {
     router.device = DrillDevice::Router;
     router.record.router[0].Source = 5;
     router.record.router[0].Destination = 12;
+    // A processing amplifier's settings (video source 2, luma 40, chroma 60, ...) and a converter's
+    // preset 4.
+    PlannedEvent proc = Event(5, kDrillProcKey, 12.25 * 3600.0, false);
+    proc.device = DrillDevice::Proc;
+    ProcPart& q = proc.record.proc[0];
+    q.Proc = 1;
+    q.VideoSource = 2, q.Luma = 40, q.Black = 10, q.Chroma = 60, q.Hue = 30, q.Audio1Source = 1, q.Audio2Source = 2;
+    PlannedEvent converter = Event(6, kDrillConverterKey, 12.75 * 3600.0, false);
+    converter.device = DrillDevice::Converter;
+    converter.record.proc[0].Proc = 17;
+    converter.record.proc[0].VideoSource = 4;
     s.events.push_back(deck);
     s.events.push_back(router);
+    s.events.push_back(proc);
+    s.events.push_back(converter);
+    // The amplifier's settings as owed, and with one of them changed.
+    const auto settings = [&](const std::string& from, const std::string& to) {
+        std::string told;
+        for (std::string item : DrillOwedProcSettings(q)) {
+            if (item == from) item = to;
+            told += (told.empty() ? "" : " and ") + item;
+        }
+        return told;
+    };
     struct Case {
         const char* name;
         std::string deck_told, router_told;
         const char* finding;
+        std::string proc_told = "", converter_told = "";
     };
     const std::vector<Case> cases = {
         {"as owed", "Play", DrillTakeText(5, 12, {}), ""},
@@ -1091,6 +1644,14 @@ TEST_F(LedgerCase, ADeviceStartIsJudgedByWhatTheDeviceWasTold) {
         {"the router told another destination", "Play", DrillTakeText(5, 13, {}),
          "event 4 on router due 2026-03-04 12:30:00.000: router was told take of source 5 to destination 13, not take of "
          "source 5 to destination 12"},
+        {"the amplifier's luma given its chroma", "Play", DrillTakeText(5, 12, {}),
+         "event 5 on proc amp due 2026-03-04 12:15:00.000: proc amp was told luma 60, not luma 40",
+         settings("luma 40", "luma 60")},
+        {"the amplifier never told its hue", "Play", DrillTakeText(5, 12, {}),
+         "event 5 on proc amp due 2026-03-04 12:15:00.000: proc amp was never told its hue (owed hue 30)", settings("hue 30", "")},
+        {"the converter recalling the preset after its own", "Play", DrillTakeText(5, 12, {}),
+         "event 6 on converter due 2026-03-04 12:45:00.000: converter was told recall of preset 5, not recall of preset 4", "",
+         DrillRecallText(5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1099,6 +1660,8 @@ TEST_F(LedgerCase, ADeviceStartIsJudgedByWhatTheDeviceWasTold) {
         Take(l, 4, 39600, 39600);
         l.SeenOnDevice(kDrillDeckKey + 2, 3 * 3600.0 + 0.3, 1, c.deck_told);
         l.SeenOnDevice(kDrillRouterKey, 3.5 * 3600.0 + 0.3, 1, c.router_told);
+        l.SeenOnDevice(kDrillProcKey, 3.25 * 3600.0 + 0.3, 1, c.proc_told.empty() ? settings("", "") : c.proc_told);
+        l.SeenOnDevice(kDrillConverterKey, 3.75 * 3600.0 + 0.3, 1, c.converter_told.empty() ? DrillRecallText(4) : c.converter_told);
         const std::vector<std::string> f = l.Findings();
         EXPECT_EQ(l.Holds(), !*c.finding);
         if (*c.finding) {
@@ -1107,6 +1670,26 @@ TEST_F(LedgerCase, ADeviceStartIsJudgedByWhatTheDeviceWasTold) {
         } else {
             EXPECT_TRUE(f.empty()) << f.front();
         }
+    }
+}
+
+// The drill's own tables read what the station sends the devices as their events owe it: each
+// setting of a processing amplifier's start, and a converter's recall of its preset.
+TEST(DrillDevicesRead, TheStationsDeviceBlocksReadAsTheirEventsOweThem) {
+    ProcPart q;
+    q.VideoSource = 3, q.Luma = 40, q.Black = 10, q.Chroma = 60, q.Hue = 30, q.Audio1Source = 1, q.Audio2Source = 2;
+    q.NoiseReduction = true, q.Delay1A = 3, q.Delay1B = 4, q.Gain2Left = 7;
+    std::vector<std::string> told;
+    for (int step = 1; step <= kProcSteps; ++step)
+        if (const std::optional<std::string> payload = ProcStepPayload(step, ProcSlotValues(q))) told.push_back(DrillProcSettingText(*payload));
+    EXPECT_EQ(told, DrillOwedProcSettings(q));
+    EXPECT_EQ(DrillProcSettingText(ProcKeyPadPayload(true)), "");
+    for (const int preset : {1, 4, 10}) {
+        SCOPED_TRACE(preset);
+        int knob = 0;
+        for (int step = 1; step <= 19; ++step)
+            for (const std::string& payload : Kv2PresetStepPayloads(step, preset)) knob += DrillConverterKnobSteps(payload);
+        EXPECT_EQ(DrillRecallText(1 + knob), DrillRecallText(preset));
     }
 }
 
