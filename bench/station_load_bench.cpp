@@ -34,6 +34,7 @@
 #include "eventbase/event_record.h"
 #include "station/view_windows.h"
 #include "tools/video_server_sim.h"
+#include "sim_channels_ini.h"
 #include "vozavivav/clip_store_link.h"
 #include "load_events.h"
 
@@ -73,16 +74,7 @@ int main(int argc, char** argv) {
     }
     sim.options().storage_count_second = at_start;
 
-    std::string ini = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
-    for (int n = 0; n <= 96; ++n) {
-        ini += "[SV " + std::to_string(n) + "]\r\n";
-        if (n >= 1 && n <= kChannels) {
-            ini += "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(sim.Port(n)) +
-                   "\r\nSV_Channel=1\r\nSV_Domain=1\r\n";
-        } else {
-            ini += "SV_IP_Address=\r\nSV_IP_Address_2=\r\n";
-        }
-    }
+    const std::string ini = bench::SimChannelsIni(sim, kChannels);
     std::string folder = "/tmp/qvx_station_load_XXXXXX";
     const std::string home = ::mkdtemp(folder.data());
     platform::TestServices services(home, home + "/logs");
