@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "vozavivav/index_specs.h"
+#include "vozavivav/index_orders.h"
 #include "vozavivav/side_by_side.h"
 #include "vozavivav/vozavivav_store.h"
 
@@ -104,7 +104,7 @@ constexpr std::array<int, kVozavIvavIndexCount> kPlacingOrder = [] {
     size_t k = 0;
     for (int text = 1; text >= 0; --text) {
         for (int i = 1; i <= kVozavIvavIndexCount; ++i) {
-            const IndexOrder o = kIndexSpecs[static_cast<size_t>(i)].order;
+            const IndexOrder o = kIndexOrders[static_cast<size_t>(i)].order;
             if ((o == IndexOrder::IgnoringCase || o == IndexOrder::CodeUnits) == (text == 1)) order[k++] = i;
         }
     }
@@ -317,7 +317,7 @@ void VozavIvavStore::NumberTextsBySorting(const VozavIvavTable& t, ClipText Voza
 
 bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
     VozavIvavIndex& ix = t.Index[static_cast<size_t>(index)];
-    const IndexSpec& s = kIndexSpecs[static_cast<size_t>(index)];
+    const IndexOrdering& s = kIndexOrders[static_cast<size_t>(index)];
     // Each distinct value once: rows with the same text hold the same reference, rows with the
     // same date or byte the same number. The working memory is given back stage by stage, so
     // that a large load's peak stays near what the store holds.

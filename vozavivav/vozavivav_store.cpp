@@ -15,7 +15,7 @@
 #include "text/text_order.h"
 #include "vozavivav/large_pages.h"
 #include "vozavivav/filter_memo.h"
-#include "vozavivav/index_specs.h"
+#include "vozavivav/index_orders.h"
 
 namespace qvx {
 
@@ -240,7 +240,7 @@ void VozavIvavStore::NoteDroppedTexts(VozavIvavTable& t, size_t n) {
 }
 
 IndexKey VozavIvavStore::KeyOf(const VozavIvavTable& t, int index, const VozavIvavRow& row) const {
-    const IndexSpec& s = kIndexSpecs[static_cast<size_t>(index)];
+    const IndexOrdering& s = kIndexOrders[static_cast<size_t>(index)];
     switch (s.order) {
         case IndexOrder::IgnoringCase:
         case IndexOrder::CodeUnits: {
@@ -288,7 +288,7 @@ int VozavIvavStore::CompareInFull(const VozavIvavTable& t, int index, const Voza
     if (value.*f == probe.*f) return 0;
     full_comparisons_.fetch_add(1, std::memory_order_relaxed);
     const std::string_view a = t.Texts.Text(value.*f), b = t.Texts.Text(probe.*f);
-    const bool fold = kIndexSpecs[static_cast<size_t>(index)].order == IndexOrder::IgnoringCase;
+    const bool fold = kIndexOrders[static_cast<size_t>(index)].order == IndexOrder::IgnoringCase;
     // Plain ASCII (nearly every clip text) orders by its bytes, capitals folded for the case-free
     // order; the first other character hands the whole comparison to the full rules.
     const size_t n = std::min(a.size(), b.size());
@@ -313,7 +313,7 @@ void VozavIvavStore::PlaceInIndex(VozavIvavTable& t, int index, int32_t row, boo
 void VozavIvavStore::PlaceKeyInIndex(VozavIvavTable& t, int index, int32_t row, const IndexKey& key) {
     VozavIvavIndex& ix = t.Index[static_cast<size_t>(index)];
     const int32_t count = ix.Count() + 1;
-    const IndexSpec& s = kIndexSpecs[static_cast<size_t>(index)];
+    const IndexOrdering& s = kIndexOrders[static_cast<size_t>(index)];
     // The end rules are read from the key, so that the row itself is read only when a long text
     // must be compared in full.
     bool to_end = count == 1;
@@ -415,7 +415,7 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
     for (ClipText VozavIvavRow::*f : kRowTexts) dropped += stored.*f != row.*f ? 1 : 0;
     for (int i = 1; i <= kVozavIvavIndexCount; ++i) {
         bool changed = false;
-        switch (kIndexSpecs[static_cast<size_t>(i)].order) {
+        switch (kIndexOrders[static_cast<size_t>(i)].order) {
             case IndexOrder::IgnoringCase:
             case IndexOrder::CodeUnits: {
                 // One text is held once: a changed text is a changed reference.

@@ -14,14 +14,14 @@ namespace qvx {
 enum class IndexOrder { IgnoringCase, CodeUnits, Date, Byte };
 enum class IndexEndRule { None, EmptyText, KillDateUnset, ByteZero, ByteOne };
 
-struct IndexSpec {
+struct IndexOrdering {
     IndexOrder order;
     bool descending;
     IndexEndRule end;
 };
 
 // Index n (1..21): how it compares, its direction, and which values go straight to the end.
-inline constexpr std::array<IndexSpec, kVozavIvavIndexCount + 1> kIndexSpecs = {{
+inline constexpr std::array<IndexOrdering, kVozavIvavIndexCount + 1> kIndexOrders = {{
     {IndexOrder::IgnoringCase, false, IndexEndRule::None},        // (unused)
     {IndexOrder::IgnoringCase, false, IndexEndRule::None},        // 1 Code
     {IndexOrder::IgnoringCase, false, IndexEndRule::EmptyText},   // 2 Description
@@ -78,6 +78,6 @@ inline uint8_t IndexByteField(int index, const VozavIvavRow& r) { return index =
 // column stores its values inverted, and an index that keeps empty texts last gives them the
 // greatest key (no text key reaches it: a text's last key byte holds a length of at most 12).
 inline constexpr IndexKey kEmptyTextKey{~uint64_t{0}, ~uint32_t{0}};
-inline IndexKey IndexByteKey(const IndexSpec& s, uint8_t v) { return NumberKey(s.descending ? 255u - v : v); }
+inline IndexKey IndexByteKey(const IndexOrdering& s, uint8_t v) { return NumberKey(s.descending ? 255u - v : v); }
 
 }  // namespace qvx
