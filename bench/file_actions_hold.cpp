@@ -39,7 +39,7 @@
 #include "station/station.h"
 #include "station/view_windows.h"
 #include "tools/video_server_sim.h"
-#include "sim_channels_ini.h"
+#include "sim_station_home.h"
 
 namespace {
 
@@ -61,21 +61,9 @@ int main(int argc, char** argv) {
     platform::EventLoop loop{clock};
     qvx::VideoServerSim sim{loop};
     for (int ch = 1; ch <= kChannels; ++ch) sim.AddChannel({ch, "127.0.0.1", 0, 1, 1});
-    const std::string ini = bench::SimChannelsIni(sim, kChannels);
-    std::string folder = "/tmp/qvx_file_actions_XXXXXX";
-    const std::string home = ::mkdtemp(folder.data());
-    platform::TestServices services(home, home + "/logs");
-    services.SetOnBox([](const platform::MessageBoxRequest& box) { return box.DefaultAnswer(); });
-    {
-        FILE* f = std::fopen((home + "/QVX.INI").c_str(), "wb");
-        std::fwrite(ini.data(), 1, ini.size(), f);
-        std::fclose(f);
-    }
-    platform::Desktop desktop;
-    qvx::StationOptions options;
-    options.hash_cost = qvx::PasswordHashCost::Minimum();
-    options.ports = qvx::StationPorts{0, 0, 0, 0, 0};
-    auto st = std::make_unique<qvx::Station>(loop, services, desktop, home, options);
+    bench::SimStationHome sim_home("file_actions", sim, kChannels);
+    const std::string& home = sim_home.home;
+    auto st = sim_home.MakeStation(loop);
     qvx::InstallStationSubsystems(*st);
     auto run_for = [&](int64_t ms) {
         const int64_t until = clock.NowMs() + ms;
@@ -117,14 +105,13 @@ int main(int argc, char** argv) {
         p.head.Enabled = true;
         p.head.Days.fill(true);
         p.Command = 2;
+        p.Server = static_cast<int16_t>(1 + n % kChannels);
         if (n < starts) {
             p.head.StartSeconds = first + n;
             p.head.EndSeconds = first + n + 2;
-            p.Server = static_cast<int16_t>(1 + n % kChannels);
         } else {
             p.head.StartSeconds = 60;
             p.head.EndSeconds = 62;
-            p.Server = static_cast<int16_t>(1 + n % kChannels);
             p.head.LastStartDate = today;
             p.head.LastEndDate = today;
             e.overall.Status = qvx::kStatusEnded;
@@ -199,11 +186,11 @@ int main(int argc, char** argv) {
             std::printf("master %d\n", st->run.MasterActive ? 1 : 0);
         }
         measure("Save (list window)", [&] {
-            services.QueueSaveFile(big);
+            sim_home.services.QueueSaveFile(big);
             view.imgTB(3).Click();
         });
         measure("Open (list window)", [&] {
-            services.QueueOpenFile(big);
+            sim_home.services.QueueOpenFile(big);
             view.imgTB(2).Click();
         });
         // The dialog opened first (its own action), then Apply And Save measured.
@@ -214,11 +201,11 @@ int main(int argc, char** argv) {
             if (ok) ok->Click();
         });
         measure("Open 50 after 10,000", [&] {
-            services.QueueOpenFile(small);
+            sim_home.services.QueueOpenFile(small);
             view.imgTB(2).Click();
         });
         measure("Open 10,000 after 50", [&] {
-            services.QueueOpenFile(big);
+            sim_home.services.QueueOpenFile(big);
             view.imgTB(2).Click();
         });
     }

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "apps/station_subsystems.h"
@@ -41,7 +42,7 @@
 #include "eventbase/event_record.h"
 #include "station/view_windows.h"
 #include "tools/video_server_sim.h"
-#include "sim_channels_ini.h"
+#include "sim_station_home.h"
 #include "vozavivav/clip_store_link.h"
 #include "load_events.h"
 
@@ -89,26 +90,14 @@ int main(int argc, char** argv) {
     }
     sim.options().storage_count_second = at_start;
 
-    const std::string ini = bench::SimChannelsIni(sim, kChannels);
-    std::string folder = "/tmp/qvx_station_load_XXXXXX";
-    const std::string home = ::mkdtemp(folder.data());
-    platform::TestServices services(home, home + "/logs");
-    services.SetOnBox([](const platform::MessageBoxRequest& box) { return box.DefaultAnswer(); });
-    {
-        FILE* f = std::fopen((home + "/QVX.INI").c_str(), "wb");
-        std::fwrite(ini.data(), 1, ini.size(), f);
-        std::fclose(f);
-    }
-    platform::Desktop desktop;
-    qvx::StationOptions options;
-    options.hash_cost = qvx::PasswordHashCost::Minimum();
-    options.ports = qvx::StationPorts{0, 0, 0, 0, 0};
+    bench::SimStationHome sim_home("station_load", sim, kChannels);
+    const std::string& home = sim_home.home;
     int qargc = 1;
     char qname[] = "station_gui_load_bench";
     char* qargv[] = {qname, nullptr};
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    auto st = std::make_unique<qvx::Station>(loop, services, desktop, home, options);
-    auto session = std::make_unique<gui::GuiSession>(qargc, qargv, loop, desktop);
+    auto st = sim_home.MakeStation(loop);
+    auto session = std::make_unique<gui::GuiSession>(qargc, qargv, loop, sim_home.desktop);
     qvx::InstallStationSubsystems(*st);
     st->Start();
     clock.Advance(std::chrono::milliseconds(3000));
@@ -159,6 +148,7 @@ int main(int argc, char** argv) {
     }
     st.reset();
     session.reset();
-    std::string rm = "rm -rf '" + home + "'";
-    return std::system(rm.c_str()) == 0 ? 0 : 1;
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    return ec ? 1 : 0;
 }
