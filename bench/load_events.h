@@ -1,15 +1,45 @@
 #pragma once
-// The load benches' recording events: one a call, each on the next channel, stored in the EventBase.
+// The load benches' recording events: one a call, each on the next channel, stored in the EventBase;
+// the clips those recordings leave in the simulator's catalogue; and the process's processor time.
+
+#include <sys/resource.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/dates.h"
 #include "eventbase/event_record.h"
 #include "eventbase/eventbase_roles.h"
 #include "platform/clock.h"
+#include "tools/video_server_sim.h"
 
 namespace qvx_bench {
+
+// User and system time of the process so far, in seconds.
+inline double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Clips of 900 frames added one a call to the simulator's first catalogue, R0000001 onwards.
+class RecordedClips {
+public:
+    explicit RecordedClips(qvx::VideoServerSim& sim) : sim_(sim) {}
+    void Add() {
+        char b[16];
+        std::snprintf(b, sizeof b, "R%07d", next_++);
+        qvx::SimClip c;
+        c.duration_frames = 900;
+        sim_.options().Catalogue(1).AddClip(std::string(b, 8), c);
+    }
+
+private:
+    qvx::VideoServerSim& sim_;
+    int next_ = 1;
+};
 
 class LoadEvents {
 public:

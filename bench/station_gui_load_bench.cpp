@@ -50,19 +50,6 @@ namespace {
 
 constexpr int kChannels = 12;
 
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-std::string Id8(int n) {
-    char b[16];
-    std::snprintf(b, sizeof b, "R%07d", n);
-    return std::string(b, 8);
-}
-
 // A tenth of a second of the station and Qt's drawing after it (a function of its own, so that
 // an instruction count can be taken of it alone).
 __attribute__((noinline)) void StepStation(platform::ManualClock& clock) {
@@ -82,12 +69,8 @@ int main(int argc, char** argv) {
     platform::EventLoop loop{clock};
     qvx::VideoServerSim sim{loop};
     for (int ch = 1; ch <= kChannels; ++ch) sim.AddChannel({ch, "127.0.0.1", 0, 1, 1});
-    int next_clip = 1;
-    for (; next_clip <= at_start; ++next_clip) {
-        qvx::SimClip c;
-        c.duration_frames = 900;
-        sim.options().Catalogue(1).AddClip(Id8(next_clip), c);
-    }
+    qvx_bench::RecordedClips clips(sim);
+    for (int n = 0; n < at_start; ++n) clips.Add();
     sim.options().storage_count_second = at_start;
 
     bench::SimStationHome sim_home("station_load", sim, kChannels);
@@ -132,15 +115,13 @@ int main(int argc, char** argv) {
 
     std::printf("block  clips_in_table  events  cpu_ms_per_station_second  widgets\n");
     for (int b = 0; b < blocks; ++b) {
-        const double cpu0 = CpuSeconds();
+        const double cpu0 = qvx_bench::CpuSeconds();
         for (int s = 0; s < block_seconds; s += 3) {
-            qvx::SimClip c;
-            c.duration_frames = 900;
-            sim.options().Catalogue(1).AddClip(Id8(next_clip++), c);
+            clips.Add();
             load_events.Add(true, 5.0);
             for (int k = 0; k < 30; ++k) StepStation(clock);
         }
-        const double cpu = CpuSeconds() - cpu0;
+        const double cpu = qvx_bench::CpuSeconds() - cpu0;
         const qvx::VozavIvavTable* t = st->clip_store().store().Table(1);
         std::printf("%5d  %14d  %6d  %8.2f  %7lld\n", b + 1, t ? t->RowCount : -1, load_events.Added(), cpu * 1000.0 / block_seconds,
                     static_cast<long long>(QApplication::allWidgets().size()));
