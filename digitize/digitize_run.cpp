@@ -16,12 +16,13 @@ namespace sc = server_command;
 constexpr int kDeckTimeSenseTag = 5;
 constexpr int kDeckPlayTagBase = 10;
 constexpr int kAddIdVitc2 = 4;
+constexpr int kPrepareTag = request_tag::kCrashRecordOut;   // a preparation's check of its row's ID
 
 }  // namespace
 
 DigitizeRun::DigitizeRun(platform::EventLoop& loop, DigitizeSite& site, DigitizeRows& rows, DigitizeRunView& view)
     : timeID(loop, 500),
-      timeDIG(loop, 500),
+      timeDIG(loop, kDigTickMs),
       timeRECORD(loop, 100),
       timeStripe(loop, 1000),
       timeTIMEOUT(loop, 15000),
@@ -137,6 +138,8 @@ void DigitizeRun::StopAll(bool send_stops, End end) {
         view_.ShowStatus("");
     }
     running_ = false;
+    // The answers of the preparations still awaited reach nobody.
+    for (AnswerTicket& t : prepare_tickets_) t.End();
     timeTIMEOUT.SetEnabled(false);
     timeDIG.SetEnabled(false);
     timeRECORD.SetEnabled(false);
@@ -326,13 +329,18 @@ void DigitizeRun::timeDIG_Timer() {
         timeTIMEOUT.SetEnabled(false);
         timeTIMEOUT.SetEnabled(true);
     };
+    // The preparation's check goes out with its ticket (the main channel's first, the protect
+    // channel's second); the row's earlier one, if any, ends with it.
     const auto prepare = [&](int target, const std::string& tid) {
         const DigitizeChannelFacts t = site_.Channel(target);
         const bool held = site_.Conversation(target) != nullptr;
-        if (held) site_.AskLoad(target, t.long_ids ? CutLongId(tid) : PadShownID8(tid));
-        for (const TaggedBlock& b : PrepareIdBlocks(tid, t.long_ids, t.unicode))
+        AnswerTicket& ticket = prepare_tickets_[target == ch ? 0 : 1];
+        ticket.End();
+        for (const TaggedBlock& b : PrepareIdBlocks(tid, t.long_ids, t.unicode)) {
+            if (held && b.tag == kPrepareTag)
+                ticket = site_.AskPrepare(target, t.long_ids ? CutLongId(tid) : PadShownID8(tid), b.block, kPrepareAnswerLimitMs);
             site_.SendChannelCommand(target, b.block, b.tag, false);
-        if (held) site_.AwaitPrepare(target);
+        }
     };
     // Only an acknowledgement heard counts: a channel the station holds no conversation for
     // never acknowledged anything, so its row fails at the last look as an unanswered one does.

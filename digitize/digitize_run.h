@@ -19,6 +19,7 @@
 // run goes on with the next row.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -88,8 +89,7 @@ public:
     virtual const ChannelConversation* Conversation(int channel) const = 0;
     // What the run changes of a channel's conversation, each through one named call of the ID
     // conversations: the AddID variables as one value (await_answer clears the creation's answer
-    // flags), the creation's wait ended unaccepted, the ID a preparation loads, and its
-    // acknowledgement awaited afresh.
+    // flags), the creation's wait ended unaccepted, and a preparation of the row's ID.
     virtual IdConversations::AddIdVariables AddId(int channel) const = 0;
     virtual void SetAddId(int channel, const IdConversations::AddIdVariables& v) = 0;
     // Whether the clip the channel creates next is to be 16:9: the server's record settings are
@@ -99,8 +99,12 @@ public:
     // A creation handed over on the channel is still waiting for its answer (this run's row, an
     // Add ID window's, a gang member's): its answers read the channel's AddID variables.
     virtual bool CreationUnderWay(int channel) const = 0;
-    virtual void AskLoad(int channel, const std::string& id) = 0;
-    virtual void AwaitPrepare(int channel) = 0;
+    // A preparation of id on the channel about to send `request` (its tag-8 check): the ID its
+    // load carries, its acknowledgement awaited afresh, and the ticket of that request's answer,
+    // which the run keeps (IdConversations::AskPrepareLoad). Only a live ticket's answer loads the
+    // clip and acknowledges the preparation.
+    [[nodiscard]] virtual AnswerTicket AskPrepare(int channel, const std::string& id, std::string_view request,
+                                                  int64_t limit_ms) = 0;
     virtual void SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) = 0;
     virtual void SendDeckCommand(int vtr, std::string_view block, int tag) = 0;
     virtual std::string ProtectChannelID(int main_domain, int protect_domain, std::string_view id) const = 0;
@@ -194,6 +198,12 @@ public:
     int64_t LastLatenessMs() const { return last_lateness_ms_; }
     bool RecordPending() const { return record_pending_; }
 
+    // The state machine's tick (timeDIG).
+    static constexpr int kDigTickMs = 500;
+    // How long a preparation's answer is waited for: the states from the preparation to its last
+    // look, a tick each (a change notice only hastens them).
+    static constexpr int64_t kPrepareAnswerLimitMs = (dig_state::kLastLook - dig_state::kReady) * kDigTickMs;
+
     // The ticks (public: the reply follow-up runs timeDIG at once; tests step them).
     void timeID_Timer();
     void timeDIG_Timer();
@@ -263,6 +273,9 @@ private:
     int64_t record_sent_at_ = -1;
     // What the run is subscribed to (0: nothing).
     int watched_channel_ = 0, watched_protect_ = 0, watched_vtr_ = 0;
+    // The tickets of the current row's preparations (the main channel's and the protect
+    // channel's): the next row's, the run's stop and its close end them.
+    std::array<AnswerTicket, 2> prepare_tickets_;
 };
 
 }  // namespace qvx

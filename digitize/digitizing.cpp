@@ -181,8 +181,9 @@ void Digitizing::SetAddId(int channel, const IdConversations::AddIdVariables& v)
 void Digitizing::SetNewIdWide(int channel, bool wide) { st_->conversations().FollowUp().SetNewIdWide(channel, wide); }
 void Digitizing::EndIdWait(int channel) { st_->conversations().EndIdWait(channel); }
 bool Digitizing::CreationUnderWay(int channel) const { return st_->conversations().CreationUnderWay(channel); }
-void Digitizing::AskLoad(int channel, const std::string& id) { st_->conversations().AskLoad(channel, id); }
-void Digitizing::AwaitPrepare(int channel) { st_->conversations().AwaitPrepare(channel); }
+AnswerTicket Digitizing::AskPrepare(int channel, const std::string& id, std::string_view request, int64_t limit_ms) {
+    return st_->conversations().AskPrepareLoad(channel, id, request, limit_ms);
+}
 
 void Digitizing::SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) {
     st_->link().SendChannelCommand(channel, block, tag, immediate);

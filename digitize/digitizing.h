@@ -120,8 +120,7 @@ public:
     void SetNewIdWide(int channel, bool wide) override;
     void EndIdWait(int channel) override;
     bool CreationUnderWay(int channel) const override;
-    void AskLoad(int channel, const std::string& id) override;
-    void AwaitPrepare(int channel) override;
+    AnswerTicket AskPrepare(int channel, const std::string& id, std::string_view request, int64_t limit_ms) override;
     void SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) override;
     void SendDeckCommand(int vtr, std::string_view block, int tag) override;
     std::string ProtectChannelID(int main_domain, int protect_domain, std::string_view id) const override;

@@ -32,6 +32,8 @@ struct ServerReplyContext;
 enum class TicketKind {
     RecordSettings,   // D8 C0 / DF CF: the record settings a creation's input select draws
     Test,             // for the tests of the book itself
+    // loads and ID information
+    PrepareLoad,      // 81 18 / D8 C4 under tag 8: a digitizing preparation's check of its row's ID
 };
 
 using AnswerRoute = std::function<void(const ServerReplyContext&)>;

@@ -618,8 +618,17 @@ bool IdConversations::CuedCreationCurrent(int channel) const {
     return !cued || SameCreation(channel, *cued);
 }
 
-void IdConversations::AwaitPrepare(int channel) {
-    if (ValidChannel(channel)) channels_[static_cast<size_t>(channel)].ChannelPrepareAcknowledged = false;
+AnswerTicket IdConversations::AskPrepareLoad(int channel, const std::string& id, std::string_view request,
+                                             int64_t limit_ms) {
+    if (!ValidChannel(channel)) return {};
+    AskLoad(channel, id);
+    channels_[static_cast<size_t>(channel)].ChannelPrepareAcknowledged = false;
+    // The request as the reply side gives it back: a long ID goes as UTF-16LE on a Unicode domain.
+    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
+    const ServerDomain* d = cc ? link_.Domain(cc->domain) : nullptr;
+    std::string wire = BlockForWire(request, d && d->Unicode).value_or(std::string(request));
+    return link_.tickets().Issue(TicketKind::PrepareLoad, channel, request_tag::kCrashRecordOut, std::move(wire), limit_ms,
+                                 [this, id](const ServerReplyContext& r) { creation_->PrepareAnswered(r, id); });
 }
 
 void IdConversations::AskLoad(int channel, const std::string& id, const std::string& known_as) {

@@ -294,9 +294,15 @@ public:
     // on to another creation (a digitizing row given up at its limit, the next row asked) or that
     // creation has ended, so a late "cued" never carries the next one's values to the server.
     bool CuedCreationCurrent(int channel) const;
-    // A preparation goes out on the channel: its acknowledgement (ChannelPrepareAcknowledged) is
-    // awaited afresh.
-    void AwaitPrepare(int channel);
+    // A digitizing preparation of `id` on the channel (its ClipID8, or its long ID as cut for the
+    // wire) about to send `request` under tag 8: the existence check (81 18) or the long-ID lookup
+    // (CF C4) of the row's ID. The channel's load asks for the ID (AskLoad) and its
+    // acknowledgement (ChannelPrepareAcknowledged) is awaited afresh. The answer to that request
+    // loads the clip and acknowledges the preparation only through the ticket returned, which the
+    // asking run keeps: its next row's preparation, its stop, its close or limit_ms end it, and an
+    // answer to an ended preparation (a row given up) loads nothing and acknowledges nothing.
+    [[nodiscard]] AnswerTicket AskPrepareLoad(int channel, const std::string& id, std::string_view request,
+                                              int64_t limit_ms);
     ListProgressBar* ListProgress(int domain);
     // The crash recording asked on a channel (the crash-record key): the ID its search for a free
     // one starts from (ChannelNextRecordID) and the name it is created under (CrashRecordName);

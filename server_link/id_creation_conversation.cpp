@@ -324,20 +324,34 @@ void IdCreationConversation::DecodeIdExistenceReply(const ServerReplyContext& r)
         case request_tag::kDeleteId:
             ExistenceForDeletion(r);
             return;
-        case request_tag::kCrashRecordOut: {
-            if (!exists) return;
-            // A digitizing preparation: only the answer about the ID the channel's preparation now
-            // asks loads it and acknowledges it. A late answer about a row already given up would
-            // load that row's clip and be taken as the next row's acknowledgement.
-            const std::string id = conv_.AnsweredLoadId(r, kIdExistence);
-            if (id != c->LoadIDRequestedID) return;
-            Send(r.channel, kPrepareLoad, request_tag::kLoadId);
-            Send(r.channel, kLoadId + id, request_tag::kLoadId);
-            c->ChannelPrepareAcknowledged = true;
+        case request_tag::kCrashRecordOut:
+            // A digitizing preparation's: its ticket's (PrepareAnswered).
+            link_.tickets().Deliver(TicketKind::PrepareLoad, r);
             return;
-        }
         default: break;
     }
+}
+
+// The answer to a digitizing preparation's check of `asked` (81 18, or D8 C4 with the long ID's
+// ClipID8), handed over by its live ticket: the clip is loaded and the preparation acknowledged.
+// The ticket ends with the run's next row, stop or close and at its limit, so an answer about a
+// row already given up never gets here to load that row's clip or pass for the next row's
+// acknowledgement.
+void IdCreationConversation::PrepareAnswered(const ServerReplyContext& r, const std::string& asked) {
+    ChannelConversation* c = Channel(r.channel);
+    if (!c || r.payload.size() < 3) return;
+    std::string id = asked;
+    if (ReplyCode(r.payload) == reply_code::kIdExistence) {
+        if (r.payload[2] == 0) return;
+    } else {
+        id = r.payload.substr(2, 8);
+        // The load goes on by the ClipID8 named, unless the operator has asked another load on
+        // the channel since.
+        if (c->LoadIDRequestedID == asked) c->LoadIDRequestedID = id;
+    }
+    Send(r.channel, kPrepareLoad, request_tag::kLoadId);
+    Send(r.channel, kLoadId + id, request_tag::kLoadId);
+    c->ChannelPrepareAcknowledged = true;
 }
 
 // The existence query after a deletion: the audit line is completed by what the server says.
@@ -400,12 +414,8 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
             Send(conv_.SubClipChannel, kClipInformation + conv_.SubClipID, request_tag::kSubClip);
             return;
         case request_tag::kCrashRecordOut:
-            // As for an 8-byte ID: the answer about the ID the preparation now asks, no other.
-            if (conv_.AnsweredLoadId(r, server_command::kLongIdLookup) != c->LoadIDRequestedID) return;
-            c->LoadIDRequestedID = id8;
-            Send(r.channel, kPrepareLoad, request_tag::kLoadId);
-            Send(r.channel, kLoadId + id8, request_tag::kLoadId);
-            c->ChannelPrepareAcknowledged = true;
+            // A digitizing preparation's: its ticket's (PrepareAnswered).
+            link_.tickets().Deliver(TicketKind::PrepareLoad, r);
             return;
         case request_tag::kCrashRecord: {
             // A name of a crash recording given up at its bound: the present search's own answer

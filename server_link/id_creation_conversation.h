@@ -26,6 +26,8 @@ public:
     // The sub clip SubClipID (its ClipID8 known) made on channel ch from its parent: CF 85 with
     // its marks, its attributes, the re-stripe when asked, the window closed.
     void CreateSubClipOnServer(int ch);
+    // A digitizing preparation's answer about `asked`, by its ticket (IdConversations::AskPrepareLoad).
+    void PrepareAnswered(const ServerReplyContext& r, const std::string& asked);
 
 private:
     void DecodeClipInformationReply(const ServerReplyContext& r);

@@ -70,11 +70,26 @@ struct FakeSite : qvx::DigitizeSite {
     void EndIdWait(int channel) override {
         if (qvx::ChannelConversation* c = Held(channel)) c->ChannelIdReplyReceived = true, c->ChannelIdAccepted = false;
     }
-    void AskLoad(int channel, const std::string& id) override {
-        if (qvx::ChannelConversation* c = Held(channel)) c->LoadIDRequestedID = id;
+    // The preparation's answer is the test's to give: ChannelPrepareAcknowledged set at once, or
+    // an answer handed to the book (Answer), which acknowledges only a live ticket's preparation.
+    qvx::AnswerTicket AskPrepare(int channel, const std::string& id, std::string_view request, int64_t limit_ms) override {
+        qvx::ChannelConversation* c = Held(channel);
+        if (!c) return {};
+        c->LoadIDRequestedID = id;
+        c->ChannelPrepareAcknowledged = false;
+        return tickets.Issue(qvx::TicketKind::PrepareLoad, channel, 8, std::string(request), limit_ms,
+                             [c](const qvx::ServerReplyContext&) { c->ChannelPrepareAcknowledged = true; });
     }
-    void AwaitPrepare(int channel) override {
-        if (qvx::ChannelConversation* c = Held(channel)) c->ChannelPrepareAcknowledged = false;
+    // The server's "the ID exists" to the preparation check of id8 on the channel.
+    qvx::AnswerTickets::Delivery Answer(int channel, const std::string& id8) {
+        const std::string request = Bytes({0xA8, 0x18}) + id8;
+        const std::string payload = Bytes({0x81, 0x18, 0x01});
+        qvx::ServerReplyContext r;
+        r.channel = channel;
+        r.tag = 8;
+        r.payload = payload;
+        r.request = request;
+        return tickets.Deliver(qvx::TicketKind::PrepareLoad, r);
     }
     void SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) override {
         sent.push_back({"SV" + std::to_string(channel), Hex(block), tag, immediate, loop.NowMs()});
@@ -108,6 +123,7 @@ struct FakeSite : qvx::DigitizeSite {
     }
 
     platform::EventLoop& loop;
+    qvx::AnswerTickets tickets{loop.clock()};   // the preparations' (AskPrepare)
     std::map<int, qvx::DigitizeChannelFacts> channels;
     qvx::DigitizeDeckFacts deck;
     std::array<qvx::ChannelConversation, 97> conv{};

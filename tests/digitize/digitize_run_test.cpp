@@ -308,6 +308,52 @@ TEST(DigitizeRow, AChannelWithoutAConversationRecordHasAcknowledgedNothing) {
     }
 }
 
+// The answer to a row's preparation check reaches the run only while the run still waits for it:
+// a row given up at its last look (the next row prepared since) or a run stopped leaves the answer
+// nobody's, so it acknowledges neither the row given up nor the next one; the next row's own
+// answer does.
+TEST(DigitizeRow, APreparationAnswerAfterTheRowIsGivenUpAcknowledgesNothing) {
+    using Delivery = qvx::AnswerTickets::Delivery;
+    const std::string ab = std::string("AB") + std::string(6, '\0');
+    const std::string cd = std::string("CD") + std::string(6, '\0');
+    enum class Ending { NextRow, Stop };
+    struct Row { const char* what; Ending ending; };
+    const Row rows[] = {{"the next row prepared", Ending::NextRow}, {"the run stopped", Ending::Stop}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RunRig r;
+        r.rows.Add("1", "AB", "10:00:10;00", "10:00:20;00", "00:00:10;00");
+        r.rows.Add("1", "CD", "10:00:10;00", "10:00:20;00", "00:00:10;00");
+        StartAndAccept(r);
+        r.Advance(500);
+        ASSERT_EQ(r.rows.Status(1), "2") << "row 1's preparation went out";
+        switch (row.ending) {
+            case Ending::NextRow:
+                TickUntil(r, 1, ds::kFailed);
+                TickUntil(r, 2, ds::kPrepared);
+                break;
+            case Ending::Stop: r.run.StopAll(true); break;
+        }
+        EXPECT_EQ(r.site.Answer(1, ab), Delivery::Ended);
+        EXPECT_FALSE(r.site.conv[1].ChannelPrepareAcknowledged);
+        if (row.ending != Ending::NextRow) continue;
+        EXPECT_EQ(r.site.Answer(1, cd), Delivery::Delivered);
+        EXPECT_TRUE(r.site.conv[1].ChannelPrepareAcknowledged);
+        TickUntil(r, 2, ds::kCue);
+    }
+}
+
+// The live preparation's answer acknowledges its row, which goes on to its cue at the next tick.
+TEST(DigitizeRow, ThePreparationsOwnAnswerAcknowledgesIt) {
+    RunRig r;
+    r.rows.Add("1", "AB", "10:00:10;00", "10:00:20;00", "00:00:10;00");
+    StartAndAccept(r);
+    r.Advance(500);
+    EXPECT_EQ(r.site.Answer(1, std::string("AB") + std::string(6, '\0')), qvx::AnswerTickets::Delivery::Delivered);
+    r.Advance(500);
+    EXPECT_EQ(r.rows.Status(1), "7");
+}
+
 // One row through every state: the blocks, tags and order, the record 4833 ms after the PLAY,
 // the non-drop-frame stripe, the deck stopped and the run ended.
 TEST(DigitizeRow, EveryStateSendsItsBlocksInOrder) {

@@ -41,6 +41,9 @@ std::string LookupWire(std::string_view name, bool unicode) {
 // ... and as a window queues it.
 std::string Lookup(std::string_view name) { return Cmd(0xCF, 0xC4) + static_cast<char>(name.size()) + std::string(name); }
 
+// How long a digitizing preparation waits for its answer (the run's wait).
+constexpr int64_t kPrepareLimitMs = 2500;
+
 // The lines from the first one that equals `first`.
 Lines From(const Lines& lines, const std::string& first) {
     for (size_t i = 0; i < lines.size(); ++i)
@@ -482,13 +485,13 @@ TEST(LoadId, DigitizingLoadsAtOnceOnBothKindsOfDomain) {
     t.Catalogue(1).AddClip(Id8("SPOT"));
     t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News"));
     t.StartAndSettle();
-    t.Conv(1).LoadIDRequestedID = Id8("SPOT");
+    const AnswerTicket spot = t.conv.AskPrepareLoad(1, Id8("SPOT"), Cmd(0xA8, 0x18) + Id8("SPOT"), kPrepareLimitMs);
     EXPECT_CONVERSATION(t.Converse(1, Cmd(0xA8, 0x18) + Id8("SPOT"), 8),
                         (Lines{Tx(8, Cmd(0xA8, 0x18) + Id8("SPOT")), Rx(8, Bytes({0x81, 0x18, 1})),
                                Tx(5, Bytes({0x40, 0x41})), Rx(5, kAck),
                                Tx(5, Cmd(0x28, 0x31) + Id8("SPOT")), Rx(5, kAck)}));
     EXPECT_TRUE(t.Conv(1).ChannelPrepareAcknowledged);
-    t.Conv(3).LoadIDRequestedID = "Evening News";   // as the run's preparation leaves it
+    const AnswerTicket news = t.conv.AskPrepareLoad(3, "Evening News", Lookup("Evening News"), kPrepareLimitMs);
     EXPECT_CONVERSATION(t.Converse(3, Lookup("Evening News"), 8),
                         (Lines{Tx(8, LookupWire("Evening News", true)), Rx(8, Cmd(0xD8, 0xC4) + Id8("EN000001")),
                                Tx(5, Bytes({0x40, 0x41})), Rx(5, kAck),
@@ -504,13 +507,14 @@ TEST(LoadId, DigitizingLoadsOnlyTheIdItNowAsks) {
     t.Catalogue(1).AddClip(Id8("SPOT"));
     t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News"));
     t.StartAndSettle();
-    t.Conv(1).LoadIDRequestedID = Id8("NEXT");
-    t.Conv(1).ChannelPrepareAcknowledged = false;
+    // Each channel's run prepared one row, gave it up and prepared the next.
+    AnswerTicket main = t.conv.AskPrepareLoad(1, Id8("SPOT"), Cmd(0xA8, 0x18) + Id8("SPOT"), kPrepareLimitMs);
+    main = t.conv.AskPrepareLoad(1, Id8("NEXT"), Cmd(0xA8, 0x18) + Id8("NEXT"), kPrepareLimitMs);
     EXPECT_CONVERSATION(t.Converse(1, Cmd(0xA8, 0x18) + Id8("SPOT"), 8),
                         (Lines{Tx(8, Cmd(0xA8, 0x18) + Id8("SPOT")), Rx(8, Bytes({0x81, 0x18, 1}))}));
     EXPECT_FALSE(t.Conv(1).ChannelPrepareAcknowledged);
-    t.Conv(3).LoadIDRequestedID = "Next Long ID";
-    t.Conv(3).ChannelPrepareAcknowledged = false;
+    AnswerTicket other = t.conv.AskPrepareLoad(3, "Evening News", Lookup("Evening News"), kPrepareLimitMs);
+    other = t.conv.AskPrepareLoad(3, "Next Long ID", Lookup("Next Long ID"), kPrepareLimitMs);
     EXPECT_CONVERSATION(t.Converse(3, Lookup("Evening News"), 8),
                         (Lines{Tx(8, LookupWire("Evening News", true)), Rx(8, Cmd(0xD8, 0xC4) + Id8("EN000001"))}));
     EXPECT_FALSE(t.Conv(3).ChannelPrepareAcknowledged);
