@@ -105,10 +105,10 @@ endfunction()
 qvx_planted_window(const_link_record ${planted}/compile/window_writes_link_record.cpp const
     WRITES channel state readings domain config status_bytes)
 # The same for what the ID conversations keep while a conversation runs: a channel's record, the
-# sub-clip variables, the gang window's flag and the clip the ID information window was asked to
-# show are written only by the conversations (and a window's named request: AskSpotInfo for the
-# last). Each planted write must be refused at its own line, which the file marks
+# sub-clip variables, the gang window's flag, the clip the ID information window was asked to
+# show and what its chain read of it are written only by the conversations (and a window's named
+# request: AskSpotInfo for the clip). Each planted write must be refused at its own line, which the file marks
 # "planted write N".
 qvx_planted_window(id_conversation_record ${planted}/compile/window_writes_id_conversation.cpp "(const|private)" MARKED
     WRITES channel_flag channel_auto writable_channel sub_clip sub_clip_ended gang_open channel_text
-           spot_info_held spot_info_channel spot_info_asked)
+           spot_info_held spot_info_channel spot_info_asked spot_info_answered spot_info_answers_held)

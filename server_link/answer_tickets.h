@@ -34,6 +34,7 @@ enum class TicketKind {
     Test,             // for the tests of the book itself
     // loads and ID information
     PrepareLoad,      // 81 18 / D8 C4 under tag 8: a digitizing preparation's check of its row's ID
+    SpotInfo,         // under tags 2 and 57..69: the ID information window's clip, step by step
 };
 
 using AnswerRoute = std::function<void(const ServerReplyContext&)>;

@@ -131,15 +131,7 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
                                      attr_tag::kListFamilyLongId, false);
             return;
         }
-        case attr_tag::kSpotInfoFamilyLongId: {
-            if (!conv_.AnswersShownClip(r, server_command::kLongIdOf, true)) return;   // a clip shown before
-            const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoSpotInfo);
-            conv_.ReplyMessageText =
-                link_.services().Text(kTextSubclip) + "\r" + link_.services().Text(kTextParent) + ":" + data;
-            link_.SendChannelCommand(r.channel, server_command::kIdStatus + s.ClipInfoRequestedID, attr_tag::kSpotInfoFamilyLongId,
-                                     false);
-            return;
-        }
+        case attr_tag::kSpotInfoFamilyLongId: conv_.DeliverSpotInfo(r); return;
         case attr_tag::kLongDescription:
             // The clip information left the description labels alone on these domains (the
             // block's field is too short for their descriptions): this answer is what they show.
@@ -148,19 +140,36 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
             return;
         default: break;
     }
-    if (SpotInfoChainTag(r.tag)) SpotInfoChainStep(r, data);
+    if (SpotInfoChainTag(r.tag)) conv_.DeliverSpotInfo(r);
     // Tags 30..49 are the clip store's; 12 (the QC view's attribute 11) and every other tag:
     // nothing.
 }
 
+void ClipInfoFollowUp::SpotInfoAnswer(const ServerReplyContext& r) {
+    std::string data;
+    if (ReplyCode(r.payload) == reply_code::kNoExtendedId) {
+        link_.services().Log("SV:" + SignedNumberText(r.channel) + " keeps no " + WhatIsAsked(r.tag) + " for ID " +
+                             SpotInfoIdText());
+    } else if (r.payload.size() > 3) {
+        data = std::string(r.payload.substr(3));   // the count byte is not read
+    }
+    if (r.tag != attr_tag::kSpotInfoFamilyLongId) {
+        SpotInfoChainStep(r, data);
+        return;
+    }
+    const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoSpotInfo);
+    conv_.ReplyMessageText = link_.services().Text(kTextSubclip) + "\r" + link_.services().Text(kTextParent) + ":" + data;
+    conv_.AskSpotInfoStatus(r.channel, s.ClipInfoRequestedID);
+}
+
 void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std::string& data) {
-    if (!conv_.AnswersShownClip(r, server_command::kAttribute)) return;   // a clip shown before
     const int attribute = r.tag - attr_tag::kSpotInfoChainBase;
     ClipInfoSlot& s = *LinkRecords::ClipInfo(decoders_, kClipInfoSpotInfo);
-    if (attribute >= 0 && attribute < 32) conv_.SpotInfoRead |= 1u << attribute;
+    IdConversations::SpotInfoAnswers& read = conv_.spot_info_answers_;
+    if (attribute >= 0 && attribute < 32) read.read |= 1u << attribute;
     if (attribute == attr::kAfd) {
         // The last step: the AFD combo offers the choices of the clip's aspect.
-        conv_.SpotInfoARC = data;
+        read.arc = data;
         if (AfdChoiceView* afd = link_.roles().Find<AfdChoiceView>()) afd->FillAfdCombo(s.ClipInfoAspect != 2, data);
         return;
     }
@@ -171,18 +180,19 @@ void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std:
     s.*(step->slot_field) = data;
     conv_.Information().Show(step->field, data);
     switch (attribute) {
-        case attr::kDepartment: conv_.SpotInfoDepartment = data; break;
-        case attr::kTitle: conv_.SpotInfoTitle = data; break;
-        case attr::kDescription: conv_.SpotInfoDescription = data; break;
-        case attr::kAgency: conv_.SpotInfoAgency = data; break;
+        case attr::kDepartment: read.department = data; break;
+        case attr::kTitle: read.title = data; break;
+        case attr::kDescription: read.description = data; break;
+        case attr::kAgency: read.agency = data; break;
         case attr::kUserField1:
         case attr::kUserField1 + 1:
         case attr::kUserField1 + 2:
-        case attr::kUserField1 + 3: conv_.SpotInfoUserFields[static_cast<size_t>(attribute - attr::kUserField1 + 1)] = data; break;
+        case attr::kUserField1 + 3: read.user_fields[static_cast<size_t>(attribute - attr::kUserField1 + 1)] = data; break;
         default: break;
     }
     const int next = NextChainAttribute(attribute);
-    Ask(r.channel, server_command::kAttribute + s.ClipInfoRequestedID + static_cast<char>(next), attr_tag::kSpotInfoChainBase + next);
+    AskSpotInfo(r.channel, server_command::kAttribute + s.ClipInfoRequestedID + static_cast<char>(next),
+                attr_tag::kSpotInfoChainBase + next);
 }
 
 // --- D0 C3 under a chain's tag --------------------------------------------------------------------
@@ -193,11 +203,10 @@ bool ClipInfoFollowUp::DecodeNoAttributeReply(const ServerReplyContext& r) {
     const bool window = t == attr_tag::kSpotInfoFamilyLongId || SpotInfoChainTag(t);
     if (!list && !window && t != attr_tag::kLongDescription) return false;
     if (r.channel < 0 || r.channel > kMaxChannel) return true;
-    // The window's chain of a clip it showed before, on another channel: answered, and nothing
-    // of it is told.
-    const bool parent = t == attr_tag::kSpotInfoFamilyLongId;
-    if (window && !conv_.AnswersShownClip(r, parent ? server_command::kLongIdOf : server_command::kAttribute, parent)) {
+    // The window's chain: answered, and the step goes on as with an empty value, by its ticket.
+    if (window) {
         Answered(r.channel, t);
+        conv_.DeliverSpotInfo(r);
         return true;
     }
     const std::string what = WhatIsAsked(t);
@@ -212,8 +221,7 @@ bool ClipInfoFollowUp::DecodeNoAttributeReply(const ServerReplyContext& r) {
         link_.dispatcher().Run(ReplyRoute::ListAttribute, empty);
         return true;
     }
-    const std::string id = t == attr_tag::kLongDescription ? CleanIDText(decoders_.ClipInfo(r.channel)->ClipInfoRequestedID)
-                                                      : SpotInfoIdText();
+    const std::string id = CleanIDText(decoders_.ClipInfo(r.channel)->ClipInfoRequestedID);
     link_.services().Log("SV:" + SignedNumberText(r.channel) + " keeps no " + what + " for ID " + id);
     DecodeAttributeReply(empty);
     return true;
@@ -226,6 +234,11 @@ void ClipInfoFollowUp::Ask(int channel, std::string_view block, int t) {
     if (!attached_ || channel < 0 || channel > kMaxChannel) return;
     waits_[{channel, t}] = Wait{std::string(block), 1, loop_.NowMs()};
     timeAttribute_->SetEnabled(true);
+}
+
+void ClipInfoFollowUp::AskSpotInfo(int channel, std::string_view block, int t) {
+    conv_.AskSpotInfoStep(channel, block, t, [this](const ServerReplyContext& r) { SpotInfoAnswer(r); });
+    Ask(channel, block, t);
 }
 
 void ClipInfoFollowUp::Answered(int channel, int t) {

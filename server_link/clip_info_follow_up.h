@@ -101,6 +101,11 @@ public:
     // Sends a request of a chain (queued, tag as given) and waits for its answer under that tag
     // on that channel; a second request under the same channel and tag replaces the first wait.
     void Ask(int channel, std::string_view block, int tag);
+    // A step of the ID information window's chain (the parent's long ID under tag 2, a text
+    // attribute under 50 + its number), asked as Ask does, its answer taken by the chain's ticket
+    // (IdConversations::AskSpotInfoStep): an answer about a clip the window has gone on from
+    // reaches none of this object's steps.
+    void AskSpotInfo(int channel, std::string_view block, int tag);
     // Whether a request under the tag waits for its answer on the channel.
     bool Waiting(int channel, int tag) const { return waits_.count({channel, tag}) != 0; }
 
@@ -115,6 +120,8 @@ private:
         int64_t asked_ms = 0;
     };
     void Answered(int channel, int tag);
+    // The window's chain's answer (DF C3, or D0 C3: no value kept), by its ticket.
+    void SpotInfoAnswer(const ServerReplyContext& r);
     void SpotInfoChainStep(const ServerReplyContext& r, const std::string& data);
     // `block` is the request given up (C9 C3 + ClipID8 + attribute, or C8 C3 + ClipID8).
     void GiveUp(int channel, int tag, const std::string& block);

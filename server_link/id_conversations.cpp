@@ -189,19 +189,26 @@ bool IdConversations::AnswersLookupOfName(const ServerReplyContext& r, const std
     return trimmed.size() < long_id.size() && AnswersLookupOf(r, trimmed);
 }
 
-bool IdConversations::AnswersShownClip(const ServerReplyContext& r, std::string_view command, bool parent) const {
-    const ClipInfoSlot* s = decoders_.ClipInfo(kClipInfoSpotInfo);
-    // A late answer of the clip the window showed before, on another channel: left alone.
-    if (!s || !s->AnswersFrom(r.channel)) return false;
+void IdConversations::AskSpotInfoStep(int channel, std::string_view block, int tag, AnswerRoute step) {
+    spot_info_step_ = link_.tickets().Issue(TicketKind::SpotInfo, channel, tag, std::string(block), kSpotInfoAnswerLimitMs,
+                                            std::move(step));
+}
+
+void IdConversations::AskSpotInfoStatus(int channel, const std::string& id8) {
+    const std::string block = server_command::kIdStatus + id8;
+    AskSpotInfoStep(channel, block, request_tag::kIdInformation,
+                    [this](const ServerReplyContext& r) { information_conversation_->Status(r); });
+    link_.SendChannelCommand(channel, block, request_tag::kIdInformation, false);
+}
+
+void IdConversations::DeliverSpotInfo(const ServerReplyContext& r) {
+    if (link_.tickets().Deliver(TicketKind::SpotInfo, r) == AnswerTickets::Delivery::Delivered) return;
+    // The ClipID8 follows the two command bytes of each request of the chain.
     const std::string_view asked = r.request;
-    if (asked.size() < command.size() || asked.substr(0, command.size()) != command) return true;
-    // The ClipID8 is followed by the attribute number in an attribute request.
-    const std::string_view id = asked.substr(command.size(), 8);
-    if (PadID8(id) == PadID8(parent ? s->ClipInfoID : s->ClipInfoRequestedID)) return true;
-    link_.services().Log(CleanIDText(std::string(id)) +
-                         ": the server's answer came after the ID information window went on to another clip; "
+    const std::string id(asked.substr(std::min<size_t>(2, asked.size()), 8));
+    link_.services().Log(CleanIDText(id) +
+                         ": the server's answer came after the ID information window had stopped waiting for it; "
                          "nothing was shown.");
-    return false;
 }
 
 void IdConversations::Attach() {
@@ -522,11 +529,9 @@ IdConversations::SpotInfoRequest IdConversations::SpotInfoRequest::LoadedOn(int 
 
 IdConversations::SpotInfoRequest IdConversations::TakeSpotInfo() {
     spot_info_.id8 = PadID8(spot_info_.id8);
-    for (std::string* read : {&SpotInfoDescription, &SpotInfoAgency, &SpotInfoType, &SpotInfoKillDate, &SpotInfoDepartment,
-                              &SpotInfoTitle, &SpotInfoARC})
-        read->clear();
-    for (std::string& f : SpotInfoUserFields) f.clear();
-    SpotInfoRead = 0;
+    AskSpotInfoStep(spot_info_.channel, server_command::kClipInformation + spot_info_.id8, request_tag::kIdInformation,
+                    [this](const ServerReplyContext& r) { information_conversation_->ClipInformation(r); });
+    spot_info_answers_ = SpotInfoAnswers{};
     ReplyMessageText.clear();
     return spot_info_;
 }

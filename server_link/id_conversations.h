@@ -192,13 +192,6 @@ public:
     // The same for a conversation that keeps its long ID as typed or cut to its length: the
     // lookup went out without the ID's trailing blanks.
     bool AnswersLookupOfName(const ServerReplyContext& r, const std::string& long_id) const;
-    // Whether a reply of the ID information window's conversation answers the clip the window
-    // asks about now (the ClipID8 and channel of its clip-information slot): the request it
-    // answers is `command` + that ClipID8 (a request of another form, or none, is taken for it).
-    // The window opened on one clip and then on another of the same channel has both asked in
-    // turn: the first clip's answers are written to the activity log and show nothing. With
-    // `parent`, the request carries the ClipID8 of the clip's parent as its block named it.
-    bool AnswersShownClip(const ServerReplyContext& r, std::string_view command, bool parent = false) const;
     // The status follow-ups and the second dispatcher that carry these conversations on; the
     // station attaches them (FollowUp().Attach()) once the conversations are attached.
     ReplyFollowUp& FollowUp();
@@ -337,9 +330,38 @@ public:
     void AskSpotInfo(const SpotInfoRequest& request) { spot_info_ = request; }
     const SpotInfoRequest& SpotInfoAsked() const { return spot_info_; }
     // The window loads on the clip asked: its ClipID8 padded to the server's eight bytes, and
-    // nothing read of the clip shown before stands in for a value of this one.
+    // nothing read of the clip shown before stands in for a value of this one. The window sends
+    // the clip's information request next (C8 4A + the ClipID8 under tag 2); its answer, and each
+    // answer of the chain that follows it (the status, the parent's long ID, the text
+    // attributes), reaches the window's conversation only by the chain's ticket, which each step
+    // takes in turn (AskSpotInfoStep). The window's next clip, its close (EndSpotInfo) and a
+    // step's limit end it: an answer about a clip the window has gone on from, or to a request
+    // it stopped waiting for, shows and asks nothing and is written to the activity log.
     SpotInfoRequest TakeSpotInfo();
-    std::string SpotInfoDescription, SpotInfoAgency, SpotInfoType, SpotInfoKillDate;
+    // A step of the window's chain about to be sent: `block` under `tag` on the channel, its
+    // answer handed to `step` (the step before has been answered).
+    void AskSpotInfoStep(int channel, std::string_view block, int tag, AnswerRoute step);
+    // The window's chain goes on with its clip's status (C8 84 + the ClipID8 under tag 2).
+    void AskSpotInfoStatus(int channel, const std::string& id8);
+    void EndSpotInfo() { spot_info_step_.End(); }
+    // An answer under the window's tags (DF 5F, D2 84 under tag 2; DF C3, D0 C3 under 2 and the
+    // chain's) to the chain's live step, else only written to the activity log.
+    void DeliverSpotInfo(const ServerReplyContext& r);
+    // How long a step waits: longer than the attribute chain's tries (clip_info_follow_up.h).
+    static constexpr int64_t kSpotInfoAnswerLimitMs = 10000;
+    // What the window's chain has read of its clip since the window loaded on it, for the
+    // window's OK: the block's description, agency, type and kill date; the text attributes as
+    // the server gave them (long-ID domains), so that OK can tell what the operator changed; and
+    // what has been read: bit 0 the clip information block, bit n text attribute n (OK writes no
+    // field whose value has not been read). Only the chain's steps write it, each handed its
+    // answer by the chain's live ticket; TakeSpotInfo empties it.
+    struct SpotInfoAnswers {
+        std::string description, agency, type, kill_date;
+        std::string department, title, arc;
+        std::array<std::string, 5> user_fields;   // 1..4
+        uint32_t read = 0;
+    };
+    const SpotInfoAnswers& SpotInfoAnswered() const { return spot_info_answers_; }
     std::string ReplyMessageText;
     // What the window shows of its clip: the replies fill it and tell the window's presenter.
     IdInformation& Information() { return information_; }
@@ -347,7 +369,7 @@ public:
     // showed it then (channel, ClipID8, long ID), the name asked for, the body of the CF 44 block
     // (ClipID8, field mask, the changed fixed fields) sent once the rename has finished, or empty,
     // the texts written as attributes on extended domains as the operator left them (trimmed), and
-    // what of the clip had been read (SpotInfoRead). The rename's steps read this value, never the
+    // what of the clip had been read (SpotInfoAnswers::read). The rename's steps read this value, never the
     // window's variables, which may show another clip by the time the server has finished.
     struct SpotInfoRenameRequest {
         int channel = 0;
@@ -369,13 +391,6 @@ public:
     // The window still shows the clip of the rename (the rename's end may close it or name it).
     bool WindowShowsRename() const { return WindowShowsClip(rename_.channel, rename_.id8); }
     bool WindowShowsClip(int channel, const std::string& id8) const { return spot_info_.channel == channel && spot_info_.id8 == id8; }
-    // The text attributes as the server gave them (long-ID domains), so that OK can tell what
-    // the operator changed.
-    std::string SpotInfoDepartment, SpotInfoTitle, SpotInfoARC;
-    // What of the clip has been read since the window opened: bit 0 the clip information block,
-    // bit n text attribute n. OK writes no field whose value has not been read.
-    uint32_t SpotInfoRead = 0;
-    std::array<std::string, 5> SpotInfoUserFields;      // 1..4
     // Who may write the sub-clip variables now (sub_clip_road.h): one creation at a time.
     SubClipRoad& SubClipBusy() { return sub_clip_road_; }
     // The sub-clip variables as one value: a window, panel or view that asks for a sub clip takes
@@ -564,6 +579,10 @@ private:
     std::array<std::optional<int64_t>, kChannelCount> crash_record_started_ms_{};
     // The clip the ID information window was asked to show (AskSpotInfo), renamed by the rename's end.
     SpotInfoRequest spot_info_;
+    // The ticket of the step of the window's chain that waits for its answer, and what the
+    // chain's answers have read of its clip.
+    AnswerTicket spot_info_step_;
+    SpotInfoAnswers spot_info_answers_;
     SpotInfoRenameRequest rename_;
     bool rename_running_ = false;
     int64_t rename_asked_ms_ = 0;

@@ -29,12 +29,12 @@ constexpr const char* kRenameInRecord =
 
 void IdInformationConversation::Decode(int code, const ServerReplyContext& r) {
     switch (code) {
-        case reply_code::kClipInformation: ClipInformation(r); return;
+        case reply_code::kClipInformation: conv_.DeliverSpotInfo(r); return;
         case reply_code::kIdStatus:
             if (r.tag == request_tag::kCrashRecordOut)
                 RenameCheck(r);
             else
-                Status(r);
+                conv_.DeliverSpotInfo(r);
             return;
         case reply_code::kLongIdLookup: RenameTaken(r); return;
         default: return;
@@ -45,8 +45,6 @@ void IdInformationConversation::Decode(int code, const ServerReplyContext& r) {
 // and protection (D2 84), or on long-ID domains first the parent's long ID, come next.
 void IdInformationConversation::ClipInformation(const ServerReplyContext& r) {
     if (!Channel(r.channel) || !link_.Domain(r.domain) || r.payload.size() < 2) return;
-    // A late answer of the clip the window showed before is not the clip shown now.
-    if (!conv_.AnswersShownClip(r, server_command::kClipInformation)) return;
     const std::string_view block = r.payload.substr(2);
     const ServerDomain& d = *link_.Domain(r.domain);
     decoders_.DecodeClipInfo(r.domain, kClipInfoSpotInfo, block);
@@ -70,22 +68,23 @@ void IdInformationConversation::ClipInformation(const ServerReplyContext& r) {
     if (s.ClipInfoMatch) {
         conv_.ReplyMessageText =
             Text(kTextIdParent) + "\r" + Text(kTextIdSubclips) + ":" + SignedNumberText(s.ClipInfoFlags);
-        Send(r.channel, kIdStatus + s.ClipInfoRequestedID, request_tag::kIdInformation);
+        conv_.AskSpotInfoStatus(r.channel, s.ClipInfoRequestedID);
     } else if (d.LongIDs) {
-        conv_.FollowUp().ClipInfo().Ask(r.channel, kLongIdOf + s.ClipInfoID, request_tag::kIdInformation);
+        conv_.FollowUp().ClipInfo().AskSpotInfo(r.channel, kLongIdOf + s.ClipInfoID, request_tag::kIdInformation);
     } else {
         // The family ID is shown: its bytes are Windows-1252 text like every single-byte text,
         // without the NULs that pad it on the wire.
         conv_.ReplyMessageText =
             Text(kTextIdSubclip) + "\r" + Text(kTextIdParent) + ":" + ShownID8(s.ClipInfoID);
-        Send(r.channel, kIdStatus + s.ClipInfoRequestedID, request_tag::kIdInformation);
+        conv_.AskSpotInfoStatus(r.channel, s.ClipInfoRequestedID);
     }
     info.Raise(shown);
-    conv_.SpotInfoDescription = s.ClipInfoDescription;
-    conv_.SpotInfoAgency = s.ClipInfoAgency;
-    conv_.SpotInfoType = s.ClipInfoType;
-    conv_.SpotInfoKillDate = s.ClipInfoKillDate;
-    conv_.SpotInfoRead |= 1u;
+    IdConversations::SpotInfoAnswers& read = conv_.spot_info_answers_;
+    read.description = s.ClipInfoDescription;
+    read.agency = s.ClipInfoAgency;
+    read.type = s.ClipInfoType;
+    read.kill_date = s.ClipInfoKillDate;
+    read.read |= 1u;
 }
 
 // D2 84 under tag 8: the rename check; a clip that is recording cannot be renamed, else the
@@ -113,15 +112,15 @@ void IdInformationConversation::RenameCheck(const ServerReplyContext& r) {
 // D2 84 under tag 2: the clip's protection completes the relation text; on extended domains the
 // attribute chain follows (owner first).
 void IdInformationConversation::Status(const ServerReplyContext& r) {
-    if (!Channel(r.channel) || !link_.Domain(r.domain) || !conv_.AnswersShownClip(r, kIdStatus)) return;
+    if (!Channel(r.channel) || !link_.Domain(r.domain)) return;
     const bool is_protected = r.payload.size() >= 4 && (static_cast<uint8_t>(r.payload[3]) & 0x01);
     const ServerDomain& d = *link_.Domain(r.domain);
     if (is_protected) conv_.ReplyMessageText += "\r" + Text(kTextDeleteProtected);
     conv_.Information().Show(IdInformationField::Relation, conv_.ReplyMessageText);
     if (d.ExtendedIDs)
-        conv_.FollowUp().ClipInfo().Ask(r.channel, server_command::kAttribute +
-                                                       decoders_.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID +
-                                                       std::string(1, '\x07'), 57);
+        conv_.FollowUp().ClipInfo().AskSpotInfo(r.channel, server_command::kAttribute +
+                                                               decoders_.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID +
+                                                               std::string(1, '\x07'), 57);
 }
 
 // D8 C4 under tag 2: the new name is taken: the typed name is refused and the window shows the

@@ -18,9 +18,12 @@ public:
 
     void Decode(int code, const ServerReplyContext& reply) override;
 
-private:
+    // The steps of the window's chain, each handed its answer by the chain's ticket
+    // (IdConversations::TakeSpotInfo, AskSpotInfoStatus).
     void ClipInformation(const ServerReplyContext& r);
     void Status(const ServerReplyContext& r);
+
+private:
     void RenameCheck(const ServerReplyContext& r);
     void RenameTaken(const ServerReplyContext& r);
 };

@@ -196,6 +196,8 @@ void frmSpotInfo::FillAfd(bool four_three, std::string_view value) {
 }
 
 void frmSpotInfo::Form_Unload() {
+    // The answers still to come of the clip's chain reach nothing.
+    st_.conversations().EndSpotInfo();
     presenter_.Stop();
     date.Close();
 }
@@ -214,8 +216,10 @@ void frmSpotInfo::cmdOK_Click() {
     const bool long_ids = d && d->LongIDs;
     const bool extra_fields = d && d->ExtendedIDs;
     const bool unicode = d && d->Unicode;
-    const bool block_read = (c.SpotInfoRead & 1u) != 0;
-    const auto attribute_read = [&c](int number) { return (c.SpotInfoRead & (1u << number)) != 0; };
+    // What the clip's chain has read (it may still be reading while a box below is open).
+    const IdConversations::SpotInfoAnswers& heard = c.SpotInfoAnswered();
+    const bool block_read = (heard.read & 1u) != 0;
+    const auto attribute_read = [&heard](int number) { return (heard.read & (1u << number)) != 0; };
     const std::string title_text = st_.Text(kTextWarning);
     const auto warn = [&](const std::string& text) {
         platform::OwnBoxScope scope(*this, box_depth_);
@@ -228,7 +232,7 @@ void frmSpotInfo::cmdOK_Click() {
     int mask = 0;
     const auto changed = [](const std::string& now, const std::string& read) { return CleanIDText(now) != CleanIDText(read); };
     const std::string kill_date = Trimmed(lblED.Caption());
-    if (block_read && changed(kill_date, c.SpotInfoKillDate)) {
+    if (block_read && changed(kill_date, heard.kill_date)) {
         const std::optional<platform::Date> day = KillDateOf(kill_date);
         const std::string word = day ? PackServerDate(day->Year(), day->Month(), day->Day()) : std::string();
         if (word.size() != 2) {
@@ -251,14 +255,14 @@ void frmSpotInfo::cmdOK_Click() {
         return false;
     };
     if (block_read && !extra_fields) {
-        if (changed(Trimmed(description.txtDESC.Text()), c.SpotInfoDescription) &&
+        if (changed(Trimmed(description.txtDESC.Text()), heard.description) &&
             !put_fixed(15, Trimmed(description.txtDESC.Text()), 25, 16, kTextDescription))
             return;
-        if (changed(Trimmed(description.cmbAG.Text()), c.SpotInfoAgency) &&
+        if (changed(Trimmed(description.cmbAG.Text()), heard.agency) &&
             !put_fixed(40, Trimmed(description.cmbAG.Text()), 15, 32, kTextAgency))
             return;
     }
-    if (block_read && changed(Trimmed(description.cmbTYPE.Text()), c.SpotInfoType) &&
+    if (block_read && changed(Trimmed(description.cmbTYPE.Text()), heard.type) &&
         !put_fixed(55, Trimmed(description.cmbTYPE.Text()), 5, 64, kTextType))
         return;
     // What the operator left, as the rename's end or the writes below take it.
@@ -271,7 +275,7 @@ void frmSpotInfo::cmdOK_Click() {
     edits.department = Trimmed(long_fields.txtDepartment.Text());
     edits.title = Trimmed(long_fields.txtTitle.Text());
     for (int n = 1; n <= 4; ++n) edits.user_fields[static_cast<size_t>(n)] = Trimmed(long_fields.txtFIELD(n).Text());
-    edits.read = c.SpotInfoRead;
+    edits.read = heard.read;
     const std::string body = clip.id8 + std::string(1, static_cast<char>(mask)) + area;
     // The text attributes, with the fields that hold them.
     const GeneralSettings& g = st_.settings().general;
@@ -282,14 +286,14 @@ void frmSpotInfo::cmdOK_Click() {
         std::string caption;
     };
     const TextAttribute texts[] = {
-        {12, &edits.description, c.SpotInfoDescription, st_.Text(kTextDescription)},
-        {13, &edits.agency, c.SpotInfoAgency, st_.Text(kTextAgency)},
-        {8, &edits.department, c.SpotInfoDepartment, "Department"},
-        {9, &edits.title, c.SpotInfoTitle, "Title"},
-        {14, &edits.user_fields[1], c.SpotInfoUserFields[1], g.UserFieldTitles[1]},
-        {15, &edits.user_fields[2], c.SpotInfoUserFields[2], g.UserFieldTitles[2]},
-        {16, &edits.user_fields[3], c.SpotInfoUserFields[3], g.UserFieldTitles[3]},
-        {17, &edits.user_fields[4], c.SpotInfoUserFields[4], g.UserFieldTitles[4]},
+        {12, &edits.description, heard.description, st_.Text(kTextDescription)},
+        {13, &edits.agency, heard.agency, st_.Text(kTextAgency)},
+        {8, &edits.department, heard.department, "Department"},
+        {9, &edits.title, heard.title, "Title"},
+        {14, &edits.user_fields[1], heard.user_fields[1], g.UserFieldTitles[1]},
+        {15, &edits.user_fields[2], heard.user_fields[2], g.UserFieldTitles[2]},
+        {16, &edits.user_fields[3], heard.user_fields[3], g.UserFieldTitles[3]},
+        {17, &edits.user_fields[4], heard.user_fields[4], g.UserFieldTitles[4]},
     };
     // Only what the operator changed of a value the server gave goes; a text cleared goes as an
     // empty value. A text too long for the one-byte count (as it goes on the wire: a character
@@ -376,7 +380,7 @@ void frmSpotInfo::cmdOK_Click() {
         if (attribute_read(19) && cmbARC.ListIndex() >= 0) {
             const int choice = cmbARC.ItemData(cmbARC.ListIndex());
             std::string value = BuildAfdCode(choice);
-            if (choice == 10 && c.SpotInfoARC.size() == 14 && c.SpotInfoARC[0] == '\x01') value = c.SpotInfoARC;
+            if (choice == 10 && heard.arc.size() == 14 && heard.arc[0] == '\x01') value = heard.arc;
             if (value.size() == 14)
                 link.SendChannelCommand(ch, server_command::kTextAttribute + server_command::kAfdAttributeCount + clip.id8 +
                                                 server_command::kAfdAttributeNumber + value, 0, false);

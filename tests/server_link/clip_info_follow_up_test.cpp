@@ -69,9 +69,10 @@ struct ClipInfoStation : ConversationStation, AfdChoiceView {
         return Cmd(0xDF, 0xC3) + static_cast<char>(w.size()) + w;
     }
     // The ID information window opened on a clip of the channel's domain.
-    void OpenSpotInfo(const std::string& id8, std::string long_id) {
+    void OpenSpotInfo(int channel, const std::string& id8, std::string long_id) {
         LinkRecords::ClipInfo(decoders, kClipInfoSpotInfo)->ClipInfoRequestedID = id8;
-        conv.AskSpotInfo({conv.SpotInfoAsked().channel, id8, std::move(long_id)});
+        conv.AskSpotInfo({channel, id8, std::move(long_id)});
+        (void)conv.TakeSpotInfo();   // as the window loads: its clip information request's ticket
     }
     // The requests sent under a tag, resends of the link left out.
     int Asked(int channel, int tag) const {
@@ -205,7 +206,7 @@ TEST(ClipInfoReplies, IdInformationAnswersAboutTheClipShownBeforeShowNothing) {
         const Lines got = t.Converse(row.channel, row.asked, row.tag);
         EXPECT_EQ(got.size(), 2u) << Joined(got);
         EXPECT_TRUE(t.spot.texts.empty());
-        EXPECT_EQ(t.conv.SpotInfoRead, 0u);
+        EXPECT_EQ(t.conv.SpotInfoAnswered().read, 0u);
         EXPECT_EQ(t.conv.ReplyMessageText, "Subclip");
         EXPECT_EQ(t.log.size(), 1u);
         if (!t.log.empty()) EXPECT_EQ(t.log[0].rfind(std::string(row.answered) + ": ", 0), 0u) << t.log[0];
@@ -222,7 +223,7 @@ TEST(ClipInfoReplies, IdInformationWindowReadsEveryAttributeOfItsClipOnExtendedD
         const std::string id = Id8(extended ? "EN000001" : "PROMO");
         t.Catalogue(extended ? 2 : 1).AddClip(id, ClipWithAttributes(t, r.channel, extended ? "Evening News" : "", r.format));
         t.StartAndSettle();
-        t.OpenSpotInfo(id, extended ? "Evening News" : "");
+        t.OpenSpotInfo(r.channel, id, extended ? "Evening News" : "");
 
         Lines want = {Tx(2, Cmd(0xC8, 0x4A) + id), Rx(2, Cmd(0xDF, 0x5F) + ClipInfoBlock(id, r.format)),
                       Tx(2, Cmd(0xC8, 0x84) + id), Rx(2, Bytes({0xD2, 0x84, 0, 0}))};
@@ -242,7 +243,7 @@ TEST(ClipInfoReplies, IdInformationWindowReadsEveryAttributeOfItsClipOnExtendedD
             // 8-byte servers keep no attributes: the window shows the block's fields only.
             EXPECT_EQ(t.spot.Get(IdInformationField::Owner), "<unset>");
             EXPECT_TRUE(t.afd.empty());
-            EXPECT_TRUE(t.conv.SpotInfoARC.empty());
+            EXPECT_TRUE(t.conv.SpotInfoAnswered().arc.empty());
             continue;
         }
         const std::pair<IdInformationField, std::string> shown[] = {
@@ -259,12 +260,12 @@ TEST(ClipInfoReplies, IdInformationWindowReadsEveryAttributeOfItsClipOnExtendedD
         EXPECT_EQ(s.ClipInfoAgency, "AGY");
         EXPECT_EQ(s.ClipInfoUserField1 + s.ClipInfoUserField2 + s.ClipInfoUserField3 + s.ClipInfoUserField4, "u1u2u3u4");
         // The values as read, against which the window tells the operator's edits.
-        EXPECT_EQ(t.conv.SpotInfoDepartment, "News");
-        EXPECT_EQ(t.conv.SpotInfoTitle, "Evening bulletin");
-        EXPECT_EQ(t.conv.SpotInfoDescription, "The whole evening bulletin, with the weather");
-        EXPECT_EQ(t.conv.SpotInfoAgency, "AGY");
-        EXPECT_EQ(t.conv.SpotInfoUserFields, (std::array<std::string, 5>{"", "u1", "u2", "u3", "u4"}));
-        EXPECT_EQ(t.conv.SpotInfoARC, kAfdValue);
+        EXPECT_EQ(t.conv.SpotInfoAnswered().department, "News");
+        EXPECT_EQ(t.conv.SpotInfoAnswered().title, "Evening bulletin");
+        EXPECT_EQ(t.conv.SpotInfoAnswered().description, "The whole evening bulletin, with the weather");
+        EXPECT_EQ(t.conv.SpotInfoAnswered().agency, "AGY");
+        EXPECT_EQ(t.conv.SpotInfoAnswered().user_fields, (std::array<std::string, 5>{"", "u1", "u2", "u3", "u4"}));
+        EXPECT_EQ(t.conv.SpotInfoAnswered().arc, kAfdValue);
         // The AFD combo offers the choices of the clip's aspect (4:3 unless the clip is 16:9).
         EXPECT_EQ(t.afd, (Lines{r.aspect + Hex(kAfdValue)}));
         for (int tag = 57; tag <= 69; ++tag) EXPECT_FALSE(t.info.Waiting(r.channel, tag)) << tag;
@@ -290,7 +291,7 @@ TEST(ClipInfoReplies, ASubClipInTheIdInformationWindowNamesItsParent) {
         sub.family = Id8("PARENT");
         cat.AddClip(Id8("SUB"), sub);
         t.StartAndSettle();
-        t.OpenSpotInfo(Id8("SUB"), long_ids ? "Evening News cut" : "");
+        t.OpenSpotInfo(r.channel, Id8("SUB"), long_ids ? "Evening News cut" : "");
 
         Lines want = {Tx(2, Cmd(0xC8, 0x4A) + Id8("SUB")), Rx(2, Cmd(0xDF, 0x5F) + ClipInfoBlock(Id8("PARENT")))};
         if (long_ids) {
@@ -320,7 +321,7 @@ TEST(ClipInfoReplies, AnAttributeRequestTheServerLostIsAskedAgain) {
         const std::string id = Id8("EN000001");
         t.Catalogue(2).AddClip(id, ClipWithAttributes(t, channel, "Evening News", 3));
         t.StartAndSettle();
-        t.OpenSpotInfo(id, "Evening News");
+        t.OpenSpotInfo(channel, id, "Evening News");
         // The first request for user field 1 and its four resends are lost.
         t.Sim(channel).IgnoreRequests(Cmd(0xC9, 0xC3) + id + Bytes({14}), 5);
         t.Converse(channel, Cmd(0xC8, 0x4A) + id, 2, 1000);
@@ -372,7 +373,7 @@ TEST(ClipInfoReplies, AnAnswerThatNeverComesIsReportedAfterThreeTries) {
             t.Sim(r.channel).LoadId(r.id);
             t.Converse(r.channel, Cmd(0xC0, 0x03), 0, 500);
         } else {
-            t.OpenSpotInfo(r.id, r.long_id);
+            t.OpenSpotInfo(r.channel, r.id, r.long_id);
             t.Converse(r.channel, Cmd(0xC8, 0x4A) + r.id, 2, 1000);
         }
         EXPECT_TRUE(t.info.Waiting(r.channel, r.tag));
@@ -408,7 +409,7 @@ TEST(ClipInfoReplies, AnAttributeTheServerKeepsNoValueOfIsReadAsEmptyAndTheChain
         t.Catalogue(2).AddClip(id, ClipWithAttributes(t, r.channel, "Evening News", 3));
         t.Catalogue(2).missing_attributes = {r.missing};
         t.StartAndSettle();
-        t.OpenSpotInfo(id, "Evening News");
+        t.OpenSpotInfo(r.channel, id, "Evening News");
         const Lines got = t.Converse(r.channel, Cmd(0xC8, 0x4A) + id, 2, 1000);
         EXPECT_NE(std::find(got.begin(), got.end(), Rx(50 + r.missing, Cmd(0xD0, 0xC3))), got.end()) << Joined(got);
         EXPECT_EQ(got.back(), r.missing == 19 ? Rx(69, Cmd(0xD0, 0xC3)) : Rx(69, Cmd(0xDF, 0xC3) + Bytes({14}) + kAfdValue));

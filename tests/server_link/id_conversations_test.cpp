@@ -976,6 +976,8 @@ TEST(IdInformation, ParentOfSubClipsShowsItsCountAndProtection) {
     c.agency = "AGENCY";
     c.type = "SPOT";
     t.StartAndSettle();
+    t.conv.AskSpotInfo({1, Id8("PROMO"), ""});
+    (void)t.conv.TakeSpotInfo();   // as the window loads
     LinkRecords::ClipInfo(t.decoders, kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("PROMO");
     EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("PROMO"), 2),
                         (Lines{Tx(2, Cmd(0xC8, 0x4A) + Id8("PROMO")), Rx(2, Cmd(0xDF, 0x5F) + InfoBlock(Id8("PROMO"), 3).replace(73, 6, "AGENCY").replace(89, 4, "SPOT")),
@@ -983,13 +985,15 @@ TEST(IdInformation, ParentOfSubClipsShowsItsCountAndProtection) {
     EXPECT_EQ(t.conv.ReplyMessageText, "Parent\rSubclips: 3\rDELETE PROTECTED");
     EXPECT_EQ(t.spot.Get(IdInformationField::Relation), "Parent\rSubclips: 3\rDELETE PROTECTED");
     EXPECT_EQ(t.spot.Get(IdInformationField::Type).substr(0, 4), "SPOT");
-    EXPECT_EQ(t.conv.SpotInfoAgency.substr(0, 6), "AGENCY");
+    EXPECT_EQ(t.conv.SpotInfoAnswered().agency.substr(0, 6), "AGENCY");
 }
 
 TEST(IdInformation, ExtendedDomainAsksForTheOwnerAttribute) {
     ConversationStation t;
     t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News")).attributes[7] = Utf16("Mara (QVX User)");
     t.StartAndSettle();
+    t.conv.AskSpotInfo({3, Id8("EN000001"), "Evening News"});
+    (void)t.conv.TakeSpotInfo();   // as the window loads
     LinkRecords::ClipInfo(t.decoders, kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("EN000001");
     EXPECT_CONVERSATION(t.Converse(3, Cmd(0xC8, 0x4A) + Id8("EN000001"), 2),
                         (Lines{Tx(2, Cmd(0xC8, 0x4A) + Id8("EN000001")), Rx(2, Info(Id8("EN000001"))),

@@ -60,6 +60,8 @@ TEST(ClipInformationReply, ASubClipInTheIdInformationWindowNamesItsParentOrAsksF
     t.StartAndSettle();
     // 8-byte domain: the window's text names the family ID; the ID status is asked next.
     t.ClearExchanges();
+    t.conv.AskSpotInfo({1, Id8("CUT2"), ""});
+    (void)t.conv.TakeSpotInfo();   // as the window loads
     LinkRecords::ClipInfo(t.decoders, kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("CUT2");
     Deliver(t, 1, TagInfo(Id8("FULL")), 2);
     t.Advance(100);
@@ -68,6 +70,8 @@ TEST(ClipInformationReply, ASubClipInTheIdInformationWindowNamesItsParentOrAsksF
 
     // Long-ID domain: the parent's long ID is asked for with the family ID; the text stays.
     t.ClearExchanges();
+    t.conv.AskSpotInfo({5, Id8("P2"), ""});
+    (void)t.conv.TakeSpotInfo();
     t.conv.ReplyMessageText = "as it was";
     LinkRecords::ClipInfo(t.decoders, kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("P2");
     Deliver(t, 5, TagInfo(Id8("P1")), 2);

@@ -302,6 +302,34 @@ TEST(SpotInfoWindow, ALateAnswerForTheClipShownBeforeOnAnotherChannelStaysOutOfT
 // While the rename question is open an opener shows the window on another clip. The answer
 // concerns the clip asked about: Yes checks and renames that clip (with Pellam, its record check
 // asks about it, not the clip shown now); No leaves the newly shown clip's name in the ID box.
+// The window closed while its clip's information is on its way: the answer, when it comes, shows
+// nothing and asks nothing more of the server (the clip's status and attribute chain are never
+// asked); the activity log names the clip it was about.
+TEST(SpotInfoWindow, AnAnswerAfterTheWindowClosedAsksNothingMore) {
+    SpotInfoFixture f(true);
+    f.sim->Channel(2)->SetAnswerDelay(120);
+    const std::string info = std::string("\xC8\x4A", 2) + Id8("S0000001");
+    const std::string status = std::string("\xC8\x84", 2) + Id8("S0000001");
+    f.conv().AskSpotInfo({2, Id8("S0000001"), "Summer promo 2026"});
+    f.sim->Channel(2)->ClearReceived();
+    f.sb->ShowSpotInfo();
+    const auto received = [&](const std::string& block) {
+        const std::vector<std::string> blocks = f.sim->Channel(2)->ReceivedBlocks();
+        return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
+    };
+    for (int waited = 0; !received(info) && waited < 2000; waited += 5) f.t.Advance(5);
+    ASSERT_TRUE(received(info));
+    frmSpotInfo* w = f.editor->window();
+    ASSERT_TRUE(w && w->Loaded());
+    w->cmdCancel.Click();
+    ASSERT_FALSE(w->Loaded());
+    f.t.Advance(3000);
+    EXPECT_FALSE(received(status));
+    EXPECT_NE(f.t.Log().find("S0000001: the server's answer came after the ID information window had stopped waiting"),
+              std::string::npos)
+        << f.t.Log();
+}
+
 TEST(SpotInfoWindow, TheRenameQuestionConcernsItsClipWhenTheWindowMovesOnMeanwhile) {
     struct Row { platform::MsgAnswer answer; bool renamed; };
     const Row rows[] = {{platform::MsgAnswer::Yes, true}, {platform::MsgAnswer::No, false}};

@@ -196,6 +196,8 @@ TEST(ClipTexts, LatinLettersRoundTripOnAByteDomain) {
     EXPECT_EQ(clip.type.substr(0, 4), "S\xE9ri");
 
     // The ID information window asks for the clip's information (tag 2).
+    t.conv.AskSpotInfo({1, Id8("CAFE"), ""});
+    (void)t.conv.TakeSpotInfo();   // as the ID information window loads
     LinkRecords::ClipInfo(t.decoders, kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("CAFE");
     t.link.SendChannelCommand(1, Bytes({0xC8, 0x4A}) + Id8("CAFE"), 2, false);
     t.Advance(300);
@@ -206,9 +208,9 @@ TEST(ClipTexts, LatinLettersRoundTripOnAByteDomain) {
     EXPECT_EQ(CleanIDText(t.spot.Get(IdInformationField::Description)), a.description);
     EXPECT_EQ(CleanIDText(t.spot.Get(IdInformationField::Agency)), a.agency);
     EXPECT_EQ(CleanIDText(t.spot.Get(IdInformationField::Type)), a.type);
-    EXPECT_EQ(CleanIDText(t.conv.SpotInfoDescription), a.description);
-    EXPECT_EQ(CleanIDText(t.conv.SpotInfoAgency), a.agency);
-    EXPECT_EQ(CleanIDText(t.conv.SpotInfoType), a.type);
+    EXPECT_EQ(CleanIDText(t.conv.SpotInfoAnswered().description), a.description);
+    EXPECT_EQ(CleanIDText(t.conv.SpotInfoAnswered().agency), a.agency);
+    EXPECT_EQ(CleanIDText(t.conv.SpotInfoAnswered().type), a.type);
 
     // The clip store learns of the change with the next added-ID list.
     t.Catalogue(1).added.push_back(Id8("CAFE"));
@@ -305,12 +307,14 @@ TEST(ClipTexts, LatinLettersRoundTripOnAUnicodeDomain) {
     EXPECT_EQ(clip.type.substr(0, 4), "S\xE9ri");
 
     // The clip information decoder reads the type back ...
+    t.conv.AskSpotInfo({3, Id8("X1"), ""});
+    (void)t.conv.TakeSpotInfo();   // as the ID information window loads
     LinkRecords::ClipInfo(t.decoders, kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("X1");
     t.link.SendChannelCommand(3, Bytes({0xC8, 0x4A}) + Id8("X1"), 2, false);
     t.Advance(300);
     EXPECT_EQ(CleanIDText(t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoType), a.type);
     EXPECT_EQ(CleanIDText(t.spot.Get(IdInformationField::Type)), a.type);
-    EXPECT_EQ(CleanIDText(t.conv.SpotInfoType), a.type);
+    EXPECT_EQ(CleanIDText(t.conv.SpotInfoAnswered().type), a.type);
     // ... and the clip store all three, with the next added-ID list.
     t.Catalogue(2).added.push_back(Id8("X1"));
     t.clip_store.paging().timeMB(2)->SetEnabled(true);

@@ -1,6 +1,6 @@
 // A planted window that writes what the ID conversations keep for a conversation under way: a
 // channel's record, the sub-clip variables, the gang window's flag, the clip the ID information
-// window was asked to show. The conversations' accessors
+// window was asked to show and what its chain has read of that clip. The conversations' accessors
 // give a window const records and the variables are theirs alone, so each planted write (one a
 // build, chosen by PLANTED_WRITE) must fail to compile at its line (marked "planted write N"):
 // rules.planted.id_conversation_record.* build it and demand the compiler's refusal there. Built
@@ -36,6 +36,10 @@ void PlantedWindow(qvx::IdConversations& ids, int c) {
 #elif PLANTED_WRITE == 10
     auto& asked = ids.SpotInfoAsked();
     asked.id32.clear();   // planted write 10
+#elif PLANTED_WRITE == 11
+    ids.SpotInfoAnswered().read |= 1u;   // planted write 11
+#elif PLANTED_WRITE == 12
+    ids.spot_info_answers_.department = "News";   // planted write 12
 #else
     const qvx::ChannelConversation* record = ids.Channel(c);
     Show(&record->ChannelNextRecordID);
@@ -51,5 +55,6 @@ void PlantedWindow(qvx::IdConversations& ids, int c) {
     ids.GangAddSetUpSent();
     ids.AskSpotInfo({c, "NEWS0001", "Evening news"});
     Show(&ids.SpotInfoAsked().id32);
+    Show(&ids.SpotInfoAnswered().department);
 #endif
 }
