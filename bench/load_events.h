@@ -97,7 +97,6 @@ public:
         e.overall.Active = qvx::kActiveOneTime;
         e.overall.Sort = "load" + std::to_string(added_);
         e.overall.Description = "Load " + std::to_string(added_);
-        e.overall.LastDevice = 1;
         qvx::ServerPart& p = e.server[0];
         p.head.Enabled = true;
         p.head.Days.fill(true);
@@ -128,11 +127,19 @@ public:
             r.Levels.fill(false);
             r.Levels[0] = true;
         }
+        // The slot that ends last, as the editor works it out (of equal ends, the last offered).
+        qvx::LatestEnd latest;
+        for (int16_t code = 1; code <= qvx::kSlotCodeCount; ++code)
+            if (const qvx::SubEventHead* h = e.Head(code); h && h->Enabled)
+                qvx::TrackLastDevice(latest, false, h->EndSeconds, code);
+        e.overall.LastDevice = latest.SlotCode;
         ++added_;
         events_->table().Store(e);
         if (told) events_->EditorStoredEvent(0);
     }
     int Added() const { return added_; }
+    // The events the EventBase holds now.
+    int Stored() const { return events_ ? events_->table().StoredCount() : 0; }
 
 private:
     qvx::EventBaseEditing* events_;

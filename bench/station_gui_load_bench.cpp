@@ -3,13 +3,14 @@
 // loopback, twelve channel panels, the QC view and the EventBase view, and every 3 s a clip added
 // to the catalogue and a recording event stored), with the main window, a VTR view and the router
 // view open too, all drawn by the Qt front end on the offscreen platform after every tenth of a
-// second. Prints the processor time of each block of station time, and the number of Qt widgets
-// then alive: a tick whose work grows with the catalogue, the EventBase or the run's age shows as
-// a column that climbs, and a window part that is made and never let go as a widget count that
-// climbs. StepStation is a function of its own, so that an instruction count can be taken of the
-// ticks alone (valgrind --tool=callgrind --toggle-collect='*StepStation*'). Under callgrind started
-// with --instr-atstart=no, the first two blocks and the last two are counted, each in a dump of its
-// own ("block N"): callgrind_annotate of the first and the last shows what grew.
+// second. Prints the processor time of each block of station time, the events the EventBase then
+// holds, the number of Qt widgets then alive and the timers armed on the station's loop: a tick
+// whose work grows with the catalogue, the EventBase or the run's age shows as a column that
+// climbs, and a window part that is made and never let go as a widget count that climbs.
+// StepStation is a function of its own, so that an instruction count can be taken of the ticks
+// alone (valgrind --tool=callgrind --toggle-collect='*StepStation*'). Under callgrind started with
+// --instr-atstart=no, the first two blocks and the last two are counted, each in a dump of its own
+// ("block N"): callgrind_annotate of the first and the last shows what grew.
 //
 // DEVICES 1 adds the device room: deck 1 and router 1 on the device server (brindle, in this
 // process, on the station's loop) driving a tape-deck and a router simulator on pseudo-terminals,
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
     clock.Advance(std::chrono::milliseconds(10000));
 
     const qvx_bench::InstructionCount instructions;
-    std::printf("block  clips_in_table  events  cpu_ms_per_station_second  widgets  minstr_per_event%s\n",
+    std::printf("block  clips_in_table  events  stored  cpu_ms_per_station_second  widgets  timers  minstr_per_event%s\n",
                 devices ? "  deck_blocks  router_takes" : "");
     const int events_a_block = std::max(1, block_seconds * 1000 / event_ms);
     for (int b = 0; b < blocks; ++b) {
@@ -162,8 +163,9 @@ int main(int argc, char** argv) {
         const double minstr = in0 < 0 ? -1.0 : static_cast<double>(instructions.Now() - in0) / 1e6 / events_a_block;
         const qvx::VozavIvavTable* t = st->clip_store().store().Table(1);
         const double station_seconds = events_a_block * event_ms / 1000.0;
-        std::printf("%5d  %14d  %6d  %8.2f  %7lld  %8.2f", b + 1, t ? t->RowCount : -1, load_events.Added(),
-                    cpu * 1000.0 / station_seconds, static_cast<long long>(QApplication::allWidgets().size()), minstr);
+        std::printf("%5d  %14d  %6d  %6d  %8.2f  %7lld  %6zu  %8.2f", b + 1, t ? t->RowCount : -1, load_events.Added(),
+                    load_events.Stored(), cpu * 1000.0 / station_seconds,
+                    static_cast<long long>(QApplication::allWidgets().size()), loop.ArmedTimerCount(), minstr);
         if (devices) std::printf("  %11zu  %12zu", devices->DeckBlocks(), devices->RouterTakes());
         std::printf("\n");
         std::fflush(stdout);
