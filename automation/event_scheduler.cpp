@@ -286,6 +286,7 @@ void EventScheduler::TakeNextEvents(const EventTable* table, bool full) {
     // The earliest start wins; of equal starts the lowest event, then the lowest slot.
     for (size_t i = 1; i < memo_.size(); ++i) {
         const EventMemo& m = memo_[i];
+        ++memo_reads_;
         for (size_t s = 0; s < m.next_channel.size(); ++s) {
             const int ch = m.next_channel[s];
             if (ch == 0 || !(m.next_start[s] < start[static_cast<size_t>(ch)])) continue;
@@ -363,18 +364,30 @@ void EventScheduler::Pass(DateValue today, int weekday) {
         memo_.resize(static_cast<size_t>(table->Size()));
         for (int i : table->ChangedSince(memo_revision_)) memo_[static_cast<size_t>(i)] = EventMemo{};
     }
+    // A quiet tick before the earliest moment any memo waits for finds what the last one found:
+    // it reads no memo, so a table of many events waiting later costs a tick nothing.
+    if (quiet && !edited && now_ < memo_min_wake_) {
+        Pending(memo_min_wake_);
+        memo_now_ = now_;
+        return;
+    }
+    double min_wake = std::numeric_limits<double>::infinity();
     if (table) {
         EventRecords& events = table->Records();
         for (size_t i = 1; i < events.size() && i < memo_.size(); ++i) {
             EventMemo& m = memo_[i];
+            ++memo_reads_;
             if (quiet && m.wake > now_) {
                 Pending(m.wake);
+                min_wake = std::min(min_wake, m.wake);
                 continue;
             }
             ++visits_;
             VisitEvent(static_cast<int>(i), events[i], m);
+            min_wake = std::min(min_wake, m.wake);
         }
     }
+    memo_min_wake_ = min_wake;
     TakeNextEvents(table, !quiet || edited);
     // What the memos hold for: the revision after this tick's own writes.
     memo_valid_ = table != nullptr;

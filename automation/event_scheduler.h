@@ -28,7 +28,9 @@
 // leaves a memo: the earliest moment it waits for (start, end or eject) and its server slots that
 // count for the channels' next events; a tick visits only the events whose moment has come, and
 // every event whose last visit changed something, loaded an action or is inside its pre-record
-// eject window (those are visited on every tick). An edit of single events (the editor's store, a
+// eject window (those are visited on every tick). A walk of the memos keeps the earliest moment
+// they wait for, and a tick before it with nothing edited reads no memo at all: a quiet tick
+// costs the same whatever the table holds. An edit of single events (the editor's store, a
 // delete, a status written, any non-const access of one event) takes those events' memos away, so
 // the next tick visits them and keeps the rest. Every event is visited when a change may have
 // reached the whole table since the last tick (a load, a mirror copy, a new EventBase), the date
@@ -92,6 +94,9 @@ public:
     // How many visits of events the ticks have made so far (diagnostics: a quiet table costs a
     // few visits a tick, an edit the events it reached).
     uint64_t Visits() const { return visits_; }
+    // How many memos the ticks have read so far (diagnostics: a quiet tick before any event's
+    // next moment reads none, whatever the table holds).
+    uint64_t MemoReads() const { return memo_reads_; }
 
 private:
     struct SlotRef {
@@ -159,6 +164,10 @@ private:
     double memo_now_ = 0;
     bool memo_eject_ = false;
     uint64_t visits_ = 0;
+    uint64_t memo_reads_ = 0;
+    // The earliest moment a memo waits for, as the last walk of the memos found it (-infinity: an
+    // event is visited on every tick).
+    double memo_min_wake_ = -std::numeric_limits<double>::infinity();
     // The visit under way: its memo, its own moments, and whether it must be visited next tick.
     EventMemo* visit_ = nullptr;
     double visit_pending_ = std::numeric_limits<double>::infinity();

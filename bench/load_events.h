@@ -1,8 +1,14 @@
 #pragma once
-// The load benches' recording events: one a call, each on the next channel, stored in the EventBase;
-// the clips those recordings leave in the simulator's catalogue; and the process's processor time.
+// The load benches' recording events: one a call, each on the next channel, stored in the EventBase
+// (with a deck's play and a router's take beside, where the bench has its device room); the clips
+// those recordings leave in the simulator's catalogue; and the process's processor time and
+// instruction count.
 
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +31,35 @@ inline double CpuSeconds() {
 }
 
 // Clips of 900 frames added one a call to the simulator's first catalogue, R0000001 onwards.
+// The instructions the process's threads (this one and those it starts later) ran in user space
+// since the counter was made; -1 where this user may not count them.
+class InstructionCount {
+public:
+    InstructionCount() {
+        perf_event_attr a{};
+        a.type = PERF_TYPE_HARDWARE;
+        a.size = sizeof a;
+        a.config = PERF_COUNT_HW_INSTRUCTIONS;
+        a.exclude_kernel = 1;
+        a.exclude_hv = 1;
+        a.inherit = 1;
+        fd_ = static_cast<int>(::syscall(SYS_perf_event_open, &a, 0, -1, -1, 0));
+    }
+    ~InstructionCount() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    InstructionCount(const InstructionCount&) = delete;
+    InstructionCount& operator=(const InstructionCount&) = delete;
+    long long Now() const {
+        long long v = 0;
+        if (fd_ < 0 || ::read(fd_, &v, sizeof v) != static_cast<ssize_t>(sizeof v)) return -1;
+        return v;
+    }
+
+private:
+    int fd_ = -1;
+};
+
 class RecordedClips {
 public:
     explicit RecordedClips(qvx::VideoServerSim& sim) : sim_(sim) {}
@@ -43,8 +78,10 @@ private:
 
 class LoadEvents {
 public:
-    LoadEvents(qvx::EventBaseEditing* events, platform::ManualClock& clock, int channels)
-        : events_(events), clock_(clock), channels_(channels) {}
+    // `deck_every` above 0: each event also takes a source to a destination on router 1, and every
+    // deck_every'th plays deck 1 and stops it at its end (one deck: its events must not overlap).
+    LoadEvents(qvx::EventBaseEditing* events, platform::ManualClock& clock, int channels, int deck_every = 0)
+        : events_(events), clock_(clock), channels_(channels), deck_every_(deck_every) {}
 
     // One recording of 2 s on the next channel, starting `from_now` seconds from now (before now: run
     // and ended earlier today); `told` tells the EventBase's views of it as the editor does.
@@ -60,7 +97,6 @@ public:
         e.overall.Active = qvx::kActiveOneTime;
         e.overall.Sort = "load" + std::to_string(added_);
         e.overall.Description = "Load " + std::to_string(added_);
-        e.overall.LastDevice = 1;
         qvx::ServerPart& p = e.server[0];
         p.head.Enabled = true;
         p.head.Days.fill(true);
@@ -73,16 +109,43 @@ public:
             p.head.LastEndDate = today;
             e.overall.Status = qvx::kStatusEnded;
         }
+        if (deck_every_ > 0 && added_ % deck_every_ == 0) {
+            qvx::VtrPart& v = e.vtr[0];
+            v.head = p.head;
+            v.VTR = 1;
+            v.StartCommand = 2;   // Play
+            v.EndCommand = 3;     // Stop
+            v.StartCueTC = "00:00:00;00";
+            v.EndCueTC = "00:00:00;00";
+        }
+        if (deck_every_ > 0) {
+            qvx::RouterPart& r = e.router[0];
+            r.head = p.head;
+            r.Router = 1;
+            r.Source = static_cast<int16_t>(1 + added_ % 16);
+            r.Destination = static_cast<int16_t>(1 + (added_ / 16) % 16);
+            r.Levels.fill(false);
+            r.Levels[0] = true;
+        }
+        // The slot that ends last, as the editor works it out (of equal ends, the last offered).
+        qvx::LatestEnd latest;
+        for (int16_t code = 1; code <= qvx::kSlotCodeCount; ++code)
+            if (const qvx::SubEventHead* h = e.Head(code); h && h->Enabled)
+                qvx::TrackLastDevice(latest, false, h->EndSeconds, code);
+        e.overall.LastDevice = latest.SlotCode;
         ++added_;
         events_->table().Store(e);
         if (told) events_->EditorStoredEvent(0);
     }
     int Added() const { return added_; }
+    // The events the EventBase holds now.
+    int Stored() const { return events_ ? events_->table().StoredCount() : 0; }
 
 private:
     qvx::EventBaseEditing* events_;
     platform::ManualClock& clock_;
     int channels_;
+    int deck_every_;
     int added_ = 0;
 };
 

@@ -9,5 +9,5 @@ if(QVX_GUI AND TARGET gui)
     qvx_source_roots(station_gui_load_bench tests apps)
     target_link_libraries(station_gui_load_bench PRIVATE segmenting digitize qc gang controller_server_keys panels
                           devices controller procamp converter settings_ui status_outputs automation event_editor
-                          id_editors eventbase spotbase station core equipment_sim gui Qt6::Widgets)
+                          id_editors eventbase spotbase station core equipment_sim device_server gui Qt6::Widgets)
 endif()

@@ -308,6 +308,31 @@ TEST(Scheduler, AnEditIsVisitedAloneAndTheRestKeepWhatTheyFound) {
     EXPECT_EQ(t.table().Event(added)->overall.Status, qvx::kStatusEnded) << "the appended event ran";
 }
 
+// A tick's work does not grow with the events that wait: before the earliest moment any event
+// waits for, a quiet tick reads none of their memos, whether the table holds 20 events or 400
+// (it read every memo twice a tick, so a station whose EventBase grew through the day ticked
+// ever more slowly). The moments still come on time.
+TEST(Scheduler, AQuietTickReadsNoMemoWhateverTheTableHolds) {
+    for (const int count : {20, 400}) {
+        SCOPED_TRACE(count);
+        AutomationStation t;
+        t.Start();   // 08:00
+        std::vector<int> events;
+        for (int n = 0; n < count; ++n)
+            events.push_back(t.Add(t.ServerEvent(Seconds(9, 0, 0) + n * 60, 30, 1 + n % 8, 7, "")));
+        t.Advance(20);
+        const uint64_t reads = t.scheduler().MemoReads();
+        const uint64_t visits = t.scheduler().Visits();
+        t.AdvanceTo(Seconds(8, 59, 59));
+        EXPECT_EQ(t.scheduler().MemoReads() - reads, 0u) << "an hour of quiet ticks";
+        EXPECT_EQ(t.scheduler().Visits() - visits, 0u);
+        EXPECT_EQ(t.scheduler().ChannelNextEventIndex(1), events[0]);
+        t.AdvanceTo(Seconds(9, 0, 1));
+        EXPECT_EQ(t.table().Event(events[0])->overall.Status, qvx::kStatusStarted) << "the first start came";
+        EXPECT_EQ(t.scheduler().ChannelNextEventIndex(1), events[8]);
+    }
+}
+
 TEST(Scheduler, SkipOnceSkipsOneRunThenTheEventIsActiveAgain) {
     AutomationStation t;
     t.Start();
