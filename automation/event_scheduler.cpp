@@ -364,15 +364,16 @@ void EventScheduler::Pass(DateValue today, int weekday) {
         for (int i : table->ChangedSince(memo_revision_)) memo_[static_cast<size_t>(i)] = EventMemo{};
     }
     if (table) {
-        EventRecords& events = table->Records();
-        for (size_t i = 1; i < events.size() && i < memo_.size(); ++i) {
+        // Each event visited is taken for a change of its own (a save's snapshot of the table
+        // keeps its value of the moment first); the events the memos let rest are only read.
+        for (size_t i = 1; i < static_cast<size_t>(table->Size()) && i < memo_.size(); ++i) {
             EventMemo& m = memo_[i];
             if (quiet && m.wake > now_) {
                 Pending(m.wake);
                 continue;
             }
             ++visits_;
-            VisitEvent(static_cast<int>(i), events[i], m);
+            VisitEvent(static_cast<int>(i), *table->Event(static_cast<int>(i)), m);
         }
     }
     TakeNextEvents(table, !quiet || edited);
