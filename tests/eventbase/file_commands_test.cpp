@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "core/settings_store.h"
 #include "eventbase/eventbase_read_ahead.h"
 #include "platform/ini_file.h"
@@ -255,6 +259,40 @@ TEST(FileCommands, AnOpensListShowsTheLabelsAndViewOfItsHandOver) {
             for (int col = 0; col < t.grid().Cols(); ++col) refilled.push_back(t.Cell(row, col));
         EXPECT_EQ(shown, refilled);
     }
+}
+
+// A settings save its dialog waits for comes after every QVX.INI rewrite asked before it beside
+// the loop: a slow earlier rewrite (the file read, then written a while later) neither overtakes
+// it nor loses it.
+TEST(FileCommands, ASettingsSaveComesAfterTheRewritesAskedBeforeIt) {
+    StoreStation t;
+    t.BuildAndStart();
+    const std::string ini = (t.home / "QVX.INI").string();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    t.st->ini_writes().Add<platform::IniStatus>(
+        [ini, released] {
+            platform::IniFile file;
+            if (platform::IniStatus s = file.Load(ini); !s) return s;
+            released.wait();
+            file.Set("EventBase", "Last_File", "/earlier.ebf");
+            return file.Save();
+        },
+        [](platform::IniStatus) {});
+    std::thread releaser([&release] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        release.set_value();
+    });
+    t.st->settings().general.PreCue = "00:00:07:00";
+    const platform::IniStatus saved = t.st->SaveSettingsInOrder(t.st->settings());
+    releaser.join();
+    EXPECT_TRUE(saved.ok()) << saved.message;
+    t.st->ini_writes().Finish();
+    EXPECT_EQ(ReadIni(ini, "EventBase", "Last_File", ""), "/earlier.ebf");
+    Settings back;
+    back.paths = t.st->settings().paths;
+    LoadSettings(back);
+    EXPECT_EQ(back.general.PreCue, "00:00:07:00");
 }
 
 TEST(FileCommands, NewAsksAndClearsEverything) {
