@@ -373,8 +373,9 @@ void EventScheduler::Pass(DateValue today, int weekday) {
     }
     double min_wake = std::numeric_limits<double>::infinity();
     if (table) {
-        EventRecords& events = table->Records();
-        for (size_t i = 1; i < events.size() && i < memo_.size(); ++i) {
+        // Each event visited is taken for a change of its own (a save's snapshot of the table
+        // keeps its value of the moment first); the events the memos let rest are only read.
+        for (size_t i = 1; i < static_cast<size_t>(table->Size()) && i < memo_.size(); ++i) {
             EventMemo& m = memo_[i];
             ++memo_reads_;
             if (quiet && m.wake > now_) {
@@ -383,7 +384,7 @@ void EventScheduler::Pass(DateValue today, int weekday) {
                 continue;
             }
             ++visits_;
-            VisitEvent(static_cast<int>(i), events[i], m);
+            VisitEvent(static_cast<int>(i), *table->Event(static_cast<int>(i)), m);
             min_wake = std::min(min_wake, m.wake);
         }
     }

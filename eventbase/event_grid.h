@@ -33,6 +33,7 @@ struct EventGridChoice {
     int16_t EventSortColumn = 0;
     bool EventSortAscending = false;      // ascending, else descending
     DateValue today;
+    friend bool operator==(const EventGridChoice&, const EventGridChoice&) = default;
 };
 
 struct EventGridRow {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/text_utils.h"
+#include "eventbase/table_snapshot.h"
 
 namespace qvx {
 
@@ -47,6 +48,7 @@ void TrackLastDevice(LatestEnd& latest, bool next_day, double end_seconds, int16
 }
 
 void EventTable::Reset() {
+    CompleteSnapshot();
     whole_revision_ = ++revision_;
     const TableRoomChange room(events_, 1);
     events_.clear();
@@ -58,6 +60,14 @@ void EventTable::RenewIdentities() {
     ids_.resize(events_.size());
     for (uint64_t& id : ids_) id = next_id_++;
     touched_.assign(events_.size(), revision_);
+}
+
+void EventTable::CompleteSnapshot() noexcept {
+    if (snapshot_) snapshot_->CopyRest();
+}
+
+void EventTable::KeepForSnapshot(int index) noexcept {
+    if (index >= 1) snapshot_->BeforeChange(static_cast<size_t>(index));
 }
 
 std::vector<int> EventTable::ChangedSince(uint64_t revision) const {

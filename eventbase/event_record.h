@@ -191,20 +191,34 @@ void TrackLastDevice(LatestEnd& latest, bool next_day, double end_seconds, int16
 // The table's elements, in table memory of their own (eventbase/table_memory.h).
 using EventRecords = std::vector<EventRecord, TableAllocator<EventRecord>>;
 
+class TableSnapshot;
+
 class EventTable {
 public:
     static constexpr int kMaxStoredEvents = 32767;
 
     EventTable() { Reset(); }
-    EventTable(const EventTable& other) = default;
-    EventTable(EventTable&& other) noexcept = default;
+    // A copy or a move is a table of its own: a snapshot being taken of the other (a save's) is
+    // not taken of it. A table moved away, put in the place of another or let go of first gives
+    // a snapshot of it the elements it has not yet copied.
+    EventTable(const EventTable& other)
+        : events_(other.events_), revision_(other.revision_), whole_revision_(other.whole_revision_),
+          touched_(other.touched_), ids_(other.ids_), next_id_(other.next_id_) {}
+    EventTable(EventTable&& other) noexcept
+        : events_((other.CompleteSnapshot(), std::move(other.events_))), revision_(other.revision_),
+          whole_revision_(other.whole_revision_), touched_(std::move(other.touched_)),
+          ids_(std::move(other.ids_)), next_id_(other.next_id_) {}
+    ~EventTable() { CompleteSnapshot(); }
     // A table put in the place of another is a change of every stored event.
     EventTable& operator=(const EventTable& other) {
         if (this != &other) Replace(EventRecords(other.events_), other.revision_);
         return *this;
     }
     EventTable& operator=(EventTable&& other) noexcept {
-        if (this != &other) Replace(std::move(other.events_), other.revision_);
+        if (this != &other) {
+            other.CompleteSnapshot();
+            Replace(std::move(other.events_), other.revision_);
+        }
         return *this;
     }
 
@@ -267,13 +281,19 @@ public:
     // Every element; writing through the vector after the call is not seen by Revision. The number
     // of elements changes only through the table (which keeps the room past them closed).
     EventRecords& Records() {
+        CompleteSnapshot();
         whole_revision_ = ++revision_;
         return events_;
     }
     const EventRecords& Records() const { return events_; }
 
 private:
+    friend class TableSnapshot;
+    // A snapshot being taken of this table gets every element it has not copied yet, now, and
+    // lets go of the table: what follows may change any element.
+    void CompleteSnapshot() noexcept;
     void Replace(EventRecords&& events, uint64_t other_revision) {
+        CompleteSnapshot();
         {
             const TableRoomChange room(events_, 0);
             events_ = std::move(events);
@@ -285,6 +305,7 @@ private:
     void RenewIdentities();
     // A change that may reach the element at index (1..): a new revision, kept for the element.
     void Touch(int index) {
+        if (snapshot_) KeepForSnapshot(index);
         ++revision_;
         if (index >= 1 && static_cast<size_t>(index) < touched_.size()) touched_[static_cast<size_t>(index)] = revision_;
     }
@@ -295,6 +316,10 @@ private:
     std::vector<uint64_t> touched_;   // per element: the revision of its last Touch
     std::vector<uint64_t> ids_;   // Identity, index for index
     uint64_t next_id_ = 1;
+    // The snapshot being taken of this table (eventbase/table_snapshot.h): it copies an element's
+    // value of its moment before the element changes.
+    TableSnapshot* snapshot_ = nullptr;
+    void KeepForSnapshot(int index) noexcept;
 };
 
 }  // namespace qvx

@@ -1,7 +1,7 @@
 #include "eventbase/eventbase_store.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <new>
 #include <stdexcept>
 #include <charconv>
@@ -14,12 +14,12 @@
 #include "core/text_utils.h"
 #include "core/users.h"
 #include "eventbase/conflict_check.h"
-#include "vozavivav/side_by_side.h"
 #include "eventbase/countdown.h"
 #include "eventbase/event_csv_window.h"
 #include "eventbase/event_view.h"
 #include "eventbase/eventbase_read_ahead.h"
 #include "eventbase/redundancy_link.h"
+#include "eventbase/table_snapshot.h"
 #include "eventbase/text_export.h"
 #include "platform/event_loop.h"
 #include "platform/services.h"
@@ -46,58 +46,19 @@ platform::FileDialogRequest EventBaseDialog(const Station& st, int title, const 
     return r;
 }
 
-// The table of this moment for a save written beside the loop: its records copied side by side,
-// a stretch a thread, so that the copy's fresh memory is first written (and cleared by the kernel)
-// on several threads, not all on the loop's. Only the records are kept (what a save writes).
-EventTable SnapshotOf(const EventTable& table) {
-    const EventRecords& from = table.Records();
-    EventTable copy;
-    if (from.size() <= 1) return copy;
-    copy.Reserve(static_cast<int>(from.size()));
-    copy.AppendUnbuilt(from.size() - 1);
-    EventRecords& to = copy.Records();
-    constexpr size_t kStretch = 256;
-    const size_t stretches = (from.size() - 1 + kStretch - 1) / kStretch;
-    std::vector<char> built(stretches, 0);
-    // Every record is built before the copy can be let go of: a stretch no thread came to (a
-    // thread failed), or whose copy ran out of memory part way, is built blank here.
-    struct BuildTheRest {
-        std::vector<char>& built;
-        EventRecords& to;
-        ~BuildTheRest() {
-            for (size_t k = 0; k < built.size(); ++k) {
-                if (built[k]) continue;
-                for (size_t i = 1 + k * kStretch, end = std::min(to.size(), 1 + (k + 1) * kStretch); i < end; ++i) {
-                    EventTable::BuildBlank(to[i]);
-                }
-            }
-        }
-    } build_the_rest{built, to};
-    if (to.size() != from.size()) throw std::length_error("EventBase snapshot");
-    to[0] = from[0];
-    std::atomic<bool> short_of_memory{false};
-    RunSideBySide(stretches, SideBySideThreads(8), [&](size_t k) {
-        const size_t end = std::min(to.size(), 1 + (k + 1) * kStretch);
-        for (size_t i = 1 + k * kStretch; i < end; ++i) {
-            try {
-                ::new (static_cast<void*>(&to[i])) EventRecord(from[i]);
-            } catch (const std::bad_alloc&) {
-                for (size_t j = i; j < end; ++j) EventTable::BuildBlank(to[j]);
-                short_of_memory = true;
-                break;
-            }
-        }
-        built[k] = 1;
-    });
-    if (short_of_memory) throw std::bad_alloc();
-    return copy;
-}
+// Elements of the table a save's snapshot copies a turn of the loop: about a millisecond's copy,
+// so a 10,000-event table is copied over some twenty turns with the loop's work between them.
+constexpr size_t kSnapshotStretch = 400;
 
 }  // namespace
 
 EventBaseStore::EventBaseStore() = default;
 EventBaseStore::~EventBaseStore() {
+    // The file remembered in QVX.INI is told while the store can still tell it.
+    if (st_) st_->ini_writes().Finish();
     // A read or write under way ends first; its result is not handed over.
+    snapshot_timer_.reset();
+    pending_save_.reset();
     file_work_.reset();
     letting_go_.reset();
     if (!st_) return;
@@ -154,11 +115,22 @@ void EventBaseStore::SetModified(bool on) {
     if (st_) st_->eventbase.EventBaseModified = on;
 }
 
-bool EventBaseStore::FileWorkRunning() const { return file_work_ && file_work_->Running(); }
+bool EventBaseStore::FileWorkRunning() const {
+    return pending_save_ || (file_work_ && file_work_->Running()) || (st_ && st_->ini_writes().Running());
+}
 
 void EventBaseStore::FinishFileWork() {
     // What follows a save may start the next read (Open after its save-first).
-    while (FileWorkRunning()) file_work_->Finish();
+    while (FileWorkRunning()) {
+        if (pending_save_) {
+            pending_save_->snapshot.CopyRest();
+            WriteSnapshot();
+        } else if (file_work_ && file_work_->Running()) {
+            file_work_->Finish();
+        } else {
+            st_->ini_writes().Finish();
+        }
+    }
 }
 
 DateValue EventBaseStore::Today() const { return DateOf(st_->loop().clock().LocalNow()); }
@@ -234,23 +206,32 @@ void EventBaseStore::RememberFile(const std::string& path) {
     // QVX.INI keeps its texts in the Windows code page and gives back 254 characters of one: a
     // letter outside it would be remembered as "?", and a longer path cut, a name of no file
     // either way, so the name remembered before stays and the operator is told.
-    platform::IniStatus status;
     switch (platform::IniValueFit(path)) {
         case platform::IniFit::Whole:
-            status = WriteIni(st_->settings().paths.MainIniPath, "EventBase", "Last_File", path);
-            break;
+            // QVX.INI rewritten beside the loop, after (never before) the settings writes asked
+            // earlier; a failure is told once it is known.
+            st_->ini_writes().Add<platform::IniStatus>(
+                [file = st_->settings().paths.MainIniPath, path] {
+                    return WriteIni(file, "EventBase", "Last_File", path);
+                },
+                [this](platform::IniStatus status) {
+                    if (!status.ok()) TellFileNotRemembered(status);
+                });
+            return;
         case platform::IniFit::LetterNotKept:
-            status = platform::IniStatus::Fail(std::make_error_code(std::errc::illegal_byte_sequence),
-                                               "the file's path has letters QVX.INI cannot keep");
-            break;
+            TellFileNotRemembered(platform::IniStatus::Fail(std::make_error_code(std::errc::illegal_byte_sequence),
+                                                            "the file's path has letters QVX.INI cannot keep"));
+            return;
         case platform::IniFit::TooLong:
-            status = platform::IniStatus::Fail(std::make_error_code(std::errc::value_too_large),
-                                               "the file's path is longer than the " +
-                                                   std::to_string(platform::kIniReadLimit) +
-                                                   " characters QVX.INI gives back");
-            break;
+            TellFileNotRemembered(platform::IniStatus::Fail(std::make_error_code(std::errc::value_too_large),
+                                                            "the file's path is longer than the " +
+                                                                std::to_string(platform::kIniReadLimit) +
+                                                                " characters QVX.INI gives back"));
+            return;
     }
-    if (status.ok()) return;
+}
+
+void EventBaseStore::TellFileNotRemembered(const platform::IniStatus& status) {
     // The next start would load the file remembered before: the operator learns it now.
     st_->WriteLog("EventBase file not remembered: " + status.message);
     st_->services().MsgBox("The EventBase file to load at the next start could not be remembered in QVX.INI (" +
@@ -265,7 +246,10 @@ EventBaseStore::SaveOutcome EventBaseStore::SaveEventBaseAs() {
     if (!path) return SaveOutcome::Cancelled;
     path = platform::WithExtension(*path, "ebf");
     dialog_file_name_ = *path;
-    return SaveEnded(*path, SaveEventBase(table_, *path), edits_);
+    const SaveOutcome outcome = SaveEnded(*path, SaveEventBase(table_, *path), edits_);
+    // Its caller goes on with the file remembered, or its failure told (the station may close).
+    st_->ini_writes().Finish();
+    return outcome;
 }
 
 void EventBaseStore::SaveEventBaseAsOffLoop(std::function<void(SaveOutcome)> then) {
@@ -279,16 +263,38 @@ void EventBaseStore::SaveEventBaseAsOffLoop(std::function<void(SaveOutcome)> the
     path = platform::WithExtension(*path, "ebf");
     dialog_file_name_ = *path;
     // The file holds the table of this moment: the scheduler and the editor go on changing the
-    // one in use while it is written.
-    auto snapshot = std::make_shared<const EventTable>(SnapshotOf(table_));
-    const uint64_t edits = edits_;
+    // one in use while it is copied and written.
+    pending_save_ = std::make_unique<PendingSave>(table_, *path, edits_, std::move(then));
+    if (!snapshot_timer_) {
+        snapshot_timer_ = std::make_unique<platform::Timer>(st_->loop(), 1, false);
+        snapshot_timer_->OnTimer = [this] {
+            if (!pending_save_) {
+                snapshot_timer_->SetEnabled(false);
+                return;
+            }
+            if (pending_save_->snapshot.CopySome(kSnapshotStretch)) WriteSnapshot();
+        };
+    }
+    if (pending_save_->snapshot.Complete()) {
+        WriteSnapshot();
+    } else {
+        snapshot_timer_->SetEnabled(true);
+    }
+}
+
+void EventBaseStore::WriteSnapshot() {
+    if (snapshot_timer_) snapshot_timer_->SetEnabled(false);
+    const std::unique_ptr<PendingSave> save = std::move(pending_save_);
+    // Nothing when memory ran out while the table was copied: nothing is written over the file.
+    std::shared_ptr<const EventTable> snapshot = save->snapshot.Take();
     file_work_ = platform::StartOffLoop<std::optional<EventBaseFileError>>(
-        st_->loop(), [snapshot = std::move(snapshot), p = *path]() mutable {
+        st_->loop(), [snapshot = std::move(snapshot), p = save->path]() mutable -> std::optional<EventBaseFileError> {
+            if (!snapshot) return FileErrorOf(ENOMEM);
             std::optional<EventBaseFileError> error = SaveEventBase(*snapshot, p);
             snapshot.reset();   // its records are let go of here, not on the loop
             return error;
         },
-        [this, p = *path, edits, then = std::move(then)](std::optional<EventBaseFileError> error) {
+        [this, p = save->path, edits = save->edits, then = std::move(save->then)](std::optional<EventBaseFileError> error) {
             const SaveOutcome outcome = SaveEnded(p, error, edits);
             if (then) then(outcome);
         });
@@ -335,13 +341,30 @@ void EventBaseStore::OpenChosenFile() {
     // The automation goes on while the questions and the dialog are open: a station that stopped
     // being the master meanwhile holds (or is about to hold) the master's copy, and keeps it.
     if (!st_->CheckMasterStation(true)) return;
-    // Read as the start-up reads, off the loop; the scheduler's starts go on while it reads.
-    file_work_ = platform::StartOffLoop<EventBaseParse>(
-        st_->loop(), [p = *path, moment = LoadMoment{Today(), NowSeconds()}] { return LoadEventBase(p, moment); },
-        [this, p = *path](EventBaseParse loaded) { OpenRead(p, std::move(loaded)); });
+    // Read as the start-up reads, off the loop; the scheduler's starts go on while it reads. The
+    // open list's rows are listed there too, from the table read, with the labels and the view
+    // of this moment: at the hand-over only the grid is filled.
+    EventGridChoice choice = view;
+    choice.today = Today();
+    std::shared_ptr<const Settings> labels;
+    if (frmEvent* w = EventWindowIfAny(); w && w->Loaded()) labels = std::make_shared<const Settings>(st_->settings());
+    file_work_ = platform::StartOffLoop<OpenedFile>(
+        st_->loop(),
+        [p = *path, moment = LoadMoment{Today(), NowSeconds()}, choice, labels, &strings = st_->strings()] {
+            OpenedFile opened{LoadEventBase(p, moment), std::nullopt, choice};
+            if (labels && opened.loaded.table)
+                opened.listing = ListEventGridRows(*opened.loaded.table, *labels, strings, choice);
+            return opened;
+        },
+        [this, p = *path, generation = labels_generation_](OpenedFile opened) {
+            // Listed for labels or a view the list no longer shows: listed again at the hand-over.
+            if (generation != labels_generation_) opened.listing.reset();
+            OpenRead(p, std::move(opened));
+        });
 }
 
-void EventBaseStore::OpenRead(const std::string& path, EventBaseParse loaded) {
+void EventBaseStore::OpenRead(const std::string& path, OpenedFile opened) {
+    EventBaseParse& loaded = opened.loaded;
     if (!loaded.table) {
         EventBaseFileError shown = loaded.error;
         if (loaded.line > 1 || loaded.events > 0) {
@@ -356,7 +379,14 @@ void EventBaseStore::OpenRead(const std::string& path, EventBaseParse loaded) {
     // master's copy.
     if (!st_->CheckMasterStation(true)) return;
     ReplaceTable(std::move(*loaded.table));
-    FillEventGrid();
+    EventGridChoice now = view;
+    now.today = Today();
+    frmEvent* w = EventWindowIfAny();
+    if (opened.listing && now == opened.listed_for && w && w->Loaded()) {
+        FillListedRows(std::move(*opened.listing), opened.listed_for.today);
+    } else {
+        FillEventGrid();
+    }
     SetModified(false);
     RememberFile(path);
 }
@@ -445,6 +475,7 @@ void EventBaseStore::FontsChanged() {
 }
 
 void EventBaseStore::RelistForLabels() {
+    ++labels_generation_;
     if (frmEvent* w = EventWindowIfAny(); w && w->Loaded()) FillEventGrid();
 }
 
@@ -486,6 +517,13 @@ void EventBaseStore::FillEventGrid() {
         EventWindow();
         return;
     }
+    view.today = Today();
+    // The rows come in the events' order with the order the list shows them in: each is moved
+    // once, into its place in the grid.
+    FillListedRows(ListEventGridRows(table_, st_->settings(), st_->strings(), view), view.today);
+}
+
+void EventBaseStore::FillListedRows(EventGridListing listing, DateValue today) {
     frmEvent& w = EventWindow();
     platform::Grid& g = w.gridEvent;
     // The selection follows its event, not its row number: a Delete after a refill must never
@@ -496,10 +534,7 @@ void EventBaseStore::FillEventGrid() {
 
     g.SetRedraw(false);
     ResetEventGrid();
-    view.today = Today();
-    // The rows come in the events' order with the order the list shows them in: each is moved
-    // once, into its place in the grid.
-    EventGridListing listing = ListEventGridRows(table_, st_->settings(), st_->strings(), view);
+    view.today = today;
     EventGridRows& rows = listing.rows;
     const std::vector<uint32_t>& order = listing.order;
     listed_today_ = view.today;

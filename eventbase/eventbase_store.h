@@ -32,6 +32,8 @@
 #include "eventbase/event_csv.h"
 #include "eventbase/eventbase_file.h"
 #include "eventbase/eventbase_roles.h"
+#include "eventbase/table_snapshot.h"
+#include "platform/ini_file.h"
 #include "platform/large_pages.h"
 #include "platform/off_loop.h"
 #include "platform/timer.h"
@@ -192,11 +194,22 @@ private:
     // The table in use replaced; the records it held are let go of off the loop.
     void ReplaceTable(EventTable&& table);
     void OpenChosenFile();
-    void OpenRead(const std::string& path, EventBaseParse loaded);
+    // An Open's file as read off the loop, with the list's rows of it when the list was open.
+    struct OpenedFile {
+        EventBaseParse loaded;
+        std::optional<EventGridListing> listing;
+        EventGridChoice listed_for;   // the view (and its day) the rows were listed for
+    };
+    void OpenRead(const std::string& path, OpenedFile opened);
+    // The list window's grid filled with rows listed for `today`.
+    void FillListedRows(EventGridListing listing, DateValue today);
+    // The save's snapshot is complete: its file is written off the loop.
+    void WriteSnapshot();
     SaveOutcome SaveEnded(const std::string& path, const std::optional<EventBaseFileError>& error, uint64_t edits);
     // After a save-first that failed: whether the operator wants to go on and lose the changes.
     bool GoOnAfterFailedSave();
     void RememberFile(const std::string& path);
+    void TellFileNotRemembered(const platform::IniStatus& status);
     void RowChanged(int index);
     // The list row of an event (0: not listed), as the last fill wrote it.
     int RowOfEvent(const frmEvent& w, int index) const;
@@ -229,6 +242,21 @@ private:
     // The Open's read or the Save's write running off the loop (kept after it ended, until the
     // next), and the old records being let go of.
     std::unique_ptr<platform::OffLoopWork> file_work_;
+    // A save whose snapshot of the table is still being copied, a stretch every turn of
+    // snapshot_timer_, before its file is written off the loop.
+    struct PendingSave {
+        PendingSave(EventTable& table, std::string p, uint64_t e, std::function<void(SaveOutcome)> t)
+            : snapshot(table), path(std::move(p)), edits(e), then(std::move(t)) {}
+        TableSnapshot snapshot;
+        std::string path;
+        uint64_t edits;   // edits_ at the moment of the snapshot
+        std::function<void(SaveOutcome)> then;
+    };
+    std::unique_ptr<PendingSave> pending_save_;
+    // Moves on with every change of the labels the list shows (RelistForLabels): rows an Open
+    // listed off the loop before it are listed again.
+    uint64_t labels_generation_ = 0;
+    std::unique_ptr<platform::Timer> snapshot_timer_;
     std::unique_ptr<platform::OffLoopWork> letting_go_;
     // Counts the changes that make the table differ from its file (SetModified(true)): a save
     // clears the flag only when none came while it was written.

@@ -61,4 +61,48 @@ void OffLoopWork::HandOver() {
     done();
 }
 
+void OffLoopQueue::Add(std::function<void()> work, std::function<void()> done) {
+    waiting_.push_back({std::move(work), std::move(done)});
+    if (!running_) StartNext();
+}
+
+void OffLoopQueue::StartNext() {
+    if (waiting_.empty()) return;
+    Item next = std::move(waiting_.front());
+    waiting_.pop_front();
+    auto failure = std::make_shared<std::exception_ptr>();
+    running_ = std::make_unique<OffLoopWork>(
+        loop_,
+        [failure, work = std::move(next.work)] {
+            try {
+                work();
+            } catch (...) {
+                *failure = std::current_exception();   // thrown again on the loop, after the next starts
+            }
+        },
+        [this, failure, done = std::move(next.done)] {
+            // The next work starts at once; this one's `done` (or its failure) follows.
+            running_.reset();
+            StartNext();
+            if (*failure) std::rethrow_exception(*failure);
+            if (done) done();
+        });
+}
+
+OffLoopQueue::~OffLoopQueue() {
+    running_.reset();
+    for (Item& item : waiting_) {
+        try {
+            item.work();
+        } catch (const std::exception&) {
+            // The program is closing: nobody is left to tell of it, and the next work still runs.
+        }
+    }
+}
+
+void OffLoopQueue::Finish() {
+    while (running_) running_->Finish();
+}
+
 }  // namespace platform
+

@@ -6,6 +6,7 @@
 // the one thread that changes the program's state.
 #pragma once
 
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -56,5 +57,45 @@ std::unique_ptr<OffLoopWork> StartOffLoop(EventLoop& loop, std::function<Result(
             if (*result) done(std::move(**result));
         });
 }
+
+// Works run off the loop one after another, in the order they were added (the next starts once
+// the one before handed over), each `done` on the loop in that order: a file written by each (QVX.INI rewritten for a remembered
+// EventBase file, then for a settings save) ends up as the last one wrote it, never as an earlier
+// write that overtook a later one.
+class OffLoopQueue {
+public:
+    explicit OffLoopQueue(EventLoop& loop) : loop_(loop) {}
+    // Waits for the work under way and runs the works not started, here (a program that closes
+    // keeps the writes it asked for); every `done` left is let go of.
+    ~OffLoopQueue();
+    OffLoopQueue(const OffLoopQueue&) = delete;
+    OffLoopQueue& operator=(const OffLoopQueue&) = delete;
+
+    void Add(std::function<void()> work, std::function<void()> done);
+    template <class Result>
+    void Add(std::function<Result()> work, std::function<void(Result)> done) {
+        auto result = std::make_shared<std::optional<Result>>();
+        Add([result, work = std::move(work)] { result->emplace(work()); },
+            [result, done = std::move(done)] {
+                if (*result) done(std::move(**result));
+            });
+    }
+    // Whether a work runs or waits, or a `done` is still to run.
+    bool Running() const { return running_ != nullptr || !waiting_.empty(); }
+    // Runs every work and its `done` now, in order, on the caller's turn (a program that closes, a
+    // test, a caller that needs the file written); works added by a `done` meanwhile too.
+    void Finish();
+
+private:
+    struct Item {
+        std::function<void()> work;
+        std::function<void()> done;
+    };
+    void StartNext();
+
+    EventLoop& loop_;
+    std::deque<Item> waiting_;
+    std::unique_ptr<OffLoopWork> running_;
+};
 
 }  // namespace platform

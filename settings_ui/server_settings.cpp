@@ -541,7 +541,7 @@ void frmSetServers::cmdOK_Click() {
         if (!SettingsFileSaved(st_, store->SaveUmdSettings(umd_work_), "UMD.INI")) {
             // QVX.INI already holds the new channel tables: it goes back to the ones in force, so
             // that the next start does not load a half of the commit that was never put into use.
-            if (const platform::IniStatus back = SaveSettings(shared); !back.ok()) {
+            if (const platform::IniStatus back = st_.SaveSettingsInOrder(shared); !back.ok()) {
                 // The file keeps the tables the station did not take: the next start would
                 // load them without their UMD records, unless the operator saves again.
                 st_.WriteLog("Settings not saved: " + back.message);

@@ -62,7 +62,7 @@ bool IsPortNumber(std::string_view port) {
 }
 
 bool SaveStationSettings(Station& st, const std::function<void()>& put_back) {
-    const platform::IniStatus status = SaveSettings(st.settings());
+    const platform::IniStatus status = st.SaveSettingsInOrder(st.settings());
     if (!status.ok()) {
         if (put_back) put_back();
         return SettingsFileSaved(st, status, "QVX.INI");

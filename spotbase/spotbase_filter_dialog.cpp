@@ -160,7 +160,7 @@ void frmSetSBFilter::cmdOK_Click() {
     // the filters in use staying those of QVX.INI (a later save of another dialog would write
     // them, and Cancel would not take them back).
     // Put back before the operator is told (the station's timers run while the box is up).
-    const platform::IniStatus status = SaveSettings(st_.settings());
+    const platform::IniStatus status = st_.SaveSettingsInOrder(st_.settings());
     if (!status.ok()) {
         s = before;
         sb_.RelabelSavedFilters();

@@ -45,7 +45,7 @@ class ClipStoreStation : public ClipStoreSettingsSaving, public ClipFileSplash {
 public:
     explicit ClipStoreStation(Station& st) : st_(st) {}
     std::optional<std::string> SaveClipStoreSettings() override {
-        const platform::IniStatus status = SaveSettings(st_.settings());
+        const platform::IniStatus status = st_.SaveSettingsInOrder(st_.settings());
         if (status.ok()) return std::nullopt;
         st_.WriteLog("QVX.INI could not be written: " + status.message);
         return status.message;
@@ -466,7 +466,12 @@ bool SettingsFileSaved(Station& st, const platform::IniStatus& status, std::stri
 }
 
 bool StationSettingsSaved(Station& st, const Settings& settings) {
-    return SettingsFileSaved(st, SaveSettings(settings), "QVX.INI");
+    return SettingsFileSaved(st, st.SaveSettingsInOrder(settings), "QVX.INI");
+}
+
+platform::IniStatus Station::SaveSettingsInOrder(const Settings& settings) {
+    ini_writes_.Finish();
+    return SaveSettings(settings);
 }
 
 }  // namespace qvx

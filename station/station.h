@@ -32,6 +32,7 @@
 #include "core/string_table.h"
 #include "core/users.h"
 #include "core/view_registry.h"
+#include "platform/off_loop.h"
 #include "server_link/id_conversations.h"
 #include "server_link/link_config.h"
 #include "station/router_lists.h"
@@ -150,6 +151,13 @@ public:
     // automation contacts) and the tests reach the members here; every other subsystem is given
     // the members it drives in StationSubsystem::Wire and asks the station only for its services.
     Settings& settings() { return settings_; }
+    // The rewrites of the station's INI files made beside the loop, one after another in the
+    // order asked, so that a later write is never overtaken by an earlier one.
+    platform::OffLoopQueue& ini_writes() { return ini_writes_; }
+    // QVX.INI written with these settings now, for a caller that cannot go on without knowing the
+    // file kept them: the rewrites asked before it beside the loop are written first, so that
+    // none of them overtakes it, or is lost to it.
+    platform::IniStatus SaveSettingsInOrder(const Settings& settings);
     const LocalSettings& local() const { return local_; }
     UserTable& users() { return users_; }
     const UserTable& users() const { return users_; }
@@ -277,6 +285,7 @@ private:
     ViewRegistry registry_;
     ScreenLayoutStore layouts_;
     SubsystemRoles roles_;
+    platform::OffLoopQueue ini_writes_{loop_};
     // The station's own player of ListPaging: its clip store's timeMB.
     std::unique_ptr<ListPaging> list_paging_;
     // The station's own player of the clip store's settings saving and splash roles.

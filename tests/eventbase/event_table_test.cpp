@@ -5,10 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "eventbase/event_record.h"
+#include "eventbase/table_snapshot.h"
 #include "tests/eventbase/event_fixtures.h"
 
 using namespace qvx;
@@ -116,6 +119,80 @@ TEST(EventTable, RevisionMovesOnWithEveryWayToWriteAStoredEvent) {
         c.touch(t);
         EXPECT_EQ(t.Revision() != before, c.moves);
     }
+}
+
+// A save's snapshot is the table of its moment whatever changes while it is copied a stretch at a
+// time: every way to write a stored event, made after part of the table was copied, on an element
+// copied already and on one not yet copied; the table itself keeps the change.
+TEST(TableSnapshot, IsTheTableOfItsMomentWhateverChangesWhileItIsCopied) {
+    constexpr int kEvents = 12;
+    struct Case {
+        const char* what;
+        void (*change)(EventTable&, int index);
+        bool whole;   // a change of the whole table: the rest is copied at once
+    };
+    const Case cases[] = {
+        {"Event(index)", [](EventTable& x, int i) { x.Event(i)->overall.Status = 5; }, false},
+        {"Store in place", [](EventTable& x, int i) { x.Store(FullEvent(30), i); }, false},
+        {"Free", [](EventTable& x, int i) { x.Free(i); }, false},
+        {"Free, then a new event in the slot", [](EventTable& x, int i) {
+             x.Free(i);
+             x.Store(FullEvent(31), 0);
+         }, false},
+        {"Append", [](EventTable& x, int) { x.Store(FullEvent(32), 0); }, false},
+        {"Records()", [](EventTable& x, int i) { x.Records()[static_cast<size_t>(i)].overall.Status = 6; }, true},
+        {"Reset", [](EventTable& x, int) { x.Reset(); }, true},
+        {"another table put in its place", [](EventTable& x, int) { x = EventTable(); }, true},
+        {"moved away and let go of", [](EventTable& x, int) { EventTable gone(std::move(x)); }, true},
+    };
+    for (const Case& c : cases) {
+        for (const int index : {2, 9}) {   // copied before the change, and not yet copied
+            SCOPED_TRACE(std::string(c.what) + ", element " + std::to_string(index));
+            EventTable t;
+            for (int n = 0; n < kEvents; ++n) t.Store(FullEvent(n), 0);
+            t.Working().overall.Description = "draft";
+            const EventTable moment = t;
+            TableSnapshot s(t);
+            EXPECT_FALSE(s.CopySome(4));   // elements 1..4
+            c.change(t, index);
+            if (!c.whole) {
+                EXPECT_FALSE(s.Complete());
+                EXPECT_EQ(s.KeptBeforeChange(), index > 4 && std::string(c.what) != "Append" ? 1u : 0u);
+                while (!s.CopySome(3)) {
+                }
+            }
+            ASSERT_TRUE(s.Complete());
+            std::unique_ptr<EventTable> copy = s.Take();
+            ASSERT_NE(copy, nullptr);
+            EXPECT_TRUE(copy->Records() == moment.Records());
+            // The table kept the change; a later change no longer reaches the snapshot.
+            if (std::string(c.what) == "Event(index)") EXPECT_EQ(t.Event(index)->overall.Status, 5);
+            if (t.UBound() >= 1) t.Event(1)->overall.Status = 7;
+            EXPECT_TRUE(copy->Records() == moment.Records());
+        }
+    }
+}
+
+// A snapshot of a table too small to copy in stretches is whole at once; a second snapshot of a
+// table completes the first.
+TEST(TableSnapshot, ASecondSnapshotCompletesTheFirst) {
+    EventTable t;
+    {
+        TableSnapshot empty(t);
+        EXPECT_TRUE(empty.Complete());
+        ASSERT_NE(empty.Take(), nullptr);
+    }
+    for (int n = 0; n < 6; ++n) t.Store(FullEvent(n), 0);
+    const EventTable moment = t;
+    TableSnapshot first(t);
+    first.CopySome(1);
+    TableSnapshot second(t);
+    EXPECT_TRUE(first.Complete());
+    t.Store(FullEvent(20), 3);
+    EXPECT_EQ(second.KeptBeforeChange(), 1u);
+    second.CopyRest();
+    EXPECT_TRUE(first.Take()->Records() == moment.Records());
+    EXPECT_TRUE(second.Take()->Records() == moment.Records());
 }
 
 // A large table lives in 2 MB blocks of its own, whichever way it came to be (reserved, grown one

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "core/settings_store.h"
 #include "eventbase/eventbase_read_ahead.h"
 #include "platform/ini_file.h"
@@ -175,6 +179,120 @@ TEST(FileCommands, AFailedSaveAsksBeforeGoingOn) {
     EXPECT_EQ(t.services.Boxes().size(), 4u);
     EXPECT_EQ(t.store->table().UBound(), 0);
     EXPECT_FALSE(t.store->Modified());
+}
+
+// The list window's Save copies the table over the loop's turns: the editor's and the list's
+// changes made meanwhile, on events copied already and on events not yet copied, are not in the
+// file, which holds the table of the click; what follows the save runs once it is written, and
+// the table stays unsaved.
+TEST(FileCommands, ASaveHoldsTheTableOfItsClickWhateverChangesWhileItIsCopied) {
+    StoreStation t;
+    t.BuildAndStart();
+    for (int n = 0; n < 1500; ++n) t.store->table().Store(FullEvent(n % 40), 0);
+    t.store->SetModified(true);
+    const EventTable at_click = t.store->table();
+    const std::string path = (t.home / "moment.ebf").string();
+    t.services.QueueSaveFile(path);
+    std::vector<EventBaseStore::SaveOutcome> outcomes;
+    t.store->SaveEventBaseAsOffLoop([&](EventBaseStore::SaveOutcome o) { outcomes.push_back(o); });
+    ASSERT_TRUE(t.store->FileWorkRunning());
+    t.Advance(1);   // a stretch copied
+    ASSERT_TRUE(t.store->FileWorkRunning());
+    t.store->table().Store(FullEvent(33), 3);        // copied already
+    t.store->table().Store(FullEvent(34), 1400);     // not copied yet
+    t.store->table().Event(1450)->overall.Status = kStatusEnded;
+    t.store->DeleteEvent(1200);
+    t.store->table().Store(FullEvent(35), 0);        // into the slot just freed
+    t.store->table().Store(FullEvent(36), 0);        // appended
+    t.store->SetModified(true);
+    EXPECT_TRUE(outcomes.empty());
+    t.store->FinishFileWork();
+    EXPECT_EQ(outcomes, std::vector<EventBaseStore::SaveOutcome>{EventBaseStore::SaveOutcome::Saved});
+    EXPECT_EQ(station_test::ReadFile(path), WriteEventBaseBytes(at_click));
+    EXPECT_TRUE(t.store->Modified());
+    EXPECT_EQ(t.store->table().UBound(), 1501);
+    EXPECT_EQ(t.store->table().Event(1400)->overall.Description, FullEvent(34).overall.Description);
+    EXPECT_EQ(LastFile(t), path);
+    EXPECT_TRUE(t.services.Boxes().empty());
+}
+
+// An Open lists the open list's rows beside the loop with the file it reads; at the hand-over the
+// list is the one a refill would show then: a label or the view changed while the file was read
+// lists it again.
+TEST(FileCommands, AnOpensListShowsTheLabelsAndViewOfItsHandOver) {
+    struct Row {
+        const char* what;
+        void (*meanwhile)(StoreStation&);
+    };
+    const Row rows[] = {
+        {"nothing changed", [](StoreStation&) {}},
+        {"a channel label changed", [](StoreStation& t) {
+             for (std::string& label : t.st->settings().channels.ChannelLabel) label += " new";
+             t.store->ChannelLabelsChanged();
+         }},
+        {"another sort chosen", [](StoreStation& t) {
+             t.store->view.EventSortColumn = 3;
+             t.store->view.EventSortAscending = !t.store->view.EventSortAscending;
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        StoreStation t;
+        t.BuildAndStart();
+        EventTable other;
+        for (int n = 0; n < 300; ++n) other.Store(FullEvent(n % 40), 0);
+        const std::string path = (t.home / "other.ebf").string();
+        ASSERT_FALSE(SaveEventBase(other, path));
+        t.view();   // the list window open
+        t.services.QueueOpenFile(path);
+        t.store->OpenEventBase();
+        ASSERT_TRUE(t.store->FileWorkRunning());
+        r.meanwhile(t);
+        t.store->FinishFileWork();
+        ASSERT_EQ(t.store->table().UBound(), 300);
+        std::vector<std::string> shown;
+        for (int row = 0; row < t.grid().Rows(); ++row)
+            for (int col = 0; col < t.grid().Cols(); ++col) shown.push_back(t.Cell(row, col));
+        t.store->FillEventGrid();
+        std::vector<std::string> refilled;
+        for (int row = 0; row < t.grid().Rows(); ++row)
+            for (int col = 0; col < t.grid().Cols(); ++col) refilled.push_back(t.Cell(row, col));
+        EXPECT_EQ(shown, refilled);
+    }
+}
+
+// A settings save its dialog waits for comes after every QVX.INI rewrite asked before it beside
+// the loop: a slow earlier rewrite (the file read, then written a while later) neither overtakes
+// it nor loses it.
+TEST(FileCommands, ASettingsSaveComesAfterTheRewritesAskedBeforeIt) {
+    StoreStation t;
+    t.BuildAndStart();
+    const std::string ini = (t.home / "QVX.INI").string();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    t.st->ini_writes().Add<platform::IniStatus>(
+        [ini, released] {
+            platform::IniFile file;
+            if (platform::IniStatus s = file.Load(ini); !s) return s;
+            released.wait();
+            file.Set("EventBase", "Last_File", "/earlier.ebf");
+            return file.Save();
+        },
+        [](platform::IniStatus) {});
+    std::thread releaser([&release] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        release.set_value();
+    });
+    t.st->settings().general.PreCue = "00:00:07:00";
+    const platform::IniStatus saved = t.st->SaveSettingsInOrder(t.st->settings());
+    releaser.join();
+    EXPECT_TRUE(saved.ok()) << saved.message;
+    t.st->ini_writes().Finish();
+    EXPECT_EQ(ReadIni(ini, "EventBase", "Last_File", ""), "/earlier.ebf");
+    Settings back;
+    back.paths = t.st->settings().paths;
+    LoadSettings(back);
+    EXPECT_EQ(back.general.PreCue, "00:00:07:00");
 }
 
 TEST(FileCommands, NewAsksAndClearsEverything) {
