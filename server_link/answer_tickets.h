@@ -32,6 +32,9 @@ struct ServerReplyContext;
 enum class TicketKind {
     RecordSettings,   // D8 C0 / DF CF: the record settings a creation's input select draws
     Test,             // for the tests of the book itself
+
+    // creations, lookups and deletions
+    JobLookup,        // D8 C4 / D0 C4 under a job's tag: the ClipID8 of an automation event's long ID, or none
 };
 
 using AnswerRoute = std::function<void(const ServerReplyContext&)>;
