@@ -35,6 +35,7 @@ enum class TicketKind {
 
     // creations, lookups and deletions
     JobLookup,        // D8 C4 / D0 C4 under a job's tag: the ClipID8 of an automation event's long ID, or none
+    CreationLookup,   // D8 C4 / D0 C4 under tag 3, 6 or 9: whether a creation's long ID is taken
 };
 
 using AnswerRoute = std::function<void(const ServerReplyContext&)>;

@@ -1,6 +1,7 @@
 #include "server_link/id_conversations.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"
@@ -182,11 +183,36 @@ bool IdConversations::AnswersLookupOf(const ServerReplyContext& r, const std::st
     return wire && *wire == r.request;
 }
 
-bool IdConversations::AnswersLookupOfName(const ServerReplyContext& r, const std::string& long_id) const {
-    if (AnswersLookupOf(r, long_id)) return true;
-    std::string trimmed = long_id;
-    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-    return trimmed.size() < long_id.size() && AnswersLookupOf(r, trimmed);
+void IdConversations::AwaitCreationLookup(int channel, int tag, std::string_view block) {
+    if (!ValidChannel(channel)) return;
+    const auto i = static_cast<size_t>(channel);
+    AnswerTicket* held = tag == request_tag::kManualRecord ? &creation_lookup_[i]
+                         : tag == request_tag::kCrashRecord ? &crash_record_lookup_[i]
+                         : tag == request_tag::kSubClip     ? &sub_clip_lookup_
+                                                            : nullptr;
+    // A creation of an 8-byte ID asks about its clip's information instead: no lookup.
+    if (!held || block.substr(0, 2) != server_command::kLongIdLookup.Bytes()) return;
+    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
+    const ServerDomain* d = cc ? link_.Domain(cc->domain) : nullptr;
+    const std::optional<std::string> wire = BlockForWire(block, d && d->Unicode);
+    *held = link_.tickets().Issue(TicketKind::CreationLookup, channel, tag, wire ? *wire : std::string(block),
+                                  kCreationLookupLimitMs, [this](const ServerReplyContext& r) {
+                                      if (ReplyCode(r.payload) == reply_code::kLongIdLookup) creation_->CreationNameTaken(r);
+                                      else FollowUp().CreationNameFree(r);
+                                  });
+}
+
+bool IdConversations::DeliverCreationLookup(const ServerReplyContext& r) {
+    switch (link_.tickets().Deliver(TicketKind::CreationLookup, r)) {
+        case AnswerTickets::Delivery::Delivered: return true;
+        case AnswerTickets::Delivery::Ended:
+            link_.services().Log(AnsweredLoadId(r, server_command::kLongIdLookup) +
+                                 ": the server's answer came after its creation had asked for another ID or given "
+                                 "it up; nothing was asked or changed.");
+            return true;
+        case AnswerTickets::Delivery::NoTicket: break;
+    }
+    return false;
 }
 
 bool IdConversations::AnswersShownClip(const ServerReplyContext& r, std::string_view command, bool parent) const {

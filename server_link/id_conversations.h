@@ -189,9 +189,19 @@ public:
     // Whether a reply answers the long-ID lookup of long_id (CF C4, its count byte and the long
     // ID as the reply's domain sends it); a reply handed over without its request is taken for it.
     bool AnswersLookupOf(const ServerReplyContext& r, const std::string& long_id) const;
-    // The same for a conversation that keeps its long ID as typed or cut to its length: the
-    // lookup went out without the ID's trailing blanks.
-    bool AnswersLookupOfName(const ServerReplyContext& r, const std::string& long_id) const;
+    // A creation's long-ID lookup about to be sent on the channel as `block` (CF C4 under tag 3
+    // for an Add ID, gang member or digitizing row, 6 for a sub clip, 9 for a crash record's
+    // name): its answer (D8 C4 the name taken, D0 C4 free) carries the creation on by its ticket,
+    // only while this is its asker's last lookup (the channel's creation, the station's sub clip,
+    // the channel's crash record) and within kCreationLookupLimitMs. The asker's next lookup ends
+    // it; its answer, when it comes, is left alone with a line in the activity log.
+    void AwaitCreationLookup(int channel, int tag, std::string_view block);
+    // A server answers a lookup at once; the bound of the link's own waits is ample.
+    static constexpr int64_t kCreationLookupLimitMs = kStatusWaitLimitMs;
+    // Such an answer to its asker by the lookup's ticket: true when taken or dropped there; false
+    // where no asker holds one (a lookup sent outside AwaitCreationLookup), which the creation as
+    // it stands takes.
+    bool DeliverCreationLookup(const ServerReplyContext& r);
     // Whether a reply of the ID information window's conversation answers the clip the window
     // asks about now (the ClipID8 and channel of its clip-information slot): the request it
     // answers is `command` + that ClipID8 (a request of another form, or none, is taken for it).
@@ -553,6 +563,10 @@ private:
         int job = 0;
     };
     std::array<JobRecordSettingsWait, kChannelCount> job_settings_wait_{};
+    // The tickets of the creations' lookups (AwaitCreationLookup): per channel for its creation
+    // and its crash record, one for the station's sub clip.
+    std::array<AnswerTicket, kChannelCount> creation_lookup_, crash_record_lookup_;
+    AnswerTicket sub_clip_lookup_;
     bool JobRecordSettingsAwaited(int channel) const;
     std::array<std::optional<CreationAsked>, kChannelCount> cued_creation_{};
     std::array<std::optional<int64_t>, kChannelCount> crash_record_started_ms_{};

@@ -213,12 +213,6 @@ void IdCreationConversation::LogLateSubClipAnswer(const ServerReplyContext& r, s
                          ": the server's answer came after its creation was given up; nothing was changed.");
 }
 
-// A long-ID lookup's answer about another name than the conversation now asks is left alone and
-// written to the activity log under the name it answers.
-void IdCreationConversation::LogLateLookup(const ServerReplyContext& r, const std::string& what) {
-    link_.services().Log(conv_.AnsweredLoadId(r, server_command::kLongIdLookup) + ": " + what);
-}
-
 // The sub clip of the sub-clip window made on the server (CF 85: ID, parent, mark in and out)
 // with its attributes, then the window closes.
 void IdCreationConversation::CreateSubClipOnServer(int ch) {
@@ -366,17 +360,10 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
     const std::string id8(r.payload.size() > 2 ? r.payload.substr(2, 8) : std::string_view());
     switch (r.tag) {
         case request_tag::kManualRecord:
-            // The lookup of a long ID given up at its limit (a digitizing row), after the channel
-            // went on to another: its ClipID8 is not the present ID's, whose replacement would
-            // delete the earlier clip.
-            if (!conv_.AnswersLookupOfName(r, c->AddIDNewID32)) {
-                LogLateLookup(r, "the server's answer that the ID exists came after the channel went on to another ID; "
-                                 "nothing was asked or changed.");
-                return;
-            }
-            c->AddIDNewID = id8;
-            conv_.FollowUp().AskCreationRecordSettings(r.channel);
-            Send(r.channel, kClipInformation + c->AddIDNewID, request_tag::kManualRecord);
+        case request_tag::kSubClip:
+        case request_tag::kCrashRecord:
+            // A creation's lookup: the creation whose lookup it answers takes it by its ticket.
+            if (!conv_.DeliverCreationLookup(r)) CreationNameTaken(r);
             return;
         case request_tag::kLoadId: {
             // The long ID this lookup asked: the channel's own load goes on by the ClipID8 named,
@@ -390,15 +377,6 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
             Send(r.channel, kClipInformation + id8, request_tag::kLoadId);
             return;
         }
-        case request_tag::kSubClip:
-            if (!conv_.AnswersLookupOfName(r, conv_.SubClipID32)) {
-                LogLateLookup(r, "the server's answer came after its creation was given up; nothing was changed.");
-                return;
-            }
-            conv_.SubClipID = id8;
-            LinkRecords::ClipInfo(decoders_, kClipInfoSubClip)->ClipInfoRequestedID = conv_.SubClipID;
-            Send(conv_.SubClipChannel, kClipInformation + conv_.SubClipID, request_tag::kSubClip);
-            return;
         case request_tag::kCrashRecordOut:
             // As for an 8-byte ID: the answer about the ID the preparation now asks, no other.
             if (conv_.AnsweredLoadId(r, server_command::kLongIdLookup) != c->LoadIDRequestedID) return;
@@ -407,13 +385,26 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
             Send(r.channel, kLoadId + id8, request_tag::kLoadId);
             c->ChannelPrepareAcknowledged = true;
             return;
+        default: break;
+    }
+}
+
+void IdCreationConversation::CreationNameTaken(const ServerReplyContext& r) {
+    ChannelConversation* c = Channel(r.channel);
+    if (!c || !link_.Domain(r.domain) || !link_.ChannelConfig(r.channel)) return;
+    const std::string id8(r.payload.size() > 2 ? r.payload.substr(2, 8) : std::string_view());
+    switch (r.tag) {
+        case request_tag::kManualRecord:
+            c->AddIDNewID = id8;
+            conv_.FollowUp().AskCreationRecordSettings(r.channel);
+            Send(r.channel, kClipInformation + c->AddIDNewID, request_tag::kManualRecord);
+            return;
+        case request_tag::kSubClip:
+            conv_.SubClipID = id8;
+            LinkRecords::ClipInfo(decoders_, kClipInfoSubClip)->ClipInfoRequestedID = conv_.SubClipID;
+            Send(conv_.SubClipChannel, kClipInformation + conv_.SubClipID, request_tag::kSubClip);
+            return;
         case request_tag::kCrashRecord: {
-            // A name of a crash recording given up at its bound: the present search's own answer
-            // moves it on.
-            if (!conv_.AnswersLookupOfName(r, c->CrashRecordName)) {
-                LogLateLookup(r, "the server's answer came after the crash record was given up; nothing was cued.");
-                return;
-            }
             NextCrashRecordName(r.channel, false);
             // A number one digit longer may make the name too long for the creation's count: the
             // search ends there rather than go on under a name cut short.
@@ -426,10 +417,11 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
                 return;
             }
             SendUnicodeBlock(r.channel);
+            conv_.AwaitCreationLookup(r.channel, request_tag::kCrashRecord, LongIdLookupBlock(c->CrashRecordName));
             Send(r.channel, LongIdLookupBlock(c->CrashRecordName), request_tag::kCrashRecord);
             return;
         }
-        default: break;
+        default: return;
     }
 }
 

@@ -26,6 +26,9 @@ public:
     // The sub clip SubClipID (its ClipID8 known) made on channel ch from its parent: CF 85 with
     // its marks, its attributes, the re-stripe when asked, the window closed.
     void CreateSubClipOnServer(int ch);
+    // D8 C4 under tag 3, 6 or 9: the long ID a creation looked up is taken (its ClipID8), for the
+    // creation whose lookup it answers (IdConversations::AwaitCreationLookup).
+    void CreationNameTaken(const ServerReplyContext& r);
 
 private:
     void DecodeClipInformationReply(const ServerReplyContext& r);
@@ -40,7 +43,6 @@ private:
     void NextCrashRecordName(int channel, bool pad);
     void LogLateDeletionAnswer(const ServerReplyContext& r, std::string_view command);
     void LogLateSubClipAnswer(const ServerReplyContext& r, std::string_view command);
-    void LogLateLookup(const ServerReplyContext& r, const std::string& what);
 
     std::optional<IdConversations::PendingDeletion> deletion_;
     // Per channel, the creation whose replacement the operator agreed to: the status query's

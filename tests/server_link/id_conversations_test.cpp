@@ -650,6 +650,10 @@ TEST(IdCreation, ALookupAnswerAboutAnEarlierNameLeavesThePresentOneAlone) {
             sub.parent_id = Id8("EN000001");
         });
         const size_t clips = t.Catalogue(2).clips.size();
+        // The earlier name was asked; its asker has asked for the present name since.
+        const char* present = row.tag == 3 ? "Next Row" : row.tag == 6 ? "Next Part" : "SV-B1_Crash-5";
+        t.conv.AwaitCreationLookup(3, row.tag, Lookup(row.earlier));
+        t.conv.AwaitCreationLookup(3, row.tag, Lookup(present));
         const Lines got = t.Converse(3, Lookup(row.earlier), row.tag);
         EXPECT_CONVERSATION(got, (Lines{Tx(row.tag, LookupWire(row.earlier, true)),
                                         Rx(row.tag, row.taken ? Cmd(0xD8, 0xC4) + Id8("EARLY001") : Cmd(0xD0, 0xC4))}));
