@@ -448,7 +448,28 @@ bool IdConversations::AskDeletion(const DeletionRequest& deletion) {
     deletion_request_ = deletion;
     deletion_running_ = true;
     deletion_asked_ms_ = loop_.NowMs();
+    deletion_check_.End();
     return true;
+}
+
+void IdConversations::AwaitDeletionCheck(int channel, std::string_view block) {
+    if (!ValidChannel(channel)) return;
+    deletion_check_ = link_.tickets().Issue(TicketKind::DeletionCheck, channel, request_tag::kDeleteId, std::string(block),
+                                            kDeletionAnswerLimitMs,
+                                            [this](const ServerReplyContext& r) { creation_->DeletionCheckAnswered(r); });
+}
+
+bool IdConversations::DeliverDeletionCheck(const ServerReplyContext& r) {
+    switch (link_.tickets().Deliver(TicketKind::DeletionCheck, r)) {
+        case AnswerTickets::Delivery::Delivered: return true;
+        case AnswerTickets::Delivery::Ended:
+            link_.services().Log(AnsweredId8Text(r, r.request.substr(0, std::min<size_t>(2, r.request.size()))) +
+                                 ": the server's answer to its deletion came after the deletion was given up; nothing "
+                                 "was deleted.");
+            return true;
+        case AnswerTickets::Delivery::NoTicket: break;
+    }
+    return false;
 }
 
 void IdConversations::QueueDeletion(int channel, const std::string& id8, const std::string& name, bool extended_form) {

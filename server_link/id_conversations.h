@@ -419,7 +419,20 @@ public:
     const DeletionRequest& Deletion() const { return deletion_request_; }
     bool DeletionRunning() const;
     // The deletion has ended: refused, confirmed or failed.
-    void EndDeletion() { deletion_running_ = false; }
+    void EndDeletion() {
+        deletion_running_ = false;
+        deletion_check_.End();
+    }
+    // A check of the deletion asked (C8 4A or C8 84 with its ClipID8 under tag 7) about to be sent
+    // on the channel as `block`: its answer carries the deletion on by its ticket, only while the
+    // deletion runs and this is its last check. A second deletion, the deletion's end and its
+    // kDeletionAnswerLimitMs end the check; its answer, when it comes, is left alone with a line
+    // in the activity log.
+    void AwaitDeletionCheck(int channel, std::string_view block);
+    // Such an answer to the deletion by the check's ticket: true when taken or dropped there;
+    // false where no deletion holds one (a check sent outside AwaitDeletionCheck), which the
+    // deletion as it stands takes.
+    bool DeliverDeletionCheck(const ServerReplyContext& r);
     // Queues the delete of a clip on a channel under request tag 7, as the SpotBase view's
     // deletion and a gang abort send it: A8 10, or C8 4F where the domain keeps extended IDs,
     // with the clip's ClipID8. The channel keeps `name`, the ID as the operator knows it: the
@@ -578,6 +591,7 @@ private:
     DeletionRequest deletion_request_;
     bool deletion_running_ = false;
     int64_t deletion_asked_ms_ = 0;
+    AnswerTicket deletion_check_;   // the deletion's last check (AwaitDeletionCheck)
 };
 
 // A channel conversation's AddID variables as one value, and the value written back (what

@@ -79,30 +79,10 @@ void IdCreationConversation::DecodeClipInformationReply(const ServerReplyContext
             return;
         }
         case request_tag::kSubClip: ClipInfoReplace(r, block, true); return;
-        case request_tag::kDeleteId: {
-            // The information of a clip whose deletion outlived its limit, answered after a second
-            // press asked another: it neither refuses that deletion nor skips its own checks.
-            if (!AnswersAboutId8(r, kClipInformation, conv_.Deletion().id8)) {
-                LogLateDeletionAnswer(r, kClipInformation);
-                return;
-            }
-            decoders_.DecodeClipInfo(r.domain, kClipInfoDeletion, block);
-            const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoDeletion);
-            if (!ClipInfoBlockComplete(block)) {
-                conv_.EndDeletion();
-                ShowBox(kDeleteInfoIncomplete);
-                return;
-            }
-            if (s.ClipInfoFlags > 0) {
-                conv_.EndDeletion();
-                ShowBox(Text(kTextDeleteHasChildren));
-                return;
-            }
-            // The clip the operator asked to delete, whose answer this is: a second press may
-            // have put another clip in the slot since.
-            Send(r.channel, kIdStatus + conv_.Deletion().id8, request_tag::kDeleteId);
+        case request_tag::kDeleteId:
+            // The deletion whose check this answers takes it by its ticket.
+            if (!conv_.DeliverDeletionCheck(r)) DeletionClipInformation(r);
             return;
-        }
         case request_tag::kCrashRecord: ClipInfoTag9(r); return;
         default: return;   // 4 and 8: nobody asks with these
     }
@@ -199,13 +179,6 @@ void IdCreationConversation::NextCrashRecordName(int channel, bool pad) {
 
 // --- D0 00 --------------------------------------------------------------------------------------
 
-// A tag-7 answer about another clip than the deletion now asked is left alone and written to the
-// activity log.
-void IdCreationConversation::LogLateDeletionAnswer(const ServerReplyContext& r, std::string_view command) {
-    link_.services().Log(AnsweredId8Text(r, command) +
-                         ": the server's answer to its deletion came after the deletion was given up; nothing was deleted.");
-}
-
 // A tag-6 answer about another sub clip than the one the variables now hold is left alone and
 // written to the activity log.
 void IdCreationConversation::LogLateSubClipAnswer(const ServerReplyContext& r, std::string_view command) {
@@ -288,6 +261,10 @@ void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) 
             }
             Send(r.channel, server_command::kRecordCueUp + c->ChannelNextRecordID, request_tag::kCrashRecord);
             conv_.FollowUp().AskRecordStatus(r.channel, request_tag::kCrashRecord);
+            return;
+        case request_tag::kDeleteId:
+            // No clip of the deletion's ID: its check is answered, and nothing more is done.
+            conv_.DeliverDeletionCheck(r);
             return;
         case request_tag::kLoadId:
             // The server has no clip of that ID: nothing is loaded.
@@ -504,31 +481,10 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
             }
             return;
         }
-        case request_tag::kDeleteId: {
-            if (!has_flags) return;
-            const IdConversations::DeletionRequest& asked = conv_.Deletion();
-            // The status of a clip whose deletion outlived its limit, answered after a second
-            // press asked another: that clip's own checks (sub clips, protection) have not run,
-            // and another clip's protection does not refuse its deletion.
-            if (!AnswersAboutId8(r, kIdStatus, asked.id8)) {
-                LogLateDeletionAnswer(r, kIdStatus);
-                return;
-            }
-            if (is_protected) {
-                conv_.EndDeletion();
-                ShowBox(Text(kTextDeleteRefusedProtected));
-                return;
-            }
-            const std::string id8 = asked.id8;
-            conv_.QueueDeletion(r.channel, id8, asked.id32, d.ExtendedIDs);
-            // The audit line tells what was asked; the server's confirmation is asked for at once
-            // with the existence query, whose answer writes the line that the ID was deleted.
-            deletion_ = IdConversations::PendingDeletion{r.channel, id8, asked.id32, UserName()};
-            link_.services().Log("DELETE ID: Operator " + deletion_->user + " requested deletion of ID " + id8 + " / " +
-                                 asked.id32 + " via server " + ChannelLabel(r.channel) + ".");
-            Send(r.channel, server_command::kIdExistence + id8, request_tag::kDeleteId);
+        case request_tag::kDeleteId:
+            // The deletion whose check this answers takes it by its ticket.
+            if (!conv_.DeliverDeletionCheck(r)) DeletionStatus(r);
             return;
-        }
         default: return;
     }
 }
@@ -544,6 +500,56 @@ void IdCreationConversation::StatusForPanels(const ServerReplyContext& r) {
     decoders_.Events().Raise(ch, ChannelChange::ClipInfo);
     if (d.ExtendedIDs)
         conv_.FollowUp().ClipInfo().Ask(ch, server_command::kAttribute + s.ClipInfoRequestedID + std::string(1, '\x0C'), 22);
+}
+
+void IdCreationConversation::DeletionCheckAnswered(const ServerReplyContext& r) {
+    switch (ReplyCode(r.payload)) {
+        case reply_code::kClipInformation: DeletionClipInformation(r); return;
+        case reply_code::kIdStatus: DeletionStatus(r); return;
+        default: return;   // D0 00: no such clip; the deletion waits no more for its check
+    }
+}
+
+void IdCreationConversation::DeletionClipInformation(const ServerReplyContext& r) {
+    if (!Channel(r.channel) || !link_.Domain(r.domain) || r.payload.size() < 2) return;
+    const std::string_view block = r.payload.substr(2);
+    decoders_.DecodeClipInfo(r.domain, kClipInfoDeletion, block);
+    const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoDeletion);
+    if (!ClipInfoBlockComplete(block)) {
+        conv_.EndDeletion();
+        ShowBox(kDeleteInfoIncomplete);
+        return;
+    }
+    if (s.ClipInfoFlags > 0) {
+        conv_.EndDeletion();
+        ShowBox(Text(kTextDeleteHasChildren));
+        return;
+    }
+    // The clip the operator asked to delete, whose answer this is: a second press may have put
+    // another clip in the slot since.
+    conv_.AwaitDeletionCheck(r.channel, kIdStatus + conv_.Deletion().id8);
+    Send(r.channel, kIdStatus + conv_.Deletion().id8, request_tag::kDeleteId);
+}
+
+void IdCreationConversation::DeletionStatus(const ServerReplyContext& r) {
+    const ServerDomain* d = link_.Domain(r.domain);
+    // A reply too short to say whether the clip is protected makes no decision.
+    if (!Channel(r.channel) || !d || r.payload.size() < 4) return;
+    const bool is_protected = static_cast<uint8_t>(r.payload[3]) & 0x01;
+    const IdConversations::DeletionRequest& asked = conv_.Deletion();
+    if (is_protected) {
+        conv_.EndDeletion();
+        ShowBox(Text(kTextDeleteRefusedProtected));
+        return;
+    }
+    const std::string id8 = asked.id8;
+    conv_.QueueDeletion(r.channel, id8, asked.id32, d->ExtendedIDs);
+    // The audit line tells what was asked; the server's confirmation is asked for at once with
+    // the existence query, whose answer writes the line that the ID was deleted.
+    deletion_ = IdConversations::PendingDeletion{r.channel, id8, asked.id32, UserName()};
+    link_.services().Log("DELETE ID: Operator " + deletion_->user + " requested deletion of ID " + id8 + " / " +
+                         asked.id32 + " via server " + ChannelLabel(r.channel) + ".");
+    Send(r.channel, server_command::kIdExistence + id8, request_tag::kDeleteId);
 }
 
 }  // namespace qvx

@@ -788,6 +788,10 @@ TEST(Deletion, AStatusAnswerAboutAnEarlierClipDeletesNothing) {
     t.Catalogue(1).AddClip(Id8("DEL1"));
     t.Catalogue(1).AddClip(Id8("DEL2"));
     t.StartAndSettle();
+    // The earlier deletion asked its check and ran past its limit.
+    ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL1"), "DEL1"}));
+    t.conv.AwaitDeletionCheck(1, Cmd(0xC8, 0x84) + Id8("DEL1"));
+    t.Advance(IdConversations::kDeletionAnswerLimitMs);
     ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL2"), "DEL2"}));
     EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x84) + Id8("DEL1"), 7),
                         (Lines{Tx(7, Cmd(0xC8, 0x84) + Id8("DEL1")), Rx(7, Bytes({0xD2, 0x84, 0, 0}))}));
@@ -815,6 +819,10 @@ TEST(Deletion, AnInformationOrProtectionAnswerAboutAnEarlierClipLeavesTheDeletio
         t.Catalogue(1).AddClip(Id8("DEL2"));
         t.StartAndSettle();
         LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL2");
+        // The earlier deletion asked its check and ran past its limit.
+        ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL1"), "DEL1"}));
+        t.conv.AwaitDeletionCheck(1, row.asked);
+        t.Advance(IdConversations::kDeletionAnswerLimitMs);
         ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL2"), "DEL2"}));
         const Lines got = t.Converse(1, row.asked, 7);
         EXPECT_EQ(got.size(), 2u) << Joined(got);
