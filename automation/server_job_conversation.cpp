@@ -203,12 +203,16 @@ bool ServerJobConversation::AnswersSide(const ServerReplyContext& r, std::string
 bool ServerJobConversation::DeliverSideLookup(const ServerReplyContext& r) {
     switch (link_.tickets().Deliver(TicketKind::JobLookup, r)) {
         case AnswerTickets::Delivery::Delivered: return true;
-        case AnswerTickets::Delivery::Ended:
-            LogLateAnswer(conv_.AnsweredLoadId(r, server_command::kLongIdLookup));
-            return true;
-        case AnswerTickets::Delivery::NoTicket: break;
+        case AnswerTickets::Delivery::Ended: break;
+        case AnswerTickets::Delivery::NoTicket: {
+            // An answer whose seat has gone is nobody's while the side waits for its own lookup.
+            const auto held = side_lookups_.find({ServerJobOfTag(r.tag), r.channel});
+            if (r.request.empty() || held == side_lookups_.end() || !held->second.Live()) return false;
+            break;
+        }
     }
-    return false;
+    LogLateAnswer(conv_.AnsweredLoadId(r, server_command::kLongIdLookup));
+    return true;
 }
 
 // Whether a reply about the creation of the side's clip answers this job's own step: the CF C2

@@ -101,8 +101,9 @@ private:
     static JobSide SideOf(ServerJob& job, int reply_channel);
     bool AnswersSide(const ServerReplyContext& r, std::string_view command, const JobSide& side);
     // A lookup's answer under a job's tag to the side whose ask it answers, by the ask's ticket:
-    // true when it is taken there or dropped (its ask has ended); false where no side asked it (a
-    // lookup sent outside AwaitSideLookup), which is the job's as it stands.
+    // true when it is taken there or dropped (its ask has ended, or its seat has gone while the
+    // side waits for its own); false where the side holds no ask (a lookup sent outside
+    // AwaitSideLookup), which is the job's as it stands.
     bool DeliverSideLookup(const ServerReplyContext& r);
     // The answers themselves, for the side of `job` the reply's channel takes.
     void SideLongIdFound(const ServerReplyContext& r, ServerJob& job);

@@ -183,13 +183,17 @@ bool IdConversations::AnswersLookupOf(const ServerReplyContext& r, const std::st
     return wire && *wire == r.request;
 }
 
-void IdConversations::AwaitCreationLookup(int channel, int tag, std::string_view block) {
-    if (!ValidChannel(channel)) return;
+AnswerTicket* IdConversations::CreationLookupTicket(int channel, int tag) {
+    if (!ValidChannel(channel)) return nullptr;
     const auto i = static_cast<size_t>(channel);
-    AnswerTicket* held = tag == request_tag::kManualRecord ? &creation_lookup_[i]
-                         : tag == request_tag::kCrashRecord ? &crash_record_lookup_[i]
-                         : tag == request_tag::kSubClip     ? &sub_clip_lookup_
-                                                            : nullptr;
+    return tag == request_tag::kManualRecord  ? &creation_lookup_[i]
+           : tag == request_tag::kCrashRecord ? &crash_record_lookup_[i]
+           : tag == request_tag::kSubClip     ? &sub_clip_lookup_
+                                              : nullptr;
+}
+
+void IdConversations::AwaitCreationLookup(int channel, int tag, std::string_view block) {
+    AnswerTicket* held = CreationLookupTicket(channel, tag);
     // A creation of an 8-byte ID asks about its clip's information instead: no lookup.
     if (!held || block.substr(0, 2) != server_command::kLongIdLookup.Bytes()) return;
     const LinkChannelConfig* cc = link_.ChannelConfig(channel);
@@ -205,14 +209,18 @@ void IdConversations::AwaitCreationLookup(int channel, int tag, std::string_view
 bool IdConversations::DeliverCreationLookup(const ServerReplyContext& r) {
     switch (link_.tickets().Deliver(TicketKind::CreationLookup, r)) {
         case AnswerTickets::Delivery::Delivered: return true;
-        case AnswerTickets::Delivery::Ended:
-            link_.services().Log(AnsweredLoadId(r, server_command::kLongIdLookup) +
-                                 ": the server's answer came after its creation had asked for another ID or given "
-                                 "it up; nothing was asked or changed.");
-            return true;
-        case AnswerTickets::Delivery::NoTicket: break;
+        case AnswerTickets::Delivery::Ended: break;
+        case AnswerTickets::Delivery::NoTicket: {
+            // An answer whose seat has gone is nobody's while its asker waits for its own lookup.
+            const AnswerTicket* held = CreationLookupTicket(r.channel, r.tag);
+            if (r.request.empty() || !held || !held->Live()) return false;
+            break;
+        }
     }
-    return false;
+    link_.services().Log(AnsweredLoadId(r, server_command::kLongIdLookup) +
+                         ": the server's answer came after its creation had asked for another ID or given it up; "
+                         "nothing was asked or changed.");
+    return true;
 }
 
 bool IdConversations::AnswersShownClip(const ServerReplyContext& r, std::string_view command, bool parent) const {
@@ -462,14 +470,16 @@ void IdConversations::AwaitDeletionCheck(int channel, std::string_view block) {
 bool IdConversations::DeliverDeletionCheck(const ServerReplyContext& r) {
     switch (link_.tickets().Deliver(TicketKind::DeletionCheck, r)) {
         case AnswerTickets::Delivery::Delivered: return true;
-        case AnswerTickets::Delivery::Ended:
-            link_.services().Log(AnsweredId8Text(r, r.request.substr(0, std::min<size_t>(2, r.request.size()))) +
-                                 ": the server's answer to its deletion came after the deletion was given up; nothing "
-                                 "was deleted.");
-            return true;
-        case AnswerTickets::Delivery::NoTicket: break;
+        case AnswerTickets::Delivery::Ended: break;
+        case AnswerTickets::Delivery::NoTicket:
+            // An answer whose seat has gone is nobody's while the deletion waits for its own check.
+            if (r.request.empty() || !deletion_check_.Live()) return false;
+            break;
     }
-    return false;
+    link_.services().Log(AnsweredId8Text(r, r.request.substr(0, std::min<size_t>(2, r.request.size()))) +
+                         ": the server's answer to its deletion came after the deletion was given up; nothing was "
+                         "deleted.");
+    return true;
 }
 
 void IdConversations::QueueDeletion(int channel, const std::string& id8, const std::string& name, bool extended_form) {

@@ -198,9 +198,10 @@ public:
     void AwaitCreationLookup(int channel, int tag, std::string_view block);
     // A server answers a lookup at once; the bound of the link's own waits is ample.
     static constexpr int64_t kCreationLookupLimitMs = kStatusWaitLimitMs;
-    // Such an answer to its asker by the lookup's ticket: true when taken or dropped there; false
-    // where no asker holds one (a lookup sent outside AwaitCreationLookup), which the creation as
-    // it stands takes.
+    // Such an answer to its asker by the lookup's ticket: true when taken or dropped there (an
+    // ended lookup's, or one whose seat has gone while its asker waits for its own); false where
+    // its asker holds no lookup (one sent outside AwaitCreationLookup), which the creation as it
+    // stands takes.
     bool DeliverCreationLookup(const ServerReplyContext& r);
     // Whether a reply of the ID information window's conversation answers the clip the window
     // asks about now (the ClipID8 and channel of its clip-information slot): the request it
@@ -429,9 +430,10 @@ public:
     // kDeletionAnswerLimitMs end the check; its answer, when it comes, is left alone with a line
     // in the activity log.
     void AwaitDeletionCheck(int channel, std::string_view block);
-    // Such an answer to the deletion by the check's ticket: true when taken or dropped there;
-    // false where no deletion holds one (a check sent outside AwaitDeletionCheck), which the
-    // deletion as it stands takes.
+    // Such an answer to the deletion by the check's ticket: true when taken or dropped there (an
+    // ended check's, or one whose seat has gone while the deletion waits for its own); false where
+    // the deletion holds no check (one sent outside AwaitDeletionCheck), which the deletion as it
+    // stands takes.
     bool DeliverDeletionCheck(const ServerReplyContext& r);
     // Queues the delete of a clip on a channel under request tag 7, as the SpotBase view's
     // deletion and a gang abort send it: A8 10, or C8 4F where the domain keeps extended IDs,
@@ -580,6 +582,7 @@ private:
     // and its crash record, one for the station's sub clip.
     std::array<AnswerTicket, kChannelCount> creation_lookup_, crash_record_lookup_;
     AnswerTicket sub_clip_lookup_;
+    AnswerTicket* CreationLookupTicket(int channel, int tag);
     bool JobRecordSettingsAwaited(int channel) const;
     std::array<std::optional<CreationAsked>, kChannelCount> cued_creation_{};
     std::array<std::optional<int64_t>, kChannelCount> crash_record_started_ms_{};

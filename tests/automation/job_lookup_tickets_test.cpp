@@ -63,6 +63,12 @@ TEST(JobLookupTickets, AnAnswerToAnEndedAskReachesNobody) {
     const Row rows[] = {
         {"a later event took the job and asked its own",
          [](JobStation& t, ServerJob&) { t.jobs.AwaitSideLookup(2, 3, "Evening News"); }, true},
+        {"a later event asked its own after the earlier ask's seat was cleared",
+         [](JobStation& t, ServerJob&) {
+             t.Advance(2 * ServerJobConversation::kSideLookupLimitMs);
+             t.jobs.AwaitSideLookup(2, 3, "Evening News");
+         },
+         true},
         {"the job stopped", [](JobStation& t, ServerJob&) { t.jobs.StopJob(2); }, false},
         {"the wait ran past its limit",
          [](JobStation& t, ServerJob&) { t.Advance(ServerJobConversation::kSideLookupLimitMs); }, false},

@@ -52,20 +52,24 @@ struct CreationLookupStation : ConversationStation {
 const char* CreationPresentName(int tag) { return tag == 3 ? "Next Row" : tag == 6 ? "Next Part" : "SV-B1_Crash-5"; }
 
 // The earlier lookup has ended: its asker asked for its present name since (for a sub clip, the
-// station's one, on another channel), or the wait ran past its limit. Its answer, the name
-// taken or free, changes and sends nothing; the present lookup's own answer goes on.
+// station's one, on another channel; or long after the earlier lookup's seat was cleared), or the
+// wait ran past its limit. Its answer, the name taken or free, changes and sends nothing; the
+// present lookup's own answer goes on.
 TEST(CreationLookupTickets, AnAnswerToAnEndedLookupReachesNobody) {
     struct Row {
         const char* what;
         int tag;
         int earlier_channel;
         bool limit;   // ended by the limit, else by the asker's next lookup
+        bool cleared = false;   // the next lookup asked after the earlier one's seat was cleared
     };
     const Row rows[] = {
         {"creation, asked again", 3, 3, false},   {"creation, past the limit", 3, 3, true},
         {"sub clip, asked again", 6, 3, false},   {"sub clip asked on another channel since", 6, 4, false},
         {"sub clip, past the limit", 6, 3, true}, {"crash record, asked again", 9, 3, false},
         {"crash record, past the limit", 9, 3, true},
+        {"creation, asked again after the earlier seat was cleared", 3, 3, false, true},
+        {"sub clip, asked again after the earlier seat was cleared", 6, 3, false, true},
     };
     for (const bool taken : {true, false}) {
         for (const Row& row : rows) {
@@ -74,8 +78,8 @@ TEST(CreationLookupTickets, AnAnswerToAnEndedLookupReachesNobody) {
             t.StartAndSettle();
             t.PresentNames();
             t.conv.AwaitCreationLookup(row.earlier_channel, row.tag, LongIdLookupBlock("Early Name"));
-            if (row.limit) t.Advance(IdConversations::kCreationLookupLimitMs);
-            else t.conv.AwaitCreationLookup(3, row.tag, LongIdLookupBlock(CreationPresentName(row.tag)));
+            if (row.limit || row.cleared) t.Advance((row.cleared ? 2 : 1) * IdConversations::kCreationLookupLimitMs);
+            if (!row.limit) t.conv.AwaitCreationLookup(3, row.tag, LongIdLookupBlock(CreationPresentName(row.tag)));
             t.ClearExchanges();
             t.log.clear();
             t.Answer(row.earlier_channel, taken ? Cmd(0xD8, 0xC4) + Id8("EARLY001") : Cmd(0xD0, 0xC4), row.tag,

@@ -26,6 +26,7 @@ TEST(DeletionCheckTickets, AnAnswerToAnEndedCheckReachesNobody) {
         const char* what;
         std::function<void(ConversationStation&)> end;   // what ends DEL1's deletion and its check
         bool second;   // a second deletion (DEL2) runs now
+        bool own_asked = false;   // and has asked its check already
     };
     const Row rows[] = {
         {"a second deletion after the limit",
@@ -34,6 +35,13 @@ TEST(DeletionCheckTickets, AnAnswerToAnEndedCheckReachesNobody) {
              ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL2"), "DEL2"}));
          },
          true},
+        {"a second deletion checking its own after the earlier check's seat was cleared",
+         [](ConversationStation& t) {
+             t.Advance(2 * IdConversations::kDeletionAnswerLimitMs);
+             ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL2"), "DEL2"}));
+             t.conv.AwaitDeletionCheck(1, Cmd(0xC8, 0x4A) + Id8("DEL2"));
+         },
+         true, true},
         {"the deletion ended", [](ConversationStation& t) { t.conv.EndDeletion(); }, false},
         {"past the limit", [](ConversationStation& t) { t.Advance(IdConversations::kDeletionAnswerLimitMs); }, false},
     };
@@ -56,7 +64,7 @@ TEST(DeletionCheckTickets, AnAnswerToAnEndedCheckReachesNobody) {
                                     "nothing was deleted."}));
             if (!row.second) continue;
             // The second deletion's own check goes on: DEL2 is deleted, DEL1 stays.
-            t.conv.AwaitDeletionCheck(1, Cmd(0xC8, 0x4A) + Id8("DEL2"));
+            if (!row.own_asked) t.conv.AwaitDeletionCheck(1, Cmd(0xC8, 0x4A) + Id8("DEL2"));
             t.Converse(1, Cmd(0xC8, 0x4A) + Id8("DEL2"), 7);
             EXPECT_EQ(t.Catalogue(1).clips.count(Id8("DEL2")), 0u);
             EXPECT_EQ(t.Catalogue(1).clips.count(Id8("DEL1")), 1u);
