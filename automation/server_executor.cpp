@@ -123,6 +123,7 @@ void ServerActionExecutor::SendJobID(Tick& t, int channel, int domain, const std
     long_field = CutToChars(id_field, 32);
     if (dom->Unicode) c_.SendChannelCommand(channel, server_command::kUnicodeMode, 0);
     std::string block = server_command::kLongIdLookup + static_cast<char>(long_field.size());
+    jobs_.AwaitSideLookup(t.n, channel, long_field);
     c_.SendChannelCommand(channel, block + long_field, tag);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/dates.h"
 #include "core/number_reading.h"
@@ -125,7 +126,24 @@ ServerJobConversation::JobSide ServerJobConversation::SideOf(ServerJob& job, int
     return {job.Channel, &job.MainID, &job.MainLongID, &job.MainIncrement, &job.MainIncrementCount, false};
 }
 
-void ServerJobConversation::StopJob(int index) { conv_.EndJobRecordSettings(index); }
+void ServerJobConversation::StopJob(int index) {
+    conv_.EndJobRecordSettings(index);
+    std::erase_if(side_lookups_, [&](const auto& e) { return e.first.first == index; });
+}
+
+void ServerJobConversation::AwaitSideLookup(int index, int channel, const std::string& long_id) {
+    const ServerDomain* d = DomainOf(channel);
+    const std::string block = LongIdLookupBlock(long_id);
+    const std::optional<std::string> wire = BlockForWire(block, d && d->Unicode);
+    side_lookups_[{index, channel}] = link_.tickets().Issue(
+        TicketKind::JobLookup, channel, tag::kJobBase + index, wire ? *wire : block, kSideLookupLimitMs,
+        [this, index](const ServerReplyContext& r) {
+            ServerJob* job = jobs_.Job(index);
+            if (!job) return;
+            if (ReplyCode(r.payload) == reply_code::kLongIdLookup) SideLongIdFound(r, *job);
+            else SideLongIdNotFound(r, *job);
+        });
+}
 
 ServerJob* ServerJobConversation::JobOfFirstTag(int t) {
     if (t <= tag::kJobBase || t > tag::kJobRecordStartBase) return nullptr;
@@ -179,11 +197,22 @@ bool ServerJobConversation::AnswersSide(const ServerReplyContext& r, std::string
     return false;
 }
 
-// The same for the answers to a long-ID lookup (CF C4 + the side's long ID as it went on the wire).
-bool ServerJobConversation::AnswersSideLookup(const ServerReplyContext& r, const std::string& long_id) {
-    if (conv_.AnswersLookupOf(r, long_id)) return true;
+// The answers to a long-ID lookup go by the tickets of the sides' asks (AwaitSideLookup): an
+// earlier event's ask ended when a later event took the job and asked its own, so its answer
+// reaches nobody. A lookup sent outside the jobs' asks (no ticket) is the job's as it stands.
+bool ServerJobConversation::DeliverSideLookup(const ServerReplyContext& r) {
+    switch (link_.tickets().Deliver(TicketKind::JobLookup, r)) {
+        case AnswerTickets::Delivery::Delivered: return true;
+        case AnswerTickets::Delivery::Ended: break;
+        case AnswerTickets::Delivery::NoTicket: {
+            // An answer whose seat has gone is nobody's while the side waits for its own lookup.
+            const auto held = side_lookups_.find({ServerJobOfTag(r.tag), r.channel});
+            if (r.request.empty() || held == side_lookups_.end() || !held->second.Live()) return false;
+            break;
+        }
+    }
     LogLateAnswer(conv_.AnsweredLoadId(r, server_command::kLongIdLookup));
-    return false;
+    return true;
 }
 
 // Whether a reply about the creation of the side's clip answers this job's own step: the CF C2
@@ -225,6 +254,7 @@ void ServerJobConversation::RequestIncrementedId(const ServerReplyContext& r, Se
     } else {
         *side.long_id = decoders_.BuildNumberedID(r.domain, *side.long_id, *side.increment_count);
         SendUnicodeBlock(side.channel);
+        AwaitSideLookup(ServerJobOfTag(r.tag), side.channel, *side.long_id);
         Send(side.channel, LongIdLookupBlock(*side.long_id), r.tag);
     }
     link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (Request Incremented ID).  SV:"
@@ -368,12 +398,17 @@ void ServerJobConversation::DecodeIdExistenceReply(const ServerReplyContext& r) 
 
 void ServerJobConversation::DecodeLongIdLookupReply(const ServerReplyContext& r) {
     if (!conv_.Channel(r.channel) || !link_.Domain(r.domain) || !link_.ChannelConfig(r.channel)) return;
-    const std::string id8(r.payload.size() > 2 ? r.payload.substr(2, 8) : std::string_view());
     ServerJob* job = JobOfFirstTag(r.tag);
-    if (!job) return;
+    if (!job || DeliverSideLookup(r)) return;
+    SideLongIdFound(r, *job);
+}
+
+void ServerJobConversation::SideLongIdFound(const ServerReplyContext& r, ServerJob& j) {
+    if (!conv_.Channel(r.channel) || !link_.Domain(r.domain) || !link_.ChannelConfig(r.channel)) return;
+    const std::string id8(r.payload.size() > 2 ? r.payload.substr(2, 8) : std::string_view());
+    ServerJob* const job = &j;
     const ServerDomain& d = *link_.Domain(r.domain);
     JobSide side = SideOf(*job, r.channel);
-    if (!AnswersSideLookup(r, *side.long_id)) return;
     *side.id = id8;
     const LinkChannelConfig* scc = link_.ChannelConfig(side.channel);
     const bool auto_input = scc ? scc->auto_input : true;
@@ -417,14 +452,18 @@ void ServerJobConversation::DecodeLongIdLookupReply(const ServerReplyContext& r)
 void ServerJobConversation::DecodeLongIdNotFoundReply(const ServerReplyContext& r) {
     if (!conv_.Channel(r.channel)) return;
     ServerJob* job = JobOfFirstTag(r.tag);
-    if (!job) return;
+    if (!job || DeliverSideLookup(r)) return;
+    SideLongIdNotFound(r, *job);
+}
+
+void ServerJobConversation::SideLongIdNotFound(const ServerReplyContext& r, ServerJob& j) {
+    ServerJob* const job = &j;
     // Only a recording creates its clip: a play or cue of a clip the server does not have must
     // not set a recording going under that name.
     if (!RecordCommand(job->Command)) return;
     const bool protect = job->ProtectChannel == r.channel;
     const int target = protect ? job->ProtectChannel : job->Channel;
     if (!ValidChannel(target)) return;
-    if (!AnswersSideLookup(r, protect ? job->ProtectLongID : job->MainLongID)) return;
     // The record settings the server answers under tag 3 are written back for the new clip's aspect.
     conv_.AwaitJobRecordSettings(target, job->Aspect == 2, protect ? job->ProtectLongID : job->MainLongID,
                                  r.tag - tag::kJobBase);

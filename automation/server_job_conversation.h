@@ -34,6 +34,7 @@
 
 #include "automation/server_job.h"
 #include "core/timecode.h"
+#include "server_link/answer_tickets.h"
 #include "server_link/operation_status_waits.h"
 #include "server_link/reply_dispatcher.h"
 #include "server_link/server_datagram.h"
@@ -66,6 +67,13 @@ public:
     // under a shared tag ends with it (its record settings), so their answers reach nobody. The
     // conversation's end stops every job.
     void StopJob(int index);
+    // The side of job `index` on `channel` asks the ClipID8 of `long_id` (CF C4 under the job's
+    // tag, about to be sent): the answer (D8 C4, or D0 C4 for none) carries the job on only while
+    // this is the side's last ask and the job runs. A later event that takes the job and asks its
+    // own, the job's stop and the wait's limit (kSideLookupLimitMs) end the ask, and its answer,
+    // when it comes, is dropped with a line in the activity log.
+    void AwaitSideLookup(int index, int channel, const std::string& long_id);
+    static constexpr int64_t kSideLookupLimitMs = kStatusWaitLimitMs;
 
     // --- The replies, one per route -----------------------------------------------------------------
     void DecodeOutPointStatus(const ServerReplyContext& reply);       // 7B 20, tags 11..110
@@ -92,7 +100,14 @@ private:
     };
     static JobSide SideOf(ServerJob& job, int reply_channel);
     bool AnswersSide(const ServerReplyContext& r, std::string_view command, const JobSide& side);
-    bool AnswersSideLookup(const ServerReplyContext& r, const std::string& long_id);
+    // A lookup's answer under a job's tag to the side whose ask it answers, by the ask's ticket:
+    // true when it is taken there or dropped (its ask has ended, or its seat has gone while the
+    // side waits for its own); false where the side holds no ask (a lookup sent outside
+    // AwaitSideLookup), which is the job's as it stands.
+    bool DeliverSideLookup(const ServerReplyContext& r);
+    // The answers themselves, for the side of `job` the reply's channel takes.
+    void SideLongIdFound(const ServerReplyContext& r, ServerJob& job);
+    void SideLongIdNotFound(const ServerReplyContext& r, ServerJob& job);
     bool AnswersSideCreation(const ServerReplyContext& r, const std::string& long_id, const std::string& ref);
     void LogLateAnswer(const std::string& answered_id);
     // The job of a first-range tag (11..110), or nullptr.
@@ -135,6 +150,9 @@ private:
     // start the recording again.
     std::array<int, kChannelCount> record_started_tag_{};
     OperationStatusWaits operation_waits_{loop_, kStatusWaitLimitMs};
+    // The sides' lookups waiting for their answer: by job and channel, the ticket of the side's
+    // last ask.
+    std::map<std::pair<int, int>, AnswerTicket> side_lookups_;
     bool attached_ = false;
 };
 

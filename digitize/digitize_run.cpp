@@ -188,8 +188,10 @@ void DigitizeRun::PrepareDigitizeID(int row, int channel, bool protect) {
     v.await_answer = true;
     site_.SetAddId(target, v);
     site_.SetNewIdWide(target, v.aspect169);
-    for (const TaggedBlock& b : CreateIdBlocks(t.long_ids ? v.new_id32 : id, t.long_ids, t.unicode))
+    for (const TaggedBlock& b : CreateIdBlocks(t.long_ids ? v.new_id32 : id, t.long_ids, t.unicode)) {
+        site_.AwaitCreationLookup(target, b.tag, b.block);
         site_.SendChannelCommand(target, b.block, b.tag, false);
+    }
     site_.SetRecordDuration(target, r.duration.Text());
 }
 

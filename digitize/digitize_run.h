@@ -106,6 +106,10 @@ public:
     [[nodiscard]] virtual AnswerTicket AskPrepare(int channel, const std::string& id, std::string_view request,
                                                   int64_t limit_ms) = 0;
     virtual void SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) = 0;
+    // A block about to be sent for the channel's creation: a long-ID lookup's answer reaches the
+    // row's creation only while it is the channel's last (IdConversations::AwaitCreationLookup).
+    // A site without tickets (a scripted station) leaves its answers to the creation as it stands.
+    virtual void AwaitCreationLookup(int, int, std::string_view) {}
     virtual void SendDeckCommand(int vtr, std::string_view block, int tag) = 0;
     virtual std::string ProtectChannelID(int main_domain, int protect_domain, std::string_view id) const = 0;
     virtual void SetRecordDuration(int channel, const std::string& duration) = 0;

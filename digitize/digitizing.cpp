@@ -179,6 +179,9 @@ const ChannelConversation* Digitizing::Conversation(int channel) const { return 
 IdConversations::AddIdVariables Digitizing::AddId(int channel) const { return st_->conversations().AddId(channel); }
 void Digitizing::SetAddId(int channel, const IdConversations::AddIdVariables& v) { st_->conversations().SetAddId(channel, v); }
 void Digitizing::SetNewIdWide(int channel, bool wide) { st_->conversations().FollowUp().SetNewIdWide(channel, wide); }
+void Digitizing::AwaitCreationLookup(int channel, int tag, std::string_view block) {
+    st_->conversations().AwaitCreationLookup(channel, tag, block);
+}
 void Digitizing::EndIdWait(int channel) { st_->conversations().EndIdWait(channel); }
 bool Digitizing::CreationUnderWay(int channel) const { return st_->conversations().CreationUnderWay(channel); }
 AnswerTicket Digitizing::AskPrepare(int channel, const std::string& id, std::string_view request, int64_t limit_ms) {

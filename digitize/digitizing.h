@@ -118,6 +118,7 @@ public:
     IdConversations::AddIdVariables AddId(int channel) const override;
     void SetAddId(int channel, const IdConversations::AddIdVariables& v) override;
     void SetNewIdWide(int channel, bool wide) override;
+    void AwaitCreationLookup(int channel, int tag, std::string_view block) override;
     void EndIdWait(int channel) override;
     bool CreationUnderWay(int channel) const override;
     AnswerTicket AskPrepare(int channel, const std::string& id, std::string_view request, int64_t limit_ms) override;

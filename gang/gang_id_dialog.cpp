@@ -670,6 +670,7 @@ void frmGangAdd::SetUp(int channel, const std::string& id_text, int main_domain,
         v.new_id32 = CutToChars(WithoutTrailingBlanks(id), 32);
         conv.SetAddId(channel, v);
         if (d->Unicode) link.SendChannelCommand(channel, server_command::kUnicodeMode, request_tag::kOrdinary, false);
+        conv.AwaitCreationLookup(channel, kGA_TagSetUp, LongIdLookupBlock(cv->AddIDNewID32));
         link.SendChannelCommand(channel, LongIdLookupBlock(cv->AddIDNewID32), kGA_TagSetUp, false);
     } else {
         std::string id = id_text;

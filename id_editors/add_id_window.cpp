@@ -424,6 +424,7 @@ bool frmAddID::StartCreation(int ch, const std::string& id, int main_domain) {
         v.new_id32 = CutToChars(WithoutTrailingBlanks(id), 32);
         conv.SetAddId(ch, v);
         if (d->Unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
+        conv.AwaitCreationLookup(ch, kTagCreation, LongIdLookupBlock(c->AddIDNewID32));
         link.SendChannelCommand(ch, LongIdLookupBlock(c->AddIDNewID32), kTagCreation, false);
     } else {
         // The ClipID8 in the server's code page, one byte a letter, as its clip list names it.

@@ -252,6 +252,7 @@ void frmSubClip::cmdOK_Click() {
     conv.SetSubClip(v);
     if (long_ids) {
         if (d->Unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
+        conv.AwaitCreationLookup(ch, kTagSubClip, LongIdLookupBlock(v.id32));
         link.SendChannelCommand(ch, LongIdLookupBlock(v.id32), kTagSubClip, false);
     } else {
         st_.decoders().AwaitClipInfo({kClipInfoSubClip, v.id});

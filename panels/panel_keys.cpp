@@ -203,6 +203,7 @@ PanelKeys::CrashAsk PanelKeys::RequestCrashId(int channel, int label_channel) {
         if (!conv.AskCrashRecord(channel, "1", name)) return CrashAsk::UnderWay;
         if (d->Unicode)
             link.SendChannelCommand(channel, server_command::kUnicodeMode, 0, false);
+        conv.AwaitCreationLookup(channel, request_tag::kCrashRecord, LongIdLookupBlock(name));
         link.SendChannelCommand(channel, LongIdLookupBlock(name), request_tag::kCrashRecord, false);
         return CrashAsk::Asked;
     }

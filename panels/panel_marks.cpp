@@ -114,6 +114,7 @@ void SubClipRequests::Start(const SubClipRequest& r) {
         if (r.unicode) link_.SendChannelCommand(r.channel, server_command::kUnicodeMode, 0, false);
         std::string block = server_command::kLongIdLookup.Block();
         block.push_back(static_cast<char>(std::min<size_t>(CharCount(r.id32), 255)));
+        conv_.AwaitCreationLookup(r.channel, request_tag::kSubClip, block + r.id32);
         link_.SendChannelCommand(r.channel, block + r.id32, request_tag::kSubClip, false);
         in_flight_name_ = r.id32;
     } else {

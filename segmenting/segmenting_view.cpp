@@ -367,7 +367,10 @@ bool frmPgmSeg::MakeSubclip(int row, const std::string& parent) {
     v.title.clear();
     v.restripe = false;
     conv.SetSubClip(v);
-    for (const TaggedBlock& b : q.blocks) st_.link().SendChannelCommand(ch, b.block, b.tag, false);
+    for (const TaggedBlock& b : q.blocks) {
+        conv.AwaitCreationLookup(ch, b.tag, b.block);
+        st_.link().SendChannelCommand(ch, b.block, b.tag, false);
+    }
     watched_ = name;
     timeRoad_.SetEnabled(true);
     return true;

@@ -35,6 +35,11 @@ enum class TicketKind {
     // loads and ID information
     PrepareLoad,      // 81 18 / D8 C4 under tag 8: a digitizing preparation's check of its row's ID
     SpotInfo,         // under tags 2 and 57..69: the ID information window's clip, step by step
+
+    // creations, lookups and deletions
+    JobLookup,        // D8 C4 / D0 C4 under a job's tag: the ClipID8 of an automation event's long ID, or none
+    CreationLookup,   // D8 C4 / D0 C4 under tag 3, 6 or 9: whether a creation's long ID is taken
+    DeletionCheck,    // DF 5F / D0 00 / D2 84 under tag 7: a deletion's look at its clip (sub clips, protection)
 };
 
 using AnswerRoute = std::function<void(const ServerReplyContext&)>;

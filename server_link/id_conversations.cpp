@@ -1,6 +1,7 @@
 #include "server_link/id_conversations.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"
@@ -182,11 +183,44 @@ bool IdConversations::AnswersLookupOf(const ServerReplyContext& r, const std::st
     return wire && *wire == r.request;
 }
 
-bool IdConversations::AnswersLookupOfName(const ServerReplyContext& r, const std::string& long_id) const {
-    if (AnswersLookupOf(r, long_id)) return true;
-    std::string trimmed = long_id;
-    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-    return trimmed.size() < long_id.size() && AnswersLookupOf(r, trimmed);
+AnswerTicket* IdConversations::CreationLookupTicket(int channel, int tag) {
+    if (!ValidChannel(channel)) return nullptr;
+    const auto i = static_cast<size_t>(channel);
+    return tag == request_tag::kManualRecord  ? &creation_lookup_[i]
+           : tag == request_tag::kCrashRecord ? &crash_record_lookup_[i]
+           : tag == request_tag::kSubClip     ? &sub_clip_lookup_
+                                              : nullptr;
+}
+
+void IdConversations::AwaitCreationLookup(int channel, int tag, std::string_view block) {
+    AnswerTicket* held = CreationLookupTicket(channel, tag);
+    // A creation of an 8-byte ID asks about its clip's information instead: no lookup.
+    if (!held || block.substr(0, 2) != server_command::kLongIdLookup.Bytes()) return;
+    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
+    const ServerDomain* d = cc ? link_.Domain(cc->domain) : nullptr;
+    const std::optional<std::string> wire = BlockForWire(block, d && d->Unicode);
+    *held = link_.tickets().Issue(TicketKind::CreationLookup, channel, tag, wire ? *wire : std::string(block),
+                                  kCreationLookupLimitMs, [this](const ServerReplyContext& r) {
+                                      if (ReplyCode(r.payload) == reply_code::kLongIdLookup) creation_->CreationNameTaken(r);
+                                      else FollowUp().CreationNameFree(r);
+                                  });
+}
+
+bool IdConversations::DeliverCreationLookup(const ServerReplyContext& r) {
+    switch (link_.tickets().Deliver(TicketKind::CreationLookup, r)) {
+        case AnswerTickets::Delivery::Delivered: return true;
+        case AnswerTickets::Delivery::Ended: break;
+        case AnswerTickets::Delivery::NoTicket: {
+            // An answer whose seat has gone is nobody's while its asker waits for its own lookup.
+            const AnswerTicket* held = CreationLookupTicket(r.channel, r.tag);
+            if (r.request.empty() || !held || !held->Live()) return false;
+            break;
+        }
+    }
+    link_.services().Log(AnsweredLoadId(r, server_command::kLongIdLookup) +
+                         ": the server's answer came after its creation had asked for another ID or given it up; "
+                         "nothing was asked or changed.");
+    return true;
 }
 
 void IdConversations::AskSpotInfoStep(int channel, std::string_view block, int tag, AnswerRoute step) {
@@ -429,6 +463,29 @@ bool IdConversations::AskDeletion(const DeletionRequest& deletion) {
     deletion_request_ = deletion;
     deletion_running_ = true;
     deletion_asked_ms_ = loop_.NowMs();
+    deletion_check_.End();
+    return true;
+}
+
+void IdConversations::AwaitDeletionCheck(int channel, std::string_view block) {
+    if (!ValidChannel(channel)) return;
+    deletion_check_ = link_.tickets().Issue(TicketKind::DeletionCheck, channel, request_tag::kDeleteId, std::string(block),
+                                            kDeletionAnswerLimitMs,
+                                            [this](const ServerReplyContext& r) { creation_->DeletionCheckAnswered(r); });
+}
+
+bool IdConversations::DeliverDeletionCheck(const ServerReplyContext& r) {
+    switch (link_.tickets().Deliver(TicketKind::DeletionCheck, r)) {
+        case AnswerTickets::Delivery::Delivered: return true;
+        case AnswerTickets::Delivery::Ended: break;
+        case AnswerTickets::Delivery::NoTicket:
+            // An answer whose seat has gone is nobody's while the deletion waits for its own check.
+            if (r.request.empty() || !deletion_check_.Live()) return false;
+            break;
+    }
+    link_.services().Log(AnsweredId8Text(r, r.request.substr(0, std::min<size_t>(2, r.request.size()))) +
+                         ": the server's answer to its deletion came after the deletion was given up; nothing was "
+                         "deleted.");
     return true;
 }
 

@@ -189,9 +189,20 @@ public:
     // Whether a reply answers the long-ID lookup of long_id (CF C4, its count byte and the long
     // ID as the reply's domain sends it); a reply handed over without its request is taken for it.
     bool AnswersLookupOf(const ServerReplyContext& r, const std::string& long_id) const;
-    // The same for a conversation that keeps its long ID as typed or cut to its length: the
-    // lookup went out without the ID's trailing blanks.
-    bool AnswersLookupOfName(const ServerReplyContext& r, const std::string& long_id) const;
+    // A creation's long-ID lookup about to be sent on the channel as `block` (CF C4 under tag 3
+    // for an Add ID, gang member or digitizing row, 6 for a sub clip, 9 for a crash record's
+    // name): its answer (D8 C4 the name taken, D0 C4 free) carries the creation on by its ticket,
+    // only while this is its asker's last lookup (the channel's creation, the station's sub clip,
+    // the channel's crash record) and within kCreationLookupLimitMs. The asker's next lookup ends
+    // it; its answer, when it comes, is left alone with a line in the activity log.
+    void AwaitCreationLookup(int channel, int tag, std::string_view block);
+    // A server answers a lookup at once; the bound of the link's own waits is ample.
+    static constexpr int64_t kCreationLookupLimitMs = kStatusWaitLimitMs;
+    // Such an answer to its asker by the lookup's ticket: true when taken or dropped there (an
+    // ended lookup's, or one whose seat has gone while its asker waits for its own); false where
+    // its asker holds no lookup (one sent outside AwaitCreationLookup), which the creation as it
+    // stands takes.
+    bool DeliverCreationLookup(const ServerReplyContext& r);
     // The status follow-ups and the second dispatcher that carry these conversations on; the
     // station attaches them (FollowUp().Attach()) once the conversations are attached.
     ReplyFollowUp& FollowUp();
@@ -430,7 +441,21 @@ public:
     const DeletionRequest& Deletion() const { return deletion_request_; }
     bool DeletionRunning() const;
     // The deletion has ended: refused, confirmed or failed.
-    void EndDeletion() { deletion_running_ = false; }
+    void EndDeletion() {
+        deletion_running_ = false;
+        deletion_check_.End();
+    }
+    // A check of the deletion asked (C8 4A or C8 84 with its ClipID8 under tag 7) about to be sent
+    // on the channel as `block`: its answer carries the deletion on by its ticket, only while the
+    // deletion runs and this is its last check. A second deletion, the deletion's end and its
+    // kDeletionAnswerLimitMs end the check; its answer, when it comes, is left alone with a line
+    // in the activity log.
+    void AwaitDeletionCheck(int channel, std::string_view block);
+    // Such an answer to the deletion by the check's ticket: true when taken or dropped there (an
+    // ended check's, or one whose seat has gone while the deletion waits for its own); false where
+    // the deletion holds no check (one sent outside AwaitDeletionCheck), which the deletion as it
+    // stands takes.
+    bool DeliverDeletionCheck(const ServerReplyContext& r);
     // Queues the delete of a clip on a channel under request tag 7, as the SpotBase view's
     // deletion and a gang abort send it: A8 10, or C8 4F where the domain keeps extended IDs,
     // with the clip's ClipID8. The channel keeps `name`, the ID as the operator knows it: the
@@ -574,6 +599,11 @@ private:
         int job = 0;
     };
     std::array<JobRecordSettingsWait, kChannelCount> job_settings_wait_{};
+    // The tickets of the creations' lookups (AwaitCreationLookup): per channel for its creation
+    // and its crash record, one for the station's sub clip.
+    std::array<AnswerTicket, kChannelCount> creation_lookup_, crash_record_lookup_;
+    AnswerTicket sub_clip_lookup_;
+    AnswerTicket* CreationLookupTicket(int channel, int tag);
     bool JobRecordSettingsAwaited(int channel) const;
     std::array<std::optional<CreationAsked>, kChannelCount> cued_creation_{};
     std::array<std::optional<int64_t>, kChannelCount> crash_record_started_ms_{};
@@ -589,6 +619,7 @@ private:
     DeletionRequest deletion_request_;
     bool deletion_running_ = false;
     int64_t deletion_asked_ms_ = 0;
+    AnswerTicket deletion_check_;   // the deletion's last check (AwaitDeletionCheck)
 };
 
 // A channel conversation's AddID variables as one value, and the value written back (what

@@ -79,30 +79,10 @@ void IdCreationConversation::DecodeClipInformationReply(const ServerReplyContext
             return;
         }
         case request_tag::kSubClip: ClipInfoReplace(r, block, true); return;
-        case request_tag::kDeleteId: {
-            // The information of a clip whose deletion outlived its limit, answered after a second
-            // press asked another: it neither refuses that deletion nor skips its own checks.
-            if (!AnswersAboutId8(r, kClipInformation, conv_.Deletion().id8)) {
-                LogLateDeletionAnswer(r, kClipInformation);
-                return;
-            }
-            decoders_.DecodeClipInfo(r.domain, kClipInfoDeletion, block);
-            const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoDeletion);
-            if (!ClipInfoBlockComplete(block)) {
-                conv_.EndDeletion();
-                ShowBox(kDeleteInfoIncomplete);
-                return;
-            }
-            if (s.ClipInfoFlags > 0) {
-                conv_.EndDeletion();
-                ShowBox(Text(kTextDeleteHasChildren));
-                return;
-            }
-            // The clip the operator asked to delete, whose answer this is: a second press may
-            // have put another clip in the slot since.
-            Send(r.channel, kIdStatus + conv_.Deletion().id8, request_tag::kDeleteId);
+        case request_tag::kDeleteId:
+            // The deletion whose check this answers takes it by its ticket.
+            if (!conv_.DeliverDeletionCheck(r)) DeletionClipInformation(r);
             return;
-        }
         case request_tag::kCrashRecord: ClipInfoTag9(r); return;
         default: return;   // 4 and 8: nobody asks with these
     }
@@ -199,24 +179,11 @@ void IdCreationConversation::NextCrashRecordName(int channel, bool pad) {
 
 // --- D0 00 --------------------------------------------------------------------------------------
 
-// A tag-7 answer about another clip than the deletion now asked is left alone and written to the
-// activity log.
-void IdCreationConversation::LogLateDeletionAnswer(const ServerReplyContext& r, std::string_view command) {
-    link_.services().Log(AnsweredId8Text(r, command) +
-                         ": the server's answer to its deletion came after the deletion was given up; nothing was deleted.");
-}
-
 // A tag-6 answer about another sub clip than the one the variables now hold is left alone and
 // written to the activity log.
 void IdCreationConversation::LogLateSubClipAnswer(const ServerReplyContext& r, std::string_view command) {
     link_.services().Log("Sub clip " + AnsweredId8Text(r, command) +
                          ": the server's answer came after its creation was given up; nothing was changed.");
-}
-
-// A long-ID lookup's answer about another name than the conversation now asks is left alone and
-// written to the activity log under the name it answers.
-void IdCreationConversation::LogLateLookup(const ServerReplyContext& r, const std::string& what) {
-    link_.services().Log(conv_.AnsweredLoadId(r, server_command::kLongIdLookup) + ": " + what);
 }
 
 // The sub clip of the sub-clip window made on the server (CF 85: ID, parent, mark in and out)
@@ -294,6 +261,10 @@ void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) 
             }
             Send(r.channel, server_command::kRecordCueUp + c->ChannelNextRecordID, request_tag::kCrashRecord);
             conv_.FollowUp().AskRecordStatus(r.channel, request_tag::kCrashRecord);
+            return;
+        case request_tag::kDeleteId:
+            // No clip of the deletion's ID: its check is answered, and nothing more is done.
+            conv_.DeliverDeletionCheck(r);
             return;
         case request_tag::kLoadId:
             // The server has no clip of that ID: nothing is loaded.
@@ -380,17 +351,10 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
     const std::string id8(r.payload.size() > 2 ? r.payload.substr(2, 8) : std::string_view());
     switch (r.tag) {
         case request_tag::kManualRecord:
-            // The lookup of a long ID given up at its limit (a digitizing row), after the channel
-            // went on to another: its ClipID8 is not the present ID's, whose replacement would
-            // delete the earlier clip.
-            if (!conv_.AnswersLookupOfName(r, c->AddIDNewID32)) {
-                LogLateLookup(r, "the server's answer that the ID exists came after the channel went on to another ID; "
-                                 "nothing was asked or changed.");
-                return;
-            }
-            c->AddIDNewID = id8;
-            conv_.FollowUp().AskCreationRecordSettings(r.channel);
-            Send(r.channel, kClipInformation + c->AddIDNewID, request_tag::kManualRecord);
+        case request_tag::kSubClip:
+        case request_tag::kCrashRecord:
+            // A creation's lookup: the creation whose lookup it answers takes it by its ticket.
+            if (!conv_.DeliverCreationLookup(r)) CreationNameTaken(r);
             return;
         case request_tag::kLoadId: {
             // The long ID this lookup asked: the channel's own load goes on by the ClipID8 named,
@@ -404,26 +368,30 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
             Send(r.channel, kClipInformation + id8, request_tag::kLoadId);
             return;
         }
-        case request_tag::kSubClip:
-            if (!conv_.AnswersLookupOfName(r, conv_.SubClipID32)) {
-                LogLateLookup(r, "the server's answer came after its creation was given up; nothing was changed.");
-                return;
-            }
-            conv_.SubClipID = id8;
-            LinkRecords::ClipInfo(decoders_, kClipInfoSubClip)->ClipInfoRequestedID = conv_.SubClipID;
-            Send(conv_.SubClipChannel, kClipInformation + conv_.SubClipID, request_tag::kSubClip);
-            return;
         case request_tag::kCrashRecordOut:
             // A digitizing preparation's: its ticket's (PrepareAnswered).
             link_.tickets().Deliver(TicketKind::PrepareLoad, r);
             return;
+        default: break;
+    }
+}
+
+void IdCreationConversation::CreationNameTaken(const ServerReplyContext& r) {
+    ChannelConversation* c = Channel(r.channel);
+    if (!c || !link_.Domain(r.domain) || !link_.ChannelConfig(r.channel)) return;
+    const std::string id8(r.payload.size() > 2 ? r.payload.substr(2, 8) : std::string_view());
+    switch (r.tag) {
+        case request_tag::kManualRecord:
+            c->AddIDNewID = id8;
+            conv_.FollowUp().AskCreationRecordSettings(r.channel);
+            Send(r.channel, kClipInformation + c->AddIDNewID, request_tag::kManualRecord);
+            return;
+        case request_tag::kSubClip:
+            conv_.SubClipID = id8;
+            LinkRecords::ClipInfo(decoders_, kClipInfoSubClip)->ClipInfoRequestedID = conv_.SubClipID;
+            Send(conv_.SubClipChannel, kClipInformation + conv_.SubClipID, request_tag::kSubClip);
+            return;
         case request_tag::kCrashRecord: {
-            // A name of a crash recording given up at its bound: the present search's own answer
-            // moves it on.
-            if (!conv_.AnswersLookupOfName(r, c->CrashRecordName)) {
-                LogLateLookup(r, "the server's answer came after the crash record was given up; nothing was cued.");
-                return;
-            }
             NextCrashRecordName(r.channel, false);
             // A number one digit longer may make the name too long for the creation's count: the
             // search ends there rather than go on under a name cut short.
@@ -436,10 +404,11 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
                 return;
             }
             SendUnicodeBlock(r.channel);
+            conv_.AwaitCreationLookup(r.channel, request_tag::kCrashRecord, LongIdLookupBlock(c->CrashRecordName));
             Send(r.channel, LongIdLookupBlock(c->CrashRecordName), request_tag::kCrashRecord);
             return;
         }
-        default: break;
+        default: return;
     }
 }
 
@@ -522,31 +491,10 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
             }
             return;
         }
-        case request_tag::kDeleteId: {
-            if (!has_flags) return;
-            const IdConversations::DeletionRequest& asked = conv_.Deletion();
-            // The status of a clip whose deletion outlived its limit, answered after a second
-            // press asked another: that clip's own checks (sub clips, protection) have not run,
-            // and another clip's protection does not refuse its deletion.
-            if (!AnswersAboutId8(r, kIdStatus, asked.id8)) {
-                LogLateDeletionAnswer(r, kIdStatus);
-                return;
-            }
-            if (is_protected) {
-                conv_.EndDeletion();
-                ShowBox(Text(kTextDeleteRefusedProtected));
-                return;
-            }
-            const std::string id8 = asked.id8;
-            conv_.QueueDeletion(r.channel, id8, asked.id32, d.ExtendedIDs);
-            // The audit line tells what was asked; the server's confirmation is asked for at once
-            // with the existence query, whose answer writes the line that the ID was deleted.
-            deletion_ = IdConversations::PendingDeletion{r.channel, id8, asked.id32, UserName()};
-            link_.services().Log("DELETE ID: Operator " + deletion_->user + " requested deletion of ID " + id8 + " / " +
-                                 asked.id32 + " via server " + ChannelLabel(r.channel) + ".");
-            Send(r.channel, server_command::kIdExistence + id8, request_tag::kDeleteId);
+        case request_tag::kDeleteId:
+            // The deletion whose check this answers takes it by its ticket.
+            if (!conv_.DeliverDeletionCheck(r)) DeletionStatus(r);
             return;
-        }
         default: return;
     }
 }
@@ -562,6 +510,56 @@ void IdCreationConversation::StatusForPanels(const ServerReplyContext& r) {
     decoders_.Events().Raise(ch, ChannelChange::ClipInfo);
     if (d.ExtendedIDs)
         conv_.FollowUp().ClipInfo().Ask(ch, server_command::kAttribute + s.ClipInfoRequestedID + std::string(1, '\x0C'), 22);
+}
+
+void IdCreationConversation::DeletionCheckAnswered(const ServerReplyContext& r) {
+    switch (ReplyCode(r.payload)) {
+        case reply_code::kClipInformation: DeletionClipInformation(r); return;
+        case reply_code::kIdStatus: DeletionStatus(r); return;
+        default: return;   // D0 00: no such clip; the deletion waits no more for its check
+    }
+}
+
+void IdCreationConversation::DeletionClipInformation(const ServerReplyContext& r) {
+    if (!Channel(r.channel) || !link_.Domain(r.domain) || r.payload.size() < 2) return;
+    const std::string_view block = r.payload.substr(2);
+    decoders_.DecodeClipInfo(r.domain, kClipInfoDeletion, block);
+    const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoDeletion);
+    if (!ClipInfoBlockComplete(block)) {
+        conv_.EndDeletion();
+        ShowBox(kDeleteInfoIncomplete);
+        return;
+    }
+    if (s.ClipInfoFlags > 0) {
+        conv_.EndDeletion();
+        ShowBox(Text(kTextDeleteHasChildren));
+        return;
+    }
+    // The clip the operator asked to delete, whose answer this is: a second press may have put
+    // another clip in the slot since.
+    conv_.AwaitDeletionCheck(r.channel, kIdStatus + conv_.Deletion().id8);
+    Send(r.channel, kIdStatus + conv_.Deletion().id8, request_tag::kDeleteId);
+}
+
+void IdCreationConversation::DeletionStatus(const ServerReplyContext& r) {
+    const ServerDomain* d = link_.Domain(r.domain);
+    // A reply too short to say whether the clip is protected makes no decision.
+    if (!Channel(r.channel) || !d || r.payload.size() < 4) return;
+    const bool is_protected = static_cast<uint8_t>(r.payload[3]) & 0x01;
+    const IdConversations::DeletionRequest& asked = conv_.Deletion();
+    if (is_protected) {
+        conv_.EndDeletion();
+        ShowBox(Text(kTextDeleteRefusedProtected));
+        return;
+    }
+    const std::string id8 = asked.id8;
+    conv_.QueueDeletion(r.channel, id8, asked.id32, d->ExtendedIDs);
+    // The audit line tells what was asked; the server's confirmation is asked for at once with
+    // the existence query, whose answer writes the line that the ID was deleted.
+    deletion_ = IdConversations::PendingDeletion{r.channel, id8, asked.id32, UserName()};
+    link_.services().Log("DELETE ID: Operator " + deletion_->user + " requested deletion of ID " + id8 + " / " +
+                         asked.id32 + " via server " + ChannelLabel(r.channel) + ".");
+    Send(r.channel, server_command::kIdExistence + id8, request_tag::kDeleteId);
 }
 
 }  // namespace qvx

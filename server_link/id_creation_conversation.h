@@ -28,6 +28,12 @@ public:
     void CreateSubClipOnServer(int ch);
     // A digitizing preparation's answer about `asked`, by its ticket (IdConversations::AskPrepareLoad).
     void PrepareAnswered(const ServerReplyContext& r, const std::string& asked);
+    // D8 C4 under tag 3, 6 or 9: the long ID a creation looked up is taken (its ClipID8), for the
+    // creation whose lookup it answers (IdConversations::AwaitCreationLookup).
+    void CreationNameTaken(const ServerReplyContext& r);
+    // DF 5F, D0 00 or D2 84 under tag 7: the answer to a check of the deletion asked, for the
+    // deletion whose check it answers (IdConversations::AwaitDeletionCheck).
+    void DeletionCheckAnswered(const ServerReplyContext& r);
 
 private:
     void DecodeClipInformationReply(const ServerReplyContext& r);
@@ -40,9 +46,9 @@ private:
     void StatusForPanels(const ServerReplyContext& r);
     void ExistenceForDeletion(const ServerReplyContext& r);
     void NextCrashRecordName(int channel, bool pad);
-    void LogLateDeletionAnswer(const ServerReplyContext& r, std::string_view command);
+    void DeletionClipInformation(const ServerReplyContext& r);
+    void DeletionStatus(const ServerReplyContext& r);
     void LogLateSubClipAnswer(const ServerReplyContext& r, std::string_view command);
-    void LogLateLookup(const ServerReplyContext& r, const std::string& what);
 
     std::optional<IdConversations::PendingDeletion> deletion_;
     // Per channel, the creation whose replacement the operator agreed to: the status query's

@@ -63,12 +63,6 @@ void NoExtendedId(ServerLink& link, ReplyDecoders& decoders, const ServerReplyCo
     decoders.Events().Raise(r.channel, ChannelChange::LongIdUnknown);
 }
 
-// A lookup's answer about another name than the conversation now asks is left alone and written
-// to the activity log under the name it answers.
-void LogLateLookup(ServerLink& link, const IdConversations& conv, const ServerReplyContext& r, const std::string& what) {
-    link.services().Log(conv.AnsweredLoadId(r, server_command::kLongIdLookup) + ": " + what);
-}
-
 // D0 C4: no clip has the long ID looked up. Who asked decides: the creation of the new clip, the
 // rename, or the operator's warning.
 void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyContext& r) {
@@ -83,18 +77,10 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyCo
             return;
         }
         case 3:   // Add ID, gang Add ID, digitizing
-            // The lookup of a long ID given up at its limit (a digitizing row), after the channel
-            // went on to another: the present ID's own lookup decides whether it is free.
-            if (!conv.AnswersLookupOfName(r, c->AddIDNewID32)) {
-                LogLateLookup(link, conv, r, "the server's answer that the ID is free came after the channel went on to "
-                                             "another ID; nothing was recorded.");
-                return;
-            }
-            // The channel's input before a clip is created on it.
-            conv.FollowUp().AskCreationRecordSettings(r.channel);
-            SendUnicodeFirst(link, r.domain, r.channel);
-            SendTimecodeMode(link, r.channel, c->AddIDTimecodeMode);
-            SendCreation(link, r.channel, kNoParent, c->AddIDNewID32, 3);
+        case 6:   // a sub clip
+        case 9:   // a crash record
+            // A creation's lookup: the creation whose lookup it answers takes it by its ticket.
+            if (!conv.DeliverCreationLookup(r)) conv.FollowUp().CreationNameFree(r);
             return;
         case 5: {
             const std::string id = conv.AnsweredLoadId(r, server_command::kLongIdLookup);
@@ -103,30 +89,37 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyCo
                                                                   link.services().Text(kTextIdNotInVozavIvav)));
             return;
         }
-        case 6: {
-            const IdConversations::SubClipVariables sub = conv.SubClip();
-            if (!conv.Channel(sub.channel)) return;
-            if (!conv.AnswersLookupOfName(r, sub.id32)) {
-                LogLateLookup(link, conv, r, "the server's answer came after its creation was given up; nothing was changed.");
-                return;
-            }
-            SendUnicodeFirst(link, r.domain, sub.channel);
-            SendCreation(link, sub.channel, std::string(2, '\0') + PadID8(sub.parent_id), sub.id32, 6);
-            return;
-        }
-        case 9:
-            if (!conv.AnswersLookupOfName(r, c->CrashRecordName)) {
-                LogLateLookup(link, conv, r, "the server's answer came after the crash record was given up; nothing was cued.");
-                return;
-            }
-            SendUnicodeFirst(link, r.domain, r.channel);
-            SendCreation(link, r.channel, kNoParent, c->CrashRecordName, 9);
-            return;
         default: break;
     }
 }
 
 }  // namespace
+
+void ReplyFollowUp::CreationNameFree(const ServerReplyContext& r) {
+    const ChannelConversation* c = conv_.Channel(r.channel);
+    if (!c) return;
+    switch (r.tag) {
+        case tag::kManualRecord:
+            // The channel's input before a clip is created on it.
+            AskCreationRecordSettings(r.channel);
+            SendUnicodeFirst(link_, r.domain, r.channel);
+            SendTimecodeMode(link_, r.channel, c->AddIDTimecodeMode);
+            SendCreation(link_, r.channel, kNoParent, c->AddIDNewID32, tag::kManualRecord);
+            return;
+        case tag::kSubClip: {
+            const IdConversations::SubClipVariables sub = conv_.SubClip();
+            if (!conv_.Channel(sub.channel)) return;
+            SendUnicodeFirst(link_, r.domain, sub.channel);
+            SendCreation(link_, sub.channel, std::string(2, '\0') + PadID8(sub.parent_id), sub.id32, tag::kSubClip);
+            return;
+        }
+        case tag::kCrashRecord:
+            SendUnicodeFirst(link_, r.domain, r.channel);
+            SendCreation(link_, r.channel, kNoParent, c->CrashRecordName, tag::kCrashRecord);
+            return;
+        default: return;
+    }
+}
 
 FollowUpRoute RouteFollowUp(std::string_view payload) {
     if (payload.size() < 2) return FollowUpRoute::None;

@@ -117,6 +117,9 @@ public:
     // A recording job's clip is to be 16:9 (wide) or 4:3: the channel's next clip, as read by the
     // views, without touching the aspect a window chose for its own creation.
     void SetJobNewIdWide(int channel, bool wide);
+    // D0 C4 under tag 3, 6 or 9: no clip has the long ID a creation looked up, for the creation
+    // whose lookup it answers (IdConversations::AwaitCreationLookup): the clip is created.
+    void CreationNameFree(const ServerReplyContext& r);
     // How long a record-settings answer is waited for: the link's resends of its request.
     static constexpr int64_t kRecordSettingsLimitMs = 4 * (1 + kChannelResends) * kClearToSendMs;
     // The reports of general interest: editor levels, gang start, digitizing pre-roll status,

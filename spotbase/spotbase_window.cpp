@@ -744,6 +744,7 @@ void frmSpotBase::DeleteCurrentClip() {
         return;
     }
     st_.decoders().AwaitClipInfo({kClipInfoDeletion, id8});
+    conv.AwaitDeletionCheck(channel, server_command::kClipInformation + id8);
     st_.link().SendChannelCommand(channel, server_command::kClipInformation + id8, kRequestTagDelete, false);
 }
 

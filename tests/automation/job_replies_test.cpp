@@ -373,6 +373,11 @@ TEST(JobAnswers, ALookupOrExistenceAnswerAboutAnEarlierEventsIdLeavesTheJobAlone
                                            : Cmd(0xA8, 0x18) + Id8(row.asked);
         const std::string wire = long_ids ? Cmd(0xCF, 0xC4) + static_cast<char>(2 * row.asked.size()) + Utf16(row.asked)
                                           : asked;
+        // The earlier event asked its name; the later event, taking the job, asked its own.
+        if (long_ids) {
+            t.jobs.AwaitSideLookup(2, row.channel, row.asked);
+            t.jobs.AwaitSideLookup(2, row.channel, present);
+        }
         EXPECT_CONVERSATION(t.Converse(row.channel, asked, 12), (Lines{Tx(12, wire), Rx(12, row.reply)}));
         EXPECT_EQ(job.MainID, present);
         EXPECT_EQ(t.Sim(row.channel).transport(), SimCodec::Transport::Stopped);

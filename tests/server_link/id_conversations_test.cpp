@@ -654,6 +654,10 @@ TEST(IdCreation, ALookupAnswerAboutAnEarlierNameLeavesThePresentOneAlone) {
             sub.parent_id = Id8("EN000001");
         });
         const size_t clips = t.Catalogue(2).clips.size();
+        // The earlier name was asked; its asker has asked for the present name since.
+        const char* present = row.tag == 3 ? "Next Row" : row.tag == 6 ? "Next Part" : "SV-B1_Crash-5";
+        t.conv.AwaitCreationLookup(3, row.tag, Lookup(row.earlier));
+        t.conv.AwaitCreationLookup(3, row.tag, Lookup(present));
         const Lines got = t.Converse(3, Lookup(row.earlier), row.tag);
         EXPECT_CONVERSATION(got, (Lines{Tx(row.tag, LookupWire(row.earlier, true)),
                                         Rx(row.tag, row.taken ? Cmd(0xD8, 0xC4) + Id8("EARLY001") : Cmd(0xD0, 0xC4))}));
@@ -788,6 +792,10 @@ TEST(Deletion, AStatusAnswerAboutAnEarlierClipDeletesNothing) {
     t.Catalogue(1).AddClip(Id8("DEL1"));
     t.Catalogue(1).AddClip(Id8("DEL2"));
     t.StartAndSettle();
+    // The earlier deletion asked its check and ran past its limit.
+    ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL1"), "DEL1"}));
+    t.conv.AwaitDeletionCheck(1, Cmd(0xC8, 0x84) + Id8("DEL1"));
+    t.Advance(IdConversations::kDeletionAnswerLimitMs);
     ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL2"), "DEL2"}));
     EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x84) + Id8("DEL1"), 7),
                         (Lines{Tx(7, Cmd(0xC8, 0x84) + Id8("DEL1")), Rx(7, Bytes({0xD2, 0x84, 0, 0}))}));
@@ -815,6 +823,10 @@ TEST(Deletion, AnInformationOrProtectionAnswerAboutAnEarlierClipLeavesTheDeletio
         t.Catalogue(1).AddClip(Id8("DEL2"));
         t.StartAndSettle();
         LinkRecords::ClipInfo(t.decoders, kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL2");
+        // The earlier deletion asked its check and ran past its limit.
+        ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL1"), "DEL1"}));
+        t.conv.AwaitDeletionCheck(1, row.asked);
+        t.Advance(IdConversations::kDeletionAnswerLimitMs);
         ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL2"), "DEL2"}));
         const Lines got = t.Converse(1, row.asked, 7);
         EXPECT_EQ(got.size(), 2u) << Joined(got);

@@ -904,6 +904,9 @@ TEST(LongIdNotFound, AnAnswerAboutAnEarlierNameCreatesNothing) {
             sub.id32 = "Part Two";
         });
         t.ClearExchanges();
+        // The earlier name was asked; its asker has asked for the present name since.
+        t.conv.AwaitCreationLookup(3, c.tag, LookupBlock("Early Name"));
+        t.conv.AwaitCreationLookup(3, c.tag, LookupBlock(c.tag == 3 ? "Next Row" : c.tag == 6 ? "Part Two" : "Crash-B"));
         t.link.SendChannelCommand(3, LookupBlock("Early Name"), c.tag, false);
         t.Advance(400);
         const Lines lookup = t.Exchanges(3);
