@@ -1,6 +1,9 @@
 #include "channel_views/audio_meters.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/number_reading.h"
@@ -26,10 +29,10 @@ struct MeterGeometry {
     bool through_level = false;
 };
 
-// One bar: the peak is taken and aged once per segment step, every target surface draws the
-// step, and a peak held for 501 steps is let go.
-void DrawBar(const MeterGeometry& g, int16_t& hold, int16_t& age, int lit, int left, int width,
-             const std::vector<std::pair<ViewControls*, int>>& targets, ViewControl control) {
+// One bar's strokes: the peak is taken and aged once per segment step, each step draws its
+// segment and the held peak, and a peak held for 501 steps is let go.
+void PlanBar(const MeterGeometry& g, int16_t& hold, int16_t& age, int lit, int left, int width,
+             std::vector<MeterStroke>& strokes) {
     for (int t = 1; t <= g.segments; ++t) {
         if (hold < lit) {
             hold = static_cast<int16_t>(lit);
@@ -41,15 +44,79 @@ void DrawBar(const MeterGeometry& g, int16_t& hold, int16_t& age, int lit, int l
             age = 0;
         const int y = g.bottom - 30 * t;
         const bool on = g.through_level ? t <= lit : t < lit;
-        const platform::Color colour = SegmentColor(t, g.first_top, g.second_top, on);
-        for (const auto& [view, index] : targets) {
-            view->DrawLine(control, index, left, y, left + width, y, colour);
-            if (hold >= 1) {
-                const int py = g.bottom + (g.through_level ? 0 : 30) - 30 * hold;
-                view->DrawLine(control, index, left, py, left + width, py, platform::kRed);
-            }
+        strokes.push_back({left, y, left + width, y, SegmentColor(t, g.first_top, g.second_top, on)});
+        if (hold >= 1) {
+            const int py = g.bottom + (g.through_level ? 0 : 30) - 30 * hold;
+            strokes.push_back({left, py, left + width, py, platform::kRed});
         }
         if (age >= 501) hold = 0;
+    }
+}
+
+// When a draw of the bar shows one peak all through (taken at its first step, or held, and not
+// let go before its last), that peak (0: none), with the hold and age moved as the draw moves them;
+// otherwise nothing, and they are left as they were.
+std::optional<int> SteadyPeak(const MeterGeometry& g, int16_t& hold, int16_t& age, int lit) {
+    const int peak = std::max<int>(hold, lit);
+    if (peak < 1) {
+        age = 0;
+        return 0;
+    }
+    const int from = hold < lit ? 0 : age;
+    if (from + g.segments > 501) return std::nullopt;
+    age = static_cast<int16_t>(from + g.segments);
+    hold = static_cast<int16_t>(age >= 501 ? 0 : peak);
+    return peak;
+}
+
+// One meter on each of its target boxes. A box is drawn on only when the strokes differ from
+// those it was last given or something drew on it since; a meter whose bars show one peak each
+// all through is known by its lit counts and peaks, without planning its strokes.
+void DrawMeter(const MeterGeometry& g, int meters, int width, const std::array<int, 17>& segments,
+               const std::array<int16_t*, 17>& hold, const std::array<int16_t*, 17>& age, ViewControls& view,
+               ViewControl control, const std::vector<std::pair<int, DrawnMeter*>>& targets) {
+    std::array<int, 17> lit{};
+    std::array<int16_t, 17> before_hold{}, before_age{}, steady_hold{}, steady_age{};
+    std::vector<std::pair<int, int>> bars;
+    bool steady = true;
+    for (int j = 1; j <= meters; ++j) {
+        lit[j] = static_cast<int>(RoundHalfEven(segments[j] * g.scale));
+        before_hold[j] = steady_hold[j] = *hold[j];
+        before_age[j] = steady_age[j] = *age[j];
+        const std::optional<int> peak = SteadyPeak(g, steady_hold[j], steady_age[j], lit[j]);
+        steady = steady && peak.has_value();
+        if (steady) bars.emplace_back(lit[j], *peak);
+    }
+    if (!steady) bars.clear();
+    std::vector<MeterStroke> strokes;
+    const auto plan = [&] {
+        strokes.reserve(static_cast<size_t>(2 * g.segments * meters));
+        for (int j = 1; j <= meters; ++j) {
+            int16_t h = before_hold[j], a = before_age[j];
+            PlanBar(g, h, a, lit[j], (j - 1) * (width + 15), width, strokes);
+            *hold[j] = h;
+            *age[j] = a;
+        }
+    };
+    if (steady) {
+        for (int j = 1; j <= meters; ++j) {
+            *hold[j] = steady_hold[j];
+            *age[j] = steady_age[j];
+        }
+    } else {
+        plan();
+    }
+    for (const auto& [index, drawn] : targets) {
+        const std::optional<uint64_t> revision = view.DrawingRevision(control, index);
+        const bool untouched = revision && drawn->revision == revision;
+        if (untouched && steady && drawn->bars == bars) continue;
+        if (strokes.empty()) plan();
+        if (!untouched || drawn->strokes != strokes) {
+            for (const MeterStroke& s : strokes) view.DrawLine(control, index, s.x1, s.y1, s.x2, s.y2, s.color);
+            drawn->strokes = strokes;
+            drawn->revision = view.DrawingRevision(control, index);
+        }
+        drawn->bars = bars;
     }
 }
 
@@ -92,12 +159,13 @@ void DrawPanelMeters(ViewControls& panel, MeterPeaks& peaks, int slot, int meter
         default: width = 0; break;
     }
     const MeterGeometry g{0.6, 60, 1830, 16, 54, through_level};
-    const std::vector<std::pair<ViewControls*, int>> targets{{&panel, 0}};
+    std::array<int16_t*, 17> hold{}, age{};
     for (int j = 1; j <= meters; ++j) {
-        const int lit = static_cast<int>(RoundHalfEven(segments[j] * g.scale));
-        DrawBar(g, peaks.MeterPeakHold[j][slot], peaks.MeterPeakAge[j][slot], lit,
-                (j - 1) * (width + 15), width, targets, ViewControl::picMeter);
+        hold[j] = &peaks.MeterPeakHold[j][slot];
+        age[j] = &peaks.MeterPeakAge[j][slot];
     }
+    DrawMeter(g, meters, width, segments, hold, age, panel, ViewControl::picMeter,
+              {{0, &peaks.MeterDrawn[static_cast<size_t>(slot)]}});
 }
 
 }  // namespace
@@ -122,15 +190,16 @@ void DrawPiconMeter(ViewControls& qc_view, const std::array<int, 33>& picon_chan
         case 8: width = 15; break;
         default: width = 0; break;
     }
-    std::vector<std::pair<ViewControls*, int>> targets;
-    for (int p = 1; p <= 32; ++p)
-        if (picon_channel[p] == channel) targets.push_back({&qc_view, p});
     const MeterGeometry g{0.3, 30, 930, 8, 27};
+    std::array<int16_t*, 17> hold{}, age{};
     for (int j = 1; j <= meters; ++j) {
-        const int lit = static_cast<int>(RoundHalfEven(segments[j] * g.scale));
-        DrawBar(g, peaks.PiconPeakHold[j][channel], peaks.PiconPeakAge[j][channel], lit,
-                (j - 1) * (width + 15), width, targets, ViewControl::picPiconMeter);
+        hold[j] = &peaks.PiconPeakHold[j][channel];
+        age[j] = &peaks.PiconPeakAge[j][channel];
     }
+    std::vector<std::pair<int, DrawnMeter*>> targets;
+    for (int p = 1; p <= 32; ++p)
+        if (picon_channel[p] == channel) targets.emplace_back(p, &peaks.PiconDrawn[static_cast<size_t>(p)]);
+    DrawMeter(g, meters, width, segments, hold, age, qc_view, ViewControl::picPiconMeter, targets);
 }
 
 }  // namespace qvx

@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "channel_views/view_controls.h"
 
@@ -18,13 +21,33 @@ int ComputeMeterSegments(int32_t level);
 // The Top, in twips, of a fader knob for a level: 2235 at silence up to 315 at full level.
 int ComputeFaderKnobTop(double level);
 
+// One stroke of a meter, in the picture box's units.
+struct MeterStroke {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    platform::Color color = platform::kBlack;
+    friend bool operator==(const MeterStroke&, const MeterStroke&) = default;
+};
+
+// What a meter's picture box was last given, and its drawing revision just after: the same
+// strokes again on a box that nothing has drawn on since are not drawn again (a meter at rest
+// is told of each level reply several times a second). bars: each bar's lit segments and peak
+// when every bar showed one peak all through (its strokes follow from them), else empty.
+struct DrawnMeter {
+    std::vector<MeterStroke> strokes;
+    std::vector<std::pair<int, int>> bars;
+    std::optional<uint64_t> revision;
+};
+
 // The held peaks of the meters: per audio channel 1..16 and panel slot 0..12 (slot 0 is the QC
-// view's own meter), and per audio channel and channel 0..96 for the QC picons.
+// view's own meter), and per audio channel and channel 0..96 for the QC picons; and what each
+// meter (panel slot 0..12, picon 1..32) was last drawn with.
 struct MeterPeaks {
     std::array<std::array<int16_t, 13>, 17> MeterPeakHold{};
     std::array<std::array<int16_t, 13>, 17> MeterPeakAge{};
     std::array<std::array<int16_t, 97>, 17> PiconPeakHold{};
     std::array<std::array<int16_t, 97>, 17> PiconPeakAge{};
+    std::array<DrawnMeter, 13> MeterDrawn{};
+    std::array<DrawnMeter, 33> PiconDrawn{};
 };
 
 // Draws `meters` bars (2, 4, 8 or 16) of a panel from segment counts (1-based; count[0] unused)

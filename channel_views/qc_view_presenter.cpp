@@ -163,11 +163,16 @@ void QCViewPresenter::ShowPiconIDAgain(int channel) {
 }
 
 void QCViewPresenter::ShowPiconNothingLoaded(int channel) {
+    // A picon's empty time code is written with colons, as the picon starts and as a page change
+    // leaves it; but a channel whose time code reads zero already keeps it as its time-code
+    // replies write it, or a channel with nothing loaded would flip between the two at each poll.
+    const ChannelView v = decoders_.View(channel);
+    std::string empty = "00:00:00:00";
+    if (v.Valid() && !v.record->ChannelTimecode.IsBlank() && v.record->ChannelTimecode.Frames() == 0)
+        empty = v.record->ChannelTimecode.Text();
     ForEachPicon(channel, [&](int p) {
         view_.SetCaption(ViewControl::lblPiconID, p, "");
-        // A picon's empty time code is written with colons, as the picon starts and as a page
-        // change leaves it.
-        view_.SetCaption(ViewControl::lblPiconTC, p, "00:00:00:00");
+        view_.SetCaption(ViewControl::lblPiconTC, p, empty);
     });
 }
 

@@ -5,6 +5,8 @@
 // that records every property set and every stroke drawn.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +62,13 @@ public:
     // A straight stroke on a picture box, in the picture box's own units.
     virtual void DrawLine(ViewControl control, int index, int x1, int y1, int x2, int y2,
                           platform::Color color) = 0;
+    // A count that moves whenever what the picture box shows changes (drawn by anyone, cleared);
+    // none where the window keeps no such count, and then every stroke is drawn.
+    virtual std::optional<uint64_t> DrawingRevision(ViewControl control, int index) const {
+        (void)control;
+        (void)index;
+        return std::nullopt;
+    }
     // Enables or stops a timer of the window (timePLREV). A window without it ignores this.
     virtual void SetTimerEnabled(ViewControl control, int index, bool enabled) {
         (void)control;

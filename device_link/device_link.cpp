@@ -27,6 +27,10 @@ constexpr Timecode kNoDeckTime = Timecode::Blank(kDeckTimeStandard);
 constexpr int64_t kPollTicksPerMs = 30;
 constexpr int64_t kNtscFrameTicks = 1001;
 constexpr int64_t kPalFrameTicks = 1200;
+// A shown deck whose tape stands is asked its time once a second (its status still every frame).
+constexpr int64_t kStandingTimeTicks = 1000 * kPollTicksPerMs;
+// After a command to a deck its time is asked every frame for this long, whatever its status.
+constexpr int64_t kCommandFollowMs = 5000;
 
 int PortOf(const std::string& text) {
     const double v = Val(text);
@@ -224,8 +228,29 @@ bool DeviceLink::NeedsPump() const { return NextPumpTurnMs() <= loop_.NowMs(); }
 int64_t DeviceLink::FrameTicks() const { return site_.StationVideoPal() ? kPalFrameTicks : kNtscFrameTicks; }
 
 int64_t DeviceLink::PollDueMs(int vtr) const {
-    const int64_t due = poll_due_[vtr][VTRPollToggle[vtr] ? 1 : 0];
+    const int64_t due = NextPollBlock(vtr) == 1 ? TimeDueTicks(vtr) : poll_due_[vtr][0];
     return due / kPollTicksPerMs + (due % kPollTicksPerMs > 0 ? 1 : 0);
+}
+
+bool DeviceLink::TapeStands(int vtr) const {
+    if (status_replies_[vtr] == 0 || not_responding_[vtr] || !time_still_[vtr]) return false;
+    // A command (a cue, a step) may move the time without a moving status: followed a while.
+    if (commanded_ms_[vtr] >= 0 && loop_.NowMs() - commanded_ms_[vtr] < kCommandFollowMs) return false;
+    const VTRStatus& s = status_.Status(vtr);
+    if (s.Play || s.Record || s.FastForward || s.Rewind || s.Jog || s.Shuttle || s.Var) return false;
+    return s.Stop || s.Still || s.CassetteOut;
+}
+
+int64_t DeviceLink::TimeDueTicks(int vtr) const {
+    if (!TapeStands(vtr)) return poll_due_[vtr][1];
+    return std::max(poll_due_[vtr][1], time_asked_[vtr] + kStandingTimeTicks);
+}
+
+int DeviceLink::NextPollBlock(int vtr) const {
+    if (!VTRPollToggle[vtr]) return 0;
+    // A tape that starts to move shows in the status of the next frame, and its time is asked
+    // right after it.
+    return TimeDueTicks(vtr) <= poll_due_[vtr][0] || !TapeStands(vtr) ? 1 : 0;
 }
 
 void DeviceLink::PollSent(int vtr, int block) {
@@ -286,10 +311,11 @@ void DeviceLink::IdlePoll(int card) {
     if (!taken) return;
     c.poll_cursor = taken;
     std::string_view block;
-    if (VTRPollToggle[taken]) {
+    if (NextPollBlock(taken) == 1) {
         VTRPollToggle[taken] = false;
         block = kTimeSenseRequest;
         PollSent(taken, 1);
+        time_asked_[taken] = loop_.NowMs() * kPollTicksPerMs;
     } else {
         VTRPollToggle[taken] = true;
         block = kStatusSenseRequest;
@@ -328,6 +354,7 @@ void DeviceLink::Transmit(int card, Card& c, const DeviceServerQueueEntry& e, bo
     c.last_device = device;
     c.last_ticket = e.Ticket;
     c.last_from_queue = from_queue;
+    if (from_queue && kind == kDeviceKindVtr && device >= 1 && device <= kVtrCount) commanded_ms_[device] = loop_.NowMs();
     c.awaiting = true;
     c.answered = false;
     c.retries = kDeviceServerRetries;
@@ -444,13 +471,13 @@ void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
     c->awaiting = false;
     c->answered = true;
     c->timer->SetEnabled(false);
-    site_.WakeSendPump();   // the card is clear: a poll may be due
 
     // Any answer stops the resends; a refusal says the command was not carried out.
     const std::string_view answer_payload =
         data.size() > kDeviceServerHeaderSize ? data.substr(kDeviceServerHeaderSize) : std::string_view();
     const DeviceServerAnswer answer = ClassifyDeviceServerAnswer(answer_payload);
     if (answer.kind == AnswerKind::Refusal) {
+        site_.WakeSendPump();   // the card is clear: a poll may be due
         Refused(card, *c, answer.reason);
         return;
     }
@@ -459,6 +486,9 @@ void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
     const int16_t taken_device = c->last_device;
     if (taken) SetFate(c->last_ticket, DeviceCommandFate::Taken);
     DecodeAnswer(data, c);
+    // The card is clear: a poll may be due, by the answer just stored (a deck whose status now
+    // says its tape moves is asked its time at once).
+    site_.WakeSendPump();
     // Told last, once the answer is stored: a window told may send at once.
     if (taken) events_.Raise(taken_kind, taken_device, DeviceChange::CommandTaken);
 }
@@ -514,6 +544,8 @@ void DeviceLink::DecodeAnswer(std::string_view data, const Card* c) {
             const auto* bytes = reinterpret_cast<const uint8_t*>(t.data());
             time = TimecodeFromBcd(kDeckTimeStandard, std::span<const uint8_t>(bytes, 4));
         }
+        // Two answers alike: the tape did not move between them.
+        time_still_[vtr] = !time.IsBlank() && time.SameText(timecode_[vtr]);
         SetTimecode(vtr, time, true);
     }
 }

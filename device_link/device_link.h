@@ -222,8 +222,16 @@ private:
     int NewTicket();
     void SetFate(int ticket, DeviceCommandFate fate);
     bool Shown(int vtr) const;
-    // The millisecond the deck's next poll (status or time, by its toggle) falls due.
+    // The millisecond the deck's next poll (status or time, NextPollBlock) falls due.
     int64_t PollDueMs(int vtr) const;
+    // The deck's next poll, 0 status or 1 time: by turns, but the time of a deck whose tape
+    // stands only once its TimeDueTicks has come before the status's next turn.
+    int NextPollBlock(int vtr) const;
+    int64_t TimeDueTicks(int vtr) const;
+    // The deck's time does not move: its last two times were alike, no command went to it in
+    // the last kCommandFollowMs, and by its last status its tape stands (stopped, paused or out,
+    // and none of play, record, wind, jog, shuttle or variable).
+    bool TapeStands(int vtr) const;
     // Notes the deck's poll of `block` (0 status, 1 time) sent now: the next of it is due a frame
     // later, on the frame grid of the earlier ones unless the card fell a frame behind.
     void PollSent(int vtr, int block);
@@ -244,6 +252,13 @@ private:
     // When each shown deck's status [0] and time [1] are next asked, in 1/30000 s of the loop's
     // clock (a frame is 1001 of them in NTSC and 1200 in PAL, so the frame grid never drifts).
     std::array<std::array<int64_t, 2>, kVtrCount + 1> poll_due_{};
+    std::array<int64_t, kVtrCount + 1> time_asked_{};   // the last time poll sent, in those ticks
+    std::array<bool, kVtrCount + 1> time_still_{};      // the last time answer was the one before
+    std::array<int64_t, kVtrCount + 1> commanded_ms_ = [] {   // the last command sent to the deck
+        std::array<int64_t, kVtrCount + 1> a{};
+        a.fill(-1);
+        return a;
+    }();
     std::array<Timecode, kVtrCount + 1> timecode_;
     std::array<bool, kVtrCount + 1> not_responding_{};
     std::array<bool, kVtrCount + 1> answered_{};         // a status or time came since the start

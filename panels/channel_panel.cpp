@@ -986,6 +986,11 @@ void frmSRV::DrawLine(ViewControl control, int, int x1, int y1, int x2, int y2, 
     DrawPanelMeterLine(picMeter, 1800, x1, y1, x2, y2, color);
 }
 
+std::optional<uint64_t> frmSRV::DrawingRevision(ViewControl control, int index) const {
+    if (control != ViewControl::picMeter || index != 0) return std::nullopt;
+    return picMeter.DrawingRevision();
+}
+
 void frmSRV::SetTimerEnabled(ViewControl control, int, bool enabled) {
     if (control == ViewControl::timePLREV) timePLREV.SetEnabled(enabled);
 }

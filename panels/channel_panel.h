@@ -131,6 +131,7 @@ public:
     void SetTop(ViewControl control, int index, int top) override;
     void SetValue(ViewControl control, int index, int value) override;
     void DrawLine(ViewControl control, int index, int x1, int y1, int x2, int y2, platform::Color color) override;
+    std::optional<uint64_t> DrawingRevision(ViewControl control, int index) const override;
     void SetTimerEnabled(ViewControl control, int index, bool enabled) override;
 
     // --- ChannelMenuPanel (the soft menu draws and reads through these) -----------------------------

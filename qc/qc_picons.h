@@ -66,6 +66,7 @@ public:
     ~QcPicons();
 
     QcPicon& Picon(int picon) { return *picons_[static_cast<size_t>(picon)]; }
+    const QcPicon& Picon(int picon) const { return *picons_[static_cast<size_t>(picon)]; }
     int Page() const { return page_; }
 
     platform::ControlArray<platform::Shape> imgPage;

@@ -468,6 +468,13 @@ void frmQC::DrawLine(ViewControl control, int index, int x1, int y1, int x2, int
     }
 }
 
+std::optional<uint64_t> frmQC::DrawingRevision(ViewControl control, int index) const {
+    if (control == ViewControl::picMeter && index == 0) return panel.picMeter.DrawingRevision();
+    if (control == ViewControl::picPiconMeter && index >= 1 && index <= kQcPiconCount)
+        return Picon(index).picPiconMeter.DrawingRevision();
+    return std::nullopt;
+}
+
 void frmQC::SetTimerEnabled(ViewControl control, int, bool enabled) {
     if (control == ViewControl::timePLREV) panel.timePLREV.SetEnabled(enabled);
 }

@@ -92,6 +92,7 @@ public:
     int Page() const { return picons_.Page(); }
     bool Vertical() const { return vertical_; }
     QcPicon& Picon(int picon) { return picons_.Picon(picon); }
+    const QcPicon& Picon(int picon) const { return picons_.Picon(picon); }
     int WatchedChannel() const { return rotation_.WatchedChannel(); }
     int RotatePosition() const { return rotation_.RotatePosition(); }
 
@@ -107,6 +108,7 @@ public:
     void SetTop(ViewControl, int, int) override {}
     void SetValue(ViewControl, int, int) override {}
     void DrawLine(ViewControl control, int index, int x1, int y1, int x2, int y2, platform::Color color) override;
+    std::optional<uint64_t> DrawingRevision(ViewControl control, int index) const override;
     void SetTimerEnabled(ViewControl control, int index, bool enabled) override;
 
     // SettingsListener: the server settings were committed: the title and the key-lock lamp

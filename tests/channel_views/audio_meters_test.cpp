@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tests/channel_views/view_station.h"
 
 namespace qvx {
@@ -111,6 +113,145 @@ TEST(DrawPiconMeter, DrawsOnEveryPiconOfTheChannel) {
     bool peak_at_150 = false;   // 960 - 30 x 27
     for (const auto& s : qc.strokes) peak_at_150 |= s.y1 == 150 && s.color == platform::kRed;
     EXPECT_TRUE(peak_at_150);
+}
+
+// A window whose picture boxes keep a drawing revision, moved by every stroke; a test moves it
+// as another hand drawing on a box or clearing it would.
+struct RevisionView : RecordingView {
+    std::map<Key, uint64_t> revisions;
+    void DrawLine(ViewControl c, int i, int x1, int y1, int x2, int y2, platform::Color color) override {
+        RecordingView::DrawLine(c, i, x1, y1, x2, y2, color);
+        ++revisions[{c, i}];
+    }
+    std::optional<uint64_t> DrawingRevision(ViewControl c, int i) const override {
+        auto it = revisions.find({c, i});
+        return it == revisions.end() ? 0 : it->second;
+    }
+};
+
+// A meter is drawn again only when its strokes would differ from what its box shows: the same
+// levels again (a held peak ageing, or let go and taken again at once), no stroke; a level that
+// moves, a peak let go, or a box drawn on or cleared meanwhile, every stroke again. A window
+// that keeps no revision is drawn every time.
+TEST(DrawChannelMeters, TheSameStrokesAreNotDrawnAgainOnAnUntouchedBox) {
+    std::array<int, 17> loud{}, quiet{}, steady{};
+    loud[1] = 50;     // 30 lit
+    quiet[1] = 10;    // 6 lit
+    steady[1] = 40;   // 24 lit
+    struct Step {
+        const std::array<int, 17>* segments;
+        bool box_touched;
+        bool drawn;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Step> peak_falls = [&] {
+        std::vector<Step> s{{&loud, false, true}, {&quiet, false, true}};
+        for (int i = 0; i < 6; ++i) s.push_back({&quiet, false, false});   // the peak held at 30
+        s.push_back({&quiet, false, true});    // let go in the ninth draw, and taken at 6
+        s.push_back({&quiet, false, true});    // held at 6 all through
+        s.push_back({&quiet, false, false});
+        return s;
+    }();
+    const Case cases[] = {
+        {"the same levels", {{&steady, false, true}, {&steady, false, false}, {&steady, false, false}}},
+        {"a level that moves", {{&steady, false, true}, {&loud, false, true}, {&loud, false, false}}},
+        {"a box drawn on meanwhile", {{&steady, false, true}, {&steady, true, true}, {&steady, false, false}}},
+        {"a steady level past its peak's hold", {{&steady, false, true}, {&steady, false, false}, {&steady, false, false},
+                                                 {&steady, false, false}, {&steady, false, false}, {&steady, false, false},
+                                                 {&steady, false, false}, {&steady, false, false}, {&steady, false, false},
+                                                 {&steady, false, false}, {&steady, false, false}}},
+        {"a peak let go", peak_falls},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevisionView panel;
+        MeterPeaks peaks;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Step& step = c.steps[i];
+            if (step.box_touched) ++panel.revisions[{VC::picMeter, 0}];
+            const size_t before = panel.strokes.size();
+            DrawChannelMeters(panel, peaks, 2, 4, *step.segments);
+            EXPECT_EQ(panel.strokes.size() > before, step.drawn);
+        }
+    }
+    // Without a revision (RecordingView keeps none), every reply draws the meter.
+    RecordingView plain;
+    MeterPeaks peaks;
+    for (int i = 0; i < 3; ++i) DrawChannelMeters(plain, peaks, 2, 4, steady);
+    EXPECT_EQ(plain.strokes.size(), 3u * (4 * 60 + 60));   // four bars, bar 1 with its peak at each step
+}
+
+// A panel's picture box as the meter sees it: a stroke on the floor of the first bar clears it
+// (as the panels' meter line does), and every stroke moves its revision.
+struct MeterBoxView : RecordingView {
+    std::vector<Stroke> shown;
+    uint64_t revision = 0;
+    void DrawLine(ViewControl c, int i, int x1, int y1, int x2, int y2, platform::Color color) override {
+        if (x1 == 0 && y1 == 1800 && color != platform::kRed) shown.clear();
+        shown.push_back({c, i, x1, y1, x2, y2, color});
+        ++revision;
+    }
+    std::optional<uint64_t> DrawingRevision(ViewControl, int) const override { return revision; }
+};
+
+// Left out or drawn, the box shows what drawing every reply would show, and the peaks hold and
+// let go as they would: levels that stand, jump and fall, peaks taken, held and let go at every
+// step of a draw, the box cleared by another hand now and then.
+TEST(DrawChannelMeters, WhatIsLeftOutIsWhatWouldBeDrawnAgain) {
+    std::mt19937 random(7);
+    MeterBoxView box;
+    RecordingView every;
+    MeterPeaks box_peaks, every_peaks;
+    std::array<int, 17> segments{};
+    int drawn = 0;
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        const int meters = step < 1500 ? 4 : 2;
+        if (random() % 6 == 0) {
+            for (int k = 1; k <= meters; ++k) segments[k] = static_cast<int>(random() % 4 == 0 ? 0 : random() % 110);
+        }
+        if (random() % 50 == 0) {   // another hand clears the box
+            box.shown.clear();
+            ++box.revision;
+        }
+        every.strokes.clear();
+        const uint64_t before = box.revision;
+        DrawChannelMeters(box, box_peaks, 5, meters, segments);
+        DrawChannelMeters(every, every_peaks, 5, meters, segments);
+        drawn += box.revision != before ? 1 : 0;
+        ASSERT_EQ(box.shown.size(), every.strokes.size());
+        for (size_t i = 0; i < every.strokes.size(); ++i) {
+            ASSERT_EQ(box.shown[i].y1, every.strokes[i].y1) << i;
+            ASSERT_EQ(box.shown[i].x1, every.strokes[i].x1) << i;
+            ASSERT_EQ(box.shown[i].x2, every.strokes[i].x2) << i;
+            ASSERT_EQ(box.shown[i].color, every.strokes[i].color) << i;
+        }
+        ASSERT_EQ(box_peaks.MeterPeakHold, every_peaks.MeterPeakHold);
+        ASSERT_EQ(box_peaks.MeterPeakAge, every_peaks.MeterPeakAge);
+    }
+    EXPECT_LT(drawn, 3000 / 2) << "most replies change nothing";
+}
+
+// The picons of one channel are looked at one by one: the one whose box was cleared (a page
+// picked, say) is drawn again, the other not.
+TEST(DrawPiconMeter, OnlyThePiconWhoseBoxChangedIsDrawnAgain) {
+    RevisionView qc;
+    MeterPeaks peaks;
+    std::array<int, 33> picons{};
+    picons[3] = 5;
+    picons[9] = 5;
+    std::array<int, 17> segments{};
+    segments[1] = 91;
+    DrawPiconMeter(qc, picons, peaks, 5, 2, segments);
+    qc.strokes.clear();
+    ++qc.revisions[{VC::picPiconMeter, 9}];   // picon 9's box cleared
+    DrawPiconMeter(qc, picons, peaks, 5, 2, segments);
+    ASSERT_FALSE(qc.strokes.empty());
+    for (const auto& s : qc.strokes) EXPECT_EQ(s.index, 9);
 }
 
 TEST(LevelReplies, MetersOnPanelsAndPiconsFadersOnTheSlowPoll) {

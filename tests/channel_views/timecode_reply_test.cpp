@@ -237,6 +237,34 @@ TEST(NothingLoadedReply, ClearsTheClipButKeepsTheCache) {
     for (const auto& b : t.Sim(4).ReceivedBlocks()) EXPECT_NE(b.substr(0, 2), Bytes({0xC8, 0x4A}));
 }
 
+// A channel with nothing loaded answers its polls with a zero time code and a no-ID reply, by
+// turns: its picons keep the time code as the replies write it instead of flipping between
+// "00:00:00;00" and the empty "00:00:00:00" at each poll. A channel whose time code is not zero
+// (a clip just taken off) shows the empty time code.
+TEST(NothingLoadedReply, APiconAtZeroKeepsItsTimeCodeAsTheRepliesWriteIt) {
+    ViewStation t;
+    t.Serve(4);
+    t.Start();
+    RecordingView qc;
+    t.OpenQCView(qc).ShowPicon(2, 4);
+    const auto timecode = [&](int seconds) {
+        t.decoders.DecodeTimecodeReply(DecoderStation::Reply(4, TimecodeReply(0, seconds, 0, 0)));
+    };
+    timecode(0x12);
+    ASSERT_EQ(qc.Caption(VC::lblPiconTC, 2), "00:00:12;00");
+    t.decoders.DecodeNothingLoadedReply(DecoderStation::Reply(4, Bytes({0xD0, 0x03})));
+    EXPECT_EQ(qc.Caption(VC::lblPiconTC, 2), "00:00:00:00");
+    timecode(0);
+    ASSERT_EQ(qc.Caption(VC::lblPiconTC, 2), "00:00:00;00");
+    const int writes = qc.writes;
+    for (int poll = 0; poll < 3; ++poll) {
+        t.decoders.DecodeNothingLoadedReply(DecoderStation::Reply(4, Bytes({0xD0, 0x03})));
+        EXPECT_EQ(qc.Caption(VC::lblPiconTC, 2), "00:00:00;00");
+        timecode(0);
+    }
+    EXPECT_GT(qc.writes, writes);   // the presenter still writes what it shows
+}
+
 // End to end: a channel playing a clip on the simulated server, shown on a panel.
 TEST(TimecodeReply, APlayingChannelsTimecodeAndLoadedIdReachTheTablesFromTheServer) {
     ViewStation t;

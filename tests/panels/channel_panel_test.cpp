@@ -305,6 +305,28 @@ TEST(ChannelPanel, TheProgressBarIsDrawnOnlyWhenItChanges) {
     p->picPROG.RemoveObserver(&count);
 }
 
+// The meter is drawn again only when what it shows changes: a channel whose levels stand still
+// costs no drawing at its level replies, a level that moves is drawn at its next reply.
+TEST(ChannelPanel, TheMeterIsDrawnOnlyWhenItChanges) {
+    PanelFixture f;
+    f.sim->Channel(1)->SetAudioLevel(1, 20000);
+    f.sim->Channel(1)->SetAudioLevel(2, 9000);
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    f.t.Advance(2000);
+    ASSERT_FALSE(p->picMeter.Drawing().empty());
+    DrawingCount count;
+    p->picMeter.AddObserver(&count);
+    f.t.Advance(4000);
+    EXPECT_EQ(count.changes, 0) << "the same levels, nothing new to draw";
+    const std::vector<platform::DrawOp> still = p->picMeter.Drawing();
+    f.sim->Channel(1)->SetAudioLevel(1, 40000);
+    f.t.Advance(500);
+    EXPECT_GT(count.changes, 0);
+    EXPECT_NE(p->picMeter.Drawing(), still);
+    p->picMeter.RemoveObserver(&count);
+}
+
 // Panels opened at different moments refresh in one wake-up: their progress and warning timers
 // tick on the same milliseconds, every 400 and 500 ms as before.
 TEST(ChannelPanel, PanelsOpenedApartRefreshInTheSameWakeUp) {

@@ -896,6 +896,8 @@ TEST(VtrPanel, APlayingDecksTimeCodeMovesEveryFrame) {
     VtrStation s;
     frmVTR* p = s.Open();
     ASSERT_NE(p, nullptr);
+    s.server.play = true;   // a playing deck says so in its status
+    s.server.stop = false;
     s.server.SetMoving(true);
     s.t.Advance(200);
     std::vector<std::string> shown{p->TimecodeShown()};

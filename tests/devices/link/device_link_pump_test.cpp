@@ -150,6 +150,77 @@ TEST(DeviceLinkPump, AShownDeckIsAskedItsStatusAndTimeOnceAFrameAndTheCommandsSt
     }
 }
 
+// A deck whose tape stands (stopped, paused, no tape) keeps its time: it is asked its status
+// every frame and its time once a second; a tape that moves (play, record, wind, jog, shuttle,
+// variable, whatever else the status says) is asked its time every frame, and a tape that starts
+// to move is asked its time right after the status that shows it.
+TEST(DeviceLinkPump, ADeckWhoseTapeStandsIsAskedItsTimeOnceASecond) {
+    struct Row {
+        const char* name;
+        uint8_t byte0, byte1, byte2;   // of the status
+        int times;                      // time polls in a second (PAL)
+    };
+    const Row rows[] = {
+        {"stopped", 0x00, 0x20, 0x00, 1},
+        {"paused", 0x00, 0x00, 0x02, 1},
+        {"no tape", 0x20, 0x20, 0x00, 1},
+        {"playing", 0x00, 0x01, 0x00, 25},
+        {"stopped in jog", 0x00, 0x20, 0x10, 25},
+        {"paused in shuttle", 0x00, 0x00, 0x22, 25},
+        {"winding", 0x00, 0x04, 0x00, 25},
+        {"nothing said", 0x00, 0x00, 0x00, 25},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PumpStation s("[General_Settings]\r\nVideo_Standard=PAL\r\n");
+        std::string status(11, '\0');
+        status[0] = static_cast<char>(r.byte0);
+        status[1] = static_cast<char>(r.byte1);
+        status[2] = static_cast<char>(r.byte2);
+        s.server.OnDataArrival = [&](const platform::Datagram& d) {
+            s.got.push_back({s.t.loop.NowMs(), d.data});
+            const std::string block = d.data.substr(6);
+            std::string payload = std::string(kDeviceServerAck);
+            if (block == kStatusSenseRequest) payload = std::string("\x7B\x20", 2) + status + '\0';
+            if (block == kTimeSenseRequest) payload = std::string("\x74\x04\x01\x02\x03\x04\x00", 7);
+            (void)s.server.SendTo(d.host, d.port, d.data.substr(0, 6) + payload);
+        };
+        const int slot = s.t.st->views().OpenNewView(ViewKindId::VtrView);
+        ASSERT_GT(slot, 0);
+        s.t.st->views().SetSelection(ViewKindId::VtrView, slot, 1);
+        s.t.Advance(1500);
+        s.got.clear();
+        s.t.Advance(2000);
+        int statuses = 0, times = 0;
+        for (const auto& g : s.got) {
+            statuses += g.data.substr(6) == kStatusSenseRequest;
+            times += g.data.substr(6) == kTimeSenseRequest;
+        }
+        EXPECT_NEAR(statuses, 2 * 25, 2);
+        EXPECT_NEAR(times, 2 * r.times, 2);
+        EXPECT_EQ(s.dl->link().VTRTimecode(1).Text(), "04:03:02;01");
+        if (r.times == 25) continue;
+        // The tape starts to play: its time is asked right after the first status that says so.
+        status = std::string(11, '\0');
+        status[1] = 0x01;
+        s.got.clear();
+        s.t.Advance(1000);
+        int64_t first_status = -1, first_time = -1;
+        times = 0;
+        for (const auto& g : s.got) {
+            if (g.data.substr(6) == kStatusSenseRequest && first_status < 0) first_status = g.at_ms;
+            if (g.data.substr(6) == kTimeSenseRequest) {
+                if (first_time < 0) first_time = g.at_ms;
+                ++times;
+            }
+        }
+        ASSERT_GE(first_status, 0);
+        ASSERT_GE(first_time, 0);
+        EXPECT_LE(first_time - first_status, 5);   // its answer says "playing"
+        EXPECT_NEAR(times, 25, 2);
+    }
+}
+
 // A station on a home with no channel settings of its own has a channel a panel shows at an
 // address where no server answers (the default addresses), so it is polled while idle, and no
 // device configured. Each poll then waits out its resends; the pump
