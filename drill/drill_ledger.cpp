@@ -101,6 +101,13 @@ StartLedger::StartLedger(const DrillSchedule& schedule, const DrillWindow& windo
         // The IDs as the event holds them; each block cuts them to its domain's length.
         for (const std::string& id : s.DayIDs) plan.ids.push_back(id.substr(0, id.find_last_not_of(' ') + 1));
         plan.kill_days = s.ExpireDays;
+        plan.timecode_type = s.TimecodeType;
+        if (s.TimecodeType == 1) {
+            // The preset as the event holds it, hours to frames at the station's rate.
+            int h = 0, m = 0, sec = 0, f = 0;
+            if (std::sscanf(s.PresetTimecode.c_str(), "%d:%d:%d%*c%d", &h, &m, &sec, &f) == 4)
+                plan.preset_seconds = (h * 60.0 + m) * 60.0 + sec + static_cast<double>(f) / window.fps;
+        }
         plan.description = s.Description;
         plan.agency = s.Agency;
         plan.type = s.Type;
@@ -724,6 +731,29 @@ std::string DrillTimecodeLabel(double seconds, const DrillDomainForm& domain) {
     return b;
 }
 
+int DrillTimecodeModeByte(int timecode_type) {
+    switch (timecode_type) {
+        case 0: return -1;
+        case 1: return 0x00;
+        case 3: return 0x02;
+        case 4: return 0x04;
+        case 5: return 0x01;
+        default: return 0x08;   // time of day
+    }
+}
+
+std::vector<int> StartLedger::ModesNear(int channel, double from, double to) const {
+    const bool partner = channel >= kDrillFirstProtected + kDrillProtectOffset;
+    std::vector<int> modes;
+    const auto it = by_channel_.find(partner ? channel - kDrillProtectOffset : channel);
+    if (it == by_channel_.end()) return modes;
+    for (const size_t k : it->second)
+        for (const ServerReceipt& r : partner ? entries_[k].partner_steps : entries_[k].steps)
+            if (r.kind == DrillServerKind::TimecodeMode && r.channel == channel && r.run_seconds >= from && r.run_seconds <= to)
+                modes.push_back(r.mode);
+    return modes;
+}
+
 std::string DrillOwedId(const std::string& id, const DrillDomainForm& domain) { return id.substr(0, domain.id_length); }
 
 std::string DrillNumberedId(const std::string& id, int count, const DrillDomainForm& domain) {
@@ -856,9 +886,10 @@ std::vector<std::string> StartLedger::WhatWasWrong(const Entry& e, size_t run_in
         });
         if (out == e.outs.end() && recorded)
             wrong.push_back("recorded with no out point 44 15");
-        else if (const std::string want = DrillTimecodeLabel(p.out_seconds, DomainOf(e.due.channel));
+        else if (const std::string want = DrillTimecodeLabel(OwedOutSeconds(p), DomainOf(e.due.channel));
                  out != e.outs.end() && out->timecode != want)
-            wrong.push_back("its out point 44 15 reads " + out->timecode + ", not its duration " + want);
+            wrong.push_back("its out point 44 15 reads " + out->timecode + ", not its " +
+                            (p.timecode_type == 1 ? "preset plus its duration " : "duration ") + want);
     }
     if (has_id && first.kind == want) {
         const std::vector<std::string> steps = StepsWrong(e, e.steps, e.due.channel, at, id, "its ");
@@ -901,7 +932,8 @@ std::vector<std::string> StartLedger::StepsWrong(const Entry& e, const std::vect
             return r.id == want;
         };
         switch (r.kind) {
-            case DrillServerKind::NumberedQuery: {
+            case DrillServerKind::NumberedQuery:
+            case DrillServerKind::NumberedLookup: {
                 // A server answering garbage may seem to say an ID is in use, or a clip's information
                 // cut short (a clip kept whole): a drawn fault on its server explains the number.
                 if (!r.held && ServerFaultCause(e, r.run_seconds - 15.0, r.run_seconds, true).empty()) {
@@ -917,10 +949,38 @@ std::vector<std::string> StartLedger::StepsWrong(const Entry& e, const std::vect
             case DrillServerKind::CueUp:
             case DrillServerKind::CueUpAt:
             case DrillServerKind::Load:
-                if ((r.kind == DrillServerKind::Load) == records)
+                if ((r.kind == DrillServerKind::Load) == records) {
                     wrong.push_back(name + (records ? " sent in a record" : " sent in a play"));
-                else
-                    names(owed);
+                    break;
+                }
+                names(owed);
+                if (records) {
+                    // A preset time code cues the record at the preset, its frames byte with the
+                    // drop-frame flag where the station's Preset_Drop_Frame sets it; no preset, a
+                    // plain cue-up.
+                    const DrillServerKind cue = p.timecode_type == 1 ? DrillServerKind::CueUpAt : DrillServerKind::CueUp;
+                    const DrillDomainForm plain{.fps = domain.fps, .drop_frame = false, .id_length = domain.id_length,
+                                                .extended_ids = domain.extended_ids};
+                    const std::string preset = DrillTimecodeLabel(p.preset_seconds, plain);
+                    if (r.kind != cue)
+                        wrong.push_back(name + " came, not " + DrillBlockName(cue) +
+                                        (p.timecode_type == 1 ? " at its preset " + preset : " (it has no preset time code)"));
+                    else if (cue == DrillServerKind::CueUpAt && r.timecode != preset)
+                        wrong.push_back(name + " reads " + r.timecode + ", not its preset " + preset);
+                    else if (cue == DrillServerKind::CueUpAt && r.drop_flag != window_.preset_drop_frame)
+                        wrong.push_back(name + (r.drop_flag ? " carries the drop-frame flag 40, which Preset_Drop_Frame off leaves out"
+                                                            : " lacks the drop-frame flag 40 that Preset_Drop_Frame on gives it"));
+                    // A record of a time-code mode is told the mode before its cue-up.
+                    if (const int byte = DrillTimecodeModeByte(p.timecode_type); byte >= 0) {
+                        const std::vector<int> modes = ModesNear(channel, at - 0.001, r.run_seconds + 0.001);
+                        char b[96];
+                        if (modes.empty())
+                            std::snprintf(b, sizeof b, " came with no time-code mode block C1 B7 (owed C1 B7 %02X)", byte);
+                        else
+                            std::snprintf(b, sizeof b, " came after the time-code mode block C1 B7 %02X, not C1 B7 %02X", modes.back(), byte);
+                        if (std::find(modes.begin(), modes.end(), byte) == modes.end()) wrong.push_back(name + b);
+                    }
+                }
                 break;
             case DrillServerKind::ClipFields: {
                 if (!names(owed)) break;
@@ -1019,7 +1079,7 @@ std::string StartLedger::PartnerFinding(const Entry& e, size_t run_index, bool& 
             return steps.front();
     }
     for (const ServerReceipt& r : e.outs)
-        if (const std::string want = DrillTimecodeLabel(p.out_seconds, DomainOf(partner));
+        if (const std::string want = DrillTimecodeLabel(OwedOutSeconds(p), DomainOf(partner));
             r.channel == partner && in_run(r.run_seconds) && r.timecode != want)
             return name + "'s out point 44 15 reads " + r.timecode + ", not " + want;
     // Its clip run as the main channel's, and an Exact Record's end at the event's end.

@@ -36,15 +36,16 @@ struct ObservedStart {
 // out point, a run or an end block names the event of the start whose conversation it belongs to.
 // A step is a block of the start's conversation after its first that names an ID: a record's
 // cue-up (A8 02, or AC 02 with a preset time code), a play's load (28 31), a numbered ID asked
-// after the server said the first was in use (C8 4A again), and the clip fields and text
-// attributes a record writes (CF 44, CF CC).
+// after the server said the first was in use (C8 4A again, or on the long-ID domain the long-ID
+// lookup CF C4 again), and the clip fields and text attributes a record writes (CF 44, CF CC);
+// and a record's time-code mode block (C1 B7, tag 0, before its cue-up), which names no ID.
 // On the long-ID domain a record's or play's first block is the long-ID lookup (CF C4, the ID in
 // full), and an Exact Record or Exact Play is started by the timed start (C4 CD, its start time).
 enum class ServerBlock { First, Run, End, Out, Step, Timed };
 // What a block asks of the server.
 enum class DrillServerKind {
     None, IdQuery, IdCue, Stop, Pause, Rewind, FastForward, Record, Play, OutPoint, EndTimecode,
-    CueUp, CueUpAt, Load, NumberedQuery, ClipFields, TextAttribute, LongIdLookup, TimedStart
+    CueUp, CueUpAt, Load, NumberedQuery, ClipFields, TextAttribute, LongIdLookup, TimedStart, NumberedLookup, TimecodeMode
 };
 // The clip fields a CF 44 block writes, as read from it: the mask of the fields it carries (8 the
 // kill date, 16 the description, 32 the agency, 64 the type) and their values (texts with their
@@ -63,7 +64,9 @@ struct ServerReceipt {
     DrillServerKind kind = DrillServerKind::None;   // None: the block the `block` names, as owed
     std::string id{};         // a first block's ID as sent (its padding taken off)
     int64_t frames = -1;      // an out point's or end time code's frames (25 a second)
-    std::string timecode{};   // an out point's or end time code's label as sent ("00:04:59;24")
+    std::string timecode{};   // an out point's, end time code's or preset's label as sent ("00:04:59;24")
+    bool drop_flag = false;   // a cue-up at a preset time code: its frames byte's drop-frame flag (0x40)
+    int mode = -1;            // a time-code mode block's mode byte
     int sender = 0;           // the station that sent it: 1 master, 2 backup, 0 not known
     // A numbered ID's query: the ID asked before it under the job's tag, and whether the server
     // held that ID when the drill read its traffic (only a held ID owes a numbered one).
@@ -93,6 +96,10 @@ struct DrillDomainForm {
     size_t id_length = 8;
     bool extended_ids = false;
 };
+
+// The mode byte a time-code mode block C1 B7 carries for a record's time-code mode (1 a preset
+// time code, 2 time of day, 3 VITC 1, 4 VITC 2, 5 LTC); -1 for none (0: no block is sent).
+int DrillTimecodeModeByte(int timecode_type);
 
 // The label a time code block carries for a duration or a time of day (seconds, frames as their
 // fraction) on a domain: hours, minutes, seconds and frames at its frame rate, counted drop-frame
@@ -231,7 +238,14 @@ private:
         std::vector<std::string> settings;   // a processing amplifier's settings, each as the drill names it
         int kill_days = 0;          // a record's clip texts and kill days
         std::string description, agency, type;
+        int timecode_type = 0;      // a record's time-code mode: 1 a preset time code, 2..5 a mode block
+        double preset_seconds = 0;  // its preset time code (mode 1)
     };
+    // A record's out point: its duration, or with a preset time code the preset plus its duration.
+    static double OwedOutSeconds(const Plan& p) { return p.timecode_type == 1 ? p.preset_seconds + p.out_seconds : p.out_seconds; }
+    // The mode bytes of the time-code mode blocks `channel` received over run time [from, to] (a
+    // protect partner's too), whatever start they went with.
+    std::vector<int> ModesNear(int channel, double from, double to) const;
     // The tally, the findings and the notes, all from one walk over the entries.
     struct Judged {
         DrillTally tally;

@@ -47,6 +47,8 @@ constexpr KindBytes kBlocks[] = {
     {DrillServerKind::TextAttribute, {"\xCF\xCC", 2}, "text attribute"},
     {DrillServerKind::LongIdLookup, {"\xCF\xC4", 2}, "long-ID lookup"},
     {DrillServerKind::TimedStart, {"\xC4\xCD", 2}, "timed start"},
+    {DrillServerKind::NumberedLookup, {"\xCF\xC4", 2}, "numbered long-ID lookup"},
+    {DrillServerKind::TimecodeMode, {"\xC1\xB7", 2}, "time-code mode block"},
 };
 
 // A clip fields block: the command, the ClipID8, the field mask and the 59 bytes of the fields
@@ -241,6 +243,7 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
     else if (job && begins(K::CueUpAt, 14)) kind = K::CueUpAt;
     else if (job && begins(K::Load, 10)) kind = K::Load;
     else if (tag == kOrdinaryTag && begins(K::EndTimecode, 6)) kind = K::EndTimecode;
+    else if (tag == kOrdinaryTag && begins(K::TimecodeMode, 3)) kind = K::TimecodeMode;
     else if (tag == kOrdinaryTag && begins(K::ClipFields, kFieldsAt + kFieldsSize)) kind = K::ClipFields;
     else if (tag == kOrdinaryTag && block.size() >= kAttributeTextAt && block.starts_with(DrillBlockBytes(K::TextAttribute)))
         kind = K::TextAttribute;
@@ -284,15 +287,18 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
             const std::string before = last.block;
             last = {std::string(block), event, at_ms};
             if (follow_up) {
-                // Only a record numbers its ID, and only once the server said the ID asked before
-                // was in use: the server is asked whether it holds that ID.
-                if (kind != K::IdQuery) return std::nullopt;
-                r.kind = K::NumberedQuery;
+                // Only a record numbers its ID (a record's IDs begin with D), and only once the
+                // server said the ID asked before was in use: the server is asked whether it holds
+                // that ID (on the long-ID domain, that long ID).
+                const bool looked_up = kind == K::LongIdLookup;
+                if (kind == K::IdCue || (looked_up && id[0] != 'D')) return std::nullopt;
+                const std::string_view asked = looked_up ? std::string_view(before).substr(3) : std::string_view(before).substr(2, 8);
+                r.kind = looked_up ? K::NumberedLookup : K::NumberedQuery;
                 r.block = ServerBlock::Step;
                 r.event = event;
                 r.id = IdOf(id);
-                r.asked_before = IdOf(std::string_view(before).substr(2, 8));
-                r.held = !holds_ || holds_(channel, std::string_view(before).substr(2, 8));
+                r.asked_before = IdOf(asked);
+                r.held = !holds_ || holds_(channel, asked);
                 return r;
             }
             last_of_kind_[{channel, id[0]}] = event;
@@ -340,11 +346,24 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
         case K::CueUpAt:
         case K::Load: {
             // A step of the job's conversation under its tag: the event is the job's, whatever ID
-            // the block names.
+            // the block names. A cue-up at a preset time code carries the preset, its frames byte
+            // with the drop-frame flag where the station's setting gives it.
             const auto it = job_first_.find({channel, tag});
             r.event = it == job_first_.end() ? 0 : it->second.event;
             r.block = ServerBlock::Step;
             r.id = AsLongId(channel, tag, block.substr(kind == K::CueUpAt ? 6 : 2, 8));
+            if (kind == K::CueUpAt) {
+                r.timecode = LabelOfBcd(block.substr(2, 4));
+                r.drop_flag = (static_cast<uint8_t>(block[2]) & 0x40) != 0;
+            }
+            return r;
+        }
+        case K::TimecodeMode: {
+            // Sent with tag 0 before a record's cue-up: it goes with the channel's last record.
+            const auto it = last_of_kind_.find({channel, 'D'});
+            r.event = it == last_of_kind_.end() ? 0 : it->second;
+            r.block = ServerBlock::Step;
+            r.mode = static_cast<uint8_t>(block[2]);
             return r;
         }
         case K::ClipFields:

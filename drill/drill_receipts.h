@@ -5,7 +5,8 @@
 // query C8 4A or the cue A8 18 with the day's ID, which names the event); the same block under the
 // same tag again is the start taken again, another ID under it moments later the job's
 // conversation asking for a numbered ID (a step, with whether the server held the ID asked before
-// it). Each transport block (20 00, 21 13 00, 20 20, 20 10). Each out point (44 15, under the
+// it; on the long-ID domain the long-ID lookup CF C4 again). A record's time-code mode block
+// (C1 B7, tag 0), which goes with the channel's last record. Each transport block (20 00, 21 13 00, 20 20, 20 10). Each out point (44 15, under the
 // job's tag). Each record or play command (20 02, 20 01), which goes with the start of its job's
 // tag (an Exact Play sends its play command with tag 0: it goes with the channel's last play).
 // Each Exact Record's end time code (C4 87, tag 0), which goes with the channel's last record.
@@ -63,9 +64,10 @@ class ServerReceiptReader {
 public:
     // `fps`: the frames a second of the time codes the blocks carry (the stations' standard).
     explicit ServerReceiptReader(int fps = kDrillPalFps) : fps_(fps) {}
-    // Whether a channel's server holds a ClipID8 (as padded on the wire): a second ID query under
-    // a record's tag is a numbered ID owed only after the server said the first was in use. Unset,
-    // every such query is taken as owed.
+    // Whether a channel's server holds an ID: a ClipID8 as padded on the wire, or on the long-ID
+    // domain a long ID. A second ID query (or long-ID lookup) under a record's tag is a numbered
+    // ID owed only after the server said the first was in use. Unset, every such query is taken
+    // as owed.
     void SetCatalogue(std::function<bool(int channel, std::string_view id8)> holds) { holds_ = std::move(holds); }
     // The long ID a channel's server keeps under a ClipID8 in its catalogue ("" for none). On the
     // long-ID domain a start names its clip in full by the long-ID lookup, and its later blocks by

@@ -178,8 +178,8 @@ std::vector<std::string> DrillStation::DestroyAsKilled() {
 
 // --- The rig -------------------------------------------------------------------------------------
 
-DrillRig::DrillRig(std::filesystem::path folder, const platform::LocalDateTime& start, int fps)
-    : folder_(std::move(folder)), fps_(fps), equipment_clock_(start), room_clock_(start) {
+DrillRig::DrillRig(std::filesystem::path folder, const platform::LocalDateTime& start, int fps, bool preset_drop_frame)
+    : folder_(std::move(folder)), fps_(fps), preset_drop_frame_(preset_drop_frame), equipment_clock_(start), room_clock_(start) {
     ready_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
     ListComputers();
 }
@@ -248,7 +248,7 @@ std::string DrillRig::StationIni(const DrillStation& s, const DrillStation& part
     const bool master = s.number() == 1;
     std::string q = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=" + s.address() + "\r\n";
     q += "[General_Settings]\r\nVideo_Standard=" + std::string(fps_ == kDrillPalFps ? "PAL" : "NTSC") + "\r\nEventBase_Trace=1\r\nEventBase_Auto_Load=1\r\nProtect_Append=" +
-         std::string(kDrillProtectAppend) + "\r\n";
+         std::string(kDrillProtectAppend) + "\r\nPreset_Drop_Frame=" + (preset_drop_frame_ ? "1" : "0") + "\r\n";
     q += "EventBase_Redundancy=1\r\nEventBase_Master=" + std::string(master ? "1" : "0") + "\r\n";
     q += "EventBase_Master_IP_1=" + partner.address() + "\r\n";
     q += "[EventBase]\r\nLast_File=" + (s.home() / "drill.ebf").string() + "\r\n";

@@ -126,8 +126,9 @@ private:
 class DrillRig {
 public:
     // The folder holds the two stations' homes (master/, backup/); `fps`: the stations' and
-    // servers' video standard (25 PAL, 30 NTSC).
-    DrillRig(std::filesystem::path folder, const platform::LocalDateTime& start, int fps = 25);
+    // servers' video standard (25 PAL, 30 NTSC); `preset_drop_frame`: the stations'
+    // Preset_Drop_Frame (the drop-frame flag of a preset time code's cue-up).
+    DrillRig(std::filesystem::path folder, const platform::LocalDateTime& start, int fps = 25, bool preset_drop_frame = true);
     ~DrillRig();
 
     // Binds the servers (false when an address of this process is taken: try another attempt).
@@ -178,6 +179,7 @@ private:
 
     std::filesystem::path folder_;
     int fps_ = 25;
+    bool preset_drop_frame_ = true;
     DrillAddresses addresses_;
     std::vector<int> server_ports_;
     platform::ManualClock equipment_clock_;

@@ -52,6 +52,9 @@ DrillWindow WindowOf(const DrillOptions& o, DrillRandom& random) {
     // Every third seed's stations run NTSC (30 frames a second), the others PAL (25): the
     // standard is the station's, one for all its domains.
     w.fps = o.seed % 3 == 0 ? kDrillNtscFps : kDrillPalFps;
+    // Preset_Drop_Frame, the drop-frame flag of a preset time code: on at NTSC (its default), off
+    // on every other PAL seed.
+    w.preset_drop_frame = w.fps == kDrillNtscFps || o.seed % 2 == 1;
     // The run passes midnight half way (a day from noon to noon).
     w.start_seconds = o.hours <= 48 ? 86400.0 - o.hours * 1800.0 : 43200.0;
     return w;
@@ -132,17 +135,29 @@ void Harvest(DrillStation& s, StartLedger& ledger, double run_seconds, const std
 // clip kept from an earlier day would be): the station must record them under a numbered ID,
 // which the ledger then owes, and it owes none where the server held nothing.
 void HoldSomeRecordIds(VideoServerSim& servers, const DrillSchedule& schedule) {
+    SimCatalogue& long_ids = servers.options().Catalogue(kDrillLongIdDomain);
+    int held_long = 0;
     for (const PlannedEvent& p : schedule.events) {
         const ServerPart& s = p.record.server[0];
-        if (p.device != DrillDevice::Server || p.number % 4 != 0 || s.EveryDayID.empty() || s.EveryDayID[0] != 'D') continue;
+        if (!DrillRecordIdsHeld(p)) continue;
         for (std::string id : s.DayIDs) {
-            id.resize(8, '\0');
             SimClip clip;
             clip.protect = true;
+            if (DrillLongIdChannel(p.channel)) {
+                // The long-ID domain's servers keep it under a ClipID8 of their own, found by the
+                // long-ID lookup.
+                char id8[16];
+                std::snprintf(id8, sizeof id8, "H%07d", ++held_long);
+                clip.long_id = id;
+                long_ids.AddClip(id8, clip);
+                continue;
+            }
+            id.resize(8, '\0');
             servers.options().AddClip(id, clip);
         }
     }
     servers.options().added.clear();
+    long_ids.added.clear();
 }
 
 // Tells the ledger of what the simulated servers received since the last look (drill_receipts.h),
@@ -642,13 +657,19 @@ void Strike(DrillRig& rig, const DrillFault& f, bool on, FaultJournal& journal, 
 
 // The checked dues of each kind of event.
 std::vector<std::pair<std::string, int>> KindDues(const DrillSchedule& schedule, const DrillWindow& window) {
-    std::map<int, std::string> kind_of;
-    for (const PlannedEvent& p : schedule.events) kind_of[p.number] = DrillKindName(p);
+    // Each kind, then what more the records meet (a preset time code, a mode block, a held ID).
+    std::map<int, std::vector<std::string>> kinds_of;
+    for (const PlannedEvent& p : schedule.events) {
+        kinds_of[p.number] = DrillRecordFacets(p);
+        kinds_of[p.number].push_back(DrillKindName(p));
+    }
     std::map<std::string, int> count;
     for (const DueStart& d : DueStarts(schedule, window))
-        if (d.checked) ++count[kind_of[d.event]];
+        if (d.checked)
+            for (const std::string& k : kinds_of[d.event]) ++count[k];
     std::vector<std::pair<std::string, int>> dues;
     for (const std::string& k : DrillKindNames()) dues.emplace_back(k, count[k]);
+    for (const std::string& k : DrillRecordFacetNames()) dues.emplace_back(k, count[k]);
     return dues;
 }
 
@@ -694,7 +715,8 @@ DrillResult RunDrill(const DrillOptions& options) {
         std::string missing;
         for (const auto& [kind, n] : KindDues(schedule, window))
             if (n == 0) missing += (missing.empty() ? "" : ", ") + kind;
-        r.checks.push_back({"every kind of event owed in the checked part (" + std::to_string(DrillKindNames().size()) + " kinds)",
+        r.checks.push_back({"every kind of event owed in the checked part (" + std::to_string(DrillKindNames().size()) + " kinds, " +
+                                std::to_string(DrillRecordFacetNames().size()) + " kinds of record)",
                             missing.empty(), missing.empty() ? "" : "none of: " + missing});
     }
     if (options.no_forward_step)
@@ -722,7 +744,8 @@ DrillResult RunDrill(const DrillOptions& options) {
     StartLedger ledger(schedule, window);
     ledger.SetFaults(r.faults);
     // Every channel's domain: the run's rate (no domain counts drop-frame: the station's time
-    // codes never do), the long-ID domain's IDs of up to 32 characters with the timed start.
+    // codes never do; the only drop-frame mark it sends is the flag of a preset time code, which
+    // the ledger reads against the run's Preset_Drop_Frame), the long-ID domain's IDs of up to 32 characters with the timed start.
     for (int ch = 1; ch <= kDrillChannels; ++ch) {
         DrillDomainForm form;
         form.fps = window.fps;
@@ -734,7 +757,7 @@ DrillResult RunDrill(const DrillOptions& options) {
     std::map<int, double> due_of_event;
     for (const PlannedEvent& p : schedule.events) due_of_event[p.number] = p.due_seconds;
     {
-        DrillRig rig(r.folder, LocalOf(window.first_date, window.start_seconds), window.fps);
+        DrillRig rig(r.folder, LocalOf(window.first_date, window.start_seconds), window.fps, window.preset_drop_frame);
         bool served = false;
         for (int attempt = 0; attempt < 32 && !served; ++attempt)
             served = rig.ServeChannels(DrillAddressesOfProcess(attempt), schedule) && rig.ServeDevices();
@@ -745,9 +768,12 @@ DrillResult RunDrill(const DrillOptions& options) {
         rig.StartStations(schedule);
         // A numbered ID is owed only where the server held the ID asked before it.
         HoldSomeRecordIds(rig.servers(), schedule);
-        receipts.SetCatalogue([&rig](int channel, std::string_view id8) {
+        receipts.SetCatalogue([&rig](int channel, std::string_view id) {
             const SimCodec* c = rig.servers().Channel(channel);
-            return c && rig.servers().options().Catalogue(c->Domain()).clips.contains(std::string(id8));
+            if (!c) return false;
+            // A long-ID domain's server holds a long ID under a ClipID8 of its own.
+            const SimCatalogue& cat = rig.servers().options().Catalogue(c->Domain());
+            return c->Domain() == kDrillLongIdDomain ? !cat.FindLongId(std::string(id)).empty() : cat.clips.contains(std::string(id));
         });
         receipts.SetLongIds([&rig](int channel, std::string_view id8) {
             const SimCodec* c = rig.servers().Channel(channel);
@@ -838,13 +864,14 @@ DrillKinds KindsOfRun(const DrillOptions& options) {
     DrillRandom schedule_random = random.Fork(1);
     const DrillWindow window = WindowOf(options, random);
     const DrillSchedule schedule = GenerateSchedule(schedule_random, window, options.events);
-    return DrillKinds{window.fps, KindDues(schedule, window)};
+    return DrillKinds{window.fps, window.preset_drop_frame, KindDues(schedule, window)};
 }
 
 std::string DrillKindsText(const std::vector<std::pair<uint64_t, DrillKinds>>& runs) {
     std::string out;
     for (const auto& [seed, kinds] : runs) {
-        out += "seed " + std::to_string(seed) + " (" + (kinds.fps == kDrillPalFps ? "PAL" : "NTSC") + "):";
+        out += "seed " + std::to_string(seed) + " (" + (kinds.fps == kDrillPalFps ? "PAL" : "NTSC") +
+               ", Preset_Drop_Frame " + (kinds.preset_drop_frame ? "on" : "off") + "):";
         for (const auto& [kind, n] : kinds.dues) out += " " + kind + " " + std::to_string(n) + ";";
         out += "\n";
     }

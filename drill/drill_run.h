@@ -56,7 +56,9 @@ DrillResult RunDrill(const DrillOptions& options);
 // and the stations' frames a second, without running it.
 struct DrillKinds {
     int fps = 25;
-    std::vector<std::pair<std::string, int>> dues;   // by kind, in DrillKindNames' order
+    bool preset_drop_frame = true;   // the stations' Preset_Drop_Frame
+    // By kind, in DrillKindNames' order, then by DrillRecordFacetNames'.
+    std::vector<std::pair<std::string, int>> dues;
 };
 DrillKinds KindsOfRun(const DrillOptions& options);
 // The lines qvx-drill --kinds prints: one a seed, the dues of each kind.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 
 #include "drill/drill_random.h"
@@ -356,6 +357,28 @@ std::string KindName(const Kind& k) {
     return "?";
 }
 
+// The time-code modes of the records, drawn after everything else so that the rest of the day is
+// drawn as before. The placed records take one each in turn: a Record, Loop Record and Exact Record
+// on a channel of their own, on a protected channel and on the long-ID domain meet a preset time
+// code, a mode block and none among them.
+void DrawTimecodeModes(DrillRandom& random, const DrillWindow& window, DrillSchedule& schedule) {
+    // 0 none, 1 a preset time code, 2 time of day, 3 VITC 1, 4 VITC 2, 5 LTC.
+    constexpr int kPlacedModes[] = {1, 3, 0, 5, 1, 2, 1, 0, 4};
+    constexpr int kDrawnModes[] = {0, 0, 0, 1, 1, 2, 3, 4, 5};
+    size_t placed = 0;
+    for (PlannedEvent& p : schedule.events) {
+        if (p.device != DrillDevice::Server || !Records(p.command)) continue;
+        ServerPart& s = p.record.server[0];
+        const int mode = p.placed ? kPlacedModes[placed++ % std::size(kPlacedModes)]
+                                  : kDrawnModes[random.Between(0, static_cast<int64_t>(std::size(kDrawnModes)) - 1)];
+        s.TimecodeType = static_cast<int16_t>(mode);
+        if (mode != 1) continue;
+        // A preset of the day, clear of midnight by the longest record: its out point, the preset
+        // plus the duration, is a time of the same day.
+        s.PresetTimecode = Clock(static_cast<double>(random.Between(0, 22 * 3600)) + Frame(random, window.fps), window.fps);
+    }
+}
+
 }  // namespace
 
 std::string DrillKindName(const PlannedEvent& p) {
@@ -367,6 +390,40 @@ std::string DrillKindName(const PlannedEvent& p) {
 std::vector<std::string> DrillKindNames() {
     std::vector<std::string> names;
     for (const Kind& k : EveryKind()) names.push_back(KindName(k));
+    return names;
+}
+
+bool DrillRecordIdsHeld(const PlannedEvent& p) {
+    const ServerPart& s = p.record.server[0];
+    return p.device == DrillDevice::Server && Records(p.command) && p.number % 4 == 0 && !s.EveryDayID.empty() &&
+           s.EveryDayID[0] == 'D';
+}
+
+namespace {
+
+std::string Where(int channel) {
+    return ProtectedChannel(channel) ? " on a protected channel" : DrillLongIdChannel(channel) ? " on the long-ID domain" : "";
+}
+
+}  // namespace
+
+std::vector<std::string> DrillRecordFacets(const PlannedEvent& p) {
+    std::vector<std::string> facets;
+    if (p.device != DrillDevice::Server || !Records(p.command)) return facets;
+    const int mode = p.record.server[0].TimecodeType;
+    if (mode == 1) facets.push_back("record at a preset time code" + Where(p.channel));
+    if (mode >= 2) facets.push_back("record told a time-code mode" + Where(p.channel));
+    if (DrillRecordIdsHeld(p))
+        facets.push_back(std::string("record whose day ID its server holds") + (DrillLongIdChannel(p.channel) ? " on the long-ID domain" : ""));
+    return facets;
+}
+
+std::vector<std::string> DrillRecordFacetNames() {
+    std::vector<std::string> names;
+    for (const char* head : {"record at a preset time code", "record told a time-code mode"})
+        for (const char* where : {"", " on a protected channel", " on the long-ID domain"}) names.push_back(std::string(head) + where);
+    names.push_back("record whose day ID its server holds");
+    names.push_back("record whose day ID its server holds on the long-ID domain");
     return names;
 }
 
@@ -406,6 +463,7 @@ DrillSchedule GenerateSchedule(DrillRandom& random, const DrillWindow& window, i
         k.command = k.device == DrillDevice::Server ? DrawCommand(random) : k.device == DrillDevice::Deck ? (random.Chance(0.6) ? 1 : 2) : 0;
         drawer.Make(number, k, false);
     }
+    DrawTimecodeModes(random, window, schedule);
     return schedule;
 }
 

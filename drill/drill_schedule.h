@@ -5,6 +5,10 @@
 // chosen days and one-time events), and the list of every start the day owes: each slot on each
 // date its days, dates and activity make it due. Start times and durations carry frames.
 //
+// A record takes a time-code mode: none, a preset time code (cued at that time code, its out point
+// the preset plus its duration) or one of the server's own modes (a mode block before its cue-up).
+// The first records have one each, drawn over the kinds of records; the others draw theirs.
+//
 // The first events are one of every kind (each server command on a channel of its own and on a
 // protected one), placed inside the checked part of the run, so that every run, the two-hour
 // seeds too, meets every kind; the rest are drawn over the whole day.
@@ -72,6 +76,9 @@ struct DrillWindow {
     int warm_up_seconds = 120;
     int tail_seconds = 180;
     int fps = kDrillPalFps;       // the stations' video standard: 25 PAL, 30 NTSC
+    // The stations' Preset_Drop_Frame: a record cued at a preset time code carries the drop-frame
+    // flag on its frames byte (the only drop-frame mark the station ever sends).
+    bool preset_drop_frame = true;
 };
 
 // One event of the schedule as the generator meant it.
@@ -92,6 +99,15 @@ struct PlannedEvent {
 std::string DrillKindName(const PlannedEvent& p);
 // Every kind the drill draws, by those names.
 std::vector<std::string> DrillKindNames();
+// Whether the servers hold a record's day IDs (protected clips, so that the record asks for a
+// numbered ID): every fourth record event's.
+bool DrillRecordIdsHeld(const PlannedEvent& p);
+// What more a record meets, as the drill names it ("record at a preset time code on a protected
+// channel", "record told a time-code mode", "record whose day ID its server holds on the long-ID
+// domain"); none for another event.
+std::vector<std::string> DrillRecordFacets(const PlannedEvent& p);
+// Every such facet, each owed in the checked part of every run.
+std::vector<std::string> DrillRecordFacetNames();
 
 struct DrillSchedule {
     std::vector<PlannedEvent> events;

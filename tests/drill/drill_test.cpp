@@ -28,6 +28,8 @@
 #include "devices/converter/converter_protocol.h"
 #include "server_link/clip_attributes.h"
 #include "server_link/clip_info_block.h"
+#include "server_link/id_blocks.h"
+#include "core/timecode.h"
 #include "server_link/id_utilities.h"
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
@@ -153,6 +155,37 @@ TEST(DrillSchedule, EveryKindIsDueInTheCheckedPartOfEveryRunAndTimesCarryFrames)
         }
     }
     EXPECT_EQ(DrillKindNames().size(), 30u);
+}
+
+// Records carry time-code modes: in every run's checked part a record at a preset time code and
+// one told a mode block, each on a channel of its own, on a protected channel and on the long-ID
+// domain; the preset is a time of the day with frames at the run's rate.
+TEST(DrillSchedule, RecordsOfEveryKindOfChannelMeetAPresetTimecodeAndAModeBlock) {
+    for (const int fps : {kDrillPalFps, kDrillNtscFps})
+        for (uint64_t seed = 1; seed <= 7; ++seed) {
+            DrillWindow w = Window(2);
+            w.fps = fps;
+            const DrillSchedule s = Schedule(seed, w);
+            std::set<std::string> met;
+            int drawn_presets = 0;
+            for (const PlannedEvent& p : s.events) {
+                if (p.device != DrillDevice::Server || p.command < 2 || p.command > 4) continue;
+                const ServerPart& part = p.record.server[0];
+                const std::string where = p.channel >= kDrillFirstProtected ? "protected" : DrillLongIdChannel(p.channel) ? "long ID" : "own";
+                if (part.TimecodeType == 1) {
+                    ASSERT_EQ(part.PresetTimecode.size(), 11u) << p.number;
+                    EXPECT_LT(std::stoi(part.PresetTimecode.substr(9)), fps) << part.PresetTimecode;
+                    EXPECT_LE(std::stoi(part.PresetTimecode.substr(0, 2)), 22) << part.PresetTimecode;
+                    drawn_presets += !p.placed;
+                } else {
+                    EXPECT_TRUE(part.PresetTimecode.empty()) << p.number;
+                }
+                if (p.placed && part.TimecodeType >= 1) met.insert(where + (part.TimecodeType == 1 ? " preset" : " mode"));
+            }
+            for (const char* kind : {"own preset", "own mode", "protected preset", "protected mode", "long ID preset", "long ID mode"})
+                EXPECT_TRUE(met.contains(kind)) << kind << ", seed " << seed;
+            EXPECT_GT(drawn_presets, 10) << "seed " << seed;
+        }
 }
 
 TEST(DrillSchedule, AnEventNumberIsReadBackFromTheTextsThatNameIt) {
@@ -1476,6 +1509,251 @@ TEST_F(LedgerCase, AStartOnTheLongIdDomainIsJudgedByItsLookupAndItsTimedStart) {
         if (*c.finding) {
             // Read by the conversation, the blocks after a cut lookup name the cut ID too.
             ASSERT_EQ(f.size(), catalogue || std::string(c.name) != "its ID cut to eight characters" ? 1u : 3u);
+            EXPECT_EQ(f[0].rfind(head + c.finding, 0), 0u) << f[0];
+        } else {
+            EXPECT_TRUE(f.empty()) << f.front();
+        }
+    }
+}
+
+// A record of a time-code mode: with a preset time code it is cued at the preset (AC 02, the frames
+// byte with the drop-frame flag 40 where Preset_Drop_Frame is on) after the mode block C1 B7 00, and
+// its out point is the preset plus its duration; with another mode (VITC 1: C1 B7 02) a plain cue-up
+// follows the mode block. The protect partner's conversation owes the same. Each fault planted in
+// those blocks is a finding naming the event and the block.
+TEST_F(LedgerCase, ARecordOfATimecodeModeIsJudgedByItsModeBlockItsPresetCueUpAndItsOutPoint) {
+    using namespace std::string_literals;
+    const DrillSender master{"127.0.0.1:4000", 1};
+    struct Send {
+        int channel, tag;
+        std::string block;
+        int64_t at_ms;
+    };
+    // Time-code bytes: frames, seconds, minutes, hours, in BCD.
+    const auto bcd = [](int h, int m, int sec, int f, bool drop = false) {
+        const auto b = [](int v) { return static_cast<char>((v / 10) << 4 | v % 10); };
+        return std::string{static_cast<char>(b(f) | (drop ? 0x40 : 0)), b(sec), b(m), b(h)};
+    };
+    const std::string id = "D0013\0\0\0"s, partner_id = "D0013P\0\0"s;
+    const std::string preset_cue = "\xAC\x02"s + bcd(1, 2, 3, 4, true) + id;   // at 01:02:03;04, drop-frame flag on
+    const std::string preset_out = "\x44\x15"s + bcd(1, 3, 3, 4);              // the preset plus a minute
+    const std::string mode_preset = "\xC1\xB7\x00"s, mode_vitc = "\xC1\xB7\x02"s;
+    // A record's conversation: its ID query, the mode block (tag 0), its cue-up, out point, clip
+    // fields and record command; on SV81 its partner SV89's the same under its own tag.
+    const auto recorded = [&](int channel, const std::string& mode, const std::string& cue, const std::string& out,
+                              const std::string& for_id = "D0013") {
+        const int tag = channel == 89 ? 12 : 11;
+        const int64_t at = channel == 89 ? 3600003 : 3600002;
+        std::string with_id = cue;
+        if (with_id.size() > 8) with_id.replace(with_id.size() - 8, 8, for_id == "D0013" ? id : partner_id);
+        std::vector<Send> v{{channel, tag, "\xC8\x4A"s + (for_id == "D0013" ? id : partner_id), at}};
+        if (!mode.empty()) v.push_back({channel, 0, mode, at + 97});
+        v.push_back({channel, tag, with_id, at + 98});
+        if (!out.empty()) v.push_back({channel, tag, out, at + 300});
+        v.push_back({channel, 0, FieldsBlock(for_id, 11, 3, 2026), at + 550});
+        v.push_back({channel, tag + 100, "\x20\x02"s, at + 600});
+        return v;
+    };
+    const auto both = [](std::vector<Send> a, const std::vector<Send>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* name;
+        int channel, type;
+        bool drop;               // the stations' Preset_Drop_Frame
+        std::vector<Send> sent;
+        const char* finding;     // "" when the run holds
+        int fps = 25;
+        double extra = 0;        // seconds of the record past its minute
+        const char* preset = "01:02:03;04";
+    };
+    const std::string head = "event 1 on SV3 due 2026-03-04 10:00:00.000: ";
+    const std::vector<Case> cases = {
+        {"a preset record as owed", 3, 1, true, recorded(3, mode_preset, preset_cue, preset_out), ""},
+        {"its drop-frame flag missing", 3, 1, true, recorded(3, mode_preset, "\xAC\x02"s + bcd(1, 2, 3, 4) + id, preset_out),
+         "its record cue-up at AC 02 lacks the drop-frame flag 40 that Preset_Drop_Frame on gives it"},
+        {"as owed with Preset_Drop_Frame off", 3, 1, false, recorded(3, mode_preset, "\xAC\x02"s + bcd(1, 2, 3, 4) + id, preset_out), ""},
+        {"the flag though Preset_Drop_Frame is off", 3, 1, false, recorded(3, mode_preset, preset_cue, preset_out),
+         "its record cue-up at AC 02 carries the drop-frame flag 40, which Preset_Drop_Frame off leaves out"},
+        {"its preset a frame off", 3, 1, true, recorded(3, mode_preset, "\xAC\x02"s + bcd(1, 2, 3, 3, true) + id, preset_out),
+         "its record cue-up at AC 02 reads 01:02:03;03, not its preset 01:02:03;04"},
+        {"cued up with no preset", 3, 1, true, recorded(3, mode_preset, "\xA8\x02"s + id, preset_out),
+         "its record cue-up A8 02 came, not record cue-up at AC 02 at its preset 01:02:03;04"},
+        {"its out point the bare duration", 3, 1, true, recorded(3, mode_preset, preset_cue, "\x44\x15"s + bcd(0, 1, 0, 0)),
+         "its out point 44 15 reads 00:01:00;00, not its preset plus its duration 01:03:03;04"},
+        {"its mode block missing", 3, 1, true, recorded(3, "", preset_cue, preset_out),
+         "its record cue-up at AC 02 came with no time-code mode block C1 B7 (owed C1 B7 00)"},
+        {"a VITC record as owed", 3, 3, true, recorded(3, mode_vitc, "\xA8\x02"s + id, "\x44\x15"s + bcd(0, 1, 0, 0)), ""},
+        {"a VITC record's mode block missing", 3, 3, true, recorded(3, "", "\xA8\x02"s + id, "\x44\x15"s + bcd(0, 1, 0, 0)),
+         "its record cue-up A8 02 came with no time-code mode block C1 B7 (owed C1 B7 02)"},
+        {"a VITC record told the preset mode", 3, 3, true, recorded(3, mode_preset, "\xA8\x02"s + id, "\x44\x15"s + bcd(0, 1, 0, 0)),
+         "its record cue-up A8 02 came after the time-code mode block C1 B7 00, not C1 B7 02"},
+        {"a VITC record cued at a preset", 3, 3, true, recorded(3, mode_vitc, preset_cue, "\x44\x15"s + bcd(0, 1, 0, 0)),
+         "its record cue-up at AC 02 came, not record cue-up A8 02 (it has no preset time code)"},
+        // At NTSC the preset's frames count 30 a second: 01:02:03;25 plus 1:00 and 10 frames is
+        // 01:03:04;05 (a sum at 25 frames a second gives 01:03:04;10).
+        {"an NTSC preset record as owed", 3, 1, true,
+         recorded(3, mode_preset, "\xAC\x02"s + bcd(1, 2, 3, 25, true) + id, "\x44\x15"s + bcd(1, 3, 4, 5)), "", 30, 1.0 / 3,
+         "01:02:03;25"},
+        {"an NTSC preset plus its duration at 25 frames", 3, 1, true,
+         recorded(3, mode_preset, "\xAC\x02"s + bcd(1, 2, 3, 25, true) + id, "\x44\x15"s + bcd(1, 3, 4, 10)),
+         "its out point 44 15 reads 01:03:04;10, not its preset plus its duration 01:03:04;05", 30, 1.0 / 3, "01:02:03;25"},
+        // SV81 protected by SV89: the partner is cued at the same preset, its out point the preset
+        // plus the duration as the main channel's.
+        {"a protected preset record as owed", 81, 1, true,
+         both(recorded(81, mode_preset, preset_cue, preset_out), recorded(89, mode_preset, preset_cue, preset_out, "D0013P")), ""},
+        {"its partner's drop-frame flag missing", 81, 1, true,
+         both(recorded(81, mode_preset, preset_cue, preset_out),
+              recorded(89, mode_preset, "\xAC\x02"s + bcd(1, 2, 3, 4) + id, preset_out, "D0013P")),
+         "its protect partner SV89's record cue-up at AC 02 lacks the drop-frame flag 40 that Preset_Drop_Frame on gives it"},
+        {"its partner's out point from 00:00:00;00", 81, 1, true,
+         both(recorded(81, mode_preset, preset_cue, preset_out),
+              recorded(89, mode_preset, preset_cue, "\x44\x15"s + bcd(0, 1, 0, 0), "D0013P")),
+         "its protect partner SV89's out point 44 15 reads 00:01:00;00, not 01:03:03;04"},
+        {"its partner's mode block missing", 81, 3, true,
+         both(recorded(81, mode_vitc, "\xA8\x02"s + id, "\x44\x15"s + bcd(0, 1, 0, 0)),
+              recorded(89, "", "\xA8\x02"s + id, "\x44\x15"s + bcd(0, 1, 0, 0), "D0013P")),
+         "its protect partner SV89's record cue-up A8 02 came with no time-code mode block C1 B7 (owed C1 B7 02)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlannedEvent& e = s.events[0];
+        e.channel = c.channel;
+        e.record.server[0].Server = static_cast<int16_t>(c.channel);
+        Command(1, 2);
+        e.record.server[0].head.EndSeconds += c.extra;
+        e.record.server[0].TimecodeType = static_cast<int16_t>(c.type);
+        e.record.server[0].PresetTimecode = c.type == 1 ? c.preset : "";
+        DrillWindow run = w;
+        run.fps = c.fps;
+        run.preset_drop_frame = c.drop;
+        StartLedger l(s, run);
+        for (const int ch : {c.channel, c.channel + kDrillProtectOffset}) l.SetDomain(ch, DrillDomainForm{.fps = c.fps});
+        ServerReceiptReader reader(c.fps);
+        for (const Send& x : c.sent) {
+            int sequence = 0;
+            const std::string d = BuildServerDatagram(BuildChannelHeader('1', x.channel, static_cast<uint8_t>(x.tag), sequence),
+                                                      (x.channel - 1) % kDrillCodecsPerServer + 1, x.block);
+            if (const std::optional<ServerReceipt> r = reader.Read(x.channel, d, x.at_ms, master)) l.Received(*r);
+        }
+        l.Received({4, 2, 7200.002});
+        const std::vector<std::string> f = l.Findings();
+        EXPECT_EQ(l.Holds(), !*c.finding);
+        if (*c.finding) {
+            ASSERT_EQ(f.size(), 1u) << f.front();
+            const std::string want = (c.channel == 81 ? "event 1 on SV81 due 2026-03-04 10:00:00.000: " : head) + c.finding;
+            EXPECT_EQ(f[0].rfind(want, 0), 0u) << f[0];
+        } else {
+            EXPECT_TRUE(f.empty()) << f.front();
+        }
+    }
+}
+
+// The station's own blocks of a record at a preset time code read as the drill owes them: the mode
+// block, the cue-up at the preset with the drop-frame flag as Preset_Drop_Frame gives it.
+TEST(DrillReceipts, TheStationsPresetCueUpReadsAsTheRecordOwes) {
+    for (const bool drop : {true, false}) {
+        SCOPED_TRACE(drop ? "Preset_Drop_Frame on" : "Preset_Drop_Frame off");
+        ServerReceiptReader reader(30);
+        const TimecodeBcd b = TimecodeToBcd(Timecode::FromTextFields(VideoStandard::Ntsc, "01:02:03;29"), drop);
+        int sequence = 0;
+        const auto read = [&](int tag, const std::string& block, int64_t at) {
+            return reader.Read(3, BuildServerDatagram(BuildChannelHeader('1', 3, static_cast<uint8_t>(tag), sequence), 3, block), at);
+        };
+        std::string id8 = "D0013";
+        id8.resize(8, '\0');
+        ASSERT_TRUE(read(11, server_command::kClipInformation + id8, 1000));
+        const std::optional<ServerReceipt> mode = read(0, TimecodeModeBlock(1), 1100);
+        ASSERT_TRUE(mode);
+        EXPECT_EQ(mode->kind, DrillServerKind::TimecodeMode);
+        EXPECT_EQ(mode->mode, DrillTimecodeModeByte(1));
+        const std::optional<ServerReceipt> cue =
+            read(11, server_command::kRecordCueUpAt + std::string(b.begin(), b.end()) + id8, 1101);
+        ASSERT_TRUE(cue);
+        EXPECT_EQ(cue->kind, DrillServerKind::CueUpAt);
+        EXPECT_EQ(cue->timecode, "01:02:03;29");
+        EXPECT_EQ(cue->drop_flag, drop);
+        EXPECT_EQ(cue->id, "D0013");
+    }
+    // The other modes' bytes, as the station sends them.
+    for (const int type : {2, 3, 4, 5}) {
+        SCOPED_TRACE(type);
+        const std::string block = TimecodeModeBlock(type);
+        ASSERT_EQ(block.size(), 3u);
+        EXPECT_EQ(static_cast<uint8_t>(block[2]), DrillTimecodeModeByte(type));
+    }
+}
+
+// On the long-ID domain a record whose long ID the server holds (a protected clip) asks for the
+// numbered long ID by the long-ID lookup again; that is owed only when the server held the ID, and
+// the steps after it name the numbered ID.
+TEST_F(LedgerCase, ANumberedLongIdIsOwedOnlyWhenTheServerHeldTheLongId) {
+    using namespace std::string_literals;
+    const DrillSender master{"127.0.0.1:4000", 1};
+    const std::string long_id = "D001-LONGERTHANEIGHTCHARS";
+    const std::string day_id = long_id + "3";
+    const auto lookup = [](const std::string& id) { return "\xCF\xC4"s + static_cast<char>(id.size()) + id; };
+    std::string fields = "\xCF\x44"s + "S0000002"s + static_cast<char>(8 + 64) + std::string(59, '\0');
+    const unsigned word = 11 * 2048 + 3 * 128 + 2026 - 1900;
+    fields[11 + 12] = static_cast<char>(word & 0xFF);
+    fields[11 + 13] = static_cast<char>(word >> 8);
+    fields.replace(11 + 54, 3, "DRL");
+    struct Send {
+        int tag;
+        std::string block;
+        int64_t at_ms;
+    };
+    // The lookup finds the held clip (H0000001), whose status says it is protected; the job looks up
+    // the numbered long ID, creates its clip (S0000002) and records it.
+    const auto record = [&](const std::string& numbered) {
+        return std::vector<Send>{{11, lookup(day_id), 3600002},
+                                 {11, "\xC8\x4A"s + "H0000001"s, 3600050},
+                                 {11, lookup(numbered), 3600100},
+                                 {11, "\xCF\xC2"s + static_cast<char>(numbered.size()) + numbered, 3600150},
+                                 {11, "\xA8\x02"s + "S0000002"s, 3600200},
+                                 {11, "\x44\x15\x00\x00\x01\x00"s, 3600300},
+                                 {0, fields, 3600600},
+                                 {111, "\x20\x02"s, 3600600}};
+    };
+    struct Case {
+        const char* name;
+        bool held;
+        std::vector<Send> sent;
+        const char* finding;
+    };
+    const std::string head = "event 1 on SV66 due 2026-03-04 10:00:00.000: ";
+    const std::vector<Case> cases = {
+        {"numbered as its long ID was held", true, record(day_id + "1"), ""},
+        {"numbered though its long ID was free", false, record(day_id + "1"),
+         "its numbered long-ID lookup CF C4 asked for \"D001-LONGERTHANEIGHTCHARS31\", but SV66's server did not hold "
+         "\"D001-LONGERTHANEIGHTCHARS3\": no numbered ID was owed"},
+        {"numbered 2 at its first number", true, record(day_id + "2"),
+         "its numbered long-ID lookup CF C4 names \"D001-LONGERTHANEIGHTCHARS32\", not \"D001-LONGERTHANEIGHTCHARS31\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlannedEvent& e = s.events[0];
+        e.channel = 66;
+        e.record.server[0].Server = 66;
+        Command(1, 2);
+        for (size_t d = 0; d < 7; ++d) e.record.server[0].DayIDs[d] = long_id + std::to_string(d);
+        StartLedger l(s, w);
+        l.SetDomain(66, DrillDomainForm{.fps = 25, .drop_frame = false, .id_length = 32, .extended_ids = true});
+        ServerReceiptReader reader;
+        // The server keeps the held clip under H0000001; the numbered one it creates, it names anew.
+        reader.SetLongIds([&](int, std::string_view id8) { return id8 == "H0000001" && c.held ? day_id : std::string(); });
+        reader.SetCatalogue([&](int, std::string_view id) { return c.held && id == day_id; });
+        for (const Send& x : c.sent) {
+            int sequence = 0;
+            const std::string d = BuildServerDatagram(BuildChannelHeader('1', 66, static_cast<uint8_t>(x.tag), sequence), 2, x.block);
+            if (const std::optional<ServerReceipt> r = reader.Read(66, d, x.at_ms, master)) l.Received(*r);
+        }
+        l.Received({4, 2, 7200.002});
+        const std::vector<std::string> f = l.Findings();
+        EXPECT_EQ(l.Holds(), !*c.finding);
+        if (*c.finding) {
+            ASSERT_FALSE(f.empty());
             EXPECT_EQ(f[0].rfind(head + c.finding, 0), 0u) << f[0];
         } else {
             EXPECT_TRUE(f.empty()) << f.front();
