@@ -231,7 +231,7 @@ void StartLedger::PartnerReceived(const ServerReceipt& r) {
         case ServerBlock::Out: best->outs.push_back(r); break;
         case ServerBlock::Step: best->partner_steps.push_back(r); break;
         case ServerBlock::Run:
-        case ServerBlock::End: best->partner_runs.push_back(r); break;
+        case ServerBlock::End: RunOrEndOf(*best, r, true).partner_runs.push_back(r); break;
         case ServerBlock::Timed: best->partner_runs.push_back(r); break;
     }
 }
@@ -280,18 +280,26 @@ void StartLedger::Received(const ServerReceipt& r) {
     }
 }
 
-StartLedger::Entry& StartLedger::RunOrEndOf(Entry& named, const ServerReceipt& r) {
+StartLedger::Entry& StartLedger::RunOrEndOf(Entry& named, const ServerReceipt& r, bool partner) {
     // A clock stepped over two starts of one channel runs both at once, and the blocks that come
     // with tag 0 (an Exact Play's play command, an Exact Record's end time code) name only the
-    // channel's last start of their kind: such a block belongs to the start that has none yet, an
-    // end time code to the record it ends.
+    // channel's last start of their kind, on the channel as on its protect partner: such a block
+    // belongs to the start that has none yet on that side, an end time code to the record it ends.
     const auto waiting = [&](const Entry& e) {
-        const auto since = [&](double at) { return at >= e.received.back() - 0.001 && at <= r.run_seconds; };
-        if (e.received.empty() || r.run_seconds - e.received.back() > 30.0 || r.run_seconds < e.received.back()) return false;
-        if (r.block == ServerBlock::Run) return std::none_of(e.runs.begin(), e.runs.end(), since);
+        if (partner ? e.partner.empty() : e.received.empty()) return false;
+        const double first = partner ? e.partner.back().run_seconds : e.received.back();
+        const auto since = [&](double at) { return at >= first - 0.001 && at <= r.run_seconds; };
+        if (r.run_seconds - first > 30.0 || r.run_seconds < first) return false;
+        const auto partner_since = [&](ServerBlock block) {
+            return std::any_of(e.partner_runs.begin(), e.partner_runs.end(),
+                               [&](const ServerReceipt& x) { return x.block == block && since(x.run_seconds); });
+        };
+        if (r.block == ServerBlock::Run)
+            return partner ? !partner_since(ServerBlock::Run) : std::none_of(e.runs.begin(), e.runs.end(), since);
         const auto plan = plans_.find(e.due.event);
-        return plan != plans_.end() && std::fabs(plan->second.end_seconds - r.end_seconds) <= 0.5 &&
-               std::none_of(e.ends.begin(), e.ends.end(), [&](const auto& x) { return since(x.first); });
+        if (plan == plans_.end() || std::fabs(plan->second.end_seconds - r.end_seconds) > 0.5) return false;
+        return partner ? !partner_since(ServerBlock::End)
+                       : std::none_of(e.ends.begin(), e.ends.end(), [&](const auto& x) { return since(x.first); });
     };
     if (waiting(named)) return named;
     const int command = CommandOf(named);

@@ -322,8 +322,9 @@ private:
     // The entry of `event` on `key` due nearest run time `at` (within two hours), or null.
     Entry* DueOfEvent(int key, int event, double at);
     // The entry a run or end block goes to: the one it names, or another start of its channel taken
-    // with it that still waits for such a block.
-    Entry& RunOrEndOf(Entry& named, const ServerReceipt& r);
+    // with it that still waits for such a block (on the protect partner when `partner`: the start
+    // whose partner got its first block and no such block since).
+    Entry& RunOrEndOf(Entry& named, const ServerReceipt& r, bool partner = false);
     // The channel's transport due a transport block of `kind` received at `at` belongs to, or null.
     Entry* TransportDue(int channel, double at, DrillServerKind kind);
     void Credit(Entry& e, int key, double run_seconds, const std::string& what = "");
