@@ -301,8 +301,11 @@ StartLedger::Entry& StartLedger::RunOrEndOf(Entry& named, const ServerReceipt& r
         return partner ? !partner_since(ServerBlock::End)
                        : std::none_of(e.ends.begin(), e.ends.end(), [&](const auto& x) { return since(x.first); });
     };
-    if (waiting(named)) return named;
-    const int command = CommandOf(named);
+    // Only an exact start sends such a block under tag 0, and the channel's last start of the kind
+    // may be a plain Play or Record run with it (whose own run block came under its job's tag).
+    const int command = r.by_kind ? (r.block == ServerBlock::Run && r.kind == DrillServerKind::Play ? 6 : 4) : CommandOf(named);
+    const auto sends = [&](const Entry& e) { return r.by_kind ? CommandOf(e) == command : true; };
+    if (sends(named) && waiting(named)) return named;
     for (size_t k : by_channel_[named.due.channel]) {
         Entry& e = entries_[k];
         if (&e != &named && CommandOf(e) == command && waiting(e)) return e;

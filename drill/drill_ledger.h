@@ -68,6 +68,9 @@ struct ServerReceipt {
     bool drop_flag = false;   // a cue-up at a preset time code: its frames byte's drop-frame flag (0x40)
     int mode = -1;            // a time-code mode block's mode byte
     int sender = 0;           // the station that sent it: 1 master, 2 backup, 0 not known
+    // A run or end block under tag 0 (an Exact Play's play command, an Exact Record's end time
+    // code): `event` is the channel's last start of its kind, not the block's own job.
+    bool by_kind = false;
     // A numbered ID's query: the ID asked before it under the job's tag, and whether the server
     // held that ID when the drill read its traffic (only a held ID owes a numbered one).
     std::string asked_before{};

@@ -329,6 +329,7 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
                 if (const auto it = job_first_.find({channel, job_tag}); it != job_first_.end()) r.event = it->second.event;
             } else if (const auto it = last_of_kind_.find({channel, kind == K::Play ? 'P' : 'D'}); it != last_of_kind_.end()) {
                 r.event = it->second;
+                r.by_kind = true;
             }
             r.block = ServerBlock::Run;
             return r;
@@ -336,6 +337,7 @@ std::optional<ServerReceipt> ServerReceiptReader::Read(int channel, std::string_
         case K::EndTimecode: {
             const auto it = last_of_kind_.find({channel, 'D'});
             r.event = it == last_of_kind_.end() ? 0 : it->second;
+            r.by_kind = true;
             r.block = ServerBlock::End;
             r.frames = FramesOfBcd(block.substr(2), fps_);
             r.timecode = LabelOfBcd(block.substr(2));

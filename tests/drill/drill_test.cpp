@@ -1874,55 +1874,63 @@ TEST_F(LedgerCase, APartnersCopiesOfTransportsRunAtOnceGoToTheStartsOfTheirOwnKi
     }
 }
 
-// Two protected Exact Plays of one channel run at once by a clock stepped over both: each element
-// sends its play command to the channel and to the partner with tag 0 a tick later, and a block
-// of tag 0 names only the channel's last play. Each of the partner's play commands goes to the
-// start that has none yet, as the main channel's do.
-TEST_F(LedgerCase, APartnersPlayCommandsOfExactPlaysRunAtOnceGoToTheStartsTheyBelongTo) {
+// An Exact Play and another play of one protected channel run at once by a clock stepped over
+// both: the Exact Play's element sends its play command to the channel and to the partner with
+// tag 0 a tick later, and a block of tag 0 names only the channel's last play, which may be the
+// other one (a plain Play's play command comes under its own job's tag). Each play command goes,
+// on either side, to the start that has none yet and sends it so.
+TEST_F(LedgerCase, APlayCommandOfAnExactPlayRunAtOnceWithAnotherPlayGoesToTheExactPlayOnEitherSide) {
     using namespace std::string_literals;
-    s.events[0].channel = 81;
-    s.events[0].record.server[0].Server = 81;
-    s.events.push_back(Event(3, 81, 10.5 * 3600.0 - 10, false));   // 10:29:50
-    s.events.back().record.server[0].Server = 81;
-    Command(1, 6);
-    Command(3, 6);
-    DrillFault forward;
-    forward.kind = DrillFaultKind::ClockForward;
-    forward.at_ms = 1800 * 1000;
-    forward.step_ms = 3600 * 1000;
     const DrillSender master{"127.0.0.1:4000", 1};
     struct Send {
         int channel, tag;
         std::string block;
         int64_t at_ms;
     };
-    // Each element's first tick cues its clip on the channel and its partner and loads it; its
-    // next tick, a second on (the play command's time passed), plays both.
-    std::vector<Send> sent;
-    for (const auto& [tag, id] : {std::pair{11, "P001\0\0\0\0"s}, std::pair{12, "P003\0\0\0\0"s}})
-        for (const int channel : {81, 89}) {
-            sent.push_back({channel, tag, "\xA8\x18"s + id, 1800001});
-            sent.push_back({channel, tag, "\x28\x31"s + id, 1800101});
+    for (const int other : {6, 5}) {   // the later cue an Exact Play, or a plain Play (seed 4 at 24 h)
+        SCOPED_TRACE(other);
+        s.events.resize(2);
+        s.events[0].channel = 81;
+        s.events[0].record.server[0].Server = 81;
+        s.events.push_back(Event(3, 81, 10.5 * 3600.0 - 10, false));   // 10:29:50
+        s.events.back().record.server[0].Server = 81;
+        Command(1, 6);
+        Command(3, other);
+        DrillFault forward;
+        forward.kind = DrillFaultKind::ClockForward;
+        forward.at_ms = 1800 * 1000;
+        forward.step_ms = 3600 * 1000;
+        // Each element's first tick cues its clip on the channel and its partner and loads it; a
+        // plain Play then plays at once under its job's tag, an Exact Play with its next tick, a
+        // second on (its play command's time passed), with tag 0.
+        std::vector<Send> sent;
+        for (const auto& [tag, id] : {std::pair{11, "P001\0\0\0\0"s}, std::pair{12, "P003\0\0\0\0"s}})
+            for (const int channel : {81, 89}) {
+                sent.push_back({channel, tag, "\xA8\x18"s + id, 1800001});
+                sent.push_back({channel, tag, "\x28\x31"s + id, 1800101});
+            }
+        if (other == 5)
+            for (const int channel : {81, 89}) sent.push_back({channel, 12, "\x20\x01"s, 1800102});
+        for (int element = 0; element < (other == 6 ? 2 : 1); ++element)
+            for (const int channel : {81, 89}) sent.push_back({channel, 0, "\x20\x01"s, 1801001});
+        StartLedger l(s, w);
+        l.SetFaults({forward});
+        l.ClockOffset(0, 0);
+        l.ClockOffset(1800, 3600 * 1000.0);
+        l.ClockOffset(1830, 0);
+        ServerReceiptReader reader;
+        std::map<int, int> sequence;   // each channel's datagrams are numbered, as the station's are
+        for (const Send& x : sent) {
+            const std::string d = BuildServerDatagram(BuildChannelHeader('1', x.channel, static_cast<uint8_t>(x.tag), sequence[x.channel]),
+                                                      (x.channel - 1) % kDrillCodecsPerServer + 1, x.block);
+            if (const std::optional<ServerReceipt> r = reader.Read(x.channel, d, x.at_ms, master)) l.Received(*r);
         }
-    for (int element = 0; element < 2; ++element)
-        for (const int channel : {81, 89}) sent.push_back({channel, 0, "\x20\x01"s, 1801001});
-    StartLedger l(s, w);
-    l.SetFaults({forward});
-    l.ClockOffset(0, 0);
-    l.ClockOffset(1800, 3600 * 1000.0);
-    l.ClockOffset(1830, 0);
-    ServerReceiptReader reader;
-    std::map<int, int> sequence;   // each channel's datagrams are numbered, as the station's are
-    for (const Send& x : sent) {
-        const std::string d = BuildServerDatagram(BuildChannelHeader('1', x.channel, static_cast<uint8_t>(x.tag), sequence[x.channel]),
-                                                  (x.channel - 1) % kDrillCodecsPerServer + 1, x.block);
-        if (const std::optional<ServerReceipt> r = reader.Read(x.channel, d, x.at_ms, master)) l.Received(*r);
+        l.Received({4, 2, 7200.002});
+        const std::vector<std::string> f = l.Findings();
+        EXPECT_TRUE(f.empty()) << f.front();
+        EXPECT_EQ(l.Tally().wrong, 0);
+        EXPECT_EQ(l.Tally().doubled, 0);
     }
-    l.Received({4, 2, 7200.002});
-    const std::vector<std::string> f = l.Findings();
-    EXPECT_TRUE(f.empty()) << f.front();
-    EXPECT_EQ(l.Tally().wrong, 0);
-    EXPECT_EQ(l.Tally().doubled, 0);
 }
 
 // A device is judged by what it was told: a deck its Record or Play, the router its take.
