@@ -113,6 +113,12 @@ int EventGridKeyColumn(const EventGridChoice& choice) {
     return key <= 1 || key > kEventGridSortColumn ? kEventGridSortColumn : key;
 }
 
+int EventGridOrder::CompareKeys(std::string_view a_key, int a, std::string_view b_key, int b) const {
+    if (key_ == kEventGridIndexColumn) return Directed(a < b ? -1 : a > b ? 1 : 0);
+    const int c = a_key.compare(b_key);
+    return Directed(c < 0 ? -1 : c > 0 ? 1 : 0);
+}
+
 namespace {
 
 // A row's place in the sort: the first 24 bytes of its key text as three numbers (big-endian,
@@ -180,13 +186,16 @@ EventGridListing ListEventGridRows(const EventTable& table, const Settings& sett
     // A hidden column as the sort column sorts by the event's index. The keys are compared as
     // numbers; the whole texts only where those are equal. Stable: rows of equal keys keep the
     // events' order.
-    const bool ascending = choice.EventSortAscending;
-    auto before = [&](const SortKey& x, const SortKey& y) {
-        if (x.word != y.word) return x.word < y.word;
-        if (x.size <= kKeyBytes && y.size <= kKeyBytes) return x.size < y.size;
-        return built[x.row].cells[static_cast<size_t>(key)] < built[y.row].cells[static_cast<size_t>(key)];
+    // The numbers are the texts' first bytes as the texts compare them; the order (its direction,
+    // and the whole texts where those are equal) is the list's own.
+    const EventGridOrder order(choice);
+    auto in_order = [&](const SortKey& x, const SortKey& y) {
+        if (x.word != y.word) return order.Directed(x.word < y.word ? -1 : 1) < 0;
+        if (x.size <= kKeyBytes && y.size <= kKeyBytes) return order.Directed(x.size < y.size ? -1 : x.size > y.size ? 1 : 0) < 0;
+        const EventGridRow& a = built[x.row];
+        const EventGridRow& b = built[y.row];
+        return order.CompareKeys(a.cells[static_cast<size_t>(key)], a.index, b.cells[static_cast<size_t>(key)], b.index) < 0;
     };
-    auto in_order = [&](const SortKey& x, const SortKey& y) { return ascending ? before(x, y) : before(y, x); };
     // Stretches of the keys sorted side by side, then merged two by two (a merge takes the left
     // stretch's key first where two are equal, so the whole stays stable).
     const size_t stretches = std::min<size_t>(threads, std::max<size_t>(1, rows / kRowsPerPiece));

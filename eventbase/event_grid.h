@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/dates.h"
@@ -66,6 +67,28 @@ bool FillEventGridRow(EventGridRow& row, const EventTable& table, const Settings
                       const EventGridChoice& choice, int index);
 // The column whose texts order the rows (the hidden key column for From and To).
 int EventGridKeyColumn(const EventGridChoice& choice);
+// The order the list shows its rows in, the one ListEventGridRows sorts by and a list that puts a
+// single row in finds its place by: the key column's text (the event's index when that column is
+// the hidden index), ascending or descending as chosen; rows of equal keys in the events' order.
+class EventGridOrder {
+public:
+    explicit EventGridOrder(const EventGridChoice& choice)
+        : key_(EventGridKeyColumn(choice)), ascending_(choice.EventSortAscending) {}
+    int KeyColumn() const { return key_; }
+    // How two rows' keys compare in the chosen direction: below 0 when the first is listed first,
+    // 0 for equal keys (listed in the events' order).
+    int Directed(int ascending_comparison) const { return ascending_ ? ascending_comparison : -ascending_comparison; }
+    int CompareKeys(std::string_view a_key, int a, std::string_view b_key, int b) const;
+    // Whether the row of event a, whose key column reads a_key, is listed before that of event b.
+    bool Before(std::string_view a_key, int a, std::string_view b_key, int b) const {
+        const int c = CompareKeys(a_key, a, b_key, b);
+        return c != 0 ? c < 0 : a < b;
+    }
+
+private:
+    int key_;
+    bool ascending_;
+};
 // The device summary of an event: the labels of its enabled slots joined by "/".
 std::string DeviceSummary(const EventRecord& e, const Settings& settings, const StringTable& strings);
 // Status-bar panel 1: " 12 Events", " 1 Event", "0 Events".

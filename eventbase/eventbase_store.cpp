@@ -26,6 +26,7 @@
 #include "station/dialog_windows.h"
 #include "station/station.h"
 #include "station/view_windows.h"
+#include "vozavivav/side_by_side.h"
 
 namespace qvx {
 
@@ -33,7 +34,6 @@ namespace {
 
 constexpr int kCountdownIntervalMs = 5000;
 constexpr const char* kEventBaseFolder = "EventBase";
-constexpr const char* kRunFailedMark = "Failed: ";
 
 // The EventBase dialogs open where the last EventBase file was, or else in the station home's
 // EventBase folder (made when missing); a name typed without its extension gets it.
@@ -149,7 +149,7 @@ void EventBaseStore::DeleteEvent(int index) {
     EventBaseChanged = true;
     table_.Free(index);
     SetModified(true);
-    FillEventGrid();
+    ShowStoredChanges();
 }
 
 void EventBaseStore::ReplaceTable(EventTable&& table) {
@@ -503,6 +503,7 @@ void EventBaseStore::ResetEventGrid() {
     // Dropping the data rows drops their texts and colours; the header row is written afresh.
     g.SetRows(1);
     row_of_event_.clear();
+    listed_revision_ = 0;
     const auto headers = EventGridHeaders(st_->strings());
     for (int c = 0; c < kEventGridColumns; ++c) g.SetTextMatrix(0, c, headers[static_cast<size_t>(c)]);
     for (int c = 0; c < kEventGridColumns; ++c) g.SetColWidth(c, widths[static_cast<size_t>(c)]);
@@ -542,6 +543,7 @@ void EventBaseStore::FillListedRows(EventGridListing listing, DateValue today) {
     rows_due_.clear();
     rows_timer_->SetEnabled(false);
     row_of_event_.assign(static_cast<size_t>(std::max(0, table_.UBound())) + 1, 0);
+    listed_revision_ = table_.Revision();
     g.SetRows(std::max<int>(2, static_cast<int>(rows.size()) + 1));
     g.SetBackColor(GridBackground(st_->settings()));
     // The rows' texts are moved into the grid's cells, a stretch of rows a thread (the rows are not
@@ -592,23 +594,6 @@ void EventBaseStore::FillListedRows(EventGridListing listing, DateValue today) {
     list_room_.reset();
 }
 
-void EventBaseStore::PaintRow(frmEvent& w, int row, int16_t status) {
-    // Called with FillRepeat on: the colour goes over the whole selected row.
-    platform::Grid& g = w.gridEvent;
-    w.SelectRow(row);
-    const std::optional<int32_t> colour = StatusColour(st_->settings(), status);
-    if (!colour) {   // waiting: the grid's own colours
-        g.SetCellBackColor(-1);
-        g.SetCellForeColor(-1);
-        return;
-    }
-    g.SetCellBackColor(*colour);
-    // Dark state colours (the completed and old events' greens and reds) take white text.
-    const int luminance = (299 * platform::RedOf(*colour) + 587 * platform::GreenOf(*colour) +
-                           114 * platform::BlueOf(*colour)) / 1000;
-    g.SetCellForeColor(luminance < 128 ? platform::kWhite : platform::kBlack);
-}
-
 int EventBaseStore::RowOfEvent(const frmEvent& w, int index) const {
     const platform::Grid& g = w.gridEvent;
     if (index < 1 || static_cast<size_t>(index) >= row_of_event_.size()) return 0;
@@ -631,80 +616,6 @@ void EventBaseStore::EventRowsChanged(const std::vector<int>& indices) {
     if (indices.empty()) return;
     rows_due_.insert(rows_due_.end(), indices.begin(), indices.end());
     if (!rows_timer_->Enabled()) rows_timer_->SetEnabled(true);
-}
-
-void EventBaseStore::ShowChangedRows() {
-    rows_timer_->SetEnabled(false);
-    std::vector<int> due = std::move(rows_due_);
-    rows_due_.clear();
-    frmEvent* w = EventWindowIfAny();
-    // A list window not made yet lists the whole table when it is made.
-    if (due.empty() || !w || !w->Loaded()) return;
-    std::sort(due.begin(), due.end());
-    due.erase(std::unique(due.begin(), due.end()), due.end());
-    platform::Grid& g = w->gridEvent;
-    view.today = Today();
-    // The views of today's and of old events list other events on another day.
-    if (view.today != listed_today_ && (view.EventViewMode == kViewToday || view.EventViewMode == kViewOld)) {
-        FillEventGrid();
-        return;
-    }
-    const int key = EventGridKeyColumn(view);
-    // Each due row is built into the room of one row and held against the grid's texts; only a
-    // row whose texts differ is kept. The scheduler's first pass after a load changes the status
-    // (the colour) of most events, and nothing else of their rows.
-    struct Due {
-        int row;
-        int16_t status;
-        bool texts;   // its texts differ: the next of `texts`
-    };
-    std::vector<Due> at;
-    std::vector<EventGridRow> texts;
-    at.reserve(due.size());
-    auto cell = [&g](int row, int c) -> std::string_view {
-        const platform::GridCell* at = g.CellAt(row, c);
-        return at ? std::string_view(at->text) : std::string_view();
-    };
-    EventGridRow now;
-    for (int index : due) {
-        const int row = RowOfEvent(*w, index);
-        const bool listed = FillEventGridRow(now, table_, st_->settings(), st_->strings(), view, index);
-        if (!listed && row == 0) continue;   // listed neither before nor now
-        if (listed && RunFailed(index)) now.cells[4] = kRunFailedMark + now.cells[4];
-        // A row that comes, goes or moves in the sort order: the whole list, once.
-        if (!listed || row == 0 || cell(row, key) != now.cells[static_cast<size_t>(key)]) {
-            FillEventGrid();
-            return;
-        }
-        bool same = true;
-        for (int c = 0; c < kEventGridColumns && same; ++c) same = cell(row, c) == now.cells[static_cast<size_t>(c)];
-        at.push_back({row, now.status, !same});
-        if (!same) texts.push_back(now);
-    }
-    if (at.empty()) return;
-    // The rows are coloured through the selection (as the fill does); the operator's selection and
-    // scroll are put back as they were.
-    const int row0 = g.Row(), col0 = g.Col(), row_sel = g.RowSel(), col_sel = g.ColSel();
-    const int top = g.TopRow(), left = g.LeftCol();
-    const bool redraw = g.Redraw();
-    g.SetRedraw(false);
-    g.SetFillRepeat(true);
-    size_t next_texts = 0;
-    for (const Due& d : at) {
-        if (d.texts) {
-            EventGridRow& r = texts[next_texts++];
-            for (int c = 0; c < kEventGridColumns; ++c) g.SetTextMatrix(d.row, c, std::move(r.cells[static_cast<size_t>(c)]));
-        }
-        PaintRow(*w, d.row, d.status);
-    }
-    g.SetFillRepeat(false);
-    g.SetRow(row0);
-    g.SetCol(col0);
-    g.SetRowSel(row_sel);
-    g.SetColSel(col_sel);
-    g.SetTopRow(top);
-    g.SetLeftCol(left);
-    g.SetRedraw(redraw);
 }
 
 // --- Countdowns -----------------------------------------------------------------------------------
@@ -740,7 +651,7 @@ void EventBaseStore::HandCsvRowToEditor(const EventCsvRow& row) {
 
 void EventBaseStore::EditorStoredEvent(int bound) {
     edit_event_index_ = static_cast<int16_t>(bound);
-    FillEventGrid();
+    ShowStoredChanges();
     SetModified(true);
     EventBaseChanged = true;
     EditorReload = true;

@@ -16,11 +16,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/dates.h"
@@ -47,6 +49,8 @@ namespace qvx {
 // first ticks of the actions a scheduler pass loaded (1 ms), and once for every change of the
 // moment (the failures of many actions checked together, the statuses of one pass).
 inline constexpr int kEventRowsDelayMs = 2;
+// Before the description of an event whose run failed today, in the list alone.
+inline constexpr const char* kRunFailedMark = "Failed: ";
 
 class Station;
 class frmEvent;
@@ -124,10 +128,17 @@ public:
     void FillEventGrid() override;
     void EventRowsChanged(const std::vector<int>& indices) override;
     // Redraws the rows whose events changed since the last redraw (kEventRowsDelayMs after the
-    // first change): their texts and colours in place, the selection and scroll left as they are.
-    // A change that adds a row, takes one away or moves one in the sort order lists the table
-    // afresh instead, once.
+    // first change), as ShowStoredChanges does.
     void ShowChangedRows();
+    // The list shows the events changed since it was last written (those told by RowChanged and
+    // every event the table changed since): a row's texts and colours in place, a row put in
+    // where the list's order places an event it now lists, taken out for one it no longer lists,
+    // moved for one whose key moved; the selection stays on its event and the scroll on its rows.
+    // The table changed whole (loaded, replaced, emptied), a new day for the views of today's or
+    // old events, a list emptied or filled from empty, or more rows to move than a rebuild costs:
+    // the list is built again whole instead. A row put in, taken out or moved marks the EventBase
+    // changed for the partner station, as the rebuild it stands for does.
+    void ShowStoredChanges();
     // The list window (created, not shown, when it does not exist yet).
     frmEvent& EventWindow();
     frmEvent* EventWindowIfAny() const;
@@ -214,6 +225,17 @@ private:
     // The list row of an event (0: not listed), as the last fill wrote it.
     int RowOfEvent(const frmEvent& w, int index) const;
     void PaintRow(frmEvent& w, int row, int16_t status);
+    // A data row's event (its index column; 0 when blank) and its key text as the list's order
+    // compares it (without the failed-run mark the list shows before a description).
+    int EventOfRow(const platform::Grid& g, int row) const;
+    std::string_view ListedKey(const platform::Grid& g, int row, int key_column) const;
+    // The row an event listed with key `key` ends on by the list's order, among the grid's data
+    // rows but `skip` (0: none).
+    int PlaceInList(const platform::Grid& g, const EventGridOrder& order, std::string_view key, int index,
+                    int skip) const;
+    // The row map kept right for rows that shift.
+    void RowTakenOut(int index, int row);
+    void RowPutIn(int index, int row);
     // Makes ready the memory the list of about `events` rows will take (its rows as built and the
     // grid's cells), while the start-up waits for the file read ahead.
     void PrepareListRoom(size_t events);
@@ -230,6 +252,7 @@ private:
     std::unique_ptr<platform::Timer> rows_timer_;
     std::vector<int> row_of_event_;
     DateValue listed_today_;
+    uint64_t listed_revision_ = 0;   // the table's revision the list shows (0: none)
     std::unique_ptr<platform::PreparedBlocks> list_room_;   // until the next fill of the list
     ChannelCountdowns countdowns_;
     std::unique_ptr<platform::Timer> timeEBNext_;

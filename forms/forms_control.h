@@ -93,6 +93,8 @@ enum class Prop {
     Picture, ToolTip, Tag, TabOrder, MousePointer, ZOrder, Container, Focus, Style,
     Value, Range, Items, ListIndex, ItemSelected, Cells, CellLayout, GridSelection, Scroll,
     Nodes, Tabs, Panels, Drawing, Redraw, Checked, Shortcut, WindowState, Modal, Refresh,
+    // A grid's data rows put in, taken out or moved: rows a..b (before or after) changed place.
+    GridRows,
 };
 struct Change {
     Prop prop;

@@ -770,6 +770,21 @@ public:
     int MouseRow() const { return mouse_row_; }
     int MouseCol() const { return mouse_col_; }
 
+    // Data rows put in, taken out or moved one at a time, for a list that changes a row rather
+    // than building itself again. The current cell, the selection and the first row shown stay on
+    // the rows they were on, and a row's height goes with it: a row taken out hands the current
+    // cell to the row after it (the one before it at the end), a row put in at the very top of a
+    // grid scrolled to its top shows there. No event is raised (the rows under the selection are
+    // the ones they were); the viewer is told the rows that changed place (Prop::GridRows).
+    // A blank data row before row `at` (Rows() appends); its cells, to be written in place and
+    // told with CellsWritten. Empty when `at` is not a data row's place.
+    std::span<GridCell> InsertRow(int at);
+    // The data row goes with its texts and colours; false for a fixed row, a row out of range or
+    // the grid's last data row (the grid keeps one, as RemoveItem does).
+    bool DeleteRow(int row);
+    // The data row at `from` ends at `to`, the rows between closing up; false out of range.
+    bool MoveRow(int from, int to);
+
     // Adds a row with the tab-separated texts (at the end or before row index).
     void AddItem(const std::string& tab_separated, int index = -1);
     void RemoveItem(int row);

@@ -317,6 +317,74 @@ int Grid::ColPos(int col) const {
     return x;
 }
 
+std::span<GridCell> Grid::InsertRow(int at) {
+    if (at < fixed_rows_ || at > Rows() || cols_ == 0) return {};
+    const auto first = static_cast<std::ptrdiff_t>(static_cast<size_t>(at) * static_cast<size_t>(cols_));
+    cells_.insert(cells_.begin() + first, static_cast<size_t>(cols_), GridCell{});
+    row_height_.insert(row_height_.begin() + at, -1);
+    ++rows_;
+    auto follow = [at](int& r) {
+        if (r >= at) ++r;
+    };
+    follow(row_);
+    follow(row_sel_);
+    // The rows on show stay on show; a grid at its top shows a row put in above its first row.
+    if (top_row_ > at || (top_row_ == at && at > fixed_rows_)) ++top_row_;
+    Notify(Prop::GridRows, at, Rows() - 1);
+    return {&Cell(at, 0), static_cast<size_t>(cols_)};
+}
+
+bool Grid::DeleteRow(int row) {
+    if (row < fixed_rows_ || row >= Rows() || Rows() - 1 <= fixed_rows_) return false;
+    const auto first = static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * static_cast<size_t>(cols_));
+    cells_.erase(cells_.begin() + first, cells_.begin() + first + cols_);
+    row_height_.erase(row_height_.begin() + row);
+    --rows_;
+    const int last = Rows() - 1;
+    auto follow = [row, last](int& r) {
+        if (r > row) --r;
+        r = std::min(r, last);
+    };
+    follow(row_);
+    follow(row_sel_);
+    follow(top_row_);
+    Notify(Prop::GridRows, row, last + 1);
+    return true;
+}
+
+bool Grid::MoveRow(int from, int to) {
+    if (from < fixed_rows_ || to < fixed_rows_ || from >= Rows() || to >= Rows()) return false;
+    if (from == to) return true;
+    auto row_at = [this](int r) { return cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r) * static_cast<size_t>(cols_)); };
+    auto height_at = [this](int r) { return row_height_.begin() + r; };
+    if (from < to) {
+        std::rotate(row_at(from), row_at(from + 1), row_at(to + 1));
+        std::rotate(height_at(from), height_at(from + 1), height_at(to + 1));
+    } else {
+        std::rotate(row_at(to), row_at(from), row_at(from + 1));
+        std::rotate(height_at(to), height_at(from), height_at(from + 1));
+    }
+    auto follow = [from, to](int& r) {
+        if (r == from) {
+            r = to;
+        } else if (from < to && r > from && r <= to) {
+            --r;
+        } else if (to < from && r >= to && r < from) {
+            ++r;
+        }
+    };
+    follow(row_);
+    follow(row_sel_);
+    // The first row shown is kept as a row taken out and put in again would keep it: the row
+    // moved away from the top hands it to the row after.
+    int top = top_row_;
+    if (top > from) --top;
+    if (top > to || (top == to && to > fixed_rows_)) ++top;
+    top_row_ = std::clamp(top, fixed_rows_, Rows() - 1);
+    Notify(Prop::GridRows, std::min(from, to), std::max(from, to));
+    return true;
+}
+
 void Grid::AddItem(const std::string& tab_separated, int index) {
     const int rows = Rows();
     if (index < -1 || index > rows) return;

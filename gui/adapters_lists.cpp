@@ -351,6 +351,15 @@ protected:
     }
     void ApplyKind(const Change& ch) override {
         if (!c_ || !widget_) return;
+        if (ch.prop == Prop::GridRows) {
+            // Rows put in, taken out or moved: the scroll bar takes the new count, and the cells
+            // are drawn again only when a row that changed place is on show (a row put in above
+            // the rows shown moves the first row shown with them, not what is seen).
+            Layout();
+            const Grid& g = grid();
+            if (g.Redraw() && ch.a <= g.TopRow() + g.VisibleRows()) widget_->update();
+            return;
+        }
         if (ch.prop == Prop::CellLayout || ch.prop == Prop::Scroll || ch.prop == Prop::Refresh ||
             ch.prop == Prop::Style || ch.prop == Prop::Redraw) {
             Layout();
