@@ -12,6 +12,7 @@
 #include "eventbase/event_grid.h"
 #include "station/main_window.h"
 #include "tests/editor/commit_fixture.h"
+#include "tests/eventbase/grid_watch.h"
 
 namespace editor_test {
 namespace {
@@ -241,6 +242,140 @@ TEST(EditorAndList, DatesBeyondThePickersTenYearsShowAndStoreAsTheyStand) {
         f.t.Advance(200);
         frmAddEvent& fresh = f.Open();
         EXPECT_EQ(fresh.dateTO.MaxDate(), platform::Date::FromCivil(2036, 1, 7));
+    }
+}
+
+// What the list shows, row for row: every cell's text and colours, and the count.
+struct ListedRows {
+    struct Cell {
+        std::string text;
+        int32_t back, fore;
+        friend bool operator==(const Cell&, const Cell&) = default;
+    };
+    std::vector<std::vector<Cell>> rows;
+    std::string count;
+    friend bool operator==(const ListedRows&, const ListedRows&) = default;
+};
+ListedRows Listed(qvx::frmEvent& l) {
+    ListedRows out;
+    const platform::Grid& g = l.gridEvent;
+    for (int r = 0; r < g.Rows(); ++r) {
+        std::vector<ListedRows::Cell>& row = out.rows.emplace_back();
+        for (int c = 0; c < g.Cols(); ++c) row.push_back({g.CellAt(r, c)->text, g.CellAt(r, c)->back, g.CellAt(r, c)->fore});
+    }
+    out.count = l.StatusBar1.PanelText(1);
+    return out;
+}
+std::string Describe(const ListedRows& rows) {
+    std::string out;
+    for (const auto& row : rows.rows) {
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (c == 4 || c == 5 || c == 9) out += row[c].text + " (" + std::to_string(row[c].back) + ") ";
+        }
+        out += "\n";
+    }
+    return out + rows.count;
+}
+
+// Storing or deleting an event changes its own rows only (the grid is not laid out again), and
+// leaves the list as the rebuild it stands for would have: each row where the list's order puts
+// it, with its texts and colours, and the count. A row comes, goes, moves either way or changes
+// in place, under two orders (start descending over all events; description ascending over
+// today's, where equal descriptions keep the events' order), and the selection stays on its event
+// for the Delete that follows.
+TEST(EditorAndList, EachStoredOrDeletedEventChangesItsRowsAsARebuildWould) {
+    struct Order {
+        const char* name;
+        int header_clicks;   // on the Description column; 0: From, descending
+        int view;            // cmbVIEW's position: 0 All Events, 1 Today Only
+    };
+    const Order orders[] = {{"by From, descending, all events", 0, 0}, {"by description, ascending, today's", 1, 1}};
+    struct Case {
+        const char* name;
+        std::function<void(ListFixture&)> change;
+        int event;    // the event changed (0: a new one)
+        bool moves;   // its row changes place in both orders
+    };
+    const Case cases[] = {
+        {"a new event comes", [](ListFixture& f) { f.Commit(f.AlarmEvent("1230", "D"), 1); }, 0, false},
+        {"a new event at one end of the order", [](ListFixture& f) { f.Commit(f.AlarmEvent("1630", "a"), 1); }, 0, false},
+        {"a later start and a later description", [](ListFixture& f) {
+             f.DoubleClickEvent(2);
+             f.Type(f.w().txtALARMSTTIME, "1545");
+             f.w().txtDESC.SetText("X");
+             f.Commit(f.w(), 1); }, 2, true},
+        {"an earlier start and an earlier description", [](ListFixture& f) {
+             f.DoubleClickEvent(5);
+             f.Type(f.w().txtALARMSTTIME, "0930");
+             f.w().txtDESC.SetText("0");
+             f.Commit(f.w(), 1); }, 5, true},
+        {"the same key, another duration", [](ListFixture& f) {
+             f.DoubleClickEvent(4);
+             f.On(f.w().cmbALARMDUR).UserSelect(k5m);
+             f.Commit(f.w(), 1); }, 4, false},
+        {"moved to tomorrow: leaves today's list", [](ListFixture& f) {
+             f.DoubleClickEvent(3);
+             f.w().dateFROM.SetValue(platform::Date::FromCivil(2026, 1, 8));
+             f.w().dateTO.SetValue(platform::Date::FromCivil(2026, 1, 9));
+             f.Commit(f.w(), 1); }, 3, false},
+        {"the selected event deleted", [](ListFixture& f) {
+             f.ToTheList();
+             f.list().gridEvent.UserSelectCell(f.RowOf(6), 2);
+             f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+             f.list().gridEvent.UserKeyDown(platform::kKeyDelete, 0); }, 6, false},
+    };
+    for (const Order& o : orders) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(o.name) + ": " + c.name);
+            ListFixture f;
+            qvx::frmEvent& l = f.ToTheList();
+            for (int h = 0; h < o.header_clicks; ++h) {
+                l.gridEvent.UserPointAt(0, 4);
+                l.gridEvent.Click();
+            }
+            l.cmbVIEW.UserSelect(o.view);
+            // Six events, each stored as the one before it was: two of the same description, and
+            // two in the colours of their states (an ended one takes white text).
+            const std::pair<const char*, const char*> stored[] = {
+                {"10", "C"}, {"11", "A"}, {"12", "E"}, {"13", "same"}, {"14", "same"}, {"15", "B"}};
+            for (const auto& [hhmm, description] : stored) f.Commit(f.AlarmEvent(hhmm, description), 1);
+            ASSERT_EQ(f.table().StoredCount(), 6);
+            f.table().Event(1)->overall.Status = 2;
+            f.table().Event(4)->overall.Status = 6;
+            f.store->FillEventGrid();
+            f.ToTheList();
+            // The operator's selection, on an event the change leaves alone.
+            const int selected = c.event == 1 ? 5 : 1;
+            l.gridEvent.UserSelectCell(f.RowOf(selected), 3);
+            f.store->EventBaseChanged = false;
+            const std::vector<int> before_rows = [&] {
+                std::vector<int> v;
+                for (int i = 1; i <= 6; ++i) v.push_back(f.RowOf(i));
+                return v;
+            }();
+            const int rows_before = l.gridEvent.Rows();
+
+            eventbase_test::GridWatch watch(l.gridEvent);
+            c.change(f);
+            const ListedRows shown = Listed(l);
+            EXPECT_EQ(watch.layout_changes, 0) << "the grid was built again";
+            EXPECT_TRUE(f.store->EventBaseChanged) << "the partner station copies the table, as after a rebuild";
+            const int selected_row = l.gridEvent.Row();
+            if (c.event != 6) {
+                EXPECT_EQ(l.SelectedEventIndex(), selected);
+                EXPECT_EQ(l.gridEvent.RowSel(), selected_row);
+            }
+            f.store->FillEventGrid();
+            const ListedRows rebuilt = Listed(l);
+            EXPECT_TRUE(shown == rebuilt) << "shown:\n" << Describe(shown) << "\nrebuilt:\n" << Describe(rebuilt);
+            // The case did what it says: a row came, went or changed place.
+            if (c.event == 0) EXPECT_EQ(l.gridEvent.Rows(), rows_before + 1);
+            if (c.moves) EXPECT_NE(f.RowOf(c.event), before_rows[static_cast<size_t>(c.event - 1)]);
+            if (c.event == 6) {
+                EXPECT_TRUE(f.table().Event(6)->IsFree());
+                EXPECT_EQ(selected_row, std::min(before_rows[5], l.gridEvent.Rows() - 1)) << "the row keeps its place";
+            }
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -658,6 +660,109 @@ TEST(Forms, GridKeepsCellsSelectionAndScrollingInRange) {
     EXPECT_EQ(g.Rows(), 2);
     g.Clear();
     EXPECT_EQ(g.TextMatrix(0, 1), "");
+}
+
+// A list that changes one row puts it in, takes it out or moves it: each row keeps its texts,
+// colours and height, the current cell, the selection and the first row shown stay on the rows
+// they were on, no event is raised, and the viewer is told which rows changed place.
+TEST(Forms, GridRowsPutInTakenOutAndMovedKeepTheSelectionAndScrollOnTheirRows) {
+    struct Start {
+        int row, row_sel, top;
+    };
+    struct Case {
+        const char* what;
+        Start start;
+        std::function<bool(Grid&)> change;
+        bool done;
+        std::vector<std::string> rows;   // column 0 of rows 1.., after
+        int row, row_sel, top;           // after
+        int told_a, told_b;              // Prop::GridRows (-2: none)
+    };
+    auto put_in = [](int at) { return [at](Grid& g) {
+        const std::span<GridCell> cells = g.InsertRow(at);
+        if (cells.empty()) return false;
+        cells[0].text = "new";
+        g.CellsWritten();
+        return true;
+    }; };
+    auto take_out = [](int row) { return [row](Grid& g) { return g.DeleteRow(row); }; };
+    auto move = [](int from, int to) { return [from, to](Grid& g) { return g.MoveRow(from, to); }; };
+    const Start mid{6, 7, 4};
+    const std::vector<Case> cases = {
+        {"put in above the rows shown", mid, put_in(2), true,
+         {"r1", "new", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10"}, 7, 8, 5, 2, 11},
+        {"put in at the first row shown", mid, put_in(4), true,
+         {"r1", "r2", "r3", "new", "r4", "r5", "r6", "r7", "r8", "r9", "r10"}, 7, 8, 5, 4, 11},
+        {"put in below the selection", mid, put_in(9), true,
+         {"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "new", "r9", "r10"}, 6, 7, 4, 9, 11},
+        {"put in at the end", mid, put_in(11), true,
+         {"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "new"}, 6, 7, 4, 11, 11},
+        {"put in at the top of a grid at its top", {3, 3, 1}, put_in(1), true,
+         {"new", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10"}, 4, 4, 1, 1, 11},
+        {"taken out above the rows shown", mid, take_out(2), true,
+         {"r1", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10"}, 5, 6, 3, 2, 10},
+        {"the current row taken out: the next takes its place", mid, take_out(6), true,
+         {"r1", "r2", "r3", "r4", "r5", "r7", "r8", "r9", "r10"}, 6, 6, 4, 6, 10},
+        {"the last row taken out while current: the one before", {10, 10, 8}, take_out(10), true,
+         {"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"}, 9, 9, 8, 10, 10},
+        {"moved down past the selection", mid, move(2, 8), true,
+         {"r1", "r3", "r4", "r5", "r6", "r7", "r8", "r2", "r9", "r10"}, 5, 6, 3, 2, 8},
+        {"the current row moved up: the selection goes with it", mid, move(6, 2), true,
+         {"r1", "r6", "r2", "r3", "r4", "r5", "r7", "r8", "r9", "r10"}, 2, 7, 5, 2, 6},
+        {"the first row shown moved away: the next is first", mid, move(4, 9), true,
+         {"r1", "r2", "r3", "r5", "r6", "r7", "r8", "r9", "r4", "r10"}, 5, 6, 4, 4, 9},
+        {"a heading row is never put in, taken out or moved", mid,
+         [&](Grid& g) { return !put_in(0)(g) && !g.DeleteRow(0) && !g.MoveRow(0, 3) && !g.MoveRow(3, 0) && !g.MoveRow(3, 11); },
+         true, {"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10"}, 6, 7, 4, -2, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Desktop d;
+        Form f(d, "frmGrid");
+        Grid g(f, "gridEvent", 11, 3);
+        for (int r = 1; r <= 10; ++r) {
+            g.SetTextMatrix(r, 0, "r" + std::to_string(r));
+            g.RowCells(r)[2].back = r;   // a colour of its own
+        }
+        g.SetRowHeight(5, 500);
+        g.SetRow(c.start.row);
+        g.SetRowSel(c.start.row_sel);
+        g.SetTopRow(c.start.top);
+        int events = 0;
+        g.OnRowColChange = g.OnSelChange = g.OnScroll = g.OnEnterCell = g.OnLeaveCell = [&] { ++events; };
+        struct Rows : ControlObserver {
+            int a = -2, b = -2;
+            void ControlChanged(Control&, const Change& ch) override {
+                if (ch.prop == Prop::GridRows) a = ch.a, b = ch.b;
+            }
+            void ControlDestroyed(Control&) override {}
+        } rows_told;
+        g.AddObserver(&rows_told);
+        EXPECT_EQ(c.change(g), c.done);
+        g.RemoveObserver(&rows_told);
+        std::vector<std::string> shown;
+        for (int r = 1; r < g.Rows(); ++r) {
+            const std::string text = g.TextMatrix(r, 0);
+            shown.push_back(text);
+            // Colours and heights went with their rows.
+            const int number = text == "new" ? 0 : std::stoi(text.substr(1));
+            EXPECT_EQ(g.CellAt(r, 2)->back, number == 0 ? -1 : number) << text;
+            EXPECT_EQ(g.RowHeight(r), number == 5 ? 500 : g.DefaultRowHeight()) << text;
+        }
+        EXPECT_EQ(shown, c.rows);
+        EXPECT_EQ(g.Row(), c.row);
+        EXPECT_EQ(g.RowSel(), c.row_sel);
+        EXPECT_EQ(g.TopRow(), c.top);
+        EXPECT_EQ(rows_told.a, c.told_a);
+        EXPECT_EQ(rows_told.b, c.told_b);
+        EXPECT_EQ(events, 0);
+    }
+    // The grid keeps one data row, as RemoveItem does.
+    Desktop d;
+    Form f(d, "frmGrid");
+    Grid g(f, "gridEvent", 2, 3);
+    EXPECT_FALSE(g.DeleteRow(1));
+    EXPECT_EQ(g.Rows(), 2);
 }
 
 TEST(Forms, TreeRefusesDuplicateKeysAndPlacesNodesByRelation) {
