@@ -461,6 +461,76 @@ TEST_F(GuiTest, AMouseClickTurnsTheBoxBeforeItsMouseUpAndSelectsTheGridRowBefore
     EXPECT_EQ(seen, (std::vector<std::string>{"down 5", "up 5", "click 5"}));
 }
 
+// Rows put in, taken out or moved while the grid is scrolled down: the view goes on showing the
+// rows it showed, the selected row stays highlighted on its row, and the scroll bar follows the
+// rows' count and the first row shown.
+TEST_F(GuiTest, GridRowsPutInTakenOutAndMovedKeepTheRowsOnShowAndTheSelection) {
+    Form f(desktop, "frmRows");
+    f.SetClientSize(4800, 3600);
+    Grid g(f, "gridRows", 41, 2);
+    g.Move(0, 0, 3600, 2400);
+    g.SetSelectionMode(1);
+    g.SetFocusRect(0);
+    // Each data row's second cell in a colour of its own, so the picture tells which row it shows.
+    auto colour = [](int n) { return Rgb(n * 5, 120, 250 - n * 5); };
+    for (int r = 1; r <= 40; ++r) {
+        g.SetTextMatrix(r, 0, "r" + std::to_string(r));
+        g.RowCells(r)[1].back = colour(r);
+    }
+    g.CellsWritten();
+    g.SetTopRow(10);
+    g.SetRow(14);
+    gui::Renderer r(desktop, pictures);
+    f.Show();
+    Settle();
+    QWidget* grid = r.WidgetOf(g);
+    ASSERT_NE(grid, nullptr);
+    QScrollBar* vbar = nullptr;
+    for (QScrollBar* bar : grid->findChildren<QScrollBar*>())
+        if (bar->orientation() == Qt::Vertical) vbar = bar;
+    ASSERT_NE(vbar, nullptr);
+    const int row_px = gui::Px(g.DefaultRowHeight());
+    const int x = 2 + gui::Px(g.ColWidth(0)) + 10;
+    // The colour of the second cell of the k-th row on show (0: the first below the headings).
+    auto shown = [&](int k) {
+        Settle();
+        const QImage picture = grid->grab().toImage();
+        return picture.pixelColor(x, 2 + row_px * (1 + k) + row_px / 2);
+    };
+    const QColor selected = gui::ToQColor(g.BackColorSel());
+    auto expect_rows = [&](const std::vector<int>& rows) {
+        for (size_t k = 0; k < rows.size(); ++k) {
+            SCOPED_TRACE("row on show " + std::to_string(k));
+            EXPECT_EQ(shown(static_cast<int>(k)), rows[k] == 0 ? selected : gui::ToQColor(colour(rows[k])));
+        }
+    };
+    // Rows 10.. on show, row 14 (the fifth) selected.
+    expect_rows({10, 11, 12, 13, 0, 15});
+    EXPECT_EQ(vbar->value(), 10);
+    const int range = vbar->maximum();
+
+    g.InsertRow(3)[1].back = Rgb(1, 2, 3);   // above the rows on show
+    g.CellsWritten();
+    expect_rows({10, 11, 12, 13, 0, 15});
+    EXPECT_EQ(g.TopRow(), 11);
+    EXPECT_EQ(vbar->value(), 11);
+    EXPECT_EQ(vbar->maximum(), range + 1);
+
+    ASSERT_TRUE(g.DeleteRow(13));   // the data row r12, on show above the selection
+    expect_rows({10, 11, 13, 0, 15, 16});
+    EXPECT_EQ(g.TextMatrix(g.Row(), 0), "r14");
+
+    ASSERT_TRUE(g.MoveRow(g.Row(), 3));   // the selected row moves far up, out of sight
+    expect_rows({10, 11, 13, 15, 16});
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_EQ(g.TextMatrix(g.Row(), 0), "r14");
+    g.SetTopRow(2);
+    expect_rows({2, 0});
+    EXPECT_EQ(shown(2), gui::ToQColor(Rgb(1, 2, 3)));
+    EXPECT_EQ(shown(3), gui::ToQColor(colour(3)));
+    EXPECT_EQ(vbar->value(), 2);
+}
+
 // A dialog whose code orders its keyboard: made in one order, tabbed through in another, with a
 // key box kept out of the Tab order.
 class frmTabbed : public Form {
