@@ -3,7 +3,8 @@
 // the same bytes), the start-up load and a mirror copy from the partner station, one refill of
 // the event list (the window's grid on a headless station), the rows alone, and one tick of the
 // next-event countdowns (96 channels over the whole table, in one walk, and as it was, one walk
-// per channel), and runs failing at one moment marked in the list.
+// per channel), runs failing at one moment marked in the list, and one event stored by the editor
+// or deleted in a list of 1,500 and 10,000 (its row alone, and the whole list as it once was).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -127,7 +128,8 @@ BENCHMARK(BM_ParseEventBaseBytes)->Arg(kEvents)->Arg(20000)->Arg(30000)->Unit(be
 
 // A station without a screen, its event list window made, 10,000 events in its table.
 struct HeadlessStation {
-    HeadlessStation() : folder(TempPath("eventbase_bench_home")), services(folder, folder) {
+    explicit HeadlessStation(int events = kEvents)
+        : folder(TempPath("eventbase_bench_home")), services(folder, folder) {
         std::filesystem::create_directories(folder);
         // A network card on this computer and no servers: the start-up has nothing to ask.
         std::string ini = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
@@ -140,7 +142,7 @@ struct HeadlessStation {
         st = std::make_unique<qvx::Station>(loop, services, desktop, folder, options);
         store = &st->AddSubsystem(std::make_unique<qvx::EventBaseStore>());
         st->Start();
-        store->table() = BigTable();
+        store->table() = BigTable(events);
         store->EventWindow();
     }
     ~HeadlessStation() {
@@ -185,6 +187,60 @@ void BM_RunFailuresMarked(benchmark::State& state) {
     state.counters["rows"] = h.store->EventWindow().gridEvent.Rows() - 1;
 }
 BENCHMARK(BM_RunFailuresMarked)->Arg(8)->Arg(96)->Unit(benchmark::kMillisecond);
+
+// The editor stores an event whose From date it changed (its row moves between its place and the
+// top of the list, sorted by From), in a list of 1,500 and of 10,000 events: the row moved alone,
+// and (the second argument 1) the whole list built again, as every store once did.
+void BM_EditorStoresEvent(benchmark::State& state) {
+    const int events = static_cast<int>(state.range(0));
+    HeadlessStation h(events);
+    const bool whole = state.range(1) != 0;
+    qvx::EventTable& table = h.store->table();
+    int k = 0;
+    for (auto _ : state) {
+        // Each event moves to the top and back again.
+        const int index = 1 + ((k / 2) * 7919) % events;
+        qvx::EventRecord e = *std::as_const(table).Event(index);
+        e.overall.FromDate = e.overall.FromDate + (k % 2 == 0 ? 4000 : -4000) * qvx::kOneDay;
+        e.overall.Sort = qvx::FormatDateYmd(e.overall.FromDate) + e.overall.StartTime;
+        table.Store(e, index);
+        if (whole) {
+            h.store->FillEventGrid();
+        } else {
+            h.store->EditorStoredEvent(index);
+        }
+        ++k;
+    }
+    state.counters["rows"] = h.store->EventWindow().gridEvent.Rows() - 1;
+}
+BENCHMARK(BM_EditorStoresEvent)->Args({1500, 0})->Args({1500, 1})->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+
+// An event deleted from the list (Delete in the list, or a One Time event's end), in a list of
+// 1,500 and of 10,000 events: its row taken out alone, and (1) the whole list built again, as
+// every delete once did. The event is stored again outside the timing.
+void BM_DeleteEvent(benchmark::State& state) {
+    const int events = static_cast<int>(state.range(0));
+    HeadlessStation h(events);
+    const bool whole = state.range(1) != 0;
+    qvx::EventTable& table = h.store->table();
+    int k = 0;
+    for (auto _ : state) {
+        const int index = 1 + (k++ * 7919) % events;
+        const qvx::EventRecord e = *std::as_const(table).Event(index);
+        if (whole) {
+            table.Free(index);
+            h.store->FillEventGrid();
+        } else {
+            h.store->DeleteEvent(index);
+        }
+        state.PauseTiming();
+        table.Store(e, 0);
+        h.store->EditorStoredEvent(0);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = h.store->EventWindow().gridEvent.Rows() - 1;
+}
+BENCHMARK(BM_DeleteEvent)->Args({1500, 0})->Args({1500, 1})->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
 
 void BM_BuildEventGridRows(benchmark::State& state) {
     const qvx::EventTable t = BigTable();
