@@ -20,10 +20,20 @@ namespace {
 // shifts the rows below it).
 constexpr size_t kMostRowsShifted = 64;
 
+// A row's colours by its event's status: -1 for the grid's own (a waiting event).
 struct RowLook {
-    int32_t back = -1;   // -1: the grid's own colours
+    int32_t back = -1;
     int32_t fore = -1;
 };
+
+RowLook LookOf(const Settings& settings, int16_t status) {
+    const std::optional<int32_t> colour = StatusColour(settings, status);
+    if (!colour) return {};
+    // Dark state colours (the completed and old events' greens and reds) take white text.
+    const int luminance = (299 * platform::RedOf(*colour) + 587 * platform::GreenOf(*colour) +
+                           114 * platform::BlueOf(*colour)) / 1000;
+    return {*colour, luminance < 128 ? platform::kWhite : platform::kBlack};
+}
 
 }  // namespace
 
@@ -31,17 +41,9 @@ void EventBaseStore::PaintRow(frmEvent& w, int row, int16_t status) {
     // Called with FillRepeat on: the colour goes over the whole selected row.
     platform::Grid& g = w.gridEvent;
     w.SelectRow(row);
-    const std::optional<int32_t> colour = StatusColour(st_->settings(), status);
-    if (!colour) {   // waiting: the grid's own colours
-        g.SetCellBackColor(-1);
-        g.SetCellForeColor(-1);
-        return;
-    }
-    g.SetCellBackColor(*colour);
-    // Dark state colours (the completed and old events' greens and reds) take white text.
-    const int luminance = (299 * platform::RedOf(*colour) + 587 * platform::GreenOf(*colour) +
-                           114 * platform::BlueOf(*colour)) / 1000;
-    g.SetCellForeColor(luminance < 128 ? platform::kWhite : platform::kBlack);
+    const RowLook look = LookOf(st_->settings(), status);
+    g.SetCellBackColor(look.back);
+    g.SetCellForeColor(look.fore);
 }
 
 int EventBaseStore::EventOfRow(const platform::Grid& g, int row) const {
@@ -201,13 +203,7 @@ void EventBaseStore::ShowStoredChanges() {
         const size_t columns = std::min<size_t>(kEventGridColumns, static_cast<size_t>(g.Cols()));
         auto write = [&](int row, EventGridRow& r, int16_t status) {
             const std::span<platform::GridCell> cells = g.RowCells(row);
-            RowLook look;
-            if (const std::optional<int32_t> colour = StatusColour(st_->settings(), status)) {
-                // As PaintRow colours a row.
-                const int luminance = (299 * platform::RedOf(*colour) + 587 * platform::GreenOf(*colour) +
-                                       114 * platform::BlueOf(*colour)) / 1000;
-                look = {*colour, luminance < 128 ? platform::kWhite : platform::kBlack};
-            }
+            const RowLook look = LookOf(st_->settings(), status);
             for (size_t c = 0; c < columns && c < cells.size(); ++c) {
                 cells[c].text = std::move(r.cells[c]);
                 cells[c].back = look.back;
