@@ -3,6 +3,9 @@
 // deleting one event costs one row, not the whole list of thousands.
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
