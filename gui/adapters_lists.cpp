@@ -352,9 +352,9 @@ protected:
     void ApplyKind(const Change& ch) override {
         if (!c_ || !widget_) return;
         if (ch.prop == Prop::GridRows) {
-            // Rows put in, taken out or moved: the scroll bar takes the new count, and the cells
-            // are drawn again only when a row that changed place is on show (a row put in above
-            // the rows shown moves the first row shown with them, not what is seen).
+            // Rows put in, taken out or moved: the scroll bar takes the new count and the first
+            // row shown, and the rows on show are drawn again unless every row that changed place
+            // lies below them (a change at the far end of a long list draws nothing).
             Layout();
             const Grid& g = grid();
             if (g.Redraw() && ch.a <= g.TopRow() + g.VisibleRows()) widget_->update();
