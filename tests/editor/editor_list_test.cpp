@@ -48,6 +48,8 @@ struct ListFixture : CommitFixture {
         t.Advance(50);
     }
     void DoubleClickEvent(int index) { DoubleClickRow(RowOf(index)); }
+    // A click on the row of the stored event.
+    void SelectInList(int index) { list().gridEvent.UserSelectCell(RowOf(index), 3); }
     // Two stored alarm events, "A" (1) and "B" (2).
     void StoreAAndB() {
         Commit(AlarmEvent("10", "A"), 1);
@@ -303,20 +305,25 @@ TEST(EditorAndList, EachStoredOrDeletedEventChangesItsRowsAsARebuildWould) {
              f.DoubleClickEvent(2);
              f.Type(f.w().txtALARMSTTIME, "1545");
              f.w().txtDESC.SetText("X");
+             f.SelectInList(1);
              f.Commit(f.w(), 1); }, 2, true},
         {"an earlier start and an earlier description", [](ListFixture& f) {
              f.DoubleClickEvent(5);
              f.Type(f.w().txtALARMSTTIME, "0930");
              f.w().txtDESC.SetText("0");
+             f.SelectInList(1);
              f.Commit(f.w(), 1); }, 5, true},
         {"the same key, another duration", [](ListFixture& f) {
              f.DoubleClickEvent(4);
              f.On(f.w().cmbALARMDUR).UserSelect(k5m);
+             f.SelectInList(1);
              f.Commit(f.w(), 1); }, 4, false},
         {"moved to tomorrow: leaves today's list", [](ListFixture& f) {
              f.DoubleClickEvent(3);
-             f.w().dateFROM.SetValue(platform::Date::FromCivil(2026, 1, 8));
-             f.w().dateTO.SetValue(platform::Date::FromCivil(2026, 1, 9));
+             // A week on, the same weekday.
+             f.w().dateFROM.SetValue(platform::Date::FromCivil(2026, 1, 14));
+             f.w().dateTO.SetValue(platform::Date::FromCivil(2026, 1, 14));
+             f.SelectInList(1);
              f.Commit(f.w(), 1); }, 3, false},
         {"the selected event deleted", [](ListFixture& f) {
              f.ToTheList();
@@ -344,9 +351,10 @@ TEST(EditorAndList, EachStoredOrDeletedEventChangesItsRowsAsARebuildWould) {
             f.table().Event(4)->overall.Status = 6;
             f.store->FillEventGrid();
             f.ToTheList();
-            // The operator's selection, on an event the change leaves alone.
-            const int selected = c.event == 1 ? 5 : 1;
-            l.gridEvent.UserSelectCell(f.RowOf(selected), 3);
+            // The operator's selection, on an event no change touches (a double-click that opens
+            // an event selects it: the operator clicks event 1 again before storing).
+            const int selected = 1;
+            f.SelectInList(selected);
             f.store->EventBaseChanged = false;
             const std::vector<int> before_rows = [&] {
                 std::vector<int> v;
