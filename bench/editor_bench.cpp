@@ -9,7 +9,7 @@
 //                          destinations listed with their icons
 //   BM_EditorCommit        Update Event on an EventBase of 10,000 events: the checks, the
 //                          assembly of the twelve slots, the conflict check against every
-//                          stored event, the store and the refill of the event list
+//                          stored event, the store and the stored event's row in the event list
 //   BM_EventCsvImport      a planned-recordings file of 10,000 lines read into the CSV import
 //                          window's grid (read, split, Windows-1252 to UTF-8, 120,000 cells)
 #include <benchmark/benchmark.h>
