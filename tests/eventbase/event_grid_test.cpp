@@ -396,6 +396,48 @@ TEST(EventGrid, FailedRunsRedrawOnlyTheirRowsOnceAfterTheMoment) {
     EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend()));
 }
 
+// A store after midnight in the views of today's and of old events lists the new day's events,
+// not only the row of the event stored: the list is built again whole for the new day.
+TEST(EventGrid, AStoreOnANewDayListsTheNewDaysEventsInTheDayViews) {
+    StoreStation t;
+    t.BuildAndStart();
+    EventTable& table = t.store->table();
+    table.Store(Named("only today", kToday, kToday, "10:00:00;00"), 0);
+    table.Store(Named("only tomorrow", kToday + kOneDay, kToday + kOneDay, "11:00:00;00"), 0);
+    table.Store(Named("every day", kToday, kToday + 9 * kOneDay, "12:00:00;00"), 0);
+    t.view().cmbVIEW.UserSelect(1);   // Today Only
+    ASSERT_EQ(Descriptions(t), (std::vector<std::string>{"every day", "only today"}));
+    t.clock.SetLocal({2026, 1, 2, 8, 0, 0, 0, 5});
+    table.Store(Named("every day, later", kToday, kToday + 9 * kOneDay, "13:00:00;00"), 3);
+    t.store->EditorStoredEvent(3);
+    EXPECT_EQ(Descriptions(t), (std::vector<std::string>{"only tomorrow", "every day, later"}));   // From, descending
+    EXPECT_EQ(t.view().StatusBar1.PanelText(1), " 2 Events");
+}
+
+// A change the automation tells the list of that moves a row in the order moves that row alone
+// after the moment, and tells the partner station the EventBase changed, as the rebuild it stands for did; a change
+// that leaves every row in its place does not.
+TEST(EventGrid, AChangedRowThatMovesIsMovedAloneAndMarksTheEventBaseChanged) {
+    StoreStation t;
+    t.BuildAndStart();
+    EventTable& table = t.store->table();
+    for (int n = 0; n < 8; ++n)
+        table.Store(Named("event " + std::to_string(n), kToday + n * kOneDay, kToday + 40 * kOneDay, "10:00:00;00"), 0);
+    ClickHeader(t, 0);   // From ascending: row r shows event r
+    t.grid().UserSelectCell(5, 3);
+    t.store->EventBaseChanged = false;
+    GridWatch watch(t.grid());
+    EventRecord* e = table.Event(2);
+    e->overall.FromDate = kToday + 20 * kOneDay;
+    e->overall.Sort = FormatDateYmd(e->overall.FromDate) + e->overall.StartTime;
+    t.store->EventRowsChanged({2});
+    t.Advance(kEventRowsDelayMs + 1);
+    EXPECT_EQ(t.ListedIndexes(), (std::vector<int>{1, 3, 4, 5, 6, 7, 8, 2}));
+    EXPECT_EQ(t.view().SelectedEventIndex(), 5);
+    EXPECT_EQ(watch.layout_changes, 0);
+    EXPECT_TRUE(t.store->EventBaseChanged);
+}
+
 TEST(EventGrid, CountdownsRefreshEveryFiveSeconds) {
     StoreStation t;
     t.BuildAndStart();
