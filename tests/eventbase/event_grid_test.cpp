@@ -415,8 +415,8 @@ TEST(EventGrid, AStoreOnANewDayListsTheNewDaysEventsInTheDayViews) {
 }
 
 // A change the automation tells the list of that moves a row in the order moves that row alone
-// after the moment, and tells the partner station the EventBase changed, as the rebuild it stands for did; a change
-// that leaves every row in its place does not.
+// after the moment, and tells the partner station the EventBase changed, as the rebuild it stands
+// for did (a change that leaves every row in its place does not: FailedRunsRedraw... above).
 TEST(EventGrid, AChangedRowThatMovesIsMovedAloneAndMarksTheEventBaseChanged) {
     StoreStation t;
     t.BuildAndStart();
