@@ -231,6 +231,7 @@ TEST(SettingsDialogs, TheirOwnBoxesLeaveThemOpenWithWhatWasTyped) {
         auto* ok = dynamic_cast<platform::CommandButton*>(f->FindControl("cmdOK"));
         ASSERT_NE(ok, nullptr);
         qvx_test::FrontClick(*ok);
+        t.RunUntilIniWritten();
         t.services.SetOnBox(nullptr);
         t.Advance(10);
         ASSERT_EQ(t.services.Boxes().size(), 1u);
