@@ -135,9 +135,9 @@ TEST(GeneralApplyBesideLoop, NothingIsInForceUntilTheFileHoldsItAndAFailureIsTol
     }
 }
 
-// The Apply's write waits for a slower rewrite of QVX.INI asked before it, and a save asked after
-// it (another dialog's, which its dialog waits for) comes after it and carries its values: each
-// write keeps what the one before it wrote, and the settings in force are the file's.
+// The Apply's write waits for a slower rewrite of QVX.INI asked before it, and another dialog's
+// save asked after it comes after it and carries its values: each write keeps what the one before
+// it wrote, and the settings in force are the file's.
 TEST(GeneralApplyBesideLoop, WritesBeforeAndAfterItKeepTheirOrder) {
     ApplyStation s;
     station_test::TestStation& t = s.t;
@@ -228,4 +228,46 @@ TEST(GeneralApplyBesideLoop, AStationClosedWhileTheWriteRunsKeepsIt) {
     back.paths = paths;
     qvx::LoadSettings(back);
     EXPECT_EQ(back.general.SpecialLayoutNames[1], "Evening");
+}
+
+// The small settings dialogs write QVX.INI beside the loop as General Settings does: the click
+// returns with the write under way and the settings in force unchanged; the new value is in force,
+// in the file, and the dialog closed once the write's outcome is back.
+TEST(SettingsApplyBesideLoop, EachSmallDialogPutsItsValueInForceOnceTheFileHoldsIt) {
+    struct Row {
+        DialogId id;
+        const char* box;
+        const char* typed;
+        std::string (*in)(const qvx::Settings&);
+        bool restart_told;
+    };
+    const Row rows[] = {
+        {DialogId::SetOrvik, "txtUF", "Client", [](const qvx::Settings& s) { return s.general.UserFieldTitles[1]; }, false},
+        {DialogId::SetNic, "txtIP", "127.0.0.9", [](const qvx::Settings& s) { return s.general.NetworkCardIp[1]; }, true},
+        {DialogId::SetGPI, "txtLB", "Studio", [](const qvx::Settings& s) { return s.gpis.GpiLabel[1]; }, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.box);
+        ApplyStation s;
+        station_test::TestStation& t = s.t;
+        const std::string before = r.in(t.st->settings());
+        ASSERT_NE(before, r.typed);
+        platform::Form* f = t.st->dialogs().Open(r.id);
+        ASSERT_NE(f, nullptr);
+        auto* box = dynamic_cast<platform::TextBox*>(f->FindControl(r.box, 1));
+        auto* ok = dynamic_cast<platform::CommandButton*>(f->FindControl("cmdOK"));
+        ASSERT_TRUE(box && ok);
+        box->SetText(r.typed);
+        if (r.restart_told) t.services.QueueAnswer(MsgAnswer::OK);
+        qvx_test::FrontClick(*ok);
+        ASSERT_TRUE(t.st->ini_writes().Running());
+        EXPECT_EQ(r.in(t.st->settings()), before);
+        EXPECT_TRUE(t.st->dialogs().IsOpen(r.id));
+        qvx_test::FrontClick(*ok);   // a second press meanwhile asks for nothing more
+        t.RunUntilIniWritten();
+        EXPECT_EQ(r.in(t.st->settings()), r.typed);
+        EXPECT_EQ(r.in(s.FileNow()), r.typed);
+        EXPECT_FALSE(t.st->dialogs().IsOpen(r.id));
+        EXPECT_EQ(t.services.Boxes().size(), r.restart_told ? 1u : 0u);
+    }
 }

@@ -373,6 +373,7 @@ TEST(SettingsReach, ChannelDeckAndGpiLabelsReachTheOpenEventList) {
     auto& gpi = s.OpenDialog<qvx::frmSetGPI>(s.t.w().menuSetGPI, DialogId::SetGPI);
     gpi.txtLB(1).SetText("Tally");
     gpi.cmdOK.Click();
+    s.t.RunUntilIniWritten();
     ASSERT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetGPI));
     EXPECT_EQ(devices(), "Sport Ü2/Deck Ä/Tally");
 }
@@ -428,6 +429,7 @@ TEST(SettingsReach, ANewNetworkCardAddressIsNamedAsTakingEffectAtTheNextStart) {
         d.txtIP(1).SetText(r.typed);
         if (r.told) s.t.services.QueueAnswer(MsgAnswer::OK);
         d.cmdOK.Click();
+        s.t.RunUntilIniWritten();
         EXPECT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetNic));
         EXPECT_EQ(s.t.st->settings().general.NetworkCardIp[1], r.typed);
         if (!r.told) {
