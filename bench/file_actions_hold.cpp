@@ -3,10 +3,12 @@
 // the real clock, four channels on the video server simulator (loopback), the EventBase view
 // open, EVENTS events in the EventBase of which one starts a recording every second on the next
 // channel. Each action is taken as the operator takes it (the list window's Save and Open
-// pictures clicked, General Settings opened from its menu and Apply And Save pressed) and the
-// station run until it is done and a second more. Prints, for each action, the longest time the
-// loop went without a turn (a 1 ms timer's longest gap) and every start due meanwhile with how
-// late its datagram reached the server after it was due, beside the same at rest.
+// pictures clicked, General Settings opened and Apply And Save pressed, as it stands and with an
+// EventBase colour changed, which lists the events again) and the station run until it is done
+// (its QVX.INI rewrites included) and a second more. Prints, for each action, the time the click
+// itself took, the longest time the loop went without a turn (a 1 ms timer's longest gap) and
+// every start due meanwhile with how late its datagram reached the server after it was due,
+// beside the same at rest.
 //
 //   file_actions_hold [EVENTS=10000] [ROUNDS=3]
 #include <stdlib.h>
@@ -200,6 +202,13 @@ int main(int argc, char** argv) {
         measure("General Apply And Save", [&] {
             if (ok) ok->Click();
         });
+        // The same with an EventBase colour changed: the one change that lists the events again.
+        auto* gen = dynamic_cast<qvx::frmSetGen*>(st->dialogs().Open(qvx::DialogId::SetGen));
+        run_for(500);
+        if (gen) {
+            gen->lblEVCOLOR(1).SetBackColor(gen->lblEVCOLOR(1).BackColor() ^ 0x000001);
+            measure("Apply, colour changed", [&] { gen->cmdOK.Click(); });
+        }
         measure("Open 50 after 10,000", [&] {
             sim_home.services.QueueOpenFile(small);
             view.imgTB(2).Click();

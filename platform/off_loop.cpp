@@ -61,39 +61,50 @@ void OffLoopWork::HandOver() {
     done();
 }
 
-void OffLoopQueue::Add(std::function<void()> work, std::function<void()> done) {
-    waiting_.push_back({std::move(work), std::move(done)});
+void OffLoopQueue::Add(Steps steps) {
+    waiting_.push_back(std::move(steps));
     if (!running_) StartNext();
 }
 
 void OffLoopQueue::StartNext() {
     if (waiting_.empty()) return;
-    Item next = std::move(waiting_.front());
+    Steps next = std::move(waiting_.front());
     waiting_.pop_front();
+    if (next.prepare) next.prepare();
     auto failure = std::make_shared<std::exception_ptr>();
     running_ = std::make_unique<OffLoopWork>(
         loop_,
         [failure, work = std::move(next.work)] {
             try {
-                work();
+                if (work) work();
             } catch (...) {
                 *failure = std::current_exception();   // thrown again on the loop, after the next starts
             }
         },
-        [this, failure, done = std::move(next.done)] {
-            // The next work starts at once; this one's `done` (or its failure) follows.
+        [this, failure, settle = std::move(next.settle), done = std::move(next.done)] {
             running_.reset();
+            // What the work made is in force before the next work copies the program's state;
+            // the next work starts then, whatever this one's `settle` did; its `done` follows.
+            std::exception_ptr failed = *failure;
+            if (!failed && settle) {
+                try {
+                    settle();
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+            }
             StartNext();
-            if (*failure) std::rethrow_exception(*failure);
+            if (failed) std::rethrow_exception(failed);
             if (done) done();
         });
 }
 
 OffLoopQueue::~OffLoopQueue() {
     running_.reset();
-    for (Item& item : waiting_) {
+    for (Steps& item : waiting_) {
         try {
-            item.work();
+            if (item.prepare) item.prepare();
+            if (item.work) item.work();
         } catch (const std::exception&) {
             // The program is closing: nobody is left to tell of it, and the next work still runs.
         }

@@ -65,13 +65,28 @@ std::unique_ptr<OffLoopWork> StartOffLoop(EventLoop& loop, std::function<Result(
 class OffLoopQueue {
 public:
     explicit OffLoopQueue(EventLoop& loop) : loop_(loop) {}
-    // Waits for the work under way and runs the works not started, here (a program that closes
-    // keeps the writes it asked for); every `done` left is let go of.
+    // Waits for the work under way and runs the works not started, here, each after its
+    // `prepare` (a program that closes keeps the writes it asked for); every `settle` and `done`
+    // left is let go of.
     ~OffLoopQueue();
     OffLoopQueue(const OffLoopQueue&) = delete;
     OffLoopQueue& operator=(const OffLoopQueue&) = delete;
 
-    void Add(std::function<void()> work, std::function<void()> done);
+    // A work in four steps. `prepare` runs on the loop as the work starts (after every earlier
+    // work's `settle`), so that what it copies for the work is the program's state of that moment;
+    // `work` runs beside the loop; `settle` runs on the loop at the hand-over, before the next
+    // work's `prepare`, and changes no window (a box there would hold the queue); `done` follows
+    // in the same turn, once the next work started. Any step may be empty.
+    struct Steps {
+        std::function<void()> prepare;
+        std::function<void()> work;
+        std::function<void()> settle;
+        std::function<void()> done;
+    };
+    void Add(Steps steps);
+    void Add(std::function<void()> work, std::function<void()> done) {
+        Add(Steps{{}, std::move(work), {}, std::move(done)});
+    }
     template <class Result>
     void Add(std::function<Result()> work, std::function<void(Result)> done) {
         auto result = std::make_shared<std::optional<Result>>();
@@ -87,14 +102,10 @@ public:
     void Finish();
 
 private:
-    struct Item {
-        std::function<void()> work;
-        std::function<void()> done;
-    };
     void StartNext();
 
     EventLoop& loop_;
-    std::deque<Item> waiting_;
+    std::deque<Steps> waiting_;
     std::unique_ptr<OffLoopWork> running_;
 };
 

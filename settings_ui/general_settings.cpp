@@ -23,6 +23,26 @@ namespace {
 
 enum Tab { kTabColors = 0, kTabEventBase = 1, kTabDurations = 2, kTabOther = 3, kTabFonts = 4, kTabGang = 5 };
 
+// After a port or a save that failed: the controller back on the port the settings in force
+// name, as it was before the Apply. A port that cannot be opened again is off for this run, as a
+// port that fails at start-up (the operator's setting stays); the text of the box telling it, or
+// "" when the port is back.
+std::string PutControllerPortBack(Station& st, platform::SerialPort& port, GeneralSettings& in_force, bool was_open,
+                                  int number) {
+    if (port.PortOpen() == was_open && (!was_open || port.CommPort() == number)) return {};
+    port.Close();
+    if (!was_open) return {};
+    platform::SerialStatus status = port.SetCommPort(number);
+    if (status) status = port.Open();
+    if (!status) {
+        st.WriteLog("Search knob com Port " + std::to_string(number) + " could not be opened again: " + status.error);
+        in_force.SearchKnobPortFailed = true;
+        return status.error + " (Search knob com Port " + SignedNumberText(number) + ").  Search knob will be disabled.";
+    }
+    port.SetSettings("38400,n,8,1");
+    return {};
+}
+
 std::string HourEntry(int h) {
     char b[16];
     std::snprintf(b, sizeof b, "%02d:00:00;00", h);
@@ -464,8 +484,7 @@ void frmSetGen::Form_Load() {
     }
 }
 
-std::string frmSetGen::ApplyControllerPort() {
-    GeneralSettings& g = settings_.general;
+std::string frmSetGen::ApplyControllerPort(GeneralSettings& g) {
     platform::SerialPort& port = comSearch_;
     if (!g.SearchKnobEnabled) {
         if (port.PortOpen()) port.Close();
@@ -484,30 +503,12 @@ std::string frmSetGen::ApplyControllerPort() {
     return {};
 }
 
-void frmSetGen::RestoreControllerPort(bool was_open, int number) {
-    platform::SerialPort& port = comSearch_;
-    if (port.PortOpen() == was_open && (!was_open || port.CommPort() == number)) return;
-    port.Close();
-    if (!was_open) return;
-    platform::SerialStatus status = port.SetCommPort(number);
-    if (status) status = port.Open();
-    if (!status) {
-        // Off for this run, as a port that fails at start-up: the operator's setting stays, and
-        // the operator is told as at start-up.
-        st_.WriteLog("Search knob com Port " + std::to_string(number) + " could not be opened again: " + status.error);
-        settings_.general.SearchKnobPortFailed = true;
-        port_not_restored_ = status.error + " (Search knob com Port " + SignedNumberText(number) +
-                             ").  Search knob will be disabled.";
-        return;
-    }
-    port.SetSettings("38400,n,8,1");
-}
-
 void frmSetGen::cmdOK_Click() {
-    GeneralSettings& g = settings_.general;
-    // What the station runs by until the file has taken the new values.
-    const GeneralSettings in_force = g;
-    const bool master_in_force = st_.run.MasterActive;
+    // One Apply at a time: a click while QVX.INI is being written saves nothing more.
+    if (saving_) return;
+    // The new settings, put in force once QVX.INI holds them; until then the station runs by the
+    // settings in force.
+    GeneralSettings g = settings_.general;
     auto flag = [](const platform::CheckBox& box) { return box.Value() == 1; };
     // A list showing no entry (its stored value has none) keeps that value.
     auto position = [](const platform::ComboBox& list, auto& field, int offset) {
@@ -528,14 +529,7 @@ void frmSetGen::cmdOK_Click() {
         if (optEBRedundancy(i).Value()) g.EventBaseMaster = static_cast<uint8_t>(i);
     g.EventBaseMasterIp[1] = txtEBMaster(1).Text();
     g.EventBaseMasterIp[2] = txtEBMaster(2).Text();
-    // 5. The station's role takes effect at once, by the start-up's rule; but a Redundant System
-    // that runs the automation because its master is silent goes on running it while it stays a
-    // Redundant System with the link on: its link hands the automation back when the master
-    // answers again.
-    const bool taken_over = master_in_force && in_force.EventBaseRedundancy && in_force.EventBaseMaster == 0 &&
-                            g.EventBaseRedundancy && g.EventBaseMaster == 0;
-    st_.run.MasterActive = true;
-    if (g.EventBaseRedundancy && g.EventBaseMaster != 1) st_.run.MasterActive = taken_over;
+    // 5. The station's role: with the settings, once they are written (below).
     // 6. Durations.
     for (int i = 1; i <= 16; ++i) g.DefaultDurations[static_cast<size_t>(i)] = txtDur(i).Text();
     for (int i = 1; i <= 5; ++i) g.SegmentingSplitDurations[static_cast<size_t>(i)] = txtSEGDur(i).Text();
@@ -586,52 +580,84 @@ void frmSetGen::cmdOK_Click() {
     g.SearchKnobEnabled = flag(chkSEARCH);
     const bool port_was_open = comSearch_.PortOpen();
     const int port_was_number = comSearch_.CommPort();
-    // Nothing is put into use that the file does not keep: the station goes on with the settings
-    // it had, the controller on the port it had (put back before the operator is told: the
-    // automation runs while the box is up), and the dialog keeps the operator's edits.
-    const auto put_back = [&] {
-        g = in_force;
-        st_.run.MasterActive = master_in_force;
-        RestoreControllerPort(port_was_open, port_was_number);
-    };
-    port_not_restored_.clear();
-    if (const std::string port_failed = ApplyControllerPort(); !port_failed.empty()) {
-        // Nothing is saved, so the station keeps what QVX.INI holds: a Cancel, an alarm or a click
-        // on another window that closes the dialog now leaves no unsaved value in force for the
-        // next save of another dialog to write. "Enable" is cleared for the next Apply.
-        put_back();
+    if (const std::string port_failed = ApplyControllerPort(g); !port_failed.empty()) {
+        // Nothing is saved, so the station keeps what QVX.INI holds, the controller on the port
+        // it had: a Cancel, an alarm or a click on another window that closes the dialog now
+        // leaves no unsaved value in force for the next save of another dialog to write. "Enable"
+        // is cleared for the next Apply.
+        const std::string not_put_back =
+            PutControllerPortBack(st_, comSearch_, settings_.general, port_was_open, port_was_number);
         st_.services().MsgBox(port_failed, platform::MsgButtons::OK, platform::MsgIcon::Critical, st_.Text(206));
-        if (!port_not_restored_.empty()) {
-            st_.services().MsgBox(std::exchange(port_not_restored_, {}), platform::MsgButtons::OK,
-                                  platform::MsgIcon::Critical, st_.Text(206));
+        if (!not_put_back.empty()) {
+            st_.services().MsgBox(not_put_back, platform::MsgButtons::OK, platform::MsgIcon::Critical, st_.Text(206));
         }
         chkSEARCH.SetValue(0);
         return;
     }
-    // 17.
-    bool saved = false;
-    {
-        platform::OwnBoxScope scope(*this, box_depth_);
-        saved = SaveStationSettings(st_, put_back);
-        if (!port_not_restored_.empty()) {
-            st_.services().MsgBox(std::exchange(port_not_restored_, {}), platform::MsgButtons::OK,
-                                  platform::MsgIcon::Critical, st_.Text(206));
-        }
-    }
-    if (!saved) return;
-    // 18. to 20. The windows that show these settings now.
-    if (auto* menus = st_.roles().Find<MainMenuCaptions>()) menus->SetSpecialLayoutCaptions();
-    for (SettingsListener* l : std::vector(st_.dialogs().SettingsListeners())) {
-        l->FontsChanged();
-        l->GeneralSettingsChanged();
-    }
-    if (auto* sb = st_.roles().Find<SpotBaseCommands>()) sb->RefreshSpotBaseGrid(false, st_.spotbase.SpotBaseDomain);
-    // The event list shows these settings only in its status colours (its font came above): its
-    // tens of thousands of rows are listed again only for a change of colours.
-    if (auto* eb = st_.roles().Find<EventBaseCommands>(); eb && g.EventBaseColors != in_force.EventBaseColors) {
-        eb->FillEventGrid();
-    }
-    Unload();
+    // 17. QVX.INI is written beside the loop, so that the automation's starts go out on time
+    // meanwhile; the steps after it come once it is written, the dialog open until then.
+    saving_ = true;
+    const auto colours_before = settings_.general.EventBaseColors;
+    st_.SaveSettingsBesideLoop(
+        [g](Settings& copy) { copy.general = g; },
+        // The new values put in force together, in one turn: no timer sees them half applied.
+        [&st = st_, &settings = settings_, g](bool written) {
+            if (!written) return;
+            // 5. The station's role takes effect now, by the start-up's rule; but a Redundant
+            // System that runs the automation because its master is silent goes on running it
+            // while it stays a Redundant System with the link on: its link hands the automation
+            // back when the master answers again.
+            const GeneralSettings& before = settings.general;
+            const bool taken_over = st.run.MasterActive && before.EventBaseRedundancy &&
+                                    before.EventBaseMaster == 0 && g.EventBaseRedundancy && g.EventBaseMaster == 0;
+            st.run.MasterActive = true;
+            if (g.EventBaseRedundancy && g.EventBaseMaster != 1) st.run.MasterActive = taken_over;
+            settings.general = g;
+            // The server link and the recordings the server replies set going read the saved
+            // values from now on.
+            st.ApplyLinkStationSettings();
+            st.clip_store().FollowStationStandard();
+            st.ApplyReplySettings();
+        },
+        [this, alive = std::weak_ptr<int>(alive_), &st = st_, &settings = settings_, &port = comSearch_,
+         port_was_open, port_was_number, colours_before](const platform::IniStatus& status) {
+            // The dialog may have been closed meanwhile (Cancel, another window, an alarm): the
+            // outcome is told and shown all the same, and only a dialog still open is closed.
+            const bool open = !alive.expired();
+            if (open) saving_ = false;
+            if (!status.ok()) {
+                // Nothing the file does not keep was put in force: the station goes on with the
+                // settings it had, the controller on the port it had (put back before the
+                // operator is told: the automation runs while the box is up), and the dialog
+                // keeps the operator's edits.
+                const std::string not_put_back =
+                    PutControllerPortBack(st, port, settings.general, port_was_open, port_was_number);
+                std::optional<platform::OwnBoxScope> scope;
+                if (open) scope.emplace(*this, box_depth_);
+                SettingsFileSaved(st, status, "QVX.INI");
+                if (!not_put_back.empty()) {
+                    st.services().MsgBox(not_put_back, platform::MsgButtons::OK, platform::MsgIcon::Critical,
+                                         st.Text(206));
+                }
+                return;
+            }
+            // 18. to 20. The windows that show these settings now.
+            if (auto* menus = st.roles().Find<MainMenuCaptions>()) menus->SetSpecialLayoutCaptions();
+            for (SettingsListener* l : std::vector(st.dialogs().SettingsListeners())) {
+                l->FontsChanged();
+                l->GeneralSettingsChanged();
+            }
+            if (auto* sb = st.roles().Find<SpotBaseCommands>()) {
+                sb->RefreshSpotBaseGrid(false, st.spotbase.SpotBaseDomain);
+            }
+            // The event list shows these settings only in its status colours (its font came
+            // above): its tens of thousands of rows are listed again only for a change of colours.
+            if (auto* eb = st.roles().Find<EventBaseCommands>();
+                eb && settings.general.EventBaseColors != colours_before) {
+                eb->FillEventGrid();
+            }
+            if (open) Unload();
+        });
 }
 
 }  // namespace qvx

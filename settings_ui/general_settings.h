@@ -6,10 +6,12 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
+#include "core/settings.h"
 #include "station/station_parts.h"
 
 namespace qvx {
@@ -132,10 +134,7 @@ private:
     void FillTimecodeBox(platform::TextBox& box, const std::string& text);
     // The controller port as the new values have it; the text of the box telling why it would not
     // open, or "" when it is set.
-    std::string ApplyControllerPort();
-    // After a port or a save that failed: the controller port as it was before ApplyControllerPort.
-    // A port that cannot be opened again leaves the box telling it in port_not_restored_.
-    void RestoreControllerPort(bool was_open, int number);
+    std::string ApplyControllerPort(GeneralSettings& g);
 
     Station& st_;
     Settings& settings_;
@@ -144,7 +143,9 @@ private:
     bool picked_color_ = false;
     platform::Color last_color_ = 0;
     int box_depth_ = 0;   // boxes of its own up (platform::OwnBoxScope)
-    std::string port_not_restored_;
+    bool saving_ = false;   // an Apply's QVX.INI being written
+    // Let go of with the dialog: an Apply's outcome that comes after it closed leaves it alone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace qvx

@@ -147,6 +147,7 @@ void frmSetGPI::Form_Load() {
 }
 
 void frmSetGPI::cmdOK_Click() {
+    if (save_.Running()) return;
     // The unit's address and port go into the automation's GPI sub-events and to the peer
     // station; a malformed one would fail there, unseen. Empty still means not in use.
     for (int n = 1; n <= 4; ++n) {
@@ -172,8 +173,7 @@ void frmSetGPI::cmdOK_Click() {
         return;
     }
 
-    GPISettings& g = settings_.gpis;
-    const GPISettings before = g;
+    GPISettings g = settings_.gpis;
     for (int n = 1; n <= 4; ++n) {
         const auto u = static_cast<size_t>(n);
         g.GpiLabel[u] = std::string(Trim(txtLB(n).Text()));
@@ -186,15 +186,13 @@ void frmSetGPI::cmdOK_Click() {
     for (int k = 1; k <= 36; ++k)
         for (int n = 1; n <= 4; ++n)
             g.GpiOutputLabels[static_cast<size_t>(n)][static_cast<size_t>(k)] = std::string(Trim(txtOUT(n, k).Text()));
-    bool saved = false;
-    {
-        platform::OwnBoxScope scope(*this, box_depth_);
-        saved = SaveStationSettings(st_, [&] { g = before; });
-    }
-    if (!saved) return;
-    // The open event list names the units by their new labels.
-    st_.dialogs().TellSettingsListeners([](SettingsListener& l) { l.DeviceSettingsChanged(); });
-    Unload();
+    save_.Start(
+        st_, *this, box_depth_, [g](Settings& s) { s.gpis = g; },
+        [this, &st = st_](bool open) {
+            // The open event list names the units by their new labels.
+            st.dialogs().TellSettingsListeners([](SettingsListener& l) { l.DeviceSettingsChanged(); });
+            if (open) Unload();
+        });
 }
 
 }  // namespace qvx

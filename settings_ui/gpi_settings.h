@@ -8,6 +8,7 @@
 
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
+#include "settings_ui/settings_dialogs.h"
 #include "station/station_parts.h"
 
 namespace qvx {
@@ -57,6 +58,7 @@ private:
     Station& st_;
     Settings& settings_;
     int box_depth_ = 0;   // boxes of its own up (platform::OwnBoxScope)
+    SettingsSaveBesideLoop save_;
 };
 
 }  // namespace qvx

@@ -1,6 +1,7 @@
 #include "settings_ui/network_card_settings.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "core/text_utils.h"
@@ -40,6 +41,7 @@ void frmSetNic::Form_Load() {
 }
 
 void frmSetNic::cmdOK_Click() {
+    if (save_.Running()) return;
     // A card address the sockets cannot bind would only show at the next start, as a network
     // problem; refuse it now, while the operator still sees what was typed.
     for (int n = 1; n <= 4; ++n) {
@@ -55,17 +57,21 @@ void frmSetNic::cmdOK_Click() {
         return;
     }
     const std::array<std::string, 5> before = settings_.general.NetworkCardIp;
-    {
-        platform::OwnBoxScope scope(*this, box_depth_);
-        if (!StoreFourBoxesAndSave(st_, settings_.general.NetworkCardIp, txtIP)) return;
-        // The sockets stay on the cards they were bound to at start, while the device dialogs
-        // offer the new addresses at once: the operator is told that only a restart puts them
-        // into use.
-        if (settings_.general.NetworkCardIp != before)
-            st_.services().MsgBox(std::string(kCardsTakeEffectAtRestart), platform::MsgButtons::OK,
-                                  platform::MsgIcon::Information, "Restart QVX");
-    }
-    Unload();
+    const std::array<std::string, 5> cards = FourBoxValues(before, txtIP);
+    save_.Start(
+        st_, *this, box_depth_, [cards](Settings& s) { s.general.NetworkCardIp = cards; },
+        [this, &st = st_, changed = cards != before](bool open) {
+            // The sockets stay on the cards they were bound to at start, while the device dialogs
+            // offer the new addresses at once: the operator is told that only a restart puts them
+            // into use.
+            if (changed) {
+                std::optional<platform::OwnBoxScope> scope;
+                if (open) scope.emplace(*this, box_depth_);
+                st.services().MsgBox(std::string(kCardsTakeEffectAtRestart), platform::MsgButtons::OK,
+                                     platform::MsgIcon::Information, "Restart QVX");
+            }
+            if (open) Unload();
+        });
 }
 
 }  // namespace qvx

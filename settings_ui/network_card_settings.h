@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "settings_ui/settings_dialogs.h"
 #include "station/station_parts.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
@@ -38,6 +39,7 @@ private:
     Settings& settings_;
     bool opened_at_startup_ = false;
     int box_depth_ = 0;   // boxes of its own up (platform::OwnBoxScope)
+    SettingsSaveBesideLoop save_;
 };
 
 }  // namespace qvx

@@ -29,15 +29,15 @@ void frmSetOrvik::Form_Load() {
 }
 
 void frmSetOrvik::cmdOK_Click() {
-    bool saved = false;
-    {
-        platform::OwnBoxScope scope(*this, box_depth_);
-        saved = StoreFourBoxesAndSave(st_, settings_.general.UserFieldTitles, txtUF);
-    }
-    if (!saved) return;
-    for (SettingsListener* l : std::vector(st_.dialogs().SettingsListeners())) l->UserFieldTitlesChanged();
-    if (auto* menus = st_.roles().Find<MainMenuCaptions>()) menus->SetSearchItemCaptions();
-    Unload();
+    if (save_.Running()) return;
+    const std::array<std::string, 5> titles = FourBoxValues(settings_.general.UserFieldTitles, txtUF);
+    save_.Start(
+        st_, *this, box_depth_, [titles](Settings& s) { s.general.UserFieldTitles = titles; },
+        [this, &st = st_](bool open) {
+            for (SettingsListener* l : std::vector(st.dialogs().SettingsListeners())) l->UserFieldTitlesChanged();
+            if (auto* menus = st.roles().Find<MainMenuCaptions>()) menus->SetSearchItemCaptions();
+            if (open) Unload();
+        });
 }
 
 }  // namespace qvx

@@ -3,6 +3,7 @@
 // once; every other window takes them when it next opens.
 #pragma once
 
+#include "settings_ui/settings_dialogs.h"
 #include "station/station_parts.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
@@ -29,6 +30,7 @@ private:
     Station& st_;
     Settings& settings_;
     int box_depth_ = 0;   // boxes of its own up (platform::OwnBoxScope)
+    SettingsSaveBesideLoop save_;
 };
 
 }  // namespace qvx

@@ -1,6 +1,7 @@
 #include "settings_ui/settings_dialogs.h"
 
 #include <memory>
+#include <optional>
 
 #include "core/settings_store.h"
 #include "core/text_utils.h"
@@ -101,11 +102,38 @@ void LayoutFourBoxDialog(platform::Form& dialog, platform::Frame& frame, platfor
     cancel.SetCancel(true);
 }
 
-bool StoreFourBoxesAndSave(Station& st, std::array<std::string, 5>& values,
-                           platform::ControlArray<platform::TextBox>& boxes) {
-    const auto before = values;
+std::array<std::string, 5> FourBoxValues(std::array<std::string, 5> values,
+                                         platform::ControlArray<platform::TextBox>& boxes) {
     for (int n = 1; n <= 4; ++n) values[static_cast<size_t>(n)] = std::string(Trim(boxes(n).Text()));
-    return SaveStationSettings(st, [&] { values = before; });
+    return values;
+}
+
+void SettingsSaveBesideLoop::Start(Station& st, platform::Form& dialog, int& box_depth,
+                                   std::function<void(Settings&)> change, std::function<void(bool)> saved) {
+    running_ = true;
+    st.SaveSettingsBesideLoop(
+        change,
+        [&st, change](bool written) {
+            if (!written) return;
+            change(st.settings());
+            // The server link and the recordings the server replies set going read the saved
+            // values from now on.
+            st.ApplyLinkStationSettings();
+            st.clip_store().FollowStationStandard();
+            st.ApplyReplySettings();
+        },
+        [this, alive = std::weak_ptr<int>(alive_), &st, &dialog, &box_depth,
+         saved = std::move(saved)](const platform::IniStatus& status) {
+            const bool open = !alive.expired();
+            if (open) running_ = false;
+            if (!status.ok()) {
+                std::optional<platform::OwnBoxScope> scope;
+                if (open) scope.emplace(dialog, box_depth);
+                SettingsFileSaved(st, status, "QVX.INI");
+                return;
+            }
+            if (saved) saved(open);
+        });
 }
 
 void CloseOnDeactivate(platform::Form& dialog, const int& box_depth) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,25 @@ bool IsPortNumber(std::string_view port);
 // must not act on values the file could not keep.
 bool SaveStationSettings(Station& st, const std::function<void()>& put_back = {});
 
+// A settings dialog's Apply And Save with QVX.INI written beside the loop, so that the automation's
+// starts go out on time meanwhile (Station::SaveSettingsBesideLoop). `change` makes the dialog's
+// edits in the settings the file is written from and, once the file holds them, in the settings in
+// force, the server link and the replies following them; `saved` runs then for the windows that
+// show them, told whether the dialog is still open (to close it). A write that fails leaves every
+// setting as it was and is told in the save's box; the dialog stays open with its edits. While
+// the write runs, Running() holds and the dialog's Apply does nothing.
+class SettingsSaveBesideLoop {
+public:
+    bool Running() const { return running_; }
+    void Start(Station& st, platform::Form& dialog, int& box_depth, std::function<void(Settings&)> change,
+               std::function<void(bool dialog_open)> saved);
+
+private:
+    bool running_ = false;
+    // Let go of with the dialog: an outcome that comes after it closed leaves it alone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
 // The settings dialogs close themselves when the operator turns to another station window;
 // message boxes and the colour and font pickers are not station windows. While `box_depth` is
 // above 0 the dialog shows a box of its own (platform::OwnBoxScope) and stays open.
@@ -69,10 +89,9 @@ void LayoutFourBoxDialog(platform::Form& dialog, platform::Frame& frame, platfor
                          platform::ControlArray<platform::TextBox>& boxes, platform::CommandButton& ok,
                          platform::CommandButton& cancel);
 
-// Stores the four boxes' trimmed texts in values(1..4) and writes QVX.INI; when writing fails the
-// values are as they were and false is returned (the dialog stays open with its edits).
-bool StoreFourBoxesAndSave(Station& st, std::array<std::string, 5>& values,
-                           platform::ControlArray<platform::TextBox>& boxes);
+// `values` with the four boxes' trimmed texts in 1..4.
+std::array<std::string, 5> FourBoxValues(std::array<std::string, 5> values,
+                                         platform::ControlArray<platform::TextBox>& boxes);
 
 // The key filter of address boxes: digits, "." and Backspace pass.
 void FilterAddressKey(int& key_ascii);

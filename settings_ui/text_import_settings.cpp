@@ -167,14 +167,14 @@ void frmSetVSC::Form_Load() {
 }
 
 void frmSetVSC::cmdOK_Click() {
+    if (save_.Running()) return;
     if (cmbBP(1).ListIndex() == 0) {
         platform::OwnBoxScope scope(*this, box_depth_);
         st_.services().MsgBox(kIdStartRequired, platform::MsgButtons::OK, platform::MsgIcon::Critical,
                               st_.Text(kTextWarning));
         return;
     }
-    TextImportSettings& s = settings_.textImport;
-    const TextImportSettings before = s;
+    TextImportSettings s = settings_.textImport;
     s.ImportIDStart = ChosenValue(cmbBP(1), 0, s.ImportIDStart);
     s.ImportDescriptionStart = ChosenValue(cmbBP(2), 0, s.ImportDescriptionStart);
     s.ImportSOMStart = ChosenValue(cmbBP(3), 0, s.ImportSOMStart);
@@ -194,13 +194,9 @@ void frmSetVSC::cmdOK_Click() {
     s.ImportSOMFormat = ChosenValue(cmbFormat(1), 0, s.ImportSOMFormat);
     s.ImportEOMFormat = ChosenValue(cmbFormat(2), 0, s.ImportEOMFormat);
     // Not written: the settings in use stay those of QVX.INI, and the dialog keeps the choices.
-    bool saved = false;
-    {
-        platform::OwnBoxScope scope(*this, box_depth_);
-        saved = SaveStationSettings(st_, [&] { s = before; });
-    }
-    if (!saved) return;
-    Unload();
+    save_.Start(st_, *this, box_depth_, [s](Settings& all) { all.textImport = s; }, [this](bool open) {
+        if (open) Unload();
+    });
 }
 
 }  // namespace qvx

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "settings_ui/settings_dialogs.h"
 #include "station/station_parts.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
@@ -45,6 +46,7 @@ private:
     Station& st_;
     Settings& settings_;
     int box_depth_ = 0;   // boxes of its own up (platform::OwnBoxScope)
+    SettingsSaveBesideLoop save_;
 };
 
 }  // namespace qvx

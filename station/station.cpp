@@ -174,6 +174,13 @@ StationParts Station::Parts() {
 }
 
 Station::~Station() {
+    // A settings save under way beside the loop hands its outcome over while the windows that
+    // show the settings (and the dialog that asked) are still there.
+    try {
+        ini_writes_.Finish();
+    } catch (const std::exception& e) {
+        WriteLog(std::string("INI rewrite failed while QVX closed: ") + e.what());
+    }
     // The windows go before the link and the sockets whose tables they show; none of their
     // events reaches the station any more.
     if (main_) main_->AfterUnload = nullptr;
@@ -472,6 +479,32 @@ bool StationSettingsSaved(Station& st, const Settings& settings) {
 platform::IniStatus Station::SaveSettingsInOrder(const Settings& settings) {
     ini_writes_.Finish();
     return SaveSettings(settings);
+}
+
+void Station::SaveSettingsBesideLoop(std::function<void(Settings&)> change, std::function<void(bool)> settle,
+                                     std::function<void(const platform::IniStatus&)> told) {
+    auto copy = std::make_shared<Settings>();
+    auto status = std::make_shared<platform::IniStatus>();
+    ini_writes_.Add(platform::OffLoopQueue::Steps{
+        [this, copy, change = std::move(change)] {
+            *copy = settings_;
+            if (change) change(*copy);
+        },
+        [copy, status] {
+            // A failure of any kind is the dialog's to tell, as a file that would not take the write.
+            try {
+                *status = SaveSettings(*copy);
+            } catch (const std::exception& e) {
+                *status = platform::IniStatus::Fail(std::make_error_code(std::errc::io_error),
+                                                    "cannot write " + copy->paths.MainIniPath + ": " + e.what());
+            }
+        },
+        [status, settle = std::move(settle)] {
+            if (settle) settle(status->ok());
+        },
+        [status, told = std::move(told)] {
+            if (told) told(*status);
+        }});
 }
 
 }  // namespace qvx

@@ -158,6 +158,15 @@ public:
     // file kept them: the rewrites asked before it beside the loop are written first, so that
     // none of them overtakes it, or is lost to it.
     platform::IniStatus SaveSettingsInOrder(const Settings& settings);
+    // QVX.INI rewritten beside the loop, for a settings dialog's Apply that must not hold the
+    // automation while the file is written: after every rewrite asked before it, with the settings
+    // in force as `change` alters them at the moment the write starts (so an earlier save's values,
+    // or their putting back, are in it). `settle` runs on the loop once the file is written or not,
+    // before a later rewrite copies the settings: the caller puts the change in force there (it
+    // is not before) and changes no window. `told` follows in the same turn with the write's
+    // result, for the failure box and the windows that show the settings.
+    void SaveSettingsBesideLoop(std::function<void(Settings&)> change, std::function<void(bool written)> settle,
+                                std::function<void(const platform::IniStatus&)> told);
     const LocalSettings& local() const { return local_; }
     UserTable& users() { return users_; }
     const UserTable& users() const { return users_; }

@@ -59,6 +59,7 @@ TEST(SettingsFiles, EveryDialogTellsAFileItCouldNotWriteAndStaysOpen) {
         std::filesystem::create_directory(file);
         for (int i = 0; i < 4; ++i) t.services.QueueAnswer(platform::MsgAnswer::OK);
         ok->Click();
+        t.RunUntilIniWritten();
         t.Advance(10);
         const std::vector<std::string> boxes = t.BoxTexts();
         EXPECT_TRUE(t.st->dialogs().IsOpen(r.id));
@@ -119,6 +120,7 @@ TEST(SettingsFiles, GeneralSettingsThatCannotBeSavedLeaveTheStationAsItWas) {
     std::filesystem::create_directory(file);
     t.services.QueueAnswer(platform::MsgAnswer::OK);
     qvx_test::FrontClick(d.cmdOK);
+    t.RunUntilIniWritten();
     t.Advance(10);
     ASSERT_TRUE(t.st->dialogs().IsOpen(DialogId::SetGen));
     ASSERT_FALSE(t.BoxTexts().empty());
@@ -131,6 +133,7 @@ TEST(SettingsFiles, GeneralSettingsThatCannotBeSavedLeaveTheStationAsItWas) {
     std::filesystem::rename(kept, file);
     t.services.ClearBoxes();
     qvx_test::FrontClick(d.cmdOK);
+    t.RunUntilIniWritten();
     t.Advance(10);
     EXPECT_FALSE(t.st->dialogs().IsOpen(DialogId::SetGen));
     EXPECT_NE(t.st->settings().general.VideoStandardPal, before.VideoStandardPal);
@@ -168,6 +171,7 @@ TEST(SettingsFiles, NewFontsReachEveryOpenViewThatShowsThem) {
     t.services.QueueFont(lists);
     d.cmdFONT(2).Click();
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     t.Advance(100);
     ASSERT_FALSE(t.st->dialogs().IsOpen(DialogId::SetGen));
 
@@ -217,6 +221,7 @@ TEST(SettingsFiles, ANewDataEntryFontReachesTheEventEditorWhenItOpensAgain) {
     t.services.QueueFont(entry);
     d.cmdFONT(3).Click();
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     t.Advance(100);
     ASSERT_FALSE(t.st->dialogs().IsOpen(DialogId::SetGen));
 

@@ -85,3 +85,58 @@ TEST(OffLoopQueue, AWorkThatThrowsIsToldOnTheLoopAndTheNextStillRuns) {
     EXPECT_TRUE(second_done);
     EXPECT_EQ(q.seen, std::vector<std::string>{"second"});
 }
+
+// A work's `prepare` copies the program's state as the work starts, after the earlier work's
+// `settle` put its result in force, and the earlier `done` (which may show a box) comes only once
+// the next work started: a write that copies the settings at its start carries what the write
+// before it put in force, and the queue never waits for an operator's box.
+TEST(OffLoopQueue, TheNextWorkCopiesTheStateTheEarlierSettledAndDoneComesAfterItStarted) {
+    for (const bool by_loop : {true, false}) {
+        SCOPED_TRACE(by_loop ? "the loop's turns" : "Finish");
+        QueueOnLoop q;
+        int in_force = 0;   // the program's state, changed on the loop only
+        std::vector<std::string> on_loop;
+        int written[2] = {-1, -1};
+        for (int n = 0; n < 2; ++n) {
+            auto copy = std::make_shared<int>(0);
+            const std::string name = n == 0 ? "first" : "second";
+            q.queue.Add(platform::OffLoopQueue::Steps{
+                [&, copy, name] {
+                    *copy = in_force;
+                    on_loop.push_back(name + " prepare");
+                },
+                [&written, copy, n] { written[n] = *copy; },
+                [&, name, n] {
+                    in_force = 10 * (n + 1);
+                    on_loop.push_back(name + " settle");
+                },
+                [&, name] { on_loop.push_back(name + " done"); }});
+        }
+        if (by_loop) {
+            q.RunUntilDone();
+        } else {
+            q.queue.Finish();
+        }
+        EXPECT_EQ(on_loop, (std::vector<std::string>{"first prepare", "first settle", "second prepare", "first done",
+                                                      "second settle", "second done"}));
+        EXPECT_EQ(written[0], 0);
+        EXPECT_EQ(written[1], 10);   // the second copied what the first put in force
+        EXPECT_EQ(in_force, 20);
+    }
+}
+
+// A work whose `settle` throws still lets the next work start; the exception reaches the loop
+// and that work's `done` is let go of.
+TEST(OffLoopQueue, ASettleThatThrowsIsToldOnTheLoopAndTheNextStillRuns) {
+    QueueOnLoop q;
+    bool first_done = false;
+    bool second_done = false;
+    q.queue.Add(platform::OffLoopQueue::Steps{{}, [] {}, [] { throw std::runtime_error("bad value"); },
+                                              [&] { first_done = true; }});
+    q.queue.Add([&] { q.Note("second"); }, [&] { second_done = true; });
+    EXPECT_THROW(q.queue.Finish(), std::runtime_error);
+    EXPECT_FALSE(first_done);
+    q.queue.Finish();
+    EXPECT_TRUE(second_done);
+    EXPECT_EQ(q.seen, std::vector<std::string>{"second"});
+}

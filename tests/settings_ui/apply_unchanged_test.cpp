@@ -36,6 +36,7 @@ void PressOK(SettingsStation& t, DialogId id) {
     auto* ok = dynamic_cast<platform::CommandButton*>(f->FindControl("cmdOK"));
     ASSERT_NE(ok, nullptr);
     ok->Click();
+    t.RunUntilIniWritten();
 }
 
 }  // namespace

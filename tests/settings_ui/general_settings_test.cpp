@@ -116,6 +116,7 @@ TEST(GeneralSettings, TheRedundancyControlsFollowTheBoxAndTheRole) {
     EXPECT_FALSE(d.txtEBMaster(1).Enabled());
     EXPECT_EQ(d.txtEBMaster(1).Text(), "10.1.1.1");
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     // The contents of the disabled boxes are stored all the same.
     EXPECT_EQ(t.IniValue("General_Settings", "EventBase_Master_IP_1"), "10.1.1.1");
     EXPECT_EQ(t.IniValue("General_Settings", "EventBase_Master"), "0");
@@ -136,6 +137,7 @@ TEST(GeneralSettings, AStationRoleTakesEffectAtOnce) {
         if (r.redundancy) d.chkEBRedEnable.Click();
         d.optEBRedundancy(r.role).SetValue(true);
         d.cmdOK.Click();
+        t.RunUntilIniWritten();
         EXPECT_EQ(t.st->run.MasterActive, r.master_active);
         EXPECT_EQ(t.st->CheckMasterStation(false), r.master_active);
     }
@@ -164,6 +166,7 @@ TEST(GeneralSettings, StoringTheSettingsLeavesATakenOverAutomationRunning) {
         ASSERT_EQ(d.chkEBRedEnable.Value(), 1);
         if (r.new_role != 0) d.optEBRedundancy(r.new_role).Click();
         d.cmdOK.Click();
+        t.RunUntilIniWritten();
         EXPECT_EQ(t.st->run.MasterActive, r.master_active);
     }
 }
@@ -206,6 +209,7 @@ TEST(GeneralSettings, NtscToPalChangesTheFrameArithmeticAtOnce) {
     d.SSTab1.UserSelectTab(3);
     d.chkPAL.Click();
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_EQ(g.VideoStandardPal, true);
     EXPECT_EQ(qvx::CalcTimecode(qvx::StandardOf(g.VideoStandardPal), "00:00:00;24", "00:00:00;01", qvx::TimecodeOp::Add), "00:00:01;00");
     EXPECT_EQ(clip_store_eom(), "00:00:01;00");
@@ -239,6 +243,7 @@ TEST(GeneralSettings, TimecodeBoxesChangeOnlyThroughAcceptedKeys) {
         EXPECT_EQ(b.box->Text(), typed);
     }
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_EQ(t.IniValue("General_Settings", "Default_Duration_3").substr(0, 1), "1");
 }
 
@@ -251,12 +256,14 @@ TEST(GeneralSettings, KillDayBoxesTakeDigitsAndAnEmptyOrTooLargeBoxKeepsItsSetti
     EXPECT_EQ(d.txtKillDays.Text(), "45");
     d.txtAddKillDays.SetText("");
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_EQ(t.st->settings().general.EventBaseKillDays, 45);
     EXPECT_EQ(t.st->settings().general.AddIDKillDays, 0);
     t.st->settings().general.AddIDKillDays = 7;
     frmSetGen& again = OpenGen(t);
     again.txtAddKillDays.SetText("40000");
     again.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_EQ(t.st->settings().general.AddIDKillDays, 7);
 
     // A paste goes past the key filter: a text that is no whole number keeps the setting too.
@@ -270,6 +277,7 @@ TEST(GeneralSettings, KillDayBoxesTakeDigitsAndAnEmptyOrTooLargeBoxKeepsItsSetti
         pasted.txtAddKillDays.UserSetText(r.pasted);
         EXPECT_EQ(pasted.txtAddKillDays.Text(), r.pasted);
         pasted.cmdOK.Click();
+        t.RunUntilIniWritten();
         EXPECT_EQ(t.st->settings().general.AddIDKillDays, r.stored);
     }
 }
@@ -288,6 +296,7 @@ TEST(GeneralSettings, AStoredValueWithoutAListEntryIsKept) {
     EXPECT_EQ(d.cmbEBYellow.ListIndex(), -1);
     EXPECT_EQ(d.cmbUDP.ListIndex(), -1);
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_EQ(t.IniValue("General_Settings", "SV_Max_Record_Duration"), "0");
     EXPECT_EQ(t.IniValue("General_Settings", "Search_Knob_Com_Port"), "30");
     EXPECT_EQ(t.IniValue("General_Settings", "EventBase_Yellow_Time"), "30");
@@ -306,6 +315,7 @@ TEST(GeneralSettings, ChannelCountListsStoreTheirNumbers) {
     d.cmbQCCount.UserSelect(2);
     d.cmbUDP.UserSelect(4);
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_EQ(g.QCChannels, 12);
     EXPECT_EQ(g.GangChannels, 32);
     EXPECT_EQ(g.SVUDPAddress, "5");
@@ -356,6 +366,7 @@ TEST(GeneralSettings, PickedColoursAndFontsAreStoredOnlyByApplyAndSave) {
     d.SSTab1.UserSelectTab(3);
     d.txtSLN(1).SetText("  Night  ");
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     const qvx::GeneralSettings& g = t.st->settings().general;
     EXPECT_EQ(g.SpotBaseColors[4], platform::Rgb(10, 20, 30));
     EXPECT_EQ(g.EventBaseColors[3], 16384);
@@ -406,6 +417,7 @@ TEST(GeneralSettingsController, ThePortReopensOnItsNewNumber) {
     d.chkSEARCH.Click();
     d.cmbSEARCH.UserSelect(2);
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_FALSE(t.IsOpen(DialogId::SetGen));
     EXPECT_TRUE(t.st->comSearch().PortOpen());
     EXPECT_EQ(t.st->comSearch().CommPort(), 3);
@@ -419,6 +431,7 @@ TEST(GeneralSettingsController, ThePortReopensOnItsNewNumber) {
     again.SSTab1.UserSelectTab(3);
     again.chkSEARCH.Click();
     again.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_FALSE(t.st->comSearch().PortOpen());
     EXPECT_EQ(t.IniValue("General_Settings", "Search_Knob_Enabled"), "0");
 }
@@ -439,6 +452,7 @@ TEST(GeneralSettingsController, AMissingDeviceIsReportedTheBoxClearedAndNothingS
         on.SSTab1.UserSelectTab(3);
         qvx_test::FrontClick(on.chkSEARCH);
         qvx_test::FrontClick(on.cmdOK);
+        t.RunUntilIniWritten();
         ASSERT_TRUE(t.st->comSearch().PortOpen());
         const std::string before = t.Ini();
         const bool master_before = t.st->run.MasterActive;
@@ -452,6 +466,7 @@ TEST(GeneralSettingsController, AMissingDeviceIsReportedTheBoxClearedAndNothingS
         qvx_test::FrontClick(d.chkPAL);
         t.services.QueueAnswer(MsgAnswer::OK);
         qvx_test::FrontClick(d.cmdOK);
+        t.RunUntilIniWritten();
         ASSERT_EQ(t.services.Boxes().size(), 1u);
         const std::string& text = t.services.Boxes()[0].box.text;
         const std::string tail = " (Search knob com Port  4).  Search knob will be disabled.";
@@ -481,6 +496,7 @@ TEST(GeneralSettingsController, AMissingDeviceIsReportedTheBoxClearedAndNothingS
             EXPECT_EQ(t.IniValue("General_Settings", "EventBase_Redundancy"), "0");
         } else {
             qvx_test::FrontClick(d.cmdOK);
+            t.RunUntilIniWritten();
             EXPECT_FALSE(t.IsOpen(DialogId::SetGen));
             EXPECT_EQ(t.IniValue("General_Settings", "Search_Knob_Enabled"), "0");
             EXPECT_EQ(t.IniValue("General_Settings", "Video_Standard"), "PAL");
@@ -575,6 +591,7 @@ TEST(GeneralSettingsController, AnAlarmWhileThePortMessageIsUpClosesTheDialogUns
         return MsgAnswer::OK;
     });
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_TRUE(told);
     EXPECT_FALSE(t.IsOpen(DialogId::SetGen));
     EXPECT_FALSE(t.st->settings().general.SearchKnobEnabled);

@@ -92,6 +92,7 @@ TEST(ReplySettings, ASavedDurationAndKillDaysAreWhatTheNextCrashRecordingUses) {
     ASSERT_EQ(d->txtCrashDur.Text(), "01:15:00;00");
     d->txtAddKillDays.SetText("5");
     d->cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_EQ(t.st->conversations().FollowUp().Settings.crash_record_duration, "01:15:00;00");
     EXPECT_EQ(t.st->conversations().FollowUp().Settings.add_id_kill_days, 5);
 
@@ -145,6 +146,7 @@ TEST(ReplySettings, ASavedStationAddressAndFrameRateAreWhatGoesToTheServer) {
     d->cmbUDP.UserSelect(4);
     d->chkRecTerm.Click();
     d->cmdOK.Click();
+    t.RunUntilIniWritten();
     ASSERT_FALSE(t.st->dialogs().IsOpen(qvx::DialogId::SetGen));
 
     sent = trim_sent();

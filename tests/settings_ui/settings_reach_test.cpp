@@ -250,6 +250,7 @@ TEST(SettingsReach, SplitDurationsReachAnOpenSegmentingViewsSplitPage) {
     d.txtSEGDur(1).UserKey('7', 0, '7');   // 00:00:05;00 becomes 00:00:07;00
     ASSERT_EQ(d.txtSEGDur(1).Text(), "00:00:07;00");
     d.cmdOK.Click();
+    s.t.RunUntilIniWritten();
     ASSERT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetGen));
     ASSERT_EQ(s.t.st->settings().general.SegmentingSplitDurations[1], "00:00:07;00");
 
@@ -372,6 +373,7 @@ TEST(SettingsReach, ChannelDeckAndGpiLabelsReachTheOpenEventList) {
     auto& gpi = s.OpenDialog<qvx::frmSetGPI>(s.t.w().menuSetGPI, DialogId::SetGPI);
     gpi.txtLB(1).SetText("Tally");
     gpi.cmdOK.Click();
+    s.t.RunUntilIniWritten();
     ASSERT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetGPI));
     EXPECT_EQ(devices(), "Sport Ü2/Deck Ä/Tally");
 }
@@ -397,6 +399,7 @@ TEST(SettingsReach, GeneralApplyListsTheEventsAgainOnlyForTheirColours) {
     auto& d = s.OpenDialog<qvx::frmSetGen>(s.t.w().menuSetGen, DialogId::SetGen);
     d.chkUpperID.Click();
     d.cmdOK.Click();
+    s.t.RunUntilIniWritten();
     ASSERT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetGen));
     EXPECT_EQ(list->gridEvent.TextMatrix(1, 4), "unlisted") << "a setting the list does not show listed it again";
 
@@ -405,6 +408,7 @@ TEST(SettingsReach, GeneralApplyListsTheEventsAgainOnlyForTheirColours) {
     s.t.services.QueueColor(platform::Rgb(10, 20, 30));
     again.cmdEVCOLOR(1).Click();   // the list's background
     again.cmdOK.Click();
+    s.t.RunUntilIniWritten();
     ASSERT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetGen));
     ASSERT_EQ(s.t.st->settings().general.EventBaseColors[1], platform::Rgb(10, 20, 30));
     EXPECT_EQ(list->gridEvent.TextMatrix(1, 4), "News");
@@ -425,6 +429,7 @@ TEST(SettingsReach, ANewNetworkCardAddressIsNamedAsTakingEffectAtTheNextStart) {
         d.txtIP(1).SetText(r.typed);
         if (r.told) s.t.services.QueueAnswer(MsgAnswer::OK);
         d.cmdOK.Click();
+        s.t.RunUntilIniWritten();
         EXPECT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetNic));
         EXPECT_EQ(s.t.st->settings().general.NetworkCardIp[1], r.typed);
         if (!r.told) {
@@ -473,6 +478,7 @@ TEST(SettingsReach, AControllerSwitchThatCannotBeSavedLeavesTheControllerAsItWas
         qvx_test::BlockFile(t.home / "QVX.INI");
         t.services.QueueAnswer(MsgAnswer::OK);
         d->cmdOK.Click();
+        t.RunUntilIniWritten();
         ASSERT_NE(t.services.LastBox(), nullptr);
         EXPECT_NE(t.services.LastBox()->text.find("could not be saved to QVX.INI"), std::string::npos);
         EXPECT_TRUE(t.st->dialogs().IsOpen(DialogId::SetGen));
@@ -511,6 +517,7 @@ TEST(SettingsReach, AControllerPortThatCannotBePutBackIsTold) {
     t.services.QueueAnswer(MsgAnswer::OK);
     t.services.QueueAnswer(MsgAnswer::OK);
     d->cmdOK.Click();
+    t.RunUntilIniWritten();
     std::vector<std::string> texts;
     for (const auto& b : t.services.Boxes()) texts.push_back(b.box.text);
     ASSERT_EQ(texts.size(), 2u);
@@ -547,6 +554,7 @@ TEST(SettingsReach, AControllerPortFailureLeavesTheStationOnTheSavedValues) {
     if (d->chkSEARCH.Value() != 1) d->chkSEARCH.Click();
     t.services.QueueAnswer(MsgAnswer::OK);
     d->cmdOK.Click();
+    t.RunUntilIniWritten();
     ASSERT_NE(t.services.LastBox(), nullptr);
     EXPECT_NE(t.services.LastBox()->text.find("Search knob will be disabled"), std::string::npos);
     EXPECT_FALSE(t.st->settings().general.VideoStandardPal);
@@ -582,6 +590,7 @@ TEST(SettingsReach, WhileThePortFailureIsShownTheStationRunsByTheSavedValues) {
         return MsgAnswer::OK;
     });
     d->cmdOK.Click();
+    t.RunUntilIniWritten();
     t.services.SetOnBox({});
     ASSERT_TRUE(shown);
     EXPECT_FALSE(pal_in_memory);
@@ -616,6 +625,7 @@ TEST(SettingsReach, ASaveThatFailsPutsTheSettingsBackBeforeTheOperatorIsTold) {
         return MsgAnswer::OK;
     });
     d->cmdOK.Click();
+    t.RunUntilIniWritten();
     ASSERT_TRUE(told);
     EXPECT_FALSE(master_while_told);
     EXPECT_EQ(role_while_told, 2);

@@ -76,6 +76,7 @@ TEST(NetworkCards, ACardAddressNotOnThisComputerOpensTheDialogAtStartUp) {
     d->txtIP(1).SetText("127.0.0.1");
     t.services.QueueAnswer(MsgAnswer::OK);
     d->cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_EQ(t.st->settings().general.NetworkCardIp[1], "127.0.0.1");
     EXPECT_EQ(qvx::ReadIni((t.home / "QVX.INI").string(), "Network_Settings", "Network_Card_1_IP_Address", ""),
               "127.0.0.1");
@@ -89,6 +90,7 @@ TEST(NetworkCards, SaveStoresTrimmedAddressesAndAnEmptyCardIsNotInUse) {
     d.txtIP(3).SetText(" 127.0.0.3 ");
     t.services.QueueAnswer(MsgAnswer::OK);
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_FALSE(t.IsOpen(DialogId::SetNic));
     EXPECT_EQ(t.BoxTexts(), std::vector<std::string>{std::string(qvx::kCardsTakeEffectAtRestart)});
     EXPECT_EQ(t.st->settings().general.NetworkCardIp[2], "");
@@ -107,6 +109,7 @@ TEST(NetworkCards, AMalformedAddressIsRefusedAndNothingIsSaved) {
         d.txtIP(4).SetText(address);
         t.services.QueueAnswer(MsgAnswer::OK);
         d.cmdOK.Click();
+        t.RunUntilIniWritten();
         ASSERT_EQ(t.services.Boxes().size(), 1u);
         EXPECT_EQ(t.services.Boxes()[0].box.title, "Warning!");
         EXPECT_NE(t.services.Boxes()[0].box.text.find("Card 4 Address \"" + address + "\""), std::string::npos)
@@ -182,6 +185,7 @@ TEST(SettingsDialogs, AFailedSaveIsShownAndTheDialogStaysOpenWithItsEdits) {
     t.BreakSettingsFile();
     t.services.QueueAnswer(MsgAnswer::OK);
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     ASSERT_EQ(t.services.Boxes().size(), 1u);
     EXPECT_NE(t.services.Boxes()[0].box.text.find("could not be saved"), std::string::npos);
     EXPECT_TRUE(t.IsOpen(DialogId::SetOrvik));
@@ -231,6 +235,7 @@ TEST(SettingsDialogs, TheirOwnBoxesLeaveThemOpenWithWhatWasTyped) {
         auto* ok = dynamic_cast<platform::CommandButton*>(f->FindControl("cmdOK"));
         ASSERT_NE(ok, nullptr);
         qvx_test::FrontClick(*ok);
+        t.RunUntilIniWritten();
         t.services.SetOnBox(nullptr);
         t.Advance(10);
         ASSERT_EQ(t.services.Boxes().size(), 1u);
@@ -256,6 +261,7 @@ TEST(Orvik, AFreshStationShowsTheDefaultTitlesAndSaveRenamesTheSearchMenuAtOnce)
     d.txtUF(1).SetText("  Client  ");
     d.txtUF(3).SetText("");
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_FALSE(t.IsOpen(DialogId::SetOrvik));
     EXPECT_EQ(t.st->settings().general.UserFieldTitles[1], "Client");
     EXPECT_EQ(t.st->settings().general.UserFieldTitles[3], "");
@@ -312,6 +318,7 @@ TEST(GPI, EditsOfEveryUnitRoundTripThroughQvxIni) {
     EXPECT_EQ(d.txtPT(3).Text(), "91");
     d.txtPT(3).SetText("");
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_FALSE(t.IsOpen(DialogId::SetGPI));
     EXPECT_EQ(t.IniValue("GPI 2", "GPI_Key_Lock"), "1");
     EXPECT_EQ(t.IniValue("GPI 1", "GPI_Key_Lock"), "0");
@@ -343,6 +350,7 @@ TEST(GPI, ANameQvxIniCannotHoldIsRefusedNotSavedAsQuestionMarks) {
     d.txtOUT(4, 36).SetText("Свет");
     t.services.QueueAnswer(MsgAnswer::OK);
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     ASSERT_EQ(t.services.Boxes().size(), 1u);
     const std::string& text = t.services.Boxes()[0].box.text;
     EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
@@ -357,6 +365,7 @@ TEST(GPI, ANameQvxIniCannotHoldIsRefusedNotSavedAsQuestionMarks) {
     t.services.ClearBoxes();
     d.txtOUT(4, 36).SetText("Lumière");
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_TRUE(t.services.Boxes().empty());
     EXPECT_FALSE(t.IsOpen(DialogId::SetGPI));
     qvx::Settings back;
@@ -373,6 +382,7 @@ TEST(GPI, AFiveDigitPortIsTypedAndStoredWhole) {
     d.txtPT(1).UserTyped("403419");
     EXPECT_EQ(d.txtPT(1).Text(), "40341");
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_FALSE(t.IsOpen(DialogId::SetGPI));
     EXPECT_EQ(t.IniValue("GPI 1", "GPI_Port"), "40341");
 }
@@ -393,6 +403,7 @@ TEST(GPI, MalformedAddressesAndPortsAreRefusedOnTheirUnitsTab) {
         d.txtPT(r.unit).SetText(r.port);
         t.services.QueueAnswer(MsgAnswer::OK);
         d.cmdOK.Click();
+        t.RunUntilIniWritten();
         ASSERT_EQ(t.services.Boxes().size(), 1u);
         EXPECT_NE(t.services.Boxes()[0].box.text.find(r.complaint), std::string::npos) << t.services.Boxes()[0].box.text;
         EXPECT_TRUE(t.IsOpen(DialogId::SetGPI));
@@ -409,6 +420,7 @@ TEST(GPI, ANumberOutsideTheListsShowsNoEntryAndIsKept) {
     EXPECT_EQ(d.cmbNIC(3).ListIndex(), -1);
     EXPECT_EQ(d.cmbNUM(3).ListIndex(), -1);
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_EQ(t.IniValue("GPI 3", "GPI_Nic_Card"), "7");
     EXPECT_EQ(t.IniValue("GPI 3", "GPI_Number"), "0");
 }

@@ -110,6 +110,7 @@ TEST(TextImportSettings, ApplyWritesTheChoicesAndTheDialogShowsThemAgain) {
     d.cmbBP(9).UserSelect(200);
     d.cmbLen(9).UserSelect(8);
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_FALSE(t.IsOpen(DialogId::SetVSC));
     EXPECT_TRUE(t.services.Boxes().empty());
     const std::string golden = station_test::ReadFile(GoldenPath("vsc_settings_applied.INI"));
@@ -134,6 +135,7 @@ TEST(TextImportSettings, AnIdWithoutAStartIsRefusedAndNothingIsStored) {
     d.cmbBP(1).UserSelect(0);   // ID "Disabled"
     t.services.QueueAnswer(MsgAnswer::OK);
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     ASSERT_EQ(t.services.Boxes().size(), 1u);
     const platform::MessageBoxRequest& box = t.services.Boxes()[0].box;
     EXPECT_EQ(box.text, "You are required to have a Start Byte for the ID column as this field is required.");
@@ -172,6 +174,7 @@ TEST(TextImportSettings, LeavingForgetsAndHandEditedValuesStay) {
     auto& third = t.Open<frmSetVSC>(DialogId::SetVSC);
     third.cmbBP(1).UserSelect(12);
     third.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_EQ(t.IniValue("VSC_Settings", "ID_Start"), "12");
     EXPECT_EQ(t.IniValue("VSC_Settings", "ID_Length"), "40");
     EXPECT_EQ(t.IniValue("VSC_Settings", "SOM_Format"), "9");
@@ -186,6 +189,7 @@ TEST(TextImportSettings, AFailedSaveKeepsTheSettingsAndTheDialog) {
     t.BreakSettingsFile();
     t.services.QueueAnswer(MsgAnswer::OK);
     d.cmdOK.Click();
+    t.RunUntilIniWritten();
     EXPECT_TRUE(t.IsOpen(DialogId::SetVSC));
     EXPECT_EQ(t.st->settings().textImport.ImportIDStart, 20);
 }

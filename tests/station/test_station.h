@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -78,6 +79,16 @@ public:
             Advance(5);
         }
         return done();
+    }
+
+    // Turns of the station's loop, its clock standing still, until every INI rewrite asked beside
+    // the loop (a settings Apply's QVX.INI among them) is written and its outcome handed back to
+    // the loop, where the steps after the save run.
+    void RunUntilIniWritten() {
+        for (int i = 0; i < 20000 && st && st->ini_writes().Running(); ++i) {
+            Advance(0);
+            if (st->ini_writes().Running()) std::this_thread::sleep_for(std::chrono::microseconds(250));
+        }
     }
 
     // The activity log of the day.
