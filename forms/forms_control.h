@@ -86,6 +86,9 @@ enum class ControlKind {
 };
 const char* KindName(ControlKind kind);
 
+// How a control aligns text in its box.
+enum class Alignment { Left = 0, Right = 1, Center = 2 };
+
 // What changed, as told to observers. a and b narrow it down where it helps the renderer
 // (a grid cell's row and column, a list item, a tree node id, a tab or panel number).
 enum class Prop {
