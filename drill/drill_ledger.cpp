@@ -693,6 +693,90 @@ bool StartLedger::RerunAfterRestart(const Entry& e) const {
     return false;
 }
 
+bool StartLedger::SplitBySender(const Entry& e) {
+    if (e.firsts.size() < 2) return false;
+    for (size_t a = 0; a < e.firsts.size(); ++a) {
+        if (e.firsts[a].sender == 0) return false;
+        for (size_t b = a + 1; b < e.firsts.size(); ++b)
+            if (e.firsts[a].sender == e.firsts[b].sender) return false;
+    }
+    return true;
+}
+
+int StartLedger::StationAt(int known, double at) const {
+    if (known != 0) return known;
+    // The master is down from its kill until it is started again: only the backup sends.
+    for (const double k : kills_) {
+        if (at < k) continue;
+        bool up_again = false;
+        for (const auto& [station, r] : restarts_) up_again = up_again || (station == 1 && r > k && r <= at);
+        if (!up_again) return 2;
+    }
+    // The backup runs nothing until it takes over, and nothing once it handed back.
+    double took = -1e18, gave = -1e18;
+    for (const double t : takeovers_)
+        if (t <= at) took = std::max(took, t);
+    for (const double t : handbacks_)
+        if (t <= at) gave = std::max(gave, t);
+    if (took < -1e17 || gave >= took) return 1;
+    return 0;
+}
+
+namespace {
+// The backup's catch-up on taking over runs what its copy does not mark as run at its scheduler's
+// next tick (10 ms): its first block reaches the server within this of the takeover.
+constexpr double kCatchUpSeconds = 2.0;
+// The backup sees the first answer of a copy a round trip of the link after the master took the
+// table it copies (the rig delivers a datagram a step, a millisecond, after it is sent).
+constexpr double kCopyAnswerSeconds = 0.01;
+// A block reaches its server a step or two after the station's tick sent it.
+constexpr double kDeliverySeconds = 0.1;
+// The backup yields within seconds of the master's restart (its first answer, then the next tick).
+constexpr double kYieldWithinSeconds = 30.0;
+}  // namespace
+
+std::string StartLedger::HandoverWindow(int first_station, double first, int second_station, double second) const {
+    char b[320];
+    // At a kill: the master's run came after the backup's last whole copy before the kill began,
+    // so the backup's table did not mark it, and the backup ran it as it took the automation over.
+    for (const double k : kills_) {
+        if (!(first < k && second > k)) continue;
+        if (StationAt(first_station, first) != 1 || StationAt(second_station, second) != 2) continue;
+        const std::pair<double, double>* last = nullptr;
+        for (const auto& c : copies_)
+            if (c.second <= k && (!last || c.second > last->second)) last = &c;
+        if (!last || first < last->first - kCopyAnswerSeconds) continue;
+        double took = -1;
+        for (const double t : takeovers_)
+            if (t > k && t <= second + kDeliverySeconds && t > took) took = t;
+        if (took < 0 || second - took > kCatchUpSeconds) continue;
+        std::snprintf(b, sizeof b,
+                      "the master ran it %.1f s before it was killed, after the backup's last whole copy of its table began "
+                      "(%.1f s before the kill), and the backup ran it %.1f s after taking over",
+                      k - first, k - last->first, std::max(0.0, second - took));
+        return b;
+    }
+    // At a restart: the master, started again, keeps no record of the backup's runs, and the backup
+    // runs the automation until its first tick after the master answers.
+    const int a = StationAt(first_station, first), z = StationAt(second_station, second);
+    if (a == 0 || z == 0 || a == z) return "";
+    for (const auto& [station, r] : restarts_) {
+        if (station != 1 || first < r) continue;
+        double yielded = -1;
+        for (const double t : handbacks_)
+            if (t > r && (yielded < 0 || t < yielded)) yielded = t;
+        if (yielded < 0 || yielded - r > kYieldWithinSeconds || second > yielded + kDeliverySeconds) continue;
+        bool killed_between = false;
+        for (const double k : kills_) killed_between = killed_between || (k > r && k < second);
+        if (killed_between) continue;
+        std::snprintf(b, sizeof b,
+                      "the master, started again %.1f s before, and the backup, yielding only %.1f s after, both ran it",
+                      first - r, yielded - second);
+        return b;
+    }
+    return "";
+}
+
 namespace {
 
 // The block that runs a command's clip, by its name in the findings.
@@ -879,10 +963,13 @@ std::vector<std::string> StartLedger::WhatWasWrong(const Entry& e, size_t run_in
     if (has_id && first.kind == want && first.id != id)
         wrong.push_back("sent under the ID \"" + first.id + "\", not the day's ID \"" + id + "\"");
     const double at = e.received[run_index];
+    // Two stations that took one start send their blocks interleaved: each run is its sender's.
+    const int sender = SplitBySender(e) ? first.sender : 0;
+    const auto ours = [&](const ServerReceipt& r) { return sender == 0 || r.sender == 0 || r.sender == sender; };
     const auto after_first = [&](double t) { return t >= at - 0.001 && t <= at + 30.0; };
     const DrillServerKind run = RunKindOf(p.command);
     for (const ServerReceipt& r : e.run_blocks)
-        if (after_first(r.run_seconds) && r.kind != DrillServerKind::None && r.kind != run) {
+        if (ours(r) && after_first(r.run_seconds) && r.kind != DrillServerKind::None && r.kind != run) {
             wrong.push_back("its clip run by " + DrillBlockName(r.kind) + ", not " + DrillBlockName(run));
             break;
         }
@@ -890,10 +977,10 @@ std::vector<std::string> StartLedger::WhatWasWrong(const Entry& e, size_t run_in
         // A record's out point is its duration, to the frame (the drill's events use no preset
         // time code), and it comes before its record command.
         const auto out = std::find_if(e.outs.begin(), e.outs.end(), [&](const ServerReceipt& r) {
-            return r.channel == e.due.channel && after_first(r.run_seconds);
+            return r.channel == e.due.channel && ours(r) && after_first(r.run_seconds);
         });
         const bool recorded = std::any_of(e.run_blocks.begin(), e.run_blocks.end(), [&](const ServerReceipt& r) {
-            return r.kind == DrillServerKind::Record && after_first(r.run_seconds);
+            return r.kind == DrillServerKind::Record && ours(r) && after_first(r.run_seconds);
         });
         if (out == e.outs.end() && recorded)
             wrong.push_back("recorded with no out point 44 15");
@@ -903,15 +990,15 @@ std::vector<std::string> StartLedger::WhatWasWrong(const Entry& e, size_t run_in
                             (p.timecode_type == 1 ? "preset plus its duration " : "duration ") + want);
     }
     if (has_id && first.kind == want) {
-        const std::vector<std::string> steps = StepsWrong(e, e.steps, e.due.channel, at, id, "its ");
+        const std::vector<std::string> steps = StepsWrong(e, e.steps, e.due.channel, at, id, "its ", sender);
         wrong.insert(wrong.end(), steps.begin(), steps.end());
         // A clip run needs its clip named: a record's cue-up and clip fields, a play's load.
         const bool ran = std::any_of(e.run_blocks.begin(), e.run_blocks.end(), [&](const ServerReceipt& r) {
-            return r.kind == run && after_first(r.run_seconds);
+            return r.kind == run && ours(r) && after_first(r.run_seconds);
         });
         const auto came = [&](std::initializer_list<DrillServerKind> kinds) {
             return std::any_of(e.steps.begin(), e.steps.end(), [&](const ServerReceipt& r) {
-                return after_first(r.run_seconds) && std::find(kinds.begin(), kinds.end(), r.kind) != kinds.end();
+                return ours(r) && after_first(r.run_seconds) && std::find(kinds.begin(), kinds.end(), r.kind) != kinds.end();
             });
         };
         if (ran && run == DrillServerKind::Record && !came({DrillServerKind::CueUp, DrillServerKind::CueUpAt}))
@@ -925,7 +1012,7 @@ std::vector<std::string> StartLedger::WhatWasWrong(const Entry& e, size_t run_in
 }
 
 std::vector<std::string> StartLedger::StepsWrong(const Entry& e, const std::vector<ServerReceipt>& steps, int channel, double at,
-                                                 const std::string& id, const std::string& who) const {
+                                                 const std::string& id, const std::string& who, int sender) const {
     std::vector<std::string> wrong;
     const auto plan = plans_.find(e.due.event);
     if (plan == plans_.end()) return wrong;
@@ -936,6 +1023,7 @@ std::vector<std::string> StartLedger::StepsWrong(const Entry& e, const std::vect
     int numbered = 0;
     for (const ServerReceipt& r : steps) {
         if (r.channel != channel || r.run_seconds < at - 0.001 || r.run_seconds > at + 30.0) continue;
+        if (sender != 0 && r.sender != 0 && r.sender != sender) continue;
         const std::string name = who + DrillBlockName(r.kind);
         const auto names = [&](const std::string& want) {
             const char* verb = r.kind == DrillServerKind::ClipFields ? " name \"" : " names \"";
@@ -1049,12 +1137,16 @@ std::string StartLedger::PartnerFinding(const Entry& e, size_t run_index, bool& 
     const int command = CommandOf(e);
     // The copies of this run: those from a couple of seconds before its first block up to the
     // next run's.
+    // next run's; where two stations took the start, those of this run's sender from a couple of
+    // seconds before its first block on.
     const double first = e.received[run_index];
-    const double from = run_index == 0 ? -1e18 : first - 2.0;
-    const double to = run_index + 1 < e.received.size() ? e.received[run_index + 1] - 2.0 : 1e18;
+    const int sender = SplitBySender(e) ? e.firsts[run_index].sender : 0;
+    const auto ours = [&](const ServerReceipt& r) { return sender == 0 || r.sender == 0 || r.sender == sender; };
+    const double from = run_index == 0 && sender == 0 ? -1e18 : first - 2.0;
+    const double to = run_index + 1 < e.received.size() && sender == 0 ? e.received[run_index + 1] - 2.0 : 1e18;
     std::vector<ServerReceipt> copies;
     for (const ServerReceipt& r : e.partner)
-        if (r.run_seconds >= from && r.run_seconds < to) copies.push_back(r);
+        if (ours(r) && r.run_seconds >= from && r.run_seconds < to) copies.push_back(r);
     if (!PartnerCopies(command))
         return copies.empty() ? "" : name + " received it, and its protect settings give the partner no copy of it";
     if (copies.size() > 1) {
@@ -1085,19 +1177,19 @@ std::string StartLedger::PartnerFinding(const Entry& e, size_t run_index, bool& 
         const std::string id =
             DrillOwedId(copy.kind == DrillServerKind::IdQuery ? p.ids[weekday] + kDrillProtectAppend : p.ids[weekday], DomainOf(partner));
         if (copy.id != id) return name + " received the ID \"" + copy.id + "\", not \"" + id + "\"";
-        if (const std::vector<std::string> steps = StepsWrong(e, e.partner_steps, partner, copy.run_seconds, id, name + "'s ");
+        if (const std::vector<std::string> steps = StepsWrong(e, e.partner_steps, partner, copy.run_seconds, id, name + "'s ", sender);
             !steps.empty())
             return steps.front();
     }
     for (const ServerReceipt& r : e.outs)
         if (const std::string want = DrillTimecodeLabel(OwedOutSeconds(p), DomainOf(partner));
-            r.channel == partner && in_run(r.run_seconds) && r.timecode != want)
+            r.channel == partner && ours(r) && in_run(r.run_seconds) && r.timecode != want)
             return name + "'s out point 44 15 reads " + r.timecode + ", not " + want;
     // Its clip run as the main channel's, and an Exact Record's end at the event's end.
     const DrillServerKind run = RunKindOf(command);
     bool ran = false, ended = false;
     for (const ServerReceipt& r : e.partner_runs) {
-        if (!in_run(r.run_seconds)) continue;
+        if (!ours(r) || !in_run(r.run_seconds)) continue;
         if (r.block == ServerBlock::End) {
             ended = true;
             if (const std::string want = DrillTimecodeLabel(p.end_seconds, DomainOf(partner)); r.timecode != want)
@@ -1138,6 +1230,30 @@ void StartLedger::JudgeServer(const Entry& e, Judged& j, std::vector<double>& la
         }
         t.wrong += sent_wrong;
         return;
+    }
+    // The master and its backup both taking it in a window the mirroring leaves: only the second
+    // run's being is excused, each run must send what the event owes.
+    if (n == 2) {
+        if (const std::string why = HandoverWindow(e.firsts[0].sender, e.received[0], e.firsts[1].sender, e.received[1]);
+            !why.empty()) {
+            ++t.handover;
+            if (e.due.checked) ++t.due, ++t.server_due;
+            j.notes.push_back(head + ": taken by both stations at a handover (" + RunDateTimeText(e.received[0]) +
+                              SenderText(StationAt(e.firsts[0].sender, e.received[0])) + ", " + RunDateTimeText(e.received[1]) +
+                              SenderText(StationAt(e.firsts[1].sender, e.received[1])) + "): " + why);
+            bool sent_wrong = false;
+            for (size_t k = 0; k < n; ++k) {
+                std::vector<std::string> wrong = WhatWasWrong(e, k);
+                bool partner_doubled = false;
+                if (std::string partner = PartnerFinding(e, k, partner_doubled); !partner.empty()) wrong.push_back(partner);
+                const std::string run = " (its run by the " + std::string(StationName(StationAt(e.firsts[k].sender, e.received[k]))) +
+                                        " at the handover)";
+                for (const std::string& w : wrong) j.findings.push_back(head + ": " + w + run);
+                sent_wrong = sent_wrong || !wrong.empty();
+            }
+            t.wrong += sent_wrong;
+            return;
+        }
     }
     // A server start is what its server received.
     if (n > 1) {
@@ -1322,6 +1438,24 @@ StartLedger::Judged StartLedger::Judge() const {
                 j.findings.push_back(head + ": " + bad + " (on one of its runs, the second after a restart)");
             }
             continue;
+        }
+        if (n == 2) {
+            const ObservedStart& a = e.starts[0];
+            const ObservedStart& z = e.starts[1];
+            if (const std::string why = HandoverWindow(a.station, a.true_run_seconds, z.station, z.true_run_seconds); !why.empty()) {
+                ++t.handover;
+                if (e.due.checked) ++t.due;
+                j.notes.push_back(head + ": taken by both stations at a handover (" +
+                                  StationName(StationAt(a.station, a.true_run_seconds)) + " at " +
+                                  DateTimeText(a.date, a.started_seconds) + ", " + StationName(StationAt(z.station, z.true_run_seconds)) +
+                                  " at " + DateTimeText(z.date, z.started_seconds) + "): " + why);
+                // Only the second run's being is excused: each run must tell the device what is owed.
+                if (const std::string bad = DeviceFinding(e); !bad.empty()) {
+                    ++t.wrong;
+                    j.findings.push_back(head + ": " + bad + " (on one of its runs, by both stations at a handover)");
+                }
+                continue;
+            }
         }
         if (n > 1) {
             ++t.doubled;

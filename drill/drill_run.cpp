@@ -27,6 +27,7 @@
 #include "drill/drill_devices.h"
 #include "drill/drill_faults.h"
 #include "drill/drill_files.h"
+#include "drill/drill_handover.h"
 #include "drill/drill_kill.h"
 #include "eventbase/eventbase_file.h"
 #include "eventbase/eventbase_store.h"
@@ -793,9 +794,11 @@ DrillResult RunDrill(const DrillOptions& options) {
         int64_t next_forget = kForgetTrafficMs;
         int64_t next_hour = kHourMs;
         r.heap_by_hour.push_back(DrillHeapBytes());
+        BackupWatch backup_watch;
         const auto step = [&] {
             const int64_t now = rig.NowMs();
             const double run_seconds = static_cast<double>(now) / 1000.0;
+            backup_watch.Look(rig.backup(), ledger, run_seconds);
             Harvest(rig.master(), ledger, run_seconds, due_of_event);
             Harvest(rig.backup(), ledger, run_seconds, due_of_event);
             HarvestDevices(rig, ledger, false, window, log_cursors);
@@ -890,8 +893,8 @@ std::string ReplayCommand(const DrillOptions& o) {
 std::string DrillSummary(const std::vector<DrillResult>& results) {
     std::string out;
     char line[512];
-    std::snprintf(line, sizeof line, "%-10s %5s %5s %7s %9s %9s %8s %6s %7s %4s %7s %5s %10s %9s %9s %9s %12s %8s %11s %7s %5s %7s %s\n",
-                  "seed", "hours", "due", "started", "(devices)", "received", "reported", "rerun", "failed", "lost", "doubled",
+    std::snprintf(line, sizeof line, "%-10s %5s %5s %7s %9s %9s %8s %6s %8s %7s %4s %7s %5s %10s %9s %9s %9s %12s %8s %11s %7s %5s %7s %s\n",
+                  "seed", "hours", "due", "started", "(devices)", "received", "reported", "rerun", "handover", "failed", "lost", "doubled",
                   "wrong", "unexpected", "late>40ms", "explained", "late med", "late max", "late>1s", "clock ms", "peak MB", "files", "steps",
                   "result");
     out += line;
@@ -906,9 +909,9 @@ std::string DrillSummary(const std::vector<DrillResult>& results) {
         char clock[32];
         std::snprintf(clock, sizeof clock, "%+.0f..%+.0f", t.clock_min_ms, t.clock_max_ms);
         std::snprintf(line, sizeof line,
-                      "%-10llu %5d %5d %7d %9s %9s %8d %6d %7d %4d %7d %5d %10d %9d %9d %9s %12s %8d %11s %7s %5d %7lld %s (%lld datagrams)\n",
+                      "%-10llu %5d %5d %7d %9s %9s %8d %6d %8d %7d %4d %7d %5d %10d %9d %9d %9s %12s %8d %11s %7s %5d %7lld %s (%lld datagrams)\n",
                       static_cast<unsigned long long>(r.options.seed), r.options.hours, t.due, t.started, devices, received,
-                      t.reported, t.rerun_after_restart, t.failed_reported,
+                      t.reported, t.rerun_after_restart, t.handover, t.failed_reported,
                       t.lost + t.unexplained_reports + t.unexplained_failures, t.doubled,
                       t.wrong, t.unexpected, t.late_over_frame, t.late_explained, med, worst, t.late_over_second, clock,
                       Megabytes(r.peak_bytes).c_str(), r.files_checked, static_cast<long long>(r.steps),
@@ -919,7 +922,10 @@ std::string DrillSummary(const std::vector<DrillResult>& results) {
            " clip run (devices: of the decks, router, proc amp, converter and alarms, as the devices saw them;\n"
            " received: of the server starts, received by their simulated server exactly once); reported: not\n"
            " taken but reported by a problem window or an EVENT ERROR line, with a drawn fault to explain it;\n"
-           " rerun: a start run again after a restart, its earlier run made early by the stepped clock; failed:\n"
+           " rerun: a start run again after a restart, its earlier run made early by the stepped clock;\n"
+           " handover: a start taken by the master and its backup in a window the mirroring leaves (the master's\n"
+           " run after the backup's last whole copy began, run again by the backup taking over at its kill; or\n"
+           " the master started again and the backup, until it yields, both running it), each run judged; failed:\n"
            " taken once but its clip not run (no record or play command, no Exact Record end) or reported as not\n"
            " done, with a drawn fault to explain it; lost: neither taken nor reported, or not done with no drawn\n"
            " fault to explain it; wrong: a start whose blocks were not the command its event owes (the kind of\n"
