@@ -1,6 +1,7 @@
 #include "drill/drill_ledger.h"
 
 #include "drill/drill_receipts.h"
+#include "drill/drill_ledger_names.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,47 +10,6 @@
 #include <iterator>
 
 namespace qvx {
-
-namespace {
-
-std::string DateTimeText(DateValue date, double seconds) {
-    const platform::Date d = DayOf(date);
-    const long t = static_cast<long>(std::floor(seconds));
-    const int ms = static_cast<int>(std::lround((seconds - std::floor(seconds)) * 1000.0)) % 1000;
-    char b[64];
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02ld:%02ld:%02ld.%03d", static_cast<int>(d.Year()),
-                  static_cast<int>(d.Month()), static_cast<int>(d.Day()), t / 3600, t / 60 % 60, t % 60, ms);
-    return b;
-}
-
-// How long a step of a station's clock may keep the automation off time: until the next clock set
-// from the servers (every half minute, but none in the minutes around midnight).
-constexpr double kStepReachSeconds = 600.0;
-
-const char* StationName(int station) { return station == 1 ? "master" : station == 2 ? "backup" : "device"; }
-
-// The block a command's start sends first, and the one that runs its clip (job_command's numbers).
-DrillServerKind FirstKindOf(int command) {
-    switch (command) {
-        case 2:
-        case 3:
-        case 4: return DrillServerKind::IdQuery;
-        case 5:
-        case 6: return DrillServerKind::IdCue;
-        case 7: return DrillServerKind::Stop;
-        case 8: return DrillServerKind::Pause;
-        case 9: return DrillServerKind::Rewind;
-        case 10: return DrillServerKind::FastForward;
-        default: return DrillServerKind::None;
-    }
-}
-DrillServerKind RunKindOf(int command) {
-    return command >= 2 && command <= 4 ? DrillServerKind::Record
-           : command == 5 || command == 6 ? DrillServerKind::Play
-                                          : DrillServerKind::None;
-}
-
-}  // namespace
 
 std::optional<LoggedDeckStart> ParseLoggedDeckStart(std::string_view line) {
     // "hh:mm:ss VTRd Record (start of event)." or "... Play (start of event)."; the other commands
@@ -313,213 +273,6 @@ StartLedger::Entry& StartLedger::RunOrEndOf(Entry& named, const ServerReceipt& r
     return named;
 }
 
-const DrillFault* StartLedger::ClockStepReaching(double from, double to) const {
-    const DrillFault* step = nullptr;
-    for (const DrillFault& f : faults_) {
-        const double at = static_cast<double>(f.at_ms) / 1000.0;
-        if ((f.kind == DrillFaultKind::ClockBack || f.kind == DrillFaultKind::ClockForward ||
-             f.kind == DrillFaultKind::ClockJitter) &&
-            at <= to + 1.0 && at >= from - kStepReachSeconds)
-            step = &f;
-    }
-    return step;
-}
-
-// The offsets of the automation's clock from the run's, but where a drawn step moved it.
-std::vector<std::pair<double, double>> StartLedger::ClockSetOffsets() const {
-    std::vector<std::pair<double, double>> set;
-    for (const auto& o : offsets_)
-        if (!ClockStepReaching(o.first, o.first)) set.push_back(o);
-    return set;
-}
-
-std::string StartLedger::RunDateTimeText(double run_seconds) const {
-    const double local = window_.start_seconds + run_seconds;
-    return DateTimeText(window_.first_date + DateValue::Days{std::floor(local / 86400.0)}, std::fmod(local, 86400.0));
-}
-
-void StartLedger::ClockOffset(double run_seconds, double offset_ms) {
-    if (!offsets_.empty() && std::fabs(offsets_.back().second - offset_ms) < 1.0) return;
-    offsets_.push_back({run_seconds, offset_ms});
-}
-
-double StartLedger::OffsetAt(double t) const {
-    const auto it = std::upper_bound(offsets_.begin(), offsets_.end(), t,
-                                     [](double v, const std::pair<double, double>& o) { return v < o.first; });
-    return it == offsets_.begin() ? 0.0 : std::prev(it)->second;
-}
-
-namespace {
-
-std::string At(const DrillFault& f) { return " at " + RunTimeText(f.at_ms); }
-
-}  // namespace
-
-std::string StartLedger::ServerFaultCause(const Entry& e, double from, double to, bool partner) const {
-    const auto server_of = [](int channel) { return (channel - 1) / kDrillCodecsPerServer + 1; };
-    const int server = server_of(e.due.channel);
-    const bool protected_channel = e.due.channel >= kDrillFirstProtected &&
-                                   e.due.channel < kDrillFirstProtected + kDrillProtectOffset;
-    const int partner_server = partner && protected_channel ? server_of(e.due.channel + kDrillProtectOffset) : 0;
-    for (const DrillFault& f : faults_) {
-        if (f.kind != DrillFaultKind::LossBurst && f.kind != DrillFaultKind::SilentServer &&
-            f.kind != DrillFaultKind::SpoiledReplies)
-            continue;
-        const double at = static_cast<double>(f.at_ms) / 1000.0;
-        const double end = static_cast<double>(f.at_ms + f.length_ms) / 1000.0;
-        // A start sent while its server lost datagrams, or queued behind the resends.
-        if ((f.server == server || f.server == partner_server) && at <= to && end + 15.0 >= from)
-            return std::string(DrillFaultName(f.kind)) + " (server " + std::to_string(f.server) + ")" + At(f);
-    }
-    return "";
-}
-
-std::string StartLedger::RestartCause(double from, double to) const {
-    for (const DrillFault& f : faults_) {
-        if (f.kind != DrillFaultKind::MasterRestart) continue;
-        const double at = static_cast<double>(f.at_ms) / 1000.0;
-        const double end = static_cast<double>(f.at_ms + f.length_ms) / 1000.0;
-        // The backup takes over some seconds after the master falls silent, and gives the
-        // automation back when the master is up again.
-        if (at - 15.0 <= to && end + 60.0 >= from) return std::string(DrillFaultName(f.kind)) + At(f);
-    }
-    return "";
-}
-
-std::string StartLedger::CatchUpCause(const Entry& e, double at) const {
-    const double due = e.due.RunSeconds(window_);
-    for (size_t k = 1; k < offsets_.size(); ++k) {
-        const auto& [jump, after] = offsets_[k];
-        const double before = offsets_[k - 1].second;
-        if (after <= before || at < jump - 0.001) continue;
-        if (jump > at) break;
-        // The clock read jump + before and then jump + after: the due was not yet come by the first
-        // reading and had come by the second.
-        if (!(due > jump + before / 1000.0 - 0.001 && due <= jump + after / 1000.0 + 0.001)) continue;
-        const DrillFault* step = ClockStepReaching(jump, jump);
-        if (!step) continue;
-        // Sent in the jump's millisecond; a server losing datagrams may hold it behind resends.
-        if (at > jump + kDrillLateMs / 1000.0 && ServerFaultCause(e, jump, at, false).empty()) continue;
-        char b[160];
-        std::snprintf(b, sizeof b, "run at once as the automation's clock jumped %+.0f ms at %s (",
-                      after - before, RunTimeText(static_cast<int64_t>(std::llround(jump * 1000.0))).c_str());
-        return b + std::string(DrillFaultName(step->kind)) + At(*step) + ")";
-    }
-    return "";
-}
-
-std::string StartLedger::Explain(const Entry& e, double from, double to, std::optional<double> late_ms) const {
-    if (std::string why = ServerFaultCause(e, from, to, false); !why.empty()) return why;
-    if (std::string why = RestartCause(from, to); !why.empty()) return why;
-    if (!late_ms) {
-        // A start missing around a step of a station's clock: the step may have carried the clock
-        // over it, or the station away from its time.
-        for (const DrillFault& f : faults_) {
-            if (f.kind != DrillFaultKind::ClockBack && f.kind != DrillFaultKind::ClockForward) continue;
-            const double at = static_cast<double>(f.at_ms) / 1000.0;
-            if (at <= to && at + std::fabs(static_cast<double>(f.step_ms)) / 1000.0 + 60.0 >= from)
-                return std::string(DrillFaultName(f.kind)) + At(f);
-        }
-        return "";
-    }
-    // Run at once when a step carried the automation's clock over its time.
-    if (std::string why = CatchUpCause(e, to); !why.empty()) return why;
-    // The automation's clock off run time by a drawn step of a station's clock (a clock set from
-    // the servers puts it right within half a minute): a start on time by that clock, within a
-    // frame, is explained by the step. The clock set itself keeps the clock within a frame of the
-    // servers', so an offset with no step behind it explains nothing.
-    // A start run early (received before its due) looks back from its due to its receipt.
-    const DrillFault* step = ClockStepReaching(std::min(from, to), std::max(from, to));
-    for (const double off : {OffsetAt(from), OffsetAt(to)}) {
-        if (std::fabs(off) <= 5.0 || std::fabs(*late_ms + off) > kDrillLateMs) continue;
-        char b[48];
-        std::snprintf(b, sizeof b, "the automation's clock %+.0f ms off", off);
-        if (step) return std::string(b) + " (" + DrillFaultName(step->kind) + At(*step) + ")";
-        // The servers' time code counts whole frames, and a station sets its clock to the frame
-        // the server was in when it answered: a frame behind at most.
-        if (off < 0 && off >= -kDrillLateMs) return std::string(b) + " (as set from the servers' time code, a frame at most)";
-    }
-    return "";
-}
-
-std::string StartLedger::ExplainFailure(const Entry& e, double first) const {
-    // The check reads the status polls of the ten seconds after the start: a server losing or
-    // spoiling them, or the protect partner's, leaves the channel's state unknown.
-    if (std::string why = ServerFaultCause(e, first - 15.0, first + 20.0, true); !why.empty()) return why;
-    if (std::string why = RestartCause(first - 5.0, first + 20.0); !why.empty()) return why;
-    // Two starts of one channel run at once by a clock stepped over both: the later takes the
-    // channel from the earlier.
-    if (std::string why = CatchUpCause(e, first); !why.empty()) {
-        for (size_t k : by_channel_.at(e.due.channel)) {
-            const Entry& o = entries_[k];
-            if (&o == &e) continue;
-            for (double at : o.received)
-                if (at >= first - 1.0 && at <= first + 20.0) return why + ", with another start of its channel";
-        }
-        // An Exact Record or Exact Play on an extended-ID domain run early by the stepped clock:
-        // its timed start waits for the server's clock, which no step moved, so the clip is not
-        // running when the station looks.
-        const int command = CommandOf(e);
-        if ((command == 4 || command == 6) && DomainOf(e.due.channel).extended_ids && first < e.due.RunSeconds(window_) - 60.0)
-            return why + ", its timed start waiting for the server's time";
-    }
-    return "";
-}
-
-std::string StartLedger::ExplainDeviceFailure(const Entry& e, double at) const {
-    if (std::string why = RestartCause(at - 5.0, at + 20.0); !why.empty()) return why;
-    const int key = e.due.channel;
-    const bool deck = key > kDrillDeckKey && key <= kDrillDeckKey + kDrillDecks;
-    for (const DrillFault& f : faults_) {
-        const double from = static_cast<double>(f.at_ms) / 1000.0;
-        const double to = static_cast<double>(f.at_ms + f.length_ms) / 1000.0;
-        if (from > at + 20.0 || to + 15.0 < at - 15.0) continue;
-        // The decks and the router answer through the device server; a deck's line or the router
-        // itself may be gone.
-        const bool strikes = (f.kind == DrillFaultKind::DeviceServerRestart && (deck || key == kDrillRouterKey)) ||
-                             (f.kind == DrillFaultKind::DeckLineClosed && deck && f.deck == key - kDrillDeckKey) ||
-                             (f.kind == DrillFaultKind::RouterSilent && key == kDrillRouterKey);
-        if (strikes) return std::string(DrillFaultName(f.kind)) + At(f);
-    }
-    // Two starts of one device run at once by a clock stepped over both.
-    for (const DrillFault& f : faults_) {
-        if (f.kind != DrillFaultKind::ClockBack && f.kind != DrillFaultKind::ClockForward) continue;
-        const double step = static_cast<double>(f.at_ms) / 1000.0;
-        if (at < step - 1.0 || at > step + kStepReachSeconds) continue;
-        for (size_t k : by_channel_.at(key)) {
-            const Entry& o = entries_[k];
-            if (&o == &e) continue;
-            for (const ObservedStart& s : o.starts)
-                if (std::fabs(s.true_run_seconds - at) <= 20.0)
-                    return std::string(DrillFaultName(f.kind)) + At(f) + ", with another start of its device at once";
-        }
-    }
-    return "";
-}
-
-std::string StartLedger::ExplainPlayCommand(const Entry& e, double first, double sent, double late_ms) const {
-    if (std::string why = ServerFaultCause(e, first - 15.0, sent, false); !why.empty()) return why;
-    // The wait for the play command is timed at the first tick, from the automation's clock as it
-    // read then.
-    const double off = OffsetAt(first);
-    const DrillFault* step = ClockStepReaching(first, first);
-    if (std::fabs(late_ms + off) <= kDrillLateMs && std::fabs(off) > 5.0) {
-        char b[96];
-        std::snprintf(b, sizeof b, "timed from the automation's clock %+.0f ms off at its first tick", off);
-        if (step) return std::string(b) + " (" + DrillFaultName(step->kind) + At(*step) + ")";
-        if (off < 0 && off >= -kDrillLateMs) return std::string(b) + " (as set from the servers' time code, a frame at most)";
-    }
-    // A stepped clock started it after the play command's own time: no wait is left, and the command
-    // goes with the action's next tick, a second on.
-    if (step) {
-        const double time = e.due.RunSeconds(window_) + kDrillExactLeadSeconds - kDrillExactPlayLeadSeconds;
-        if (first + off / 1000.0 > time && std::fabs(sent - first - 1.0) <= kDrillLateMs / 1000.0)
-            return std::string("its time passed by the stepped clock at its first tick, sent with the next (") +
-                   DrillFaultName(step->kind) + At(*step) + ")";
-    }
-    return "";
-}
-
 void StartLedger::StartLogged(int key, int event, double run_seconds) {
     logged_[key].push_back(LoggedStart{event, run_seconds, false});
 }
@@ -663,458 +416,6 @@ void StartLedger::Reported(int station, const std::string& text, double run_seco
     if (last->reports.size() < 8) last->reports.push_back(std::string(StationName(station)) + ": " + text);
 }
 
-bool StartLedger::RerunAfterRestart(const Entry& e) const {
-    if (IsServer(e)) {
-        // A server start the stepped clock ran early (at once as it jumped, or on time by it), and
-        // the master, started again from its file before the start's time, ran once more at it.
-        if (e.received.size() != 2) return false;
-        const double due = e.due.RunSeconds(window_);
-        const double first = e.received[0], second = e.received[1];
-        if (first > due - 1.0) return false;
-        const std::string early = Explain(e, due, first, (first - due) * 1000.0);
-        if (CatchUpCause(e, first).empty() && early.find("the automation's clock") == std::string::npos) return false;
-        const double late_ms = (second - due) * 1000.0;
-        if (std::fabs(late_ms) > kDrillLateMs && Explain(e, due, second, late_ms).empty()) return false;
-        for (const auto& [station, at] : restarts_)
-            if (station == 1 && at > first && at <= second) return true;
-        return false;
-    }
-    if (e.starts.size() != 2) return false;
-    const ObservedStart& first = e.starts[0];
-    const ObservedStart& second = e.starts[1];
-    const double due = e.due.RunSeconds(window_);
-    // The first came well before its time on the equipment's clock (the station's own clock ran
-    // ahead), the second at its time.
-    if (first.true_run_seconds < 0 || first.true_run_seconds > due - 60.0) return false;
-    if (second.true_run_seconds < due - 5.0) return false;
-    for (const auto& [station, at] : restarts_)
-        if (at > first.true_run_seconds && at <= second.true_run_seconds && (station == second.station || second.station == 0))
-            return true;
-    return false;
-}
-
-namespace {
-
-// The block that runs a command's clip, by its name in the findings.
-const char* RunBlockName(int command) {
-    switch (command) {
-        case 2:
-        case 3:
-        case 4: return "record command 20 02";
-        case 5:
-        case 6: return "play command 20 01";
-        default: return "";
-    }
-}
-
-
-// Whether a channel's protect partner gets a copy of a command's start, by the channel's protect
-// settings: a record's when record protection is 1 or 2, a play's when play protection is 1 or
-// more; a Stop when either is exactly 1, Pause, Rewind and Fast Forward when play protection is.
-bool PartnerCopies(int command) {
-    const bool record = kDrillProtectRecord == 1 || kDrillProtectRecord == 2;
-    if (command >= 2 && command <= 4) return record;
-    if (command == 5 || command == 6) return kDrillProtectPlay >= 1;
-    if (command == 7) return kDrillProtectPlay == 1 || kDrillProtectRecord == 1;
-    return command >= 8 && command <= 10 && kDrillProtectPlay == 1;
-}
-
-std::string SenderText(int sender) { return sender == 1 ? " from the master" : sender == 2 ? " from the backup" : ""; }
-
-}  // namespace
-
-std::string DrillTimecodeLabel(double seconds, const DrillDomainForm& domain) {
-    const int fps = domain.fps;
-    const double rate = domain.drop_frame ? fps * 1000.0 / 1001.0 : fps;
-    int64_t n = std::llround(seconds * rate);
-    if (domain.drop_frame) {
-        // Two frame numbers (four at 60) are left out at each minute's start but every tenth's.
-        const int64_t drop = fps / 15;
-        const int64_t per_ten = 600 * fps - 9 * drop;   // frames of ten minutes
-        const int64_t per_minute = 60 * fps - drop;
-        const int64_t tens = n / per_ten, rest = n % per_ten;
-        n += 9 * drop * tens + (rest > drop ? drop * ((rest - drop) / per_minute) : 0);
-    }
-    const int64_t s = n / fps;
-    char b[24];
-    std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld;%02lld", static_cast<long long>(s / 3600 % 24),
-                  static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60), static_cast<long long>(n % fps));
-    return b;
-}
-
-int DrillTimecodeModeByte(int timecode_type) {
-    switch (timecode_type) {
-        case 0: return -1;
-        case 1: return 0x00;
-        case 3: return 0x02;
-        case 4: return 0x04;
-        case 5: return 0x01;
-        default: return 0x08;   // time of day
-    }
-}
-
-std::vector<int> StartLedger::ModesNear(int channel, double from, double to) const {
-    const bool partner = channel >= kDrillFirstProtected + kDrillProtectOffset;
-    std::vector<int> modes;
-    const auto it = by_channel_.find(partner ? channel - kDrillProtectOffset : channel);
-    if (it == by_channel_.end()) return modes;
-    for (const size_t k : it->second)
-        for (const ServerReceipt& r : partner ? entries_[k].partner_steps : entries_[k].steps)
-            if (r.kind == DrillServerKind::TimecodeMode && r.channel == channel && r.run_seconds >= from && r.run_seconds <= to)
-                modes.push_back(r.mode);
-    return modes;
-}
-
-std::string DrillOwedId(const std::string& id, const DrillDomainForm& domain) { return id.substr(0, domain.id_length); }
-
-std::string DrillNumberedId(const std::string& id, int count, const DrillDomainForm& domain) {
-    const std::string n = std::to_string(count);
-    const std::string base = DrillOwedId(id, domain);
-    return base.substr(0, std::min(base.size(), domain.id_length > n.size() ? domain.id_length - n.size() : 0)) + n;
-}
-
-DrillClipFields DrillOwedClipFields(DateValue day, int kill_days, const std::string& description, const std::string& agency,
-                                    const std::string& type, const DrillDomainForm& domain) {
-    DrillClipFields f;
-    const platform::Date kill = DayOf(day + DateValue::Days{static_cast<double>(kill_days)});
-    // A server date word holds the years 1900..2027: a kill date outside them is not written.
-    if (kill.Year() >= 1900 && kill.Year() <= 2027) {
-        f.kill_day = static_cast<int>(kill.Day());
-        f.kill_month = static_cast<int>(kill.Month());
-        f.kill_year = static_cast<int>(kill.Year());
-        f.mask += 8;
-    } else {
-        f.kill_year = 1900;   // the word left at 0
-    }
-    // A blank text is not written: the server keeps its own.
-    const auto text = [&](const std::string& t, size_t width, int bit, std::string& field) {
-        if (t.find_first_not_of(' ') == std::string::npos) return;
-        field = t.substr(0, width);
-        f.mask += bit;
-    };
-    if (!domain.extended_ids) {
-        text(description, 25, 16, f.description);
-        text(agency, 15, 32, f.agency);
-    }
-    text(type, 5, 64, f.type);
-    return f;
-}
-
-std::vector<std::pair<int, std::string>> DrillOwedAttributes(const std::string& label, const std::string& description,
-                                                              const std::string& agency) {
-    return {{1, (label + "-QVX_AUTO").substr(0, 19)}, {12, description.substr(0, 120)}, {13, agency.substr(0, 15)}};
-}
-
-std::string StartLedger::DeviceFinding(const Entry& e) const {
-    // What the device was told: a deck's command, the router's take, a converter's preset.
-    if (const auto plan = plans_.find(e.due.event); plan != plans_.end() && !plan->second.device.empty()) {
-        const std::string& want = plan->second.device;
-        const auto bad = std::find_if(e.seen.begin(), e.seen.end(), [&](const std::string& w) { return !w.empty() && w != want; });
-        if (bad != e.seen.end()) return DrillChannelName(e.due.channel) + " was told " + *bad + ", not " + want;
-    }
-    return SettingsFinding(e);
-}
-
-std::string StartLedger::SettingsFinding(const Entry& e) const {
-    const auto plan = plans_.find(e.due.event);
-    if (plan == plans_.end() || plan->second.settings.empty()) return "";
-    // What each sighting of it was told, a setting at a time ("luma 40"), by the setting's name;
-    // starts run together tell the settings of each.
-    std::map<std::string, std::vector<std::string>> told;
-    bool any = false;
-    for (const std::string& seen : e.seen) {
-        size_t from = 0;
-        while (from < seen.size()) {
-            const size_t to = std::min(seen.find(" and ", from), seen.size());
-            const std::string item = seen.substr(from, to - from);
-            const size_t space = item.rfind(' ');
-            if (space != std::string::npos) told[item.substr(0, space)].push_back(item), any = true;
-            from = to + 5;
-        }
-    }
-    if (!any) return "";
-    const std::string device = DrillChannelName(e.due.channel);
-    for (const std::string& want : plan->second.settings) {
-        const auto it = told.find(want.substr(0, want.rfind(' ')));
-        if (it == told.end()) {
-            // A master killed in the middle of the settings sends the rest no more.
-            const double at = e.starts.empty() ? e.due.RunSeconds(window_) : e.starts.front().true_run_seconds;
-            if (!RestartCause(at - 5.0, at + 5.0).empty()) continue;
-            return device + " was never told its " + want.substr(0, want.rfind(' ')) + " (owed " + want + ")";
-        }
-        if (std::find(it->second.begin(), it->second.end(), want) == it->second.end())
-            return device + " was told " + it->second.front() + ", not " + want;
-    }
-    return "";
-}
-
-DrillDomainForm StartLedger::DomainOf(int channel) const {
-    const auto it = domains_.find(channel);
-    return it == domains_.end() ? DrillDomainForm{} : it->second;
-}
-
-std::string DrillTakeText(int source, int destination, const std::vector<int>& levels) {
-    std::string s = "take of source " + std::to_string(source) + " to destination " + std::to_string(destination);
-    if (!levels.empty()) s += levels.size() == 1 ? " on level" : " on levels";
-    for (size_t k = 0; k < levels.size(); ++k) s += (k ? ", " : " ") + std::to_string(levels[k]);
-    return s;
-}
-
-std::vector<std::string> StartLedger::WhatWasWrong(const Entry& e, size_t run_index) const {
-    std::vector<std::string> wrong;
-    const auto plan = plans_.find(e.due.event);
-    if (plan == plans_.end() || run_index >= e.firsts.size()) return wrong;
-    const Plan& p = plan->second;
-    const ServerReceipt& first = e.firsts[run_index];
-    const DrillServerKind owed = FirstKindOf(p.command);
-    // On a long-ID domain a record or play names its clip by the long-ID lookup.
-    const bool has_id = owed == DrillServerKind::IdQuery || owed == DrillServerKind::IdCue;
-    const DrillServerKind want = has_id && DomainOf(e.due.channel).id_length > 8 ? DrillServerKind::LongIdLookup : owed;
-    // What the server was told to do, where the block was read (a receipt told without its kind
-    // is taken as owed).
-    if (first.kind != DrillServerKind::None && first.kind != want)
-        wrong.push_back("sent as " + DrillBlockName(first.kind) + ", not " + DrillBlockName(want));
-    const size_t weekday = static_cast<size_t>(WeekdayOf(e.due.date));
-    const std::string id = weekday < p.ids.size() ? DrillOwedId(p.ids[weekday], DomainOf(e.due.channel)) : "";
-    if (has_id && first.kind == want && first.id != id)
-        wrong.push_back("sent under the ID \"" + first.id + "\", not the day's ID \"" + id + "\"");
-    const double at = e.received[run_index];
-    const auto after_first = [&](double t) { return t >= at - 0.001 && t <= at + 30.0; };
-    const DrillServerKind run = RunKindOf(p.command);
-    for (const ServerReceipt& r : e.run_blocks)
-        if (after_first(r.run_seconds) && r.kind != DrillServerKind::None && r.kind != run) {
-            wrong.push_back("its clip run by " + DrillBlockName(r.kind) + ", not " + DrillBlockName(run));
-            break;
-        }
-    if (run == DrillServerKind::Record) {
-        // A record's out point is its duration, to the frame (the drill's events use no preset
-        // time code), and it comes before its record command.
-        const auto out = std::find_if(e.outs.begin(), e.outs.end(), [&](const ServerReceipt& r) {
-            return r.channel == e.due.channel && after_first(r.run_seconds);
-        });
-        const bool recorded = std::any_of(e.run_blocks.begin(), e.run_blocks.end(), [&](const ServerReceipt& r) {
-            return r.kind == DrillServerKind::Record && after_first(r.run_seconds);
-        });
-        if (out == e.outs.end() && recorded)
-            wrong.push_back("recorded with no out point 44 15");
-        else if (const std::string want = DrillTimecodeLabel(OwedOutSeconds(p), DomainOf(e.due.channel));
-                 out != e.outs.end() && out->timecode != want)
-            wrong.push_back("its out point 44 15 reads " + out->timecode + ", not its " +
-                            (p.timecode_type == 1 ? "preset plus its duration " : "duration ") + want);
-    }
-    if (has_id && first.kind == want) {
-        const std::vector<std::string> steps = StepsWrong(e, e.steps, e.due.channel, at, id, "its ");
-        wrong.insert(wrong.end(), steps.begin(), steps.end());
-        // A clip run needs its clip named: a record's cue-up and clip fields, a play's load.
-        const bool ran = std::any_of(e.run_blocks.begin(), e.run_blocks.end(), [&](const ServerReceipt& r) {
-            return r.kind == run && after_first(r.run_seconds);
-        });
-        const auto came = [&](std::initializer_list<DrillServerKind> kinds) {
-            return std::any_of(e.steps.begin(), e.steps.end(), [&](const ServerReceipt& r) {
-                return after_first(r.run_seconds) && std::find(kinds.begin(), kinds.end(), r.kind) != kinds.end();
-            });
-        };
-        if (ran && run == DrillServerKind::Record && !came({DrillServerKind::CueUp, DrillServerKind::CueUpAt}))
-            wrong.push_back("recorded with no record cue-up A8 02");
-        if (ran && run == DrillServerKind::Record && !came({DrillServerKind::ClipFields}))
-            wrong.push_back("recorded with no clip fields CF 44");
-        if (ran && run == DrillServerKind::Play && !came({DrillServerKind::Load}))
-            wrong.push_back("played with no load 28 31");
-    }
-    return wrong;
-}
-
-std::vector<std::string> StartLedger::StepsWrong(const Entry& e, const std::vector<ServerReceipt>& steps, int channel, double at,
-                                                 const std::string& id, const std::string& who) const {
-    std::vector<std::string> wrong;
-    const auto plan = plans_.find(e.due.event);
-    if (plan == plans_.end()) return wrong;
-    const Plan& p = plan->second;
-    const DrillDomainForm domain = DomainOf(channel);
-    const bool records = RunKindOf(p.command) == DrillServerKind::Record;
-    std::string owed = id;
-    int numbered = 0;
-    for (const ServerReceipt& r : steps) {
-        if (r.channel != channel || r.run_seconds < at - 0.001 || r.run_seconds > at + 30.0) continue;
-        const std::string name = who + DrillBlockName(r.kind);
-        const auto names = [&](const std::string& want) {
-            const char* verb = r.kind == DrillServerKind::ClipFields ? " name \"" : " names \"";
-            if (r.id != want) wrong.push_back(name + verb + r.id + "\", not \"" + want + "\"");
-            return r.id == want;
-        };
-        switch (r.kind) {
-            case DrillServerKind::NumberedQuery:
-            case DrillServerKind::NumberedLookup: {
-                // A server answering garbage may seem to say an ID is in use, or a clip's information
-                // cut short (a clip kept whole): a drawn fault on its server explains the number.
-                if (!r.held && ServerFaultCause(e, r.run_seconds - 15.0, r.run_seconds, true).empty()) {
-                    wrong.push_back(name + " asked for \"" + r.id + "\", but " + DrillChannelName(channel) +
-                                    "'s server did not hold \"" + r.asked_before + "\": no numbered ID was owed");
-                    return wrong;
-                }
-                const std::string want = DrillNumberedId(id, ++numbered, domain);
-                if (!names(want)) return wrong;
-                owed = want;
-                break;
-            }
-            case DrillServerKind::CueUp:
-            case DrillServerKind::CueUpAt:
-            case DrillServerKind::Load:
-                if ((r.kind == DrillServerKind::Load) == records) {
-                    wrong.push_back(name + (records ? " sent in a record" : " sent in a play"));
-                    break;
-                }
-                names(owed);
-                if (records) {
-                    // A preset time code cues the record at the preset, its frames byte with the
-                    // drop-frame flag where the station's Preset_Drop_Frame sets it; no preset, a
-                    // plain cue-up.
-                    const DrillServerKind cue = p.timecode_type == 1 ? DrillServerKind::CueUpAt : DrillServerKind::CueUp;
-                    const DrillDomainForm plain{.fps = domain.fps, .drop_frame = false, .id_length = domain.id_length,
-                                                .extended_ids = domain.extended_ids};
-                    const std::string preset = DrillTimecodeLabel(p.preset_seconds, plain);
-                    if (r.kind != cue)
-                        wrong.push_back(name + " came, not " + DrillBlockName(cue) +
-                                        (p.timecode_type == 1 ? " at its preset " + preset : " (it has no preset time code)"));
-                    else if (cue == DrillServerKind::CueUpAt && r.timecode != preset)
-                        wrong.push_back(name + " reads " + r.timecode + ", not its preset " + preset);
-                    else if (cue == DrillServerKind::CueUpAt && r.drop_flag != window_.preset_drop_frame)
-                        wrong.push_back(name + (r.drop_flag ? " carries the drop-frame flag 40, which Preset_Drop_Frame off leaves out"
-                                                            : " lacks the drop-frame flag 40 that Preset_Drop_Frame on gives it"));
-                    // A record of a time-code mode is told the mode before its cue-up.
-                    if (const int byte = DrillTimecodeModeByte(p.timecode_type); byte >= 0) {
-                        const std::vector<int> modes = ModesNear(channel, at - 0.001, r.run_seconds + 0.001);
-                        char b[96];
-                        if (modes.empty())
-                            std::snprintf(b, sizeof b, " came with no time-code mode block C1 B7 (owed C1 B7 %02X)", byte);
-                        else
-                            std::snprintf(b, sizeof b, " came after the time-code mode block C1 B7 %02X, not C1 B7 %02X", modes.back(), byte);
-                        if (std::find(modes.begin(), modes.end(), byte) == modes.end()) wrong.push_back(name + b);
-                    }
-                }
-                break;
-            case DrillServerKind::ClipFields: {
-                if (!names(owed)) break;
-                // The kill date counts from the day the station's clock reads as the record starts
-                // (either day within a second or two of midnight).
-                const double local = window_.start_seconds + r.run_seconds + OffsetAt(r.run_seconds) / 1000.0;
-                const DateValue today = window_.first_date + DateValue::Days{std::floor(local / 86400.0)};
-                const double into = std::fmod(local, 86400.0);
-                std::vector<DrillClipFields> owed_fields = {DrillOwedClipFields(today, p.kill_days, p.description, p.agency, p.type, domain)};
-                if (into < 2.0) owed_fields.push_back(DrillOwedClipFields(today - DateValue::Days{1.0}, p.kill_days, p.description, p.agency, p.type, domain));
-                if (into > 86398.0) owed_fields.push_back(DrillOwedClipFields(today + DateValue::Days{1.0}, p.kill_days, p.description, p.agency, p.type, domain));
-                const DrillClipFields& f = r.fields;
-                const auto same = [&](const DrillClipFields& o) {
-                    return f.mask == o.mask && f.kill_day == o.kill_day && f.kill_month == o.kill_month && f.kill_year == o.kill_year &&
-                           f.description == o.description && f.agency == o.agency && f.type == o.type;
-                };
-                if (std::any_of(owed_fields.begin(), owed_fields.end(), same)) break;
-                const DrillClipFields& o = owed_fields.front();
-                char b[160];
-                if (f.mask != o.mask) {
-                    std::snprintf(b, sizeof b, " carry the fields of mask %d, not %d", f.mask, o.mask);
-                } else if (f.kill_day != o.kill_day || f.kill_month != o.kill_month || f.kill_year != o.kill_year) {
-                    std::snprintf(b, sizeof b, " give the kill date %04d-%02d-%02d, not %04d-%02d-%02d (%d days on)", f.kill_year,
-                                  f.kill_month, f.kill_day, o.kill_year, o.kill_month, o.kill_day, p.kill_days);
-                } else if (f.description != o.description) {
-                    std::snprintf(b, sizeof b, " give the description \"%s\", not \"%s\"", f.description.c_str(), o.description.c_str());
-                } else if (f.agency != o.agency) {
-                    std::snprintf(b, sizeof b, " give the agency \"%s\", not \"%s\"", f.agency.c_str(), o.agency.c_str());
-                } else {
-                    std::snprintf(b, sizeof b, " give the type \"%s\", not \"%s\"", f.type.c_str(), o.type.c_str());
-                }
-                wrong.push_back(name + b);
-                break;
-            }
-            case DrillServerKind::TextAttribute: {
-                if (!domain.extended_ids || !names(owed)) break;
-                for (const auto& [number, text] : DrillOwedAttributes("SV-" + std::to_string(channel), p.description, p.agency))
-                    if (number == r.attribute && text != r.text)
-                        wrong.push_back(name + " " + std::to_string(number) + " reads \"" + r.text + "\", not \"" + text + "\"");
-                break;
-            }
-            default: break;
-        }
-    }
-    return wrong;
-}
-
-std::string StartLedger::PartnerFinding(const Entry& e, size_t run_index, bool& doubled) const {
-    doubled = false;
-    const int channel = e.due.channel;
-    if (channel < kDrillFirstProtected || channel >= kDrillFirstProtected + kDrillProtectOffset) return "";
-    if (run_index >= e.received.size()) return "";
-    const int partner = channel + kDrillProtectOffset;
-    const std::string name = "its protect partner " + DrillChannelName(partner);
-    const int command = CommandOf(e);
-    // The copies of this run: those from a couple of seconds before its first block up to the
-    // next run's.
-    const double first = e.received[run_index];
-    const double from = run_index == 0 ? -1e18 : first - 2.0;
-    const double to = run_index + 1 < e.received.size() ? e.received[run_index + 1] - 2.0 : 1e18;
-    std::vector<ServerReceipt> copies;
-    for (const ServerReceipt& r : e.partner)
-        if (r.run_seconds >= from && r.run_seconds < to) copies.push_back(r);
-    if (!PartnerCopies(command))
-        return copies.empty() ? "" : name + " received it, and its protect settings give the partner no copy of it";
-    if (copies.size() > 1) {
-        doubled = true;
-        std::string line = name + " received it " + std::to_string(copies.size()) + " times (";
-        for (size_t k = 0; k < copies.size(); ++k)
-            line += (k ? ", " : "") + RunDateTimeText(copies[k].run_seconds) + SenderText(copies[k].sender);
-        return line + ")";
-    }
-    // Its copy goes in the same tick: a server losing datagrams, or the master killed then,
-    // explains one missing, or a block of its conversation missing.
-    const bool explained =
-        !ServerFaultCause(e, first - 15.0, first + 20.0, true).empty() || !RestartCause(first - 5.0, first + 20.0).empty();
-    if (copies.empty()) return explained ? "" : name + " never received it";
-    const ServerReceipt& copy = copies.front();
-    const ServerReceipt& main = e.firsts[run_index];
-    if (copy.kind != DrillServerKind::None && main.kind != DrillServerKind::None && copy.kind != main.kind)
-        return name + " received " + DrillBlockName(copy.kind) + ", not " + DrillBlockName(main.kind);
-    const auto plan = plans_.find(e.due.event);
-    if (plan == plans_.end()) return "";
-    const Plan& p = plan->second;
-    const size_t weekday = static_cast<size_t>(WeekdayOf(e.due.date));
-    const bool has_id = copy.kind == DrillServerKind::IdQuery || copy.kind == DrillServerKind::IdCue;
-    const auto in_run = [&](double t) { return t >= copy.run_seconds - 0.001 && t <= copy.run_seconds + 30.0; };
-    if (has_id && weekday < p.ids.size()) {
-        // A record's partner in the same domain records under the ID with the protect text
-        // appended; a play's plays the ID itself.
-        const std::string id =
-            DrillOwedId(copy.kind == DrillServerKind::IdQuery ? p.ids[weekday] + kDrillProtectAppend : p.ids[weekday], DomainOf(partner));
-        if (copy.id != id) return name + " received the ID \"" + copy.id + "\", not \"" + id + "\"";
-        if (const std::vector<std::string> steps = StepsWrong(e, e.partner_steps, partner, copy.run_seconds, id, name + "'s ");
-            !steps.empty())
-            return steps.front();
-    }
-    for (const ServerReceipt& r : e.outs)
-        if (const std::string want = DrillTimecodeLabel(OwedOutSeconds(p), DomainOf(partner));
-            r.channel == partner && in_run(r.run_seconds) && r.timecode != want)
-            return name + "'s out point 44 15 reads " + r.timecode + ", not " + want;
-    // Its clip run as the main channel's, and an Exact Record's end at the event's end.
-    const DrillServerKind run = RunKindOf(command);
-    bool ran = false, ended = false;
-    for (const ServerReceipt& r : e.partner_runs) {
-        if (!in_run(r.run_seconds)) continue;
-        if (r.block == ServerBlock::End) {
-            ended = true;
-            if (const std::string want = DrillTimecodeLabel(p.end_seconds, DomainOf(partner)); r.timecode != want)
-                return name + "'s end time code C4 87 reads " + r.timecode + ", not " + want;
-            continue;
-        }
-        if (r.kind != DrillServerKind::None && r.kind != run)
-            return name + "'s clip run by " + DrillBlockName(r.kind) + ", not " + DrillBlockName(run);
-        ran = true;
-    }
-    if (explained || !e.reports.empty()) return "";
-    if (run != DrillServerKind::None && !ran) return name + "'s " + RunBlockName(command) + " never came";
-    if (command == 4 && !ended) return name + "'s end time code C4 87 never came";
-    return "";
-}
-
-
 void StartLedger::JudgeServer(const Entry& e, Judged& j, std::vector<double>& late) const {
     DrillTally& t = j.tally;
     const std::string head = "event " + std::to_string(e.due.event) + " on " + DrillChannelName(e.due.channel) + " due " +
@@ -1138,6 +439,30 @@ void StartLedger::JudgeServer(const Entry& e, Judged& j, std::vector<double>& la
         }
         t.wrong += sent_wrong;
         return;
+    }
+    // The master and its backup both taking it in a window the mirroring leaves: only the second
+    // run's being is excused, each run must send what the event owes.
+    if (n == 2) {
+        if (const std::string why = HandoverWindow(e.firsts[0].sender, e.received[0], e.firsts[1].sender, e.received[1]);
+            !why.empty()) {
+            ++t.handover;
+            if (e.due.checked) ++t.due, ++t.server_due;
+            j.notes.push_back(head + ": taken by both stations at a handover (" + RunDateTimeText(e.received[0]) +
+                              SenderText(StationAt(e.firsts[0].sender, e.received[0])) + ", " + RunDateTimeText(e.received[1]) +
+                              SenderText(StationAt(e.firsts[1].sender, e.received[1])) + "): " + why);
+            bool sent_wrong = false;
+            for (size_t k = 0; k < n; ++k) {
+                std::vector<std::string> wrong = WhatWasWrong(e, k);
+                bool partner_doubled = false;
+                if (std::string partner = PartnerFinding(e, k, partner_doubled); !partner.empty()) wrong.push_back(partner);
+                const std::string run = " (its run by the " + std::string(StationName(StationAt(e.firsts[k].sender, e.received[k]))) +
+                                        " at the handover)";
+                for (const std::string& w : wrong) j.findings.push_back(head + ": " + w + run);
+                sent_wrong = sent_wrong || !wrong.empty();
+            }
+            t.wrong += sent_wrong;
+            return;
+        }
     }
     // A server start is what its server received.
     if (n > 1) {
@@ -1323,6 +648,24 @@ StartLedger::Judged StartLedger::Judge() const {
             }
             continue;
         }
+        if (n == 2) {
+            const ObservedStart& a = e.starts[0];
+            const ObservedStart& z = e.starts[1];
+            if (const std::string why = HandoverWindow(a.station, a.true_run_seconds, z.station, z.true_run_seconds); !why.empty()) {
+                ++t.handover;
+                if (e.due.checked) ++t.due;
+                j.notes.push_back(head + ": taken by both stations at a handover (" +
+                                  StationName(StationAt(a.station, a.true_run_seconds)) + " at " +
+                                  DateTimeText(a.date, a.started_seconds) + ", " + StationName(StationAt(z.station, z.true_run_seconds)) +
+                                  " at " + DateTimeText(z.date, z.started_seconds) + "): " + why);
+                // Only the second run's being is excused: each run must tell the device what is owed.
+                if (const std::string bad = DeviceFinding(e); !bad.empty()) {
+                    ++t.wrong;
+                    j.findings.push_back(head + ": " + bad + " (on one of its runs, by both stations at a handover)");
+                }
+                continue;
+            }
+        }
         if (n > 1) {
             ++t.doubled;
             std::string line = head + ": started " + std::to_string(n) + " times (";
@@ -1423,22 +766,6 @@ DrillTally StartLedger::Tally() const { return Judge().tally; }
 std::vector<std::string> StartLedger::Notes() const { return Judge().notes; }
 
 std::vector<std::string> StartLedger::Findings() const { return Judge().findings; }
-
-std::string StartLedger::TakenAgainOnTakeover(double first, double second) const {
-    // The backup copies the master's whole table (with the marks of the runs of the day) after each
-    // change, which takes a second or two: the takeover, 6-8 s after the master's last answer,
-    // runs again what the master ran in that time.
-    constexpr double kCopyLagSeconds = 15.0;
-    for (const double k : kills_) {
-        if (first < 0 || first > k || k - first > kCopyLagSeconds || second < k) continue;
-        char b[200];
-        std::snprintf(b, sizeof b,
-                      ": the master ran it %.1f s before it was killed, and the backup, taking over, had no copy of that run yet",
-                      k - first);
-        return b;
-    }
-    return "";
-}
 
 bool StartLedger::Holds() const {
     const DrillTally t = Tally();

@@ -145,6 +145,11 @@ struct DrillTally {
     // stepped on, and run again at their time by the master started again meanwhile (it keeps
     // the once-a-day stamps in memory only, so it cannot know of the early run).
     int rerun_after_restart = 0;
+    // Dues taken twice, reported instead of doubled: taken by the master and by its backup in one
+    // of the two windows the mirroring leaves by design (the master's run after the backup's last
+    // whole copy began, repeated by the backup taking over at its kill; or the master started again
+    // and the backup, not yet yielding, both running it). Each run is judged for content.
+    int handover = 0;
     int server_due = 0;       // checked dues of the server channels
     int received = 0;         // of them, received by their server exactly once
     // Server starts received more than 40 ms off their due (an Exact Play: or its play command off
@@ -199,6 +204,13 @@ public:
     void Restarted(int station, double run_seconds) { restarts_.push_back({station, run_seconds}); }
     // The master was killed at run time run_seconds.
     void Killed(double run_seconds) { kills_.push_back(run_seconds); }
+    // The backup took the automation over (the master silent) at run time run_seconds.
+    void TookOver(double run_seconds) { takeovers_.push_back(run_seconds); }
+    // The backup handed the automation back (the master answering again) at run time run_seconds.
+    void HandedBack(double run_seconds) { handbacks_.push_back(run_seconds); }
+    // The backup put a whole copy of the master's table in place at run time `whole`; the copy
+    // began at `begun` (the master answers each copy from its table as it stood then).
+    void MirrorCopied(double begun, double whole) { copies_.push_back({begun, whole}); }
     // A problem window or log line of a station naming the event, at run time run_seconds.
     void Reported(int station, const std::string& text, double run_seconds);
 
@@ -269,8 +281,9 @@ private:
     // The steps of a conversation on `channel` from its first block at run time `at` on, against
     // the ID `id` it owes (and the numbered IDs after it, only when the server held the ID asked
     // before): each block's ID, a record's clip fields and attributes. `who` heads each finding.
+    // `sender`: where two stations took the start, only that station's blocks (0: any).
     std::vector<std::string> StepsWrong(const Entry& e, const std::vector<ServerReceipt>& steps, int channel, double at,
-                                        const std::string& id, const std::string& who) const;
+                                        const std::string& id, const std::string& who, int sender = 0) const;
     DrillDomainForm DomainOf(int channel) const;
     // What a processing amplifier's start was told against the settings its event owes: "" when
     // each owed setting was told as owed.
@@ -340,6 +353,20 @@ private:
     // Whether the entry's two starts are a run the stepped clock made early and its run again
     // after a restart of the station.
     bool RerunAfterRestart(const Entry& e) const;
+    std::vector<double> takeovers_, handbacks_;
+    std::vector<std::pair<double, double>> copies_;   // the backup's whole copies: (begun, put in place)
+    // The station that sent a start at run time `at`: `known` where the receipt or log says, else
+    // what the run allows (the backup while the master was down, the master while the backup did
+    // not run the automation), else 0.
+    int StationAt(int known, double at) const;
+    // Why two runs of one start, (station, run seconds) each, in time order, are the master and its
+    // backup taking it in a window the mirroring leaves by design: at a kill of the master (its run
+    // after the start of the backup's last whole copy before the kill, the backup's its catch-up on
+    // taking over) or at the master's restart (both between the restart and the backup's yield).
+    // "" when they are not.
+    std::string HandoverWindow(int first_station, double first, int second_station, double second) const;
+    // The runs of a start by two stations are told apart by their sender rather than by time.
+    static bool SplitBySender(const Entry& e);
     int unattributed_reports_ = 0;
 };
 

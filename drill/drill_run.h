@@ -68,5 +68,7 @@ std::string DrillKindsText(const std::vector<std::pair<uint64_t, DrillKinds>>& r
 // with the command that replays it.
 std::string DrillSummary(const std::vector<DrillResult>& results);
 std::string ReplayCommand(const DrillOptions& options);
+// Bytes as whole megabytes ("412").
+std::string DrillMegabytes(uint64_t bytes);
 
 }  // namespace qvx

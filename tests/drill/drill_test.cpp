@@ -1321,6 +1321,163 @@ TEST_F(LedgerCase, ADeviceStartRunAgainAfterARestartIsJudgedByWhatBothRunsTold) 
     }
 }
 
+// The master and its backup both taking one start in a window the mirroring leaves by design is
+// reported (the "handover" column), each run judged for what it sent; the same double a little
+// outside either window, or by one station twice, still fails. At a kill: the master ran the
+// record (10:00:00.002) after the backup's last whole copy of its table began, was killed 1.3 s
+// later, and the backup ran it on taking over. At a restart: the master, started again, and the
+// backup, not yet yielding, both ran it in one millisecond.
+TEST_F(LedgerCase, AStartTakenByBothStationsAtAHandoverIsReportedOnlyInsideItsWindow) {
+    using namespace std::string_literals;
+    Command(1, 2);   // a record at 10:00 (run second 3600), day ID D0013
+    const DrillSender master{"127.0.0.1:4000", 1}, backup{"127.0.0.2:4000", 2}, master_again{"127.0.0.1:4001", 1};
+    const std::string query = "\xC8\x4A"s + "D0013\0\0\0"s, out = "\x44\x15\x00\x00\x01\x00"s;
+    const std::string id = "D0013\0\0\0"s, fields = FieldsBlock("D0013", 11, 3, 2026);
+    const auto run = [&](int tag, int64_t at, const std::string& cued, const std::string& clip) {
+        return std::vector<std::pair<int, std::pair<std::string, int64_t>>>{
+            {tag, {query, at}}, {tag, {"\xA8\x02"s + cued, at + 100}}, {tag, {out, at + 300}}, {0, {clip, at + 550}},
+            {tag + 100, {"\x20\x02"s, at + 600}}};
+    };
+    struct Case {
+        const char* name;
+        bool takeover;            // at a kill (else at a restart)
+        double copy_begun;        // the backup's last whole copy before the kill began then (run seconds)
+        double took_over;         // the backup took over then (a kill) or handed back then (a restart)
+        int64_t second_ms;        // the backup's run (the master's is at 3600002)
+        DrillSender first_by, second_by;
+        std::string master_cue, master_fields, backup_cue;
+        const char* finding;      // "" when reported, not failed
+    };
+    const std::vector<Case> cases = {
+        {"at a kill, as the mirroring leaves it", true, 3599.2, 3608.0, 3608012, master, backup, id, fields, id, ""},
+        {"at a kill, the backup's run cued up under another ID", true, 3599.2, 3608.0, 3608012, master, backup, id, fields,
+         "D0012\0\0\0"s,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its record cue-up A8 02 names \"D0012\", not \"D0013\" (its run by the "
+         "backup at the handover)"},
+        {"at a kill, a whole copy began after the master's run", true, 3600.1, 3608.0, 3608012, master, backup, id, fields, id,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: received 2 times"},
+        {"at a kill, the backup's run 4 s after it took over", true, 3599.2, 3604.0, 3608012, master, backup, id, fields, id,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: received 2 times"},
+        {"at a kill, both runs by the master", true, 3599.2, 3608.0, 3608012, master, master_again, id, fields, id,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: received 2 times"},
+        {"at a restart, as the mirroring leaves it", false, 0, 3602.0, 3600002, master, backup, id, fields, id, ""},
+        {"at a restart, the master's kill date a day off", false, 0, 3602.0, 3600002, master, backup, id,
+         FieldsBlock("D0013", 12, 3, 2026), id,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its clip fields CF 44 give the kill date 2026-03-12, not 2026-03-11 (7 "
+         "days on) (its run by the master at the handover)"},
+        {"at a restart, the backup's run 3 s after it yielded", false, 0, 3602.0, 3605002, master, backup, id, fields, id,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: received 2 times"},
+        {"at a restart, both runs by the backup", false, 0, 3602.0, 3600002, DrillSender{"127.0.0.2:4001", 2}, backup, id,
+         fields, id, "event 1 on SV3 due 2026-03-04 10:00:00.000: received 2 times"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartLedger l(s, w);
+        l.Restarted(1, 1800);
+        l.TookOver(1790);   // the master's earlier kill
+        l.HandedBack(1801);
+        l.MirrorCopied(1900, 1901);
+        if (c.takeover) {
+            l.MirrorCopied(c.copy_begun, c.copy_begun + 0.9);
+            l.Killed(3601.3);
+            l.TookOver(c.took_over);
+        } else {
+            l.Killed(3500);
+            l.TookOver(3507);
+            l.Restarted(1, 3599.0);
+            l.HandedBack(c.took_over);
+        }
+        ServerReceiptReader reader;
+        const auto send = [&](const std::vector<std::pair<int, std::pair<std::string, int64_t>>>& traffic, const DrillSender& by) {
+            for (const auto& [tag, sent] : traffic) {
+                int sequence = 0;
+                const std::string d = BuildServerDatagram(BuildChannelHeader('1', 3, static_cast<uint8_t>(tag), sequence), 3, sent.first);
+                if (const std::optional<ServerReceipt> r = reader.Read(3, d, sent.second, by)) l.Received(*r);
+            }
+        };
+        // The two runs' blocks interleave when they go in one millisecond.
+        auto first = run(11, 3600002, c.master_cue, c.master_fields);
+        auto second = run(21, c.second_ms, c.backup_cue, fields);
+        if (c.second_ms == 3600002) {
+            for (size_t k = 0; k < first.size(); ++k) {
+                send({first[k]}, c.first_by);
+                send({second[k]}, c.second_by);
+            }
+        } else {
+            send(first, c.first_by);
+            send(second, c.second_by);
+        }
+        l.Received({4, 2, 7200.002});
+        const DrillTally t = l.Tally();
+        const std::vector<std::string> f = l.Findings();
+        const bool reported = std::string(c.finding).find("received 2 times") == std::string::npos;
+        EXPECT_EQ(t.handover, reported ? 1 : 0);
+        EXPECT_EQ(t.doubled, reported ? 0 : 1);
+        EXPECT_EQ(l.Holds(), !*c.finding);
+        if (*c.finding) {
+            ASSERT_EQ(f.size(), 1u);
+            EXPECT_EQ(f[0].substr(0, std::string(c.finding).size()), c.finding);
+        } else {
+            EXPECT_TRUE(f.empty()) << f.front();
+            // The note names the event, both stations and the window.
+            const std::vector<std::string> notes = l.Notes();
+            ASSERT_FALSE(notes.empty());
+            EXPECT_EQ(notes.back().rfind("event 1 on SV3 due 2026-03-04 10:00:00.000: taken by both stations at a handover (", 0), 0u)
+                << notes.back();
+            EXPECT_NE(notes.back().find(" from the master"), std::string::npos) << notes.back();
+            EXPECT_NE(notes.back().find(" from the backup"), std::string::npos) << notes.back();
+            EXPECT_NE(notes.back().find(c.takeover ? "before it was killed, after the backup's last whole copy"
+                                                   : "started again 1.0 s before, and the backup, yielding only"),
+                      std::string::npos)
+                << notes.back();
+        }
+    }
+}
+
+// The same on a device, whose starts name no station: the start before the kill was the master's
+// (the backup did not run the automation), the one after it the backup's (the master was down).
+TEST_F(LedgerCase, ADeviceStartTakenAgainByTheBackupTakingOverIsReportedWhenTheMirroringLeftIt) {
+    PlannedEvent deck = Event(3, kDrillDeckKey + 1, 10 * 3600.0, false);
+    deck.device = DrillDevice::Deck;
+    deck.command = 2;   // Play
+    s.events.push_back(deck);
+    struct Case {
+        const char* name;
+        double copy_begun;
+        const char* again;
+        bool holds;
+        const char* finding;
+    };
+    const std::vector<Case> cases = {
+        {"as the mirroring leaves it", 3599.2, "Play", true, ""},
+        {"the backup's run told Record", 3599.2, "Record", false,
+         "event 3 on deck 1 due 2026-03-04 10:00:00.000: deck 1 was told Record, not Play (on one of its runs, by both stations "
+         "at a handover)"},
+        {"a whole copy began after the master's run", 3600.6, "Play", false,
+         "event 3 on deck 1 due 2026-03-04 10:00:00.000: started 2 times"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartLedger l(s, w);
+        Take(l, 3, 36000, 36000);
+        l.MirrorCopied(c.copy_begun, c.copy_begun + 0.3);
+        l.SeenOnDevice(kDrillDeckKey + 1, 3600.5, 1, "Play");
+        l.Killed(3601.3);
+        l.TookOver(3608.0);
+        l.SeenOnDevice(kDrillDeckKey + 1, 3608.3, 1, c.again);
+        Take(l, 4, 39600, 39600);
+        EXPECT_EQ(l.Holds(), c.holds);
+        EXPECT_EQ(l.Tally().handover, std::string(c.finding).find("started 2 times") == std::string::npos ? 1 : 0);
+        const std::vector<std::string> f = l.Findings();
+        if (*c.finding) {
+            ASSERT_FALSE(f.empty());
+            EXPECT_EQ(f[0].substr(0, std::string(c.finding).size()), c.finding);
+        } else {
+            EXPECT_TRUE(f.empty()) << f.front();
+        }
+    }
+}
+
 // A device start seen at its due's time goes to that due when its only start came long before (run
 // early by the stepped clock, again after the master's restart), not to the device's next due
 // seven minutes on, which then gets its own start.
