@@ -40,6 +40,9 @@ enum class TicketKind {
     JobLookup,        // D8 C4 / D0 C4 under a job's tag: the ClipID8 of an automation event's long ID, or none
     CreationLookup,   // D8 C4 / D0 C4 under tag 3, 6 or 9: whether a creation's long ID is taken
     DeletionCheck,    // DF 5F / D0 00 / D2 84 under tag 7: a deletion's look at its clip (sub clips, protection)
+
+    // renames and job steps
+    Rename,           // D2 84 under tag 8; D8 C4 / D0 C4 / D4 CA / D4 B3 under tag 2: the ID information window's rename
 };
 
 using AnswerRoute = std::function<void(const ServerReplyContext&)>;

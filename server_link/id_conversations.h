@@ -186,9 +186,6 @@ public:
     // meanwhile: the first answer still names, checks and loads the first clip. A reply handed
     // over without its request (or with another command's) gives the channel's LoadIDRequestedID.
     std::string AnsweredLoadId(const ServerReplyContext& r, std::string_view command) const;
-    // Whether a reply answers the long-ID lookup of long_id (CF C4, its count byte and the long
-    // ID as the reply's domain sends it); a reply handed over without its request is taken for it.
-    bool AnswersLookupOf(const ServerReplyContext& r, const std::string& long_id) const;
     // A creation's long-ID lookup about to be sent on the channel as `block` (CF C4 under tag 3
     // for an Add ID, gang member or digitizing row, 6 for a sub clip, 9 for a crash record's
     // name): its answer (D8 C4 the name taken, D0 C4 free) carries the creation on by its ticket,
@@ -397,8 +394,21 @@ public:
     bool AskRename(const SpotInfoRenameRequest& rename);
     const SpotInfoRenameRequest& Rename() const { return rename_; }
     bool RenameRunning() const;
-    // The rename has ended: done, refused or failed.
-    void EndRename() { rename_running_ = false; }
+    // The rename has ended: done, refused or failed (its wait given up too); its step waits no more.
+    void EndRename();
+    // The rename's next request, about to be sent on `channel` under `tag` as `block`: the check
+    // the window's OK sends (C8 84 + the ClipID8 under tag 8, or the new name's lookup CF C4 under
+    // tag 2), the rename itself (CF CA) and its status questions (C4 B3 + its reference). Its
+    // answer carries the rename on only by the rename's ticket, which each step takes in turn: a
+    // rename asked again (AskRename: an OK pressed again, another clip's rename), the rename's end
+    // (EndRename) and the step's limit (kRenameAnswerLimitMs) end it, and an answer that finds no
+    // live step is only written to the activity log.
+    void AwaitRenameAnswer(int channel, int tag, std::string_view block);
+    // An answer of the rename's kinds (D2 84 under tag 8; D8 C4, D0 C4, D4 CA, D4 B3 under tag 2)
+    // to the rename's live step. An ended step's answer, or one whose seat has gone while the
+    // rename waits for its own step, is logged and dropped; where the rename holds no step (a
+    // request sent outside AwaitRenameAnswer) the rename as it stands takes it.
+    void DeliverRename(const ServerReplyContext& r);
     // The window still shows the clip of the rename (the rename's end may close it or name it).
     bool WindowShowsRename() const { return WindowShowsClip(rename_.channel, rename_.id8); }
     bool WindowShowsClip(int channel, const std::string& id8) const { return spot_info_.channel == channel && spot_info_.id8 == id8; }
@@ -616,6 +626,9 @@ private:
     SpotInfoRenameRequest rename_;
     bool rename_running_ = false;
     int64_t rename_asked_ms_ = 0;
+    // The ticket of the rename's step that waits for its answer, and the step that reads it.
+    AnswerTicket rename_step_;
+    void RenameAnswered(const ServerReplyContext& r);
     DeletionRequest deletion_request_;
     bool deletion_running_ = false;
     int64_t deletion_asked_ms_ = 0;

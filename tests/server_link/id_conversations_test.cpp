@@ -1052,6 +1052,7 @@ TEST(Rename, AStatusAnswerAboutAnEarlierClipRenamesNothing) {
     t.StartAndSettle();
     t.conv.FollowUp().Attach();
     ASSERT_TRUE(t.conv.AskRename({.channel = 1, .id8 = Id8("TWO"), .new_id = "NEWNAME"}));
+    t.conv.AwaitRenameAnswer(1, 8, Cmd(0xC8, 0x84) + Id8("TWO"));   // as the window's OK asks it
     EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x84) + Id8("ONE"), 8),
                         (Lines{Tx(8, Cmd(0xC8, 0x84) + Id8("ONE")), Rx(8, Bytes({0xD2, 0x84, 0, 0}))}));
     EXPECT_EQ(t.Catalogue(1).clips.count(Id8("TWO")), 1u);
