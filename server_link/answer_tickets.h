@@ -43,6 +43,7 @@ enum class TicketKind {
 
     // renames and job steps
     Rename,           // D2 84 under tag 8; D8 C4 / D0 C4 / D4 CA / D4 B3 under tag 2: the ID information window's rename
+    JobStep,          // DF 5F / D0 00 / D2 84 / 81 18 / D4 C2 / D4 B3 / D8 B4 under a job's tags: its side's ID and creation
 };
 
 using AnswerRoute = std::function<void(const ServerReplyContext&)>;
