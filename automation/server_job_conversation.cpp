@@ -201,18 +201,11 @@ bool ServerJobConversation::AnswersSide(const ServerReplyContext& r, std::string
 // earlier event's ask ended when a later event took the job and asked its own, so its answer
 // reaches nobody. A lookup sent outside the jobs' asks (no ticket) is the job's as it stands.
 bool ServerJobConversation::DeliverSideLookup(const ServerReplyContext& r) {
-    switch (link_.tickets().Deliver(TicketKind::JobLookup, r)) {
-        case AnswerTickets::Delivery::Delivered: return true;
-        case AnswerTickets::Delivery::Ended: break;
-        case AnswerTickets::Delivery::NoTicket: {
-            // An answer whose seat has gone is nobody's while the side waits for its own lookup.
-            const auto held = side_lookups_.find({ServerJobOfTag(r.tag), r.channel});
-            if (r.request.empty() || held == side_lookups_.end() || !held->second.Live()) return false;
-            break;
-        }
-    }
-    LogLateAnswer(conv_.AnsweredLoadId(r, server_command::kLongIdLookup));
-    return true;
+    const auto held = side_lookups_.find({ServerJobOfTag(r.tag), r.channel});
+    const AnswerTickets::Delivery d =
+        link_.tickets().Deliver(TicketKind::JobLookup, r, held == side_lookups_.end() ? nullptr : &held->second);
+    if (AnswerTickets::Swallowed(d)) LogLateAnswer(conv_.AnsweredLoadId(r, server_command::kLongIdLookup));
+    return d != AnswerTickets::Delivery::NoTicket;
 }
 
 // Whether a reply about the creation of the side's clip answers this job's own step: the CF C2

@@ -199,9 +199,9 @@ public:
     // A server answers a lookup at once; the bound of the link's own waits is ample.
     static constexpr int64_t kCreationLookupLimitMs = kStatusWaitLimitMs;
     // Such an answer to its asker by the lookup's ticket: true when taken or dropped there (an
-    // ended lookup's, or one whose seat has gone while its asker waits for its own); false where
-    // its asker holds no lookup (one sent outside AwaitCreationLookup), which the creation as it
-    // stands takes.
+    // ended lookup's, or one whose seat has gone while its asker waits for its own on the
+    // answer's channel and tag); false where its asker waits for no lookup there (one sent
+    // outside AwaitCreationLookup), which the creation as it stands takes.
     bool DeliverCreationLookup(const ServerReplyContext& r);
     // The status follow-ups and the second dispatcher that carry these conversations on; the
     // station attaches them (FollowUp().Attach()) once the conversations are attached.
@@ -452,9 +452,10 @@ public:
     // in the activity log.
     void AwaitDeletionCheck(int channel, std::string_view block);
     // Such an answer to the deletion by the check's ticket: true when taken or dropped there (an
-    // ended check's, or one whose seat has gone while the deletion waits for its own); false where
-    // the deletion holds no check (one sent outside AwaitDeletionCheck), which the deletion as it
-    // stands takes.
+    // ended check's, or one whose seat has gone while the deletion waits for its own on the
+    // answer's channel), and for an answer on another channel than a running deletion's; false
+    // where the deletion waits for no check there (one sent outside AwaitDeletionCheck), which
+    // the deletion as it stands takes.
     bool DeliverDeletionCheck(const ServerReplyContext& r);
     // Queues the delete of a clip on a channel under request tag 7, as the SpotBase view's
     // deletion and a gang abort send it: A8 10, or C8 4F where the domain keeps extended IDs,
