@@ -40,6 +40,9 @@ enum class TicketKind {
     JobLookup,        // D8 C4 / D0 C4 under a job's tag: the ClipID8 of an automation event's long ID, or none
     CreationLookup,   // D8 C4 / D0 C4 under tag 3, 6 or 9: whether a creation's long ID is taken
     DeletionCheck,    // DF 5F / D0 00 / D2 84 under tag 7: a deletion's look at its clip (sub clips, protection)
+
+    // the creation chain
+    SubClipCheck,     // DF 5F / D0 00 / D2 84 under tag 6: a sub clip's look at its ClipID8 (taken, protected)
 };
 
 using AnswerRoute = std::function<void(const ServerReplyContext&)>;

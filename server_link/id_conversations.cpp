@@ -216,6 +216,24 @@ bool IdConversations::DeliverCreationLookup(const ServerReplyContext& r) {
     return d != AnswerTickets::Delivery::NoTicket;
 }
 
+void IdConversations::AwaitSubClipCheck(int channel, std::string_view block) {
+    const std::string_view command = block.substr(0, 2);
+    if (!ValidChannel(channel) ||
+        (command != server_command::kClipInformation.Bytes() && command != server_command::kIdStatus.Bytes()))
+        return;
+    sub_clip_check_ = link_.tickets().Issue(TicketKind::SubClipCheck, channel, request_tag::kSubClip, std::string(block),
+                                            kSubClipCheckLimitMs,
+                                            [this](const ServerReplyContext& r) { creation_->SubClipCheckAnswered(r); });
+}
+
+bool IdConversations::DeliverSubClipCheck(const ServerReplyContext& r) {
+    const AnswerTickets::Delivery d = link_.tickets().Deliver(TicketKind::SubClipCheck, r, &sub_clip_check_);
+    if (AnswerTickets::Swallowed(d))
+        link_.services().Log("Sub clip " + AnsweredId8Text(r, r.request.substr(0, std::min<size_t>(2, r.request.size()))) +
+                             ": the server's answer came after its creation was given up; nothing was changed.");
+    return d != AnswerTickets::Delivery::NoTicket;
+}
+
 void IdConversations::AskSpotInfoStep(int channel, std::string_view block, int tag, AnswerRoute step) {
     spot_info_step_ = link_.tickets().Issue(TicketKind::SpotInfo, channel, tag, std::string(block), kSpotInfoAnswerLimitMs,
                                             std::move(step));
@@ -505,6 +523,7 @@ bool IdConversations::OfferSubClipOpening(int channel, const std::string& parent
 }
 
 void IdConversations::SetSubClip(const SubClipVariables& v) {
+    sub_clip_check_.End();
     remembered_kill_date_ = v.kill_date;
     SubClipChannel = v.channel;
     SubClipID = v.id;
