@@ -160,15 +160,10 @@ void ServerJobConversation::SideStepAnswered(const ServerReplyContext& r) {
 // past its limit), so its answer reaches nobody. One whose seat has gone is nobody's either while
 // the side waits for its own step; a request sent outside the sides' asks is the job's as it stands.
 bool ServerJobConversation::DeliverSideStep(const ServerReplyContext& r) {
-    switch (link_.tickets().Deliver(TicketKind::JobStep, r)) {
-        case AnswerTickets::Delivery::Delivered: return true;
-        case AnswerTickets::Delivery::Ended: break;
-        case AnswerTickets::Delivery::NoTicket: {
-            const auto held = side_steps_.find({r.tag, r.channel});
-            if (r.request.empty() || held == side_steps_.end() || !held->second.Live()) return false;
-            break;
-        }
-    }
+    const auto held = side_steps_.find({r.tag, r.channel});
+    const AnswerTickets::Delivery d =
+        link_.tickets().Deliver(TicketKind::JobStep, r, held == side_steps_.end() ? nullptr : &held->second);
+    if (!AnswerTickets::Swallowed(d)) return d != AnswerTickets::Delivery::NoTicket;
     const int code = ReplyCode(r.payload);
     if (code == reply_code::kCreationReference || code == reply_code::kOperationStatus || code == reply_code::kNewId)
         link_.services().Log("SV:" + SignedNumberText(r.channel) +
@@ -239,18 +234,11 @@ VideoStandard ServerJobConversation::Standard() const {
 // earlier event's ask ended when a later event took the job and asked its own, so its answer
 // reaches nobody. A lookup sent outside the jobs' asks (no ticket) is the job's as it stands.
 bool ServerJobConversation::DeliverSideLookup(const ServerReplyContext& r) {
-    switch (link_.tickets().Deliver(TicketKind::JobLookup, r)) {
-        case AnswerTickets::Delivery::Delivered: return true;
-        case AnswerTickets::Delivery::Ended: break;
-        case AnswerTickets::Delivery::NoTicket: {
-            // An answer whose seat has gone is nobody's while the side waits for its own lookup.
-            const auto held = side_lookups_.find({ServerJobOfTag(r.tag), r.channel});
-            if (r.request.empty() || held == side_lookups_.end() || !held->second.Live()) return false;
-            break;
-        }
-    }
-    LogLateAnswer(conv_.AnsweredLoadId(r, server_command::kLongIdLookup));
-    return true;
+    const auto held = side_lookups_.find({ServerJobOfTag(r.tag), r.channel});
+    const AnswerTickets::Delivery d =
+        link_.tickets().Deliver(TicketKind::JobLookup, r, held == side_lookups_.end() ? nullptr : &held->second);
+    if (AnswerTickets::Swallowed(d)) LogLateAnswer(conv_.AnsweredLoadId(r, server_command::kLongIdLookup));
+    return d != AnswerTickets::Delivery::NoTicket;
 }
 
 void ServerJobConversation::LogLateAnswer(const std::string& answered_id) {

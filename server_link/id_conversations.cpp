@@ -201,20 +201,31 @@ void IdConversations::AwaitCreationLookup(int channel, int tag, std::string_view
 }
 
 bool IdConversations::DeliverCreationLookup(const ServerReplyContext& r) {
-    switch (link_.tickets().Deliver(TicketKind::CreationLookup, r)) {
-        case AnswerTickets::Delivery::Delivered: return true;
-        case AnswerTickets::Delivery::Ended: break;
-        case AnswerTickets::Delivery::NoTicket: {
-            // An answer whose seat has gone is nobody's while its asker waits for its own lookup.
-            const AnswerTicket* held = CreationLookupTicket(r.channel, r.tag);
-            if (r.request.empty() || !held || !held->Live()) return false;
-            break;
-        }
-    }
-    link_.services().Log(AnsweredLoadId(r, server_command::kLongIdLookup) +
-                         ": the server's answer came after its creation had asked for another ID or given it up; "
-                         "nothing was asked or changed.");
-    return true;
+    const AnswerTickets::Delivery d =
+        link_.tickets().Deliver(TicketKind::CreationLookup, r, CreationLookupTicket(r.channel, r.tag));
+    if (AnswerTickets::Swallowed(d))
+        link_.services().Log(AnsweredLoadId(r, server_command::kLongIdLookup) +
+                             ": the server's answer came after its creation had asked for another ID or given it up; "
+                             "nothing was asked or changed.");
+    return d != AnswerTickets::Delivery::NoTicket;
+}
+
+void IdConversations::AwaitSubClipCheck(int channel, std::string_view block) {
+    const std::string_view command = block.substr(0, 2);
+    if (!ValidChannel(channel) ||
+        (command != server_command::kClipInformation.Bytes() && command != server_command::kIdStatus.Bytes()))
+        return;
+    sub_clip_check_ = link_.tickets().Issue(TicketKind::SubClipCheck, channel, request_tag::kSubClip, std::string(block),
+                                            kSubClipCheckLimitMs,
+                                            [this](const ServerReplyContext& r) { creation_->SubClipCheckAnswered(r); });
+}
+
+bool IdConversations::DeliverSubClipCheck(const ServerReplyContext& r) {
+    const AnswerTickets::Delivery d = link_.tickets().Deliver(TicketKind::SubClipCheck, r, &sub_clip_check_);
+    if (AnswerTickets::Swallowed(d))
+        link_.services().Log("Sub clip " + AnsweredId8Text(r, r.request.substr(0, std::min<size_t>(2, r.request.size()))) +
+                             ": the server's answer came after its creation was given up; nothing was changed.");
+    return d != AnswerTickets::Delivery::NoTicket;
 }
 
 void IdConversations::AskSpotInfoStep(int channel, std::string_view block, int tag, AnswerRoute step) {
@@ -466,17 +477,9 @@ void IdConversations::AwaitRenameAnswer(int channel, int tag, std::string_view b
 }
 
 void IdConversations::DeliverRename(const ServerReplyContext& r) {
-    switch (link_.tickets().Deliver(TicketKind::Rename, r)) {
-        case AnswerTickets::Delivery::Delivered: return;
-        case AnswerTickets::Delivery::Ended: break;
-        case AnswerTickets::Delivery::NoTicket:
-            // An answer whose seat has gone is nobody's while the rename waits for its own step.
-            if (r.request.empty() || !rename_step_.Live()) {
-                RenameAnswered(r);
-                return;
-            }
-            break;
-    }
+    const AnswerTickets::Delivery d = link_.tickets().Deliver(TicketKind::Rename, r, &rename_step_);
+    if (d == AnswerTickets::Delivery::NoTicket) RenameAnswered(r);
+    if (!AnswerTickets::Swallowed(d)) return;
     link_.services().Log("SV:" + SignedNumberText(r.channel) + " the server's answer about a rename given up came after " +
                          (RenameRunning() ? "another rename was asked" : "the rename had ended") + "; nothing was done.");
 }
@@ -514,17 +517,14 @@ void IdConversations::AwaitDeletionCheck(int channel, std::string_view block) {
 }
 
 bool IdConversations::DeliverDeletionCheck(const ServerReplyContext& r) {
-    switch (link_.tickets().Deliver(TicketKind::DeletionCheck, r)) {
-        case AnswerTickets::Delivery::Delivered: return true;
-        case AnswerTickets::Delivery::Ended: break;
-        case AnswerTickets::Delivery::NoTicket:
-            // An answer whose seat has gone is nobody's while the deletion waits for its own check.
-            if (r.request.empty() || !deletion_check_.Live()) return false;
-            break;
-    }
-    link_.services().Log(AnsweredId8Text(r, r.request.substr(0, std::min<size_t>(2, r.request.size()))) +
-                         ": the server's answer to its deletion came after the deletion was given up; nothing was "
-                         "deleted.");
+    const AnswerTickets::Delivery d = link_.tickets().Deliver(TicketKind::DeletionCheck, r, &deletion_check_);
+    // An answer no check of the deletion waits for is the deletion's as it stands; while a
+    // deletion runs, only on that deletion's own channel: on another it is nobody's.
+    if (d == AnswerTickets::Delivery::NoTicket) return DeletionRunning() && r.channel != deletion_request_.channel;
+    if (AnswerTickets::Swallowed(d))
+        link_.services().Log(AnsweredId8Text(r, r.request.substr(0, std::min<size_t>(2, r.request.size()))) +
+                             ": the server's answer to its deletion came after the deletion was given up; nothing was "
+                             "deleted.");
     return true;
 }
 
@@ -554,6 +554,7 @@ bool IdConversations::OfferSubClipOpening(int channel, const std::string& parent
 }
 
 void IdConversations::SetSubClip(const SubClipVariables& v) {
+    sub_clip_check_.End();
     remembered_kill_date_ = v.kill_date;
     SubClipChannel = v.channel;
     SubClipID = v.id;

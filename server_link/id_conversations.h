@@ -196,10 +196,22 @@ public:
     // A server answers a lookup at once; the bound of the link's own waits is ample.
     static constexpr int64_t kCreationLookupLimitMs = kStatusWaitLimitMs;
     // Such an answer to its asker by the lookup's ticket: true when taken or dropped there (an
-    // ended lookup's, or one whose seat has gone while its asker waits for its own); false where
-    // its asker holds no lookup (one sent outside AwaitCreationLookup), which the creation as it
-    // stands takes.
+    // ended lookup's, or one whose seat has gone while its asker waits for its own on the
+    // answer's channel and tag); false where its asker waits for no lookup there (one sent
+    // outside AwaitCreationLookup), which the creation as it stands takes.
     bool DeliverCreationLookup(const ServerReplyContext& r);
+    // A sub clip's check of its ClipID8 about to be sent on the channel as `block` under tag 6:
+    // C8 4A, whether the ID is taken (DF 5F) or free (D0 00), or C8 84, its protection once the
+    // operator agreed to replace it (D2 84). Its answer carries the sub clip on by its ticket, only
+    // while this is the station's last sub-clip check and within kSubClipCheckLimitMs; the next
+    // check and a sub clip taking the variables (SetSubClip) end it, and its answer, when it comes,
+    // is left alone with a line in the activity log. Other blocks take no ticket.
+    void AwaitSubClipCheck(int channel, std::string_view block);
+    static constexpr int64_t kSubClipCheckLimitMs = SubClipRoad::kAnswerLimitMs;
+    // Such an answer to the sub clip by the check's ticket: true when taken or dropped there;
+    // false where the sub clip waits for no check on the answer's channel (one sent outside
+    // AwaitSubClipCheck), which the sub clip as it stands takes.
+    bool DeliverSubClipCheck(const ServerReplyContext& r);
     // The status follow-ups and the second dispatcher that carry these conversations on; the
     // station attaches them (FollowUp().Attach()) once the conversations are attached.
     ReplyFollowUp& FollowUp();
@@ -462,9 +474,10 @@ public:
     // in the activity log.
     void AwaitDeletionCheck(int channel, std::string_view block);
     // Such an answer to the deletion by the check's ticket: true when taken or dropped there (an
-    // ended check's, or one whose seat has gone while the deletion waits for its own); false where
-    // the deletion holds no check (one sent outside AwaitDeletionCheck), which the deletion as it
-    // stands takes.
+    // ended check's, or one whose seat has gone while the deletion waits for its own on the
+    // answer's channel), and for an answer on another channel than a running deletion's; false
+    // where the deletion waits for no check there (one sent outside AwaitDeletionCheck), which
+    // the deletion as it stands takes.
     bool DeliverDeletionCheck(const ServerReplyContext& r);
     // Queues the delete of a clip on a channel under request tag 7, as the SpotBase view's
     // deletion and a gang abort send it: A8 10, or C8 4F where the domain keeps extended IDs,
@@ -613,6 +626,7 @@ private:
     // and its crash record, one for the station's sub clip.
     std::array<AnswerTicket, kChannelCount> creation_lookup_, crash_record_lookup_;
     AnswerTicket sub_clip_lookup_;
+    AnswerTicket sub_clip_check_;   // the station's sub clip's last check (AwaitSubClipCheck)
     AnswerTicket* CreationLookupTicket(int channel, int tag);
     bool JobRecordSettingsAwaited(int channel) const;
     std::array<std::optional<CreationAsked>, kChannelCount> cued_creation_{};
