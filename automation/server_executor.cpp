@@ -116,6 +116,7 @@ void ServerActionExecutor::SendJobID(Tick& t, int channel, int domain, const std
         // Windows-1252 bytes, one a letter, as every ClipID8 it lists.
         id_field = PadShownID8(id);
         long_field = id_field;
+        jobs_.AwaitSideStep(tag, channel, head + id_field);
         c_.SendChannelCommand(channel, head + id_field, tag);
         return;
     }
@@ -380,12 +381,16 @@ void ServerActionExecutor::ExactRecord(Tick& t) {
             return;
         }
         case 5:
-            if (t.job->MainCloses && !Extended(t.d))
+            if (t.job->MainCloses && !Extended(t.d)) {
+                jobs_.AwaitSideStep(JobSecondRequestTag(t.n), t.ch, kClipInformation + t.job->MainID);
                 c_.SendChannelCommand(t.ch, kClipInformation + t.job->MainID, JobSecondRequestTag(t.n));
+            }
             if (protect) {
                 t.job->ProtectChannel = t.p;
-                if (t.job->ProtectCloses && !Extended(t.pd))
+                if (t.job->ProtectCloses && !Extended(t.pd)) {
+                    jobs_.AwaitSideStep(JobSecondRequestTag(t.n), t.p, kClipInformation + t.job->ProtectID);
                     c_.SendChannelCommand(t.p, kClipInformation + t.job->ProtectID, JobSecondRequestTag(t.n));
+                }
             }
             SetInterval(t, kExactRecordCloseMs);
             return;

@@ -129,6 +129,49 @@ ServerJobConversation::JobSide ServerJobConversation::SideOf(ServerJob& job, int
 void ServerJobConversation::StopJob(int index) {
     conv_.EndJobRecordSettings(index);
     std::erase_if(side_lookups_, [&](const auto& e) { return e.first.first == index; });
+    std::erase_if(side_steps_, [&](const auto& e) { return ServerJobOfTag(e.first.first) == index; });
+}
+
+void ServerJobConversation::AwaitSideStep(int t, int channel, std::string_view block) {
+    if (ServerJobOfTag(t) == 0) return;
+    // The request as the reply side gives it back: a long ID goes as UTF-16LE on a Unicode domain.
+    const ServerDomain* d = DomainOf(channel);
+    std::string wire = BlockForWire(block, d && d->Unicode).value_or(std::string(block));
+    side_steps_[{t, channel}] = link_.tickets().Issue(TicketKind::JobStep, channel, t, std::move(wire), kSideStepLimitMs,
+                                                       [this](const ServerReplyContext& r) { SideStepAnswered(r); });
+}
+
+// The step that reads a side's answer, by the answer's code: the request it answers decided it.
+void ServerJobConversation::SideStepAnswered(const ServerReplyContext& r) {
+    switch (ReplyCode(r.payload)) {
+        case reply_code::kClipInformation: SideClipInformation(r); return;
+        case reply_code::kIdNotFound: SideIdNotFound(r); return;
+        case reply_code::kIdStatus: SideIdStatus(r); return;
+        case reply_code::kIdExistence: SideIdExistence(r); return;
+        case reply_code::kCreationReference: SideCreationReference(r); return;
+        case reply_code::kOperationStatus: SideOperationStatus(r); return;
+        case reply_code::kNewId: SideNewId(r); return;
+        default: return;
+    }
+}
+
+// The answers to a side's steps go by the tickets of its asks (AwaitSideStep): an earlier event's
+// ask ended when a later event took the job and asked its own (or the job stopped, or the wait ran
+// past its limit), so its answer reaches nobody. One whose seat has gone is nobody's either while
+// the side waits for its own step; a request sent outside the sides' asks is the job's as it stands.
+bool ServerJobConversation::DeliverSideStep(const ServerReplyContext& r) {
+    const auto held = side_steps_.find({r.tag, r.channel});
+    const AnswerTickets::Delivery d =
+        link_.tickets().Deliver(TicketKind::JobStep, r, held == side_steps_.end() ? nullptr : &held->second);
+    if (!AnswerTickets::Swallowed(d)) return d != AnswerTickets::Delivery::NoTicket;
+    const int code = ReplyCode(r.payload);
+    if (code == reply_code::kCreationReference || code == reply_code::kOperationStatus || code == reply_code::kNewId)
+        link_.services().Log("SV:" + SignedNumberText(r.channel) +
+                             " the server's answer about an earlier event's clip creation came after the automation "
+                             "event went on to another ID; nothing was done.");
+    else
+        LogLateAnswer(AnsweredId8Text(r, r.request.substr(0, std::min<size_t>(2, r.request.size()))));
+    return true;
 }
 
 void ServerJobConversation::AwaitSideLookup(int index, int channel, const std::string& long_id) {
@@ -187,55 +230,15 @@ VideoStandard ServerJobConversation::Standard() const {
     return link_.StationConfig().video_standard_pal ? VideoStandard::Pal : VideoStandard::Ntsc;
 }
 
-// Whether the reply answers the request `command` + the side's ID (a request of another form, or
-// none, whose ID cannot be told, counts as the side's). The executor's slot, and so the job's tag,
-// is taken again by a later event: an answer about the ID an earlier event asked must not record
-// over, nor delete, the later event's clip.
-bool ServerJobConversation::AnswersSide(const ServerReplyContext& r, std::string_view command, const JobSide& side) {
-    if (AnswersAboutId8(r, command, *side.id)) return true;
-    LogLateAnswer(AnsweredId8Text(r, command));
-    return false;
-}
-
 // The answers to a long-ID lookup go by the tickets of the sides' asks (AwaitSideLookup): an
 // earlier event's ask ended when a later event took the job and asked its own, so its answer
 // reaches nobody. A lookup sent outside the jobs' asks (no ticket) is the job's as it stands.
 bool ServerJobConversation::DeliverSideLookup(const ServerReplyContext& r) {
-    switch (link_.tickets().Deliver(TicketKind::JobLookup, r)) {
-        case AnswerTickets::Delivery::Delivered: return true;
-        case AnswerTickets::Delivery::Ended: break;
-        case AnswerTickets::Delivery::NoTicket: {
-            // An answer whose seat has gone is nobody's while the side waits for its own lookup.
-            const auto held = side_lookups_.find({ServerJobOfTag(r.tag), r.channel});
-            if (r.request.empty() || held == side_lookups_.end() || !held->second.Live()) return false;
-            break;
-        }
-    }
-    LogLateAnswer(conv_.AnsweredLoadId(r, server_command::kLongIdLookup));
-    return true;
-}
-
-// Whether a reply about the creation of the side's clip answers this job's own step: the CF C2
-// that creates the side's long ID, or the C4 B3 / C4 B4 of the side's present reference. An
-// earlier event's creation on the same executor, still running when a later event took the job,
-// must not hand its reference or its new ClipID8 to the later event.
-bool ServerJobConversation::AnswersSideCreation(const ServerReplyContext& r, const std::string& long_id,
-                                                const std::string& ref) {
-    const std::string_view asked = r.request;
-    bool answers = true;
-    if (asked.size() >= 2 && asked.substr(0, 2) == server_command::kLongIdCreation.Bytes()) {
-        const ServerDomain* d = link_.Domain(r.domain);
-        const std::optional<std::string> wire = BlockForWire(LongIdCreationBlock(kNoParent, long_id), d && d->Unicode);
-        answers = wire && *wire == asked;
-    } else {
-        for (const ServerCommand* command : {&kOperationStatus, &kNextNewId})
-            if (asked.size() >= 2 && asked.substr(0, 2) == command->Bytes()) answers = asked.substr(2) == ref;
-    }
-    if (!answers)
-        link_.services().Log("SV:" + SignedNumberText(r.channel) +
-                             " the server's answer about an earlier event's clip creation came after the automation "
-                             "event went on to another ID; nothing was done.");
-    return answers;
+    const auto held = side_lookups_.find({ServerJobOfTag(r.tag), r.channel});
+    const AnswerTickets::Delivery d =
+        link_.tickets().Deliver(TicketKind::JobLookup, r, held == side_lookups_.end() ? nullptr : &held->second);
+    if (AnswerTickets::Swallowed(d)) LogLateAnswer(conv_.AnsweredLoadId(r, server_command::kLongIdLookup));
+    return d != AnswerTickets::Delivery::NoTicket;
 }
 
 void ServerJobConversation::LogLateAnswer(const std::string& answered_id) {
@@ -250,6 +253,7 @@ void ServerJobConversation::RequestIncrementedId(const ServerReplyContext& r, Se
     ++*side.increment_count;
     if (!d.LongIDs) {
         *side.id = decoders_.BuildNumberedID(r.domain, *side.id, *side.increment_count);
+        AwaitSideStep(r.tag, side.channel, kClipInformation + *side.id);
         Send(side.channel, kClipInformation + *side.id, r.tag);
     } else {
         *side.long_id = decoders_.BuildNumberedID(r.domain, *side.long_id, *side.increment_count);
@@ -282,6 +286,10 @@ void ServerJobConversation::RequestIncrementedIdInUse(const ServerReplyContext& 
 // --- DF 5F: the clip under the job's ID ------------------------------------------------------------
 
 void ServerJobConversation::DecodeClipInformationReply(const ServerReplyContext& r) {
+    if (!DeliverSideStep(r)) SideClipInformation(r);
+}
+
+void ServerJobConversation::SideClipInformation(const ServerReplyContext& r) {
     ServerJob* job = jobs_.Job(ServerJobOfTag(r.tag));
     const ServerDomain* d = link_.Domain(r.domain);
     if (!job || !d || r.payload.size() < 2) return;
@@ -290,9 +298,6 @@ void ServerJobConversation::DecodeClipInformationReply(const ServerReplyContext&
         // The second look at an exact record: the head recorded before the event's start time is
         // cut off, from the clip's start up to the frame before the start time.
         if (job->Command != job_command::kExactRecord || r.payload.size() < 18) return;
-        // The second look at an earlier event's recording on the same executor: its start is not
-        // the present recording's.
-        if (!AnswersSide(r, kClipInformation, side)) return;
         const TimecodeBcd last = TimecodeToBcdLessOneFrame(Standard(), job->StartTime);
         Send(side.channel, server_command::kTrim + std::string(r.payload.substr(14, 4)) +
                                std::string(last.begin(), last.end()), r.tag);
@@ -301,7 +306,6 @@ void ServerJobConversation::DecodeClipInformationReply(const ServerReplyContext&
                                       side.channel, *job, *side.id, *side.long_id));
         return;
     }
-    if (!AnswersSide(r, kClipInformation, side)) return;
     decoders_.AwaitClipInfo({kClipInfoJob, *side.id});
     const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoJob);
     const std::string_view block = r.payload.substr(2);
@@ -313,12 +317,17 @@ void ServerJobConversation::DecodeClipInformationReply(const ServerReplyContext&
         RequestIncrementedId(r, *job, side);
         return;
     }
+    AwaitSideStep(r.tag, side.channel, kIdStatus + s.ClipInfoRequestedID);
     Send(side.channel, kIdStatus + s.ClipInfoRequestedID, r.tag);
 }
 
 // --- D0 00: the ID is free -----------------------------------------------------------------------
 
 void ServerJobConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) {
+    if (!DeliverSideStep(r)) SideIdNotFound(r);
+}
+
+void ServerJobConversation::SideIdNotFound(const ServerReplyContext& r) {
     // Only the first request of a job (tags 11..110) asks whether its ID is free; the second clip
     // information request of an exact record looks at a clip that is recording, and its not-found
     // answer has nothing to start.
@@ -326,7 +335,6 @@ void ServerJobConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) {
     ServerJob* job = JobOfFirstTag(r.tag);
     if (!job) return;
     JobSide side = SideOf(*job, r.channel);
-    if (!AnswersSide(r, kClipInformation, side)) return;
     conv_.SendRecordCueUp(side.channel, job->TimecodeType, job->PresetTimecode, *side.id, r.tag);
     AskCueUpStatus(side.channel, r.tag, *side.long_id);
     link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (ID Not Found. Send Record Cue Up).  SV:"
@@ -337,12 +345,15 @@ void ServerJobConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) {
 // --- D2 84: the existing clip's status -------------------------------------------------------------
 
 void ServerJobConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
+    if (!DeliverSideStep(r)) SideIdStatus(r);
+}
+
+void ServerJobConversation::SideIdStatus(const ServerReplyContext& r) {
     if (!conv_.Channel(r.channel) || !link_.Domain(r.domain)) return;
     ServerJob* job = JobOfFirstTag(r.tag);
     if (!job) return;
     const ServerDomain& d = *link_.Domain(r.domain);
     JobSide side = SideOf(*job, r.channel);
-    if (!AnswersSide(r, kIdStatus, side)) return;
     // A reply cut before its protect flag cannot say that the clip may go: like a protected one
     // (and like a clip whose information came cut short), it is kept and the job takes a
     // numbered ID.
@@ -362,6 +373,7 @@ void ServerJobConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
         if (d.Unicode) Send(side.channel, server_command::kUnicodeMode, tag::kOrdinary);
         if (job->TimecodeType >= 1)
             Send(side.channel, TimecodeModeBlock(job->TimecodeType), tag::kOrdinary);
+        AwaitSideStep(r.tag, side.channel, LongIdCreationBlock(kNoParent, *side.long_id));
         Send(side.channel, LongIdCreationBlock(kNoParent, *side.long_id), r.tag);
     }
     link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (Replace existing ID).  SV:"
@@ -372,12 +384,15 @@ void ServerJobConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
 // --- 81 18: a play's clip exists ---------------------------------------------------------------------
 
 void ServerJobConversation::DecodeIdExistenceReply(const ServerReplyContext& r) {
+    if (!DeliverSideStep(r)) SideIdExistence(r);
+}
+
+void ServerJobConversation::SideIdExistence(const ServerReplyContext& r) {
     if (!conv_.Channel(r.channel) || r.payload.size() < 3) return;
     const bool exists = r.payload[2] != 0;
     ServerJob* job = JobOfFirstTag(r.tag);
     if (!job) return;
     JobSide side = SideOf(*job, r.channel);
-    if (!AnswersSide(r, server_command::kIdExistence, side)) return;
     if (!exists) {
         link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (ID did not exist so do nothing).  SV:"
                                                    : "Automation Event (ID did not exist so do nothing).  SV:",
@@ -420,6 +435,7 @@ void ServerJobConversation::SideLongIdFound(const ServerReplyContext& r, ServerJ
             // of the event's clip, not of the channel's last creation.
             conv_.AwaitJobRecordSettings(side.channel, job->Aspect == 2, *side.long_id, r.tag - tag::kJobBase);
             Send(side.channel, InputSelectBlock(auto_input), tag::kManualRecord);
+            AwaitSideStep(r.tag, side.channel, kClipInformation + *side.id);
             Send(side.channel, kClipInformation + *side.id, r.tag);
             return;
         case job_command::kPlay:
@@ -474,23 +490,29 @@ void ServerJobConversation::SideLongIdNotFound(const ServerReplyContext& r, Serv
     const ServerDomain* reply_domain = link_.Domain(r.domain);
     if (reply_domain && reply_domain->Unicode) Send(target, server_command::kUnicodeMode, 0);
     if (job->TimecodeType >= 1) Send(target, TimecodeModeBlock(job->TimecodeType), 0);
-    Send(target, LongIdCreationBlock(kNoParent, protect ? job->ProtectLongID : job->MainLongID), r.tag);
+    const std::string creation = LongIdCreationBlock(kNoParent, protect ? job->ProtectLongID : job->MainLongID);
+    AwaitSideStep(r.tag, target, creation);
+    Send(target, creation, r.tag);
 }
 
 // --- D4 C2, D4 B3, D8 B4: the creation of the job's clip ----------------------------------------------
 
 void ServerJobConversation::DecodeCreationReference(const ServerReplyContext& r) {
+    if (!DeliverSideStep(r)) SideCreationReference(r);
+}
+
+void ServerJobConversation::SideCreationReference(const ServerReplyContext& r) {
     if (!ValidChannel(r.channel)) return;
     ServerJob* job = JobOfFirstTag(r.tag);
     if (!job) return;
     const std::string ref(r.payload.substr(2));
     const bool protect = job->ProtectChannel == r.channel;
-    if (!AnswersSideCreation(r, protect ? job->ProtectLongID : job->MainLongID, std::string())) return;
     // A new reference is a new operation: its wait starts afresh with its first question, whatever
     // became of the last one under this channel and tag (given up, the channel gone silent).
     const int side = protect ? job->ProtectChannel : job->Channel;
     (protect ? job->ProtectCreatedRef : job->MainCreatedRef) = ref;
     operation_waits_.Begin(side, r.tag, "ID " + (protect ? job->ProtectLongID : job->MainLongID), OperationEnding());
+    AwaitSideStep(r.tag, side, kOperationStatus + ref);
     Send(side, kOperationStatus + ref, r.tag);
 }
 
@@ -503,8 +525,10 @@ std::function<void(const std::string&)> ServerJobConversation::OperationEnding()
 
 bool ServerJobConversation::RepeatOperationStatus(int channel, int t, const std::string& ref, const std::string& what) {
     const bool asking = operation_waits_.Busy(channel, t, what, OperationEnding());
-    if (asking) link_.SendChannelCommandDelayed(channel, kOperationStatus + ref, t);
-    return asking;
+    if (!asking) return false;
+    AwaitSideStep(t, channel, kOperationStatus + ref);
+    link_.SendChannelCommandDelayed(channel, kOperationStatus + ref, t);
+    return true;
 }
 
 void ServerJobConversation::AskCueUpStatus(int channel, int t, const std::string& long_id) {
@@ -512,6 +536,10 @@ void ServerJobConversation::AskCueUpStatus(int channel, int t, const std::string
 }
 
 void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {
+    if (!DeliverSideStep(r)) SideOperationStatus(r);
+}
+
+void ServerJobConversation::SideOperationStatus(const ServerReplyContext& r) {
     // The status word is data bytes 3 and 4; a reply without them says nothing.
     if (!ValidChannel(r.channel) || r.payload.size() < 6) return;
     const int status = At(r.payload, 4) << 8 | At(r.payload, 5);
@@ -522,13 +550,13 @@ void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {
     const std::string& ref = protect ? job->ProtectCreatedRef : job->MainCreatedRef;
     const std::string& id = protect ? job->ProtectID : job->MainID;
     const std::string& long_id = protect ? job->ProtectLongID : job->MainLongID;
-    if (!AnswersSideCreation(r, long_id, ref)) return;
     if (status == 0) {
         RepeatOperationStatus(side, r.tag, ref, "ID " + long_id);
         return;
     }
     if (status == 1) {
         // The wait goes on through the new ID's question: the creation is over once it has come.
+        AwaitSideStep(r.tag, side, kNextNewId + ref);
         Send(side, kNextNewId + ref, r.tag);
         link_.services().Log(RecordLine(protect ? "Automation Event (Protect) (Request new 8 byte ID).  SV:"
                                                 : "Automation Event (Request new 8 byte ID).  SV:",
@@ -545,13 +573,14 @@ void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {
 }
 
 void ServerJobConversation::DecodeNewId(const ServerReplyContext& r) {
+    if (!DeliverSideStep(r)) SideNewId(r);
+}
+
+void ServerJobConversation::SideNewId(const ServerReplyContext& r) {
     if (!ValidChannel(r.channel)) return;
     ServerJob* job = JobOfFirstTag(r.tag);
     if (!job) return;
     const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
-    if (!AnswersSideCreation(r, protect ? job->ProtectLongID : job->MainLongID,
-                             protect ? job->ProtectCreatedRef : job->MainCreatedRef))
-        return;
     const std::optional<std::string> new_id = NewClipId8(r, link_.services());
     if (!new_id) return;
     const std::string& id = *new_id;

@@ -20,6 +20,11 @@
 //   D4 B3  tags 11..110   the creation's status: asked again, the new ID asked, or a numbered ID
 //   D8 B4  tags 11..110   the new clip's ID: record cue-up
 //
+// Each side's request takes the ticket of the side's step as it is sent (AwaitSideStep; a long-ID
+// lookup, AwaitSideLookup), so an answer carries the job on only while the side still waits for it:
+// an earlier event's answer on the same executor, or one that comes after the job stopped, reaches
+// nobody.
+//
 // The server link keeps the wire (the datagrams, the tags and their routes); the windows' own ID
 // conversations stay in IdConversations, whose record cue-up and bounded status waits the jobs use.
 #pragma once
@@ -74,6 +79,16 @@ public:
     // when it comes, is dropped with a line in the activity log.
     void AwaitSideLookup(int index, int channel, const std::string& long_id);
     static constexpr int64_t kSideLookupLimitMs = kStatusWaitLimitMs;
+    // A step of a job's side about to be sent on `channel` under the job's tag `tag` (n + 10, or
+    // n + 110 for an exact record's second look) as `block`: the clip information or existence of
+    // the side's 8-byte ID (C8 4A, A8 18), the existing clip's status (C8 84), the creation of its
+    // long ID (CF C2), the creation's status and new ID (C4 B3, C4 B4 + its reference). Its answer
+    // carries the job on only while this is the side's last step under the tag and the job runs:
+    // a later event that takes the job and asks its own, the job's stop and the wait's limit
+    // (kSideStepLimitMs) end it, and its answer, when it comes, is dropped with a line in the
+    // activity log.
+    void AwaitSideStep(int tag, int channel, std::string_view block);
+    static constexpr int64_t kSideStepLimitMs = kStatusWaitLimitMs;
 
     // --- The replies, one per route -----------------------------------------------------------------
     void DecodeOutPointStatus(const ServerReplyContext& reply);       // 7B 20, tags 11..110
@@ -99,7 +114,20 @@ private:
         bool protect;
     };
     static JobSide SideOf(ServerJob& job, int reply_channel);
-    bool AnswersSide(const ServerReplyContext& r, std::string_view command, const JobSide& side);
+    // A step's answer under a job's tag to the side whose step it answers, by the step's ticket:
+    // true when it is taken there or dropped (its step has ended, or its seat has gone while the
+    // side waits for its own); false where the side holds no step (a request sent outside
+    // AwaitSideStep), which is the job's as it stands.
+    bool DeliverSideStep(const ServerReplyContext& r);
+    void SideStepAnswered(const ServerReplyContext& r);
+    // The steps' answers themselves.
+    void SideClipInformation(const ServerReplyContext& r);
+    void SideIdNotFound(const ServerReplyContext& r);
+    void SideIdStatus(const ServerReplyContext& r);
+    void SideIdExistence(const ServerReplyContext& r);
+    void SideCreationReference(const ServerReplyContext& r);
+    void SideOperationStatus(const ServerReplyContext& r);
+    void SideNewId(const ServerReplyContext& r);
     // A lookup's answer under a job's tag to the side whose ask it answers, by the ask's ticket:
     // true when it is taken there or dropped (its ask has ended, or its seat has gone while the
     // side waits for its own); false where the side holds no ask (a lookup sent outside
@@ -108,7 +136,6 @@ private:
     // The answers themselves, for the side of `job` the reply's channel takes.
     void SideLongIdFound(const ServerReplyContext& r, ServerJob& job);
     void SideLongIdNotFound(const ServerReplyContext& r, ServerJob& job);
-    bool AnswersSideCreation(const ServerReplyContext& r, const std::string& long_id, const std::string& ref);
     void LogLateAnswer(const std::string& answered_id);
     // The job of a first-range tag (11..110), or nullptr.
     ServerJob* JobOfFirstTag(int tag);
@@ -153,6 +180,9 @@ private:
     // The sides' lookups waiting for their answer: by job and channel, the ticket of the side's
     // last ask.
     std::map<std::pair<int, int>, AnswerTicket> side_lookups_;
+    // The sides' steps waiting for their answer: by tag and channel, the ticket of the side's last
+    // step under the tag.
+    std::map<std::pair<int, int>, AnswerTicket> side_steps_;
     bool attached_ = false;
 };
 

@@ -256,6 +256,7 @@ void frmSubClip::cmdOK_Click() {
         link.SendChannelCommand(ch, LongIdLookupBlock(v.id32), kTagSubClip, false);
     } else {
         st_.decoders().AwaitClipInfo({kClipInfoSubClip, v.id});
+        conv.AwaitSubClipCheck(ch, server_command::kClipInformation + v.id);
         link.SendChannelCommand(ch, server_command::kClipInformation + v.id, kTagSubClip, false);
     }
     waiting_ = true;

@@ -119,6 +119,7 @@ void SubClipRequests::Start(const SubClipRequest& r) {
         in_flight_name_ = r.id32;
     } else {
         decoders_.AwaitClipInfo({kClipInfoSubClip, r.id8});
+        conv_.AwaitSubClipCheck(r.channel, server_command::kClipInformation + r.id8);
         link_.SendChannelCommand(r.channel, server_command::kClipInformation + r.id8, request_tag::kSubClip, false);
         in_flight_name_ = ShownID8(r.id8);
     }

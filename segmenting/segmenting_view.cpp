@@ -369,6 +369,7 @@ bool frmPgmSeg::MakeSubclip(int row, const std::string& parent) {
     conv.SetSubClip(v);
     for (const TaggedBlock& b : q.blocks) {
         conv.AwaitCreationLookup(ch, b.tag, b.block);
+        if (b.tag == request_tag::kSubClip) conv.AwaitSubClipCheck(ch, b.block);
         st_.link().SendChannelCommand(ch, b.block, b.tag, false);
     }
     watched_ = name;

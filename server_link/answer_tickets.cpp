@@ -94,14 +94,23 @@ AnswerTicket AnswerTickets::Issue(TicketKind kind, int channel, int tag, std::st
     return AnswerTicket(book_, number);
 }
 
-AnswerTickets::Delivery AnswerTickets::Deliver(TicketKind kind, const ServerReplyContext& reply) {
+AnswerTickets::Delivery AnswerTickets::Deliver(TicketKind kind, const ServerReplyContext& reply,
+                                               const AnswerTicket* asker) {
     book_->ClearExpired();
     auto& seats = book_->seats;
+    const auto answers = [&](const AnswerTicket::Book::Seat& s) {
+        return s.kind == kind && s.channel == reply.channel && s.tag == reply.tag;
+    };
     const auto it = std::find_if(seats.begin(), seats.end(), [&](const AnswerTicket::Book::Seat& s) {
-        return s.kind == kind && s.channel == reply.channel && s.tag == reply.tag &&
-               (reply.request.empty() || s.request == reply.request);
+        return answers(s) && (reply.request.empty() || s.request == reply.request);
     });
-    if (it == seats.end()) return Delivery::NoTicket;
+    if (it == seats.end()) {
+        // The asker's own request waits where this answer came: the answer is an earlier one's.
+        const AnswerTicket::Book::Seat* own =
+            asker && asker->book_.lock() == book_ ? book_->Find(asker->number_) : nullptr;
+        const bool waits_here = own && own->route && !book_->Expired(*own) && answers(*own);
+        return !reply.request.empty() && waits_here ? Delivery::Unseated : Delivery::NoTicket;
+    }
     // The seat is left before the asker hears: what the asker does then (a new ask) finds the
     // book as it stands after this answer.
     AnswerRoute route = std::move(it->route);

@@ -40,6 +40,13 @@ enum class TicketKind {
     JobLookup,        // D8 C4 / D0 C4 under a job's tag: the ClipID8 of an automation event's long ID, or none
     CreationLookup,   // D8 C4 / D0 C4 under tag 3, 6 or 9: whether a creation's long ID is taken
     DeletionCheck,    // DF 5F / D0 00 / D2 84 under tag 7: a deletion's look at its clip (sub clips, protection)
+
+    // the creation chain
+    SubClipCheck,     // DF 5F / D0 00 / D2 84 under tag 6: a sub clip's look at its ClipID8 (taken, protected)
+
+    // renames and job steps
+    Rename,           // D2 84 under tag 8; D8 C4 / D0 C4 / D4 CA / D4 B3 under tag 2: the ID information window's rename
+    JobStep,          // DF 5F / D0 00 / D2 84 / 81 18 / D4 C2 / D4 B3 / D8 B4 under a job's tags: its side's ID and creation
 };
 
 using AnswerRoute = std::function<void(const ServerReplyContext&)>;
@@ -82,16 +89,28 @@ public:
                                      AnswerRoute route);
 
     enum class Delivery {
-        NoTicket,    // no request of the kind waits under the reply's channel and tag
+        NoTicket,    // no request of the kind waits under the reply's channel and tag, and the
+                     // asker named waits for none there: the asker as it stands takes the answer
         Ended,       // the request's ticket has ended: the answer is swallowed
         Delivered,   // given to the live ticket's asker; the ticket is over
+        Unseated,    // no seat of its own (its seat has gone) while the asker named waits for its
+                     // own request of the kind on the reply's channel and tag: swallowed
     };
     // Hands an answer of `kind` to the ticket of the request it answers: the oldest of the
     // channel and tag whose block is the reply's request (a reply handed over without its
     // request, ServerReplyContext::request empty, is the oldest's). A ticket past its limit has
     // ended; its seat stays empty for as long again, swallowing its request's late answer, and is
     // then cleared.
-    Delivery Deliver(TicketKind kind, const ServerReplyContext& reply);
+    //
+    // `asker` is the ticket the asker that would take an answer with no seat keeps for this kind
+    // (null where it keeps none). An answer that finds no seat is the asker's as it stands only
+    // where that asker asked nothing through its tickets on the reply's channel and tag; while its
+    // own request waits there, such an answer is an earlier request's whose seat has gone, and is
+    // Unseated. An asker waiting on another channel or tag does not keep this one's answer.
+    Delivery Deliver(TicketKind kind, const ServerReplyContext& reply, const AnswerTicket* asker = nullptr);
+    // Whether the answer went nowhere by the book's decision (Ended or Unseated): its asker logs it
+    // and does nothing more.
+    static bool Swallowed(Delivery d) { return d == Delivery::Ended || d == Delivery::Unseated; }
 
     // Seats (live or ended, not yet cleared) waiting for an answer of the kind under the channel
     // and tag.

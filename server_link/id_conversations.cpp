@@ -170,17 +170,11 @@ std::string IdConversations::AnsweredLoadId(const ServerReplyContext& r, std::st
     if (command != server_command::kLongIdLookup.Bytes()) return std::string(data);
     // The long ID went as text after its count byte: UTF-16LE on a Unicode domain, Windows-1252
     // on the others. The channel's own ID, when it is the one asked, is taken as it was written.
-    if (AnswersLookupOf(r, current) || data.empty()) return current;
     const ServerDomain* d = link_.Domain(r.domain);
+    if (data.empty() || BlockForWire(LongIdLookupBlock(current), d && d->Unicode) == std::optional<std::string>(asked))
+        return current;
     const std::string_view text = data.substr(1, std::min<size_t>(static_cast<uint8_t>(data[0]), data.size() - 1));
     return d && d->Unicode ? Utf16LeBytesToUtf8(text) : Windows1252ToUtf8(text);
-}
-
-bool IdConversations::AnswersLookupOf(const ServerReplyContext& r, const std::string& long_id) const {
-    if (r.request.empty()) return true;
-    const ServerDomain* d = link_.Domain(r.domain);
-    const std::optional<std::string> wire = BlockForWire(LongIdLookupBlock(long_id), d && d->Unicode);
-    return wire && *wire == r.request;
 }
 
 AnswerTicket* IdConversations::CreationLookupTicket(int channel, int tag) {
@@ -207,20 +201,31 @@ void IdConversations::AwaitCreationLookup(int channel, int tag, std::string_view
 }
 
 bool IdConversations::DeliverCreationLookup(const ServerReplyContext& r) {
-    switch (link_.tickets().Deliver(TicketKind::CreationLookup, r)) {
-        case AnswerTickets::Delivery::Delivered: return true;
-        case AnswerTickets::Delivery::Ended: break;
-        case AnswerTickets::Delivery::NoTicket: {
-            // An answer whose seat has gone is nobody's while its asker waits for its own lookup.
-            const AnswerTicket* held = CreationLookupTicket(r.channel, r.tag);
-            if (r.request.empty() || !held || !held->Live()) return false;
-            break;
-        }
-    }
-    link_.services().Log(AnsweredLoadId(r, server_command::kLongIdLookup) +
-                         ": the server's answer came after its creation had asked for another ID or given it up; "
-                         "nothing was asked or changed.");
-    return true;
+    const AnswerTickets::Delivery d =
+        link_.tickets().Deliver(TicketKind::CreationLookup, r, CreationLookupTicket(r.channel, r.tag));
+    if (AnswerTickets::Swallowed(d))
+        link_.services().Log(AnsweredLoadId(r, server_command::kLongIdLookup) +
+                             ": the server's answer came after its creation had asked for another ID or given it up; "
+                             "nothing was asked or changed.");
+    return d != AnswerTickets::Delivery::NoTicket;
+}
+
+void IdConversations::AwaitSubClipCheck(int channel, std::string_view block) {
+    const std::string_view command = block.substr(0, 2);
+    if (!ValidChannel(channel) ||
+        (command != server_command::kClipInformation.Bytes() && command != server_command::kIdStatus.Bytes()))
+        return;
+    sub_clip_check_ = link_.tickets().Issue(TicketKind::SubClipCheck, channel, request_tag::kSubClip, std::string(block),
+                                            kSubClipCheckLimitMs,
+                                            [this](const ServerReplyContext& r) { creation_->SubClipCheckAnswered(r); });
+}
+
+bool IdConversations::DeliverSubClipCheck(const ServerReplyContext& r) {
+    const AnswerTickets::Delivery d = link_.tickets().Deliver(TicketKind::SubClipCheck, r, &sub_clip_check_);
+    if (AnswerTickets::Swallowed(d))
+        link_.services().Log("Sub clip " + AnsweredId8Text(r, r.request.substr(0, std::min<size_t>(2, r.request.size()))) +
+                             ": the server's answer came after its creation was given up; nothing was changed.");
+    return d != AnswerTickets::Delivery::NoTicket;
 }
 
 void IdConversations::AskSpotInfoStep(int channel, std::string_view block, int tag, AnswerRoute step) {
@@ -451,7 +456,44 @@ bool IdConversations::AskRename(const SpotInfoRenameRequest& rename) {
     rename_ = rename;
     rename_running_ = true;
     rename_asked_ms_ = loop_.NowMs();
+    // The step an earlier rename (or this clip's earlier name) waits for is nobody's now.
+    rename_step_.End();
     return true;
+}
+
+void IdConversations::EndRename() {
+    rename_running_ = false;
+    rename_step_.End();
+}
+
+void IdConversations::AwaitRenameAnswer(int channel, int tag, std::string_view block) {
+    if (!ValidChannel(channel)) return;
+    // The request as the reply side gives it back: a name goes as UTF-16LE on a Unicode domain.
+    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
+    const ServerDomain* d = cc ? link_.Domain(cc->domain) : nullptr;
+    std::string wire = BlockForWire(block, d && d->Unicode).value_or(std::string(block));
+    rename_step_ = link_.tickets().Issue(TicketKind::Rename, channel, tag, std::move(wire), kRenameAnswerLimitMs,
+                                         [this](const ServerReplyContext& r) { RenameAnswered(r); });
+}
+
+void IdConversations::DeliverRename(const ServerReplyContext& r) {
+    const AnswerTickets::Delivery d = link_.tickets().Deliver(TicketKind::Rename, r, &rename_step_);
+    if (d == AnswerTickets::Delivery::NoTicket) RenameAnswered(r);
+    if (!AnswerTickets::Swallowed(d)) return;
+    link_.services().Log("SV:" + SignedNumberText(r.channel) + " the server's answer about a rename given up came after " +
+                         (RenameRunning() ? "another rename was asked" : "the rename had ended") + "; nothing was done.");
+}
+
+// The rename's step that reads an answer, by the answer's code: the request it answers decided it.
+void IdConversations::RenameAnswered(const ServerReplyContext& r) {
+    switch (ReplyCode(r.payload)) {
+        case reply_code::kIdStatus: information_conversation_->RenameCheck(r); return;
+        case reply_code::kLongIdLookup: information_conversation_->RenameTaken(r); return;
+        case reply_code::kLongIdNotFound: FollowUp().RenameNameFree(r); return;
+        case reply_code::kRenameReference: FollowUp().RenameReferenced(r); return;
+        case reply_code::kOperationStatus: FollowUp().RenameStatus(r); return;
+        default: return;
+    }
 }
 
 bool IdConversations::DeletionRunning() const {
@@ -475,17 +517,14 @@ void IdConversations::AwaitDeletionCheck(int channel, std::string_view block) {
 }
 
 bool IdConversations::DeliverDeletionCheck(const ServerReplyContext& r) {
-    switch (link_.tickets().Deliver(TicketKind::DeletionCheck, r)) {
-        case AnswerTickets::Delivery::Delivered: return true;
-        case AnswerTickets::Delivery::Ended: break;
-        case AnswerTickets::Delivery::NoTicket:
-            // An answer whose seat has gone is nobody's while the deletion waits for its own check.
-            if (r.request.empty() || !deletion_check_.Live()) return false;
-            break;
-    }
-    link_.services().Log(AnsweredId8Text(r, r.request.substr(0, std::min<size_t>(2, r.request.size()))) +
-                         ": the server's answer to its deletion came after the deletion was given up; nothing was "
-                         "deleted.");
+    const AnswerTickets::Delivery d = link_.tickets().Deliver(TicketKind::DeletionCheck, r, &deletion_check_);
+    // An answer no check of the deletion waits for is the deletion's as it stands; while a
+    // deletion runs, only on that deletion's own channel: on another it is nobody's.
+    if (d == AnswerTickets::Delivery::NoTicket) return DeletionRunning() && r.channel != deletion_request_.channel;
+    if (AnswerTickets::Swallowed(d))
+        link_.services().Log(AnsweredId8Text(r, r.request.substr(0, std::min<size_t>(2, r.request.size()))) +
+                             ": the server's answer to its deletion came after the deletion was given up; nothing was "
+                             "deleted.");
     return true;
 }
 
@@ -515,6 +554,7 @@ bool IdConversations::OfferSubClipOpening(int channel, const std::string& parent
 }
 
 void IdConversations::SetSubClip(const SubClipVariables& v) {
+    sub_clip_check_.End();
     remembered_kill_date_ = v.kill_date;
     SubClipChannel = v.channel;
     SubClipID = v.id;

@@ -186,9 +186,6 @@ public:
     // meanwhile: the first answer still names, checks and loads the first clip. A reply handed
     // over without its request (or with another command's) gives the channel's LoadIDRequestedID.
     std::string AnsweredLoadId(const ServerReplyContext& r, std::string_view command) const;
-    // Whether a reply answers the long-ID lookup of long_id (CF C4, its count byte and the long
-    // ID as the reply's domain sends it); a reply handed over without its request is taken for it.
-    bool AnswersLookupOf(const ServerReplyContext& r, const std::string& long_id) const;
     // A creation's long-ID lookup about to be sent on the channel as `block` (CF C4 under tag 3
     // for an Add ID, gang member or digitizing row, 6 for a sub clip, 9 for a crash record's
     // name): its answer (D8 C4 the name taken, D0 C4 free) carries the creation on by its ticket,
@@ -199,10 +196,22 @@ public:
     // A server answers a lookup at once; the bound of the link's own waits is ample.
     static constexpr int64_t kCreationLookupLimitMs = kStatusWaitLimitMs;
     // Such an answer to its asker by the lookup's ticket: true when taken or dropped there (an
-    // ended lookup's, or one whose seat has gone while its asker waits for its own); false where
-    // its asker holds no lookup (one sent outside AwaitCreationLookup), which the creation as it
-    // stands takes.
+    // ended lookup's, or one whose seat has gone while its asker waits for its own on the
+    // answer's channel and tag); false where its asker waits for no lookup there (one sent
+    // outside AwaitCreationLookup), which the creation as it stands takes.
     bool DeliverCreationLookup(const ServerReplyContext& r);
+    // A sub clip's check of its ClipID8 about to be sent on the channel as `block` under tag 6:
+    // C8 4A, whether the ID is taken (DF 5F) or free (D0 00), or C8 84, its protection once the
+    // operator agreed to replace it (D2 84). Its answer carries the sub clip on by its ticket, only
+    // while this is the station's last sub-clip check and within kSubClipCheckLimitMs; the next
+    // check and a sub clip taking the variables (SetSubClip) end it, and its answer, when it comes,
+    // is left alone with a line in the activity log. Other blocks take no ticket.
+    void AwaitSubClipCheck(int channel, std::string_view block);
+    static constexpr int64_t kSubClipCheckLimitMs = SubClipRoad::kAnswerLimitMs;
+    // Such an answer to the sub clip by the check's ticket: true when taken or dropped there;
+    // false where the sub clip waits for no check on the answer's channel (one sent outside
+    // AwaitSubClipCheck), which the sub clip as it stands takes.
+    bool DeliverSubClipCheck(const ServerReplyContext& r);
     // The status follow-ups and the second dispatcher that carry these conversations on; the
     // station attaches them (FollowUp().Attach()) once the conversations are attached.
     ReplyFollowUp& FollowUp();
@@ -397,8 +406,21 @@ public:
     bool AskRename(const SpotInfoRenameRequest& rename);
     const SpotInfoRenameRequest& Rename() const { return rename_; }
     bool RenameRunning() const;
-    // The rename has ended: done, refused or failed.
-    void EndRename() { rename_running_ = false; }
+    // The rename has ended: done, refused or failed (its wait given up too); its step waits no more.
+    void EndRename();
+    // The rename's next request, about to be sent on `channel` under `tag` as `block`: the check
+    // the window's OK sends (C8 84 + the ClipID8 under tag 8, or the new name's lookup CF C4 under
+    // tag 2), the rename itself (CF CA) and its status questions (C4 B3 + its reference). Its
+    // answer carries the rename on only by the rename's ticket, which each step takes in turn: a
+    // rename asked again (AskRename: an OK pressed again, another clip's rename), the rename's end
+    // (EndRename) and the step's limit (kRenameAnswerLimitMs) end it, and an answer that finds no
+    // live step is only written to the activity log.
+    void AwaitRenameAnswer(int channel, int tag, std::string_view block);
+    // An answer of the rename's kinds (D2 84 under tag 8; D8 C4, D0 C4, D4 CA, D4 B3 under tag 2)
+    // to the rename's live step. An ended step's answer, or one whose seat has gone while the
+    // rename waits for its own step, is logged and dropped; where the rename holds no step (a
+    // request sent outside AwaitRenameAnswer) the rename as it stands takes it.
+    void DeliverRename(const ServerReplyContext& r);
     // The window still shows the clip of the rename (the rename's end may close it or name it).
     bool WindowShowsRename() const { return WindowShowsClip(rename_.channel, rename_.id8); }
     bool WindowShowsClip(int channel, const std::string& id8) const { return spot_info_.channel == channel && spot_info_.id8 == id8; }
@@ -452,9 +474,10 @@ public:
     // in the activity log.
     void AwaitDeletionCheck(int channel, std::string_view block);
     // Such an answer to the deletion by the check's ticket: true when taken or dropped there (an
-    // ended check's, or one whose seat has gone while the deletion waits for its own); false where
-    // the deletion holds no check (one sent outside AwaitDeletionCheck), which the deletion as it
-    // stands takes.
+    // ended check's, or one whose seat has gone while the deletion waits for its own on the
+    // answer's channel), and for an answer on another channel than a running deletion's; false
+    // where the deletion waits for no check there (one sent outside AwaitDeletionCheck), which
+    // the deletion as it stands takes.
     bool DeliverDeletionCheck(const ServerReplyContext& r);
     // Queues the delete of a clip on a channel under request tag 7, as the SpotBase view's
     // deletion and a gang abort send it: A8 10, or C8 4F where the domain keeps extended IDs,
@@ -603,6 +626,7 @@ private:
     // and its crash record, one for the station's sub clip.
     std::array<AnswerTicket, kChannelCount> creation_lookup_, crash_record_lookup_;
     AnswerTicket sub_clip_lookup_;
+    AnswerTicket sub_clip_check_;   // the station's sub clip's last check (AwaitSubClipCheck)
     AnswerTicket* CreationLookupTicket(int channel, int tag);
     bool JobRecordSettingsAwaited(int channel) const;
     std::array<std::optional<CreationAsked>, kChannelCount> cued_creation_{};
@@ -616,6 +640,9 @@ private:
     SpotInfoRenameRequest rename_;
     bool rename_running_ = false;
     int64_t rename_asked_ms_ = 0;
+    // The ticket of the rename's step that waits for its answer, and the step that reads it.
+    AnswerTicket rename_step_;
+    void RenameAnswered(const ServerReplyContext& r);
     DeletionRequest deletion_request_;
     bool deletion_running_ = false;
     int64_t deletion_asked_ms_ = 0;

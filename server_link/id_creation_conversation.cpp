@@ -78,7 +78,10 @@ void IdCreationConversation::DecodeClipInformationReply(const ServerReplyContext
             conv_.TellLoadAnswered(r.channel, id);
             return;
         }
-        case request_tag::kSubClip: ClipInfoReplace(r, block, true); return;
+        case request_tag::kSubClip:
+            // The sub clip whose check this answers takes it by its ticket.
+            if (!conv_.DeliverSubClipCheck(r)) ClipInfoReplace(r, block, true);
+            return;
         case request_tag::kDeleteId:
             // The deletion whose check this answers takes it by its ticket.
             if (!conv_.DeliverDeletionCheck(r)) DeletionClipInformation(r);
@@ -93,14 +96,12 @@ void IdCreationConversation::DecodeClipInformationReply(const ServerReplyContext
 void IdCreationConversation::ClipInfoReplace(const ServerReplyContext& r, std::string_view block, bool sub_clip) {
     const ServerDomain& d = *link_.Domain(r.domain);
     ChannelConversation& c = (*Channel(r.channel));
-    // The answer about an ID given up at its limit (a digitizing row, a sub clip), after the
-    // channel or the sub-clip variables went on to another ID: the question is that ID's own
-    // answer to raise, and a parent this ID is not must not refuse its creation.
-    if (!AnswersAboutId8(r, kClipInformation, sub_clip ? conv_.SubClipID : c.AddIDNewID)) {
-        const std::string late = AnsweredId8Text(r, kClipInformation);
-        if (sub_clip) LogLateSubClipAnswer(r, kClipInformation);
-        else link_.services().Log(late + ": the server's answer that the ID exists came after the channel went on to " +
-                                  "another ID; nothing was asked or changed.");
+    // The answer about an ID given up at its limit (a digitizing row), after the channel went on
+    // to another ID: the question is that ID's own answer to raise, and a parent this ID is not
+    // must not refuse its creation. A sub clip's answer comes by its check's ticket.
+    if (!sub_clip && !AnswersAboutId8(r, kClipInformation, c.AddIDNewID)) {
+        link_.services().Log(AnsweredId8Text(r, kClipInformation) + ": the server's answer that the ID exists came " +
+                             "after the channel went on to another ID; nothing was asked or changed.");
         return;
     }
     const int slot = sub_clip ? kClipInfoSubClip : kClipInfoCreation;
@@ -145,6 +146,7 @@ void IdCreationConversation::ClipInfoReplace(const ServerReplyContext& r, std::s
         return;
     }
     if (sub_clip) {
+        conv_.AwaitSubClipCheck(conv_.SubClipChannel, kIdStatus + s.ClipInfoRequestedID);
         Send(conv_.SubClipChannel, kIdStatus + s.ClipInfoRequestedID, request_tag::kSubClip);
     } else {
         replace_asked_[static_cast<size_t>(r.channel)] = answered;
@@ -178,13 +180,6 @@ void IdCreationConversation::NextCrashRecordName(int channel, bool pad) {
 }
 
 // --- D0 00 --------------------------------------------------------------------------------------
-
-// A tag-6 answer about another sub clip than the one the variables now hold is left alone and
-// written to the activity log.
-void IdCreationConversation::LogLateSubClipAnswer(const ServerReplyContext& r, std::string_view command) {
-    link_.services().Log("Sub clip " + AnsweredId8Text(r, command) +
-                         ": the server's answer came after its creation was given up; nothing was changed.");
-}
 
 // The sub clip of the sub-clip window made on the server (CF 85: ID, parent, mark in and out)
 // with its attributes, then the window closes.
@@ -241,16 +236,10 @@ void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) 
             conv_.SendRecordCueUp(r.channel, c->AddIDTimecodeMode, c->AddIDPresetTimecode, c->AddIDNewID, 3);
             conv_.FollowUp().AskRecordStatus(r.channel, request_tag::kManualRecord);
             return;
-        case request_tag::kSubClip: {
-            // The answer about a sub clip given up at its bound, after another creation took the
-            // sub-clip variables: that creation's own existence check decides about its ID.
-            if (!AnswersAboutId8(r, kClipInformation, conv_.SubClipID)) {
-                LogLateSubClipAnswer(r, kClipInformation);
-                return;
-            }
-            CreateSubClipOnServer(conv_.SubClipChannel);
+        case request_tag::kSubClip:
+            // The sub clip whose check this answers takes it by its ticket.
+            if (!conv_.DeliverSubClipCheck(r)) CreateSubClipOnServer(conv_.SubClipChannel);
             return;
-        }
         case request_tag::kCrashRecord:
             // The answer about a number of a crash recording given up at its bound, after the
             // crash-record key asked again: the present search's own answers pick its free number.
@@ -389,6 +378,7 @@ void IdCreationConversation::CreationNameTaken(const ServerReplyContext& r) {
         case request_tag::kSubClip:
             conv_.SubClipID = id8;
             LinkRecords::ClipInfo(decoders_, kClipInfoSubClip)->ClipInfoRequestedID = conv_.SubClipID;
+            conv_.AwaitSubClipCheck(conv_.SubClipChannel, kClipInformation + conv_.SubClipID);
             Send(conv_.SubClipChannel, kClipInformation + conv_.SubClipID, request_tag::kSubClip);
             return;
         case request_tag::kCrashRecord: {
@@ -468,29 +458,10 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
             }
             return;
         }
-        case request_tag::kSubClip: {
-            if (!has_flags) return;
-            if (!AnswersAboutId8(r, kIdStatus, conv_.SubClipID)) {
-                LogLateSubClipAnswer(r, kIdStatus);
-                return;
-            }
-            if (is_protected) {
-                const SubClipRoad::Question asking(conv_.SubClipBusy());
-                ShowBox((d.LongIDs ? conv_.SubClipID32 : ShownID8(conv_.SubClipID)) + " " + Text(kTextIsProtected));
-                conv_.SubclipReplyReceived = true;
-                return;
-            }
-            const int ch = conv_.SubClipChannel;
-            Send(ch, kDeleteId + conv_.SubClipID, request_tag::kSubClip);
-            if (!d.LongIDs) {
-                CreateSubClipOnServer(ch);
-            } else {
-                if (d.Unicode) Send(ch, server_command::kUnicodeMode, request_tag::kOrdinary);
-                Send(ch, LongIdCreationBlock(std::string(2, '\0') + PadID8(conv_.SubClipParentID), conv_.SubClipID32),
-                     request_tag::kSubClip);
-            }
+        case request_tag::kSubClip:
+            // The sub clip whose check this answers takes it by its ticket.
+            if (!conv_.DeliverSubClipCheck(r) && has_flags) SubClipStatus(r);
             return;
-        }
         case request_tag::kDeleteId:
             // The deletion whose check this answers takes it by its ticket.
             if (!conv_.DeliverDeletionCheck(r)) DeletionStatus(r);
@@ -510,6 +481,41 @@ void IdCreationConversation::StatusForPanels(const ServerReplyContext& r) {
     decoders_.Events().Raise(ch, ChannelChange::ClipInfo);
     if (d.ExtendedIDs)
         conv_.FollowUp().ClipInfo().Ask(ch, server_command::kAttribute + s.ClipInfoRequestedID + std::string(1, '\x0C'), 22);
+}
+
+void IdCreationConversation::SubClipCheckAnswered(const ServerReplyContext& r) {
+    const ServerDomain* d = link_.Domain(r.domain);
+    if (!Channel(r.channel) || !d || r.payload.size() < 2) return;
+    switch (ReplyCode(r.payload)) {
+        case reply_code::kClipInformation: ClipInfoReplace(r, r.payload.substr(2), true); return;
+        case reply_code::kIdNotFound: CreateSubClipOnServer(conv_.SubClipChannel); return;
+        case reply_code::kIdStatus:
+            if (r.payload.size() >= 4) SubClipStatus(r);
+            return;
+        default: return;
+    }
+}
+
+// The sub clip's protection, asked once the operator agreed to replace its ID: a protected clip
+// is not replaced; another is deleted and the sub clip made in its place.
+void IdCreationConversation::SubClipStatus(const ServerReplyContext& r) {
+    const ServerDomain& d = *link_.Domain(r.domain);
+    const bool is_protected = static_cast<uint8_t>(r.payload[3]) & 0x01;
+    if (is_protected) {
+        const SubClipRoad::Question asking(conv_.SubClipBusy());
+        ShowBox((d.LongIDs ? conv_.SubClipID32 : ShownID8(conv_.SubClipID)) + " " + Text(kTextIsProtected));
+        conv_.SubclipReplyReceived = true;
+        return;
+    }
+    const int ch = conv_.SubClipChannel;
+    Send(ch, kDeleteId + conv_.SubClipID, request_tag::kSubClip);
+    if (!d.LongIDs) {
+        CreateSubClipOnServer(ch);
+    } else {
+        if (d.Unicode) Send(ch, server_command::kUnicodeMode, request_tag::kOrdinary);
+        Send(ch, LongIdCreationBlock(std::string(2, '\0') + PadID8(conv_.SubClipParentID), conv_.SubClipID32),
+             request_tag::kSubClip);
+    }
 }
 
 void IdCreationConversation::DeletionCheckAnswered(const ServerReplyContext& r) {

@@ -34,6 +34,9 @@ public:
     // DF 5F, D0 00 or D2 84 under tag 7: the answer to a check of the deletion asked, for the
     // deletion whose check it answers (IdConversations::AwaitDeletionCheck).
     void DeletionCheckAnswered(const ServerReplyContext& r);
+    // DF 5F, D0 00 or D2 84 under tag 6: the answer to a check of the sub clip's ClipID8, for the
+    // sub clip whose check it answers (IdConversations::AwaitSubClipCheck).
+    void SubClipCheckAnswered(const ServerReplyContext& r);
 
 private:
     void DecodeClipInformationReply(const ServerReplyContext& r);
@@ -48,7 +51,7 @@ private:
     void NextCrashRecordName(int channel, bool pad);
     void DeletionClipInformation(const ServerReplyContext& r);
     void DeletionStatus(const ServerReplyContext& r);
-    void LogLateSubClipAnswer(const ServerReplyContext& r, std::string_view command);
+    void SubClipStatus(const ServerReplyContext& r);
 
     std::optional<IdConversations::PendingDeletion> deletion_;
     // Per channel, the creation whose replacement the operator agreed to: the status query's

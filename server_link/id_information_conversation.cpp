@@ -14,7 +14,6 @@ namespace qvx {
 
 namespace {
 
-using server_command::kIdStatus;
 using server_command::kLongIdOf;
 
 constexpr int kTextIdParent = 218;
@@ -32,11 +31,11 @@ void IdInformationConversation::Decode(int code, const ServerReplyContext& r) {
         case reply_code::kClipInformation: conv_.DeliverSpotInfo(r); return;
         case reply_code::kIdStatus:
             if (r.tag == request_tag::kCrashRecordOut)
-                RenameCheck(r);
+                conv_.DeliverRename(r);
             else
                 conv_.DeliverSpotInfo(r);
             return;
-        case reply_code::kLongIdLookup: RenameTaken(r); return;
+        case reply_code::kLongIdLookup: conv_.DeliverRename(r); return;
         default: return;
     }
 }
@@ -92,21 +91,14 @@ void IdInformationConversation::ClipInformation(const ServerReplyContext& r) {
 void IdInformationConversation::RenameCheck(const ServerReplyContext& r) {
     if (!Channel(r.channel) || !link_.Domain(r.domain)) return;
     if (r.payload.size() < 3) return;
-    // The status of a clip whose rename ran past its limit, answered after the rename of another
-    // clip was asked: that clip's own status decides whether it may be renamed.
-    const std::string_view asked = r.request;
-    if (asked.size() >= kIdStatus.Bytes().size() && asked.substr(0, kIdStatus.Bytes().size()) == kIdStatus.Bytes() &&
-        PadID8(asked.substr(kIdStatus.Bytes().size())) != PadID8(conv_.Rename().id8)) {
-        link_.services().Log(CleanIDText(asked.substr(kIdStatus.Bytes().size())) +
-                             ": the server's answer to its rename came after the rename was given up; nothing was renamed.");
-        return;
-    }
     if (static_cast<uint8_t>(r.payload[2]) & 0x08) {
         conv_.EndRename();
         ShowBox(kRenameInRecord);
         return;
     }
-    Send(r.channel, RenameBlock(conv_.Rename().id8, conv_.Rename().new_id), request_tag::kIdInformation);
+    const std::string block = RenameBlock(conv_.Rename().id8, conv_.Rename().new_id);
+    conv_.AwaitRenameAnswer(r.channel, request_tag::kIdInformation, block);
+    Send(r.channel, block, request_tag::kIdInformation);
 }
 
 // D2 84 under tag 2: the clip's protection completes the relation text; on extended domains the
@@ -128,9 +120,6 @@ void IdInformationConversation::Status(const ServerReplyContext& r) {
 void IdInformationConversation::RenameTaken(const ServerReplyContext& r) {
     if (!Channel(r.channel) || !link_.Domain(r.domain) || !link_.ChannelConfig(r.channel)) return;
     const IdConversations::SpotInfoRenameRequest rename = conv_.Rename();
-    // The answer about a name that an OK pressed again has replaced: the new name's own answer
-    // follows and decides.
-    if (!conv_.AnswersLookupOf(r, rename.new_id)) return;
     std::string_view current = rename.id32;
     while (!current.empty() && current.back() == ' ') current.remove_suffix(1);
     const bool shown = conv_.WindowShowsRename();

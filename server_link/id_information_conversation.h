@@ -22,8 +22,8 @@ public:
     // (IdConversations::TakeSpotInfo, AskSpotInfoStatus).
     void ClipInformation(const ServerReplyContext& r);
     void Status(const ServerReplyContext& r);
-
-private:
+    // The rename's checks, each handed its answer by the rename's ticket (IdConversations::
+    // AwaitRenameAnswer, DeliverRename).
     void RenameCheck(const ServerReplyContext& r);
     void RenameTaken(const ServerReplyContext& r);
 };

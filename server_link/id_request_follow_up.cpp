@@ -45,6 +45,7 @@ void ReplyFollowUp::SpotInfoRenameStatus(const ServerReplyContext& r, int status
     StatusStep step = SpotInfoRenameWait();
     const std::string about = step.what;
     if (status == 0) {
+        conv_.AwaitRenameAnswer(r.channel, r.tag, server_command::kOperationStatus + SpotInfoRenameRef);
         RepeatOperationStatus(r.channel, r.tag, SpotInfoRenameRef, about, std::move(step.abandoned));
         return;
     }

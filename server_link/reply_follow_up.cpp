@@ -69,13 +69,9 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyCo
     const ChannelConversation* c = conv.Channel(r.channel);
     if (!c) return;
     switch (r.tag) {
-        case 2: {   // the ID information window's rename: the new name is free
-            // Only the name the rename asks for now: an OK pressed again has replaced an earlier
-            // name, whose answer this may be; the new name's own answer follows.
-            if (!conv.AnswersLookupOf(r, conv.Rename().new_id)) return;
-            SendQueued(link, r.channel, RenameBlock(conv.Rename().id8, conv.Rename().new_id), 2);
+        case 2:   // the ID information window's rename: the new name is free (RenameNameFree)
+            conv.DeliverRename(r);
             return;
-        }
         case 3:   // Add ID, gang Add ID, digitizing
         case 6:   // a sub clip
         case 9:   // a crash record
@@ -94,6 +90,13 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyCo
 }
 
 }  // namespace
+
+void ReplyFollowUp::RenameNameFree(const ServerReplyContext& r) {
+    if (!conv_.Channel(r.channel)) return;
+    const std::string block = RenameBlock(conv_.Rename().id8, conv_.Rename().new_id);
+    conv_.AwaitRenameAnswer(r.channel, tag::kIdInformation, block);
+    SendQueued(link_, r.channel, block, tag::kIdInformation);
+}
 
 void ReplyFollowUp::CreationNameFree(const ServerReplyContext& r) {
     const ChannelConversation* c = conv_.Channel(r.channel);
@@ -305,10 +308,20 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
 
 void ReplyFollowUp::RenameReference(const ServerReplyContext& r) {
     if (r.tag != tag::kIdInformation || !Channel(r.channel)) return;
-    if (!AnswersRename(r, std::string())) return;
+    conv_.DeliverRename(r);
+}
+
+void ReplyFollowUp::RenameReferenced(const ServerReplyContext& r) {
+    if (!Channel(r.channel) || r.payload.size() < 2) return;
     SpotInfoRenameRef = std::string(r.payload.substr(2));
     StatusStep step = SpotInfoRenameWait();   // a new operation, a fresh wait
+    conv_.AwaitRenameAnswer(r.channel, tag::kIdInformation, server_command::kOperationStatus + SpotInfoRenameRef);
     AskOperationStatus(r.channel, tag::kIdInformation, SpotInfoRenameRef, step.what, std::move(step.abandoned));
+}
+
+void ReplyFollowUp::RenameStatus(const ServerReplyContext& r) {
+    if (!Channel(r.channel) || r.payload.size() < 6) return;
+    SpotInfoRenameStatus(r, ByteAt(r.payload, 4) << 8 | ByteAt(r.payload, 5));
 }
 
 void ReplyFollowUp::DeletionReference(const ServerReplyContext& r) {
@@ -395,23 +408,6 @@ bool ReplyFollowUp::AnswersCreation(const ServerReplyContext& r, const std::stri
     return answers;
 }
 
-bool ReplyFollowUp::AnswersRename(const ServerReplyContext& r, const std::string& ref) {
-    const std::string_view asked = r.request;
-    bool answers = true;
-    if (asked.size() >= 2 && asked.substr(0, 2) == server_command::kRename.Bytes()) {
-        const ServerDomain* d = link_.Domain(r.domain);
-        const std::optional<std::string> wire = BlockForWire(RenameBlock(conv_.Rename().id8, conv_.Rename().new_id), d && d->Unicode);
-        answers = wire && *wire == asked;
-    } else if (asked.size() >= 2 && asked.substr(0, 2) == server_command::kOperationStatus.Bytes()) {
-        answers = asked.substr(2) == ref;
-    }
-    if (!answers)
-        link_.services().Log("SV:" + SignedNumberText(r.channel) +
-                             " the server's answer about a rename given up came after another rename was asked; "
-                             "nothing was done.");
-    return answers;
-}
-
 void ReplyFollowUp::AskOperationStatus(int channel, int tag, const std::string& ref, const std::string& what,
                                        std::function<void()> gave_up, const std::string& subject) {
     operation_waits_.Begin(channel, tag, what, OperationEnding(std::move(gave_up)), subject);
@@ -493,7 +489,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
     };
     switch (r.tag) {
         case tag::kIdInformation:
-            if (AnswersRename(r, SpotInfoRenameRef)) SpotInfoRenameStatus(r, status);
+            conv_.DeliverRename(r);   // RenameStatus
             return;
         case tag::kManualRecord:
         case tag::kSubClip:

@@ -120,6 +120,12 @@ public:
     // D0 C4 under tag 3, 6 or 9: no clip has the long ID a creation looked up, for the creation
     // whose lookup it answers (IdConversations::AwaitCreationLookup): the clip is created.
     void CreationNameFree(const ServerReplyContext& r);
+    // The ID information window's rename, each step handed its answer by the rename's ticket
+    // (IdConversations::AwaitRenameAnswer, DeliverRename): D0 C4 under tag 2, the new name is
+    // free and the rename goes; D4 CA, its reference, whose status is asked; D4 B3, that status.
+    void RenameNameFree(const ServerReplyContext& r);
+    void RenameReferenced(const ServerReplyContext& r);
+    void RenameStatus(const ServerReplyContext& r);
     // How long a record-settings answer is waited for: the link's resends of its request.
     static constexpr int64_t kRecordSettingsLimitMs = 4 * (1 + kChannelResends) * kClearToSendMs;
     // The reports of general interest: editor levels, gang start, digitizing pre-roll status,
@@ -229,9 +235,6 @@ private:
     // reference. A creation given up at its limit leaves its request on the wire; its answers are
     // logged and go no further.
     bool AnswersCreation(const ServerReplyContext& r, const std::string& ref);
-    // The same for the ID information window's rename (tag 2): the CF CA of the rename now asked,
-    // or the C4 B3 of its reference.
-    bool AnswersRename(const ServerReplyContext& r, const std::string& ref);
     OperationStatusWaits operation_waits_{loop_, kStatusWaitLimitMs};
     LoopPlayback loop_playback_{link_, decoders_, loop_};
     ClipInfoFollowUp clip_info_;

@@ -363,11 +363,11 @@ void frmSpotInfo::cmdOK_Click() {
             return;
         }
         if (unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
-        if (pellam) {
-            link.SendChannelCommand(ch, server_command::kIdStatus + clip.id8, 8, false);
-        } else {
-            link.SendChannelCommand(ch, LongIdLookupBlock(edits.new_id), 2, false);
-        }
+        // Its answer carries the rename on only while this is the rename's step (its ticket).
+        const std::string check = pellam ? server_command::kIdStatus + clip.id8 : LongIdLookupBlock(edits.new_id);
+        const int check_tag = pellam ? 8 : 2;
+        c.AwaitRenameAnswer(ch, check_tag, check);
+        link.SendChannelCommand(ch, check, check_tag, false);
         st_.WriteLog("Rename!  User renamed ID from " + old_id + " to " + new_id);
         return;   // the rename's end writes the rest and closes the window
     }

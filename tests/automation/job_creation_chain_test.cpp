@@ -119,6 +119,8 @@ TEST(CreationChain, AnAnswerAboutAnEarlierEventsCreationLeavesTheJobAlone) {
             t.link.SendChannelCommand(3, Cmd(0xC4, 0xB3) + ref, 0, false);   // done by now
             t.Advance(200);
         }
+        // The later event's own creation is under way.
+        t.jobs.AwaitSideStep(12, 3, LongIdCreationBlock(std::string(10, '\0'), "Later"));
         t.ClearExchanges();
         t.log.clear();
         t.link.SendChannelCommand(3, row.asked, 12, false);

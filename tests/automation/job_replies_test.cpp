@@ -153,6 +153,7 @@ TEST(RecordJob, AnAnswerAboutAnEarlierEventsIdLeavesTheJobAlone) {
         if (row.exists) t.Catalogue(1).AddClip(Id8("EARLY"));
         t.StartAndSettle();
         RecordJob(t);
+        t.jobs.AwaitSideStep(11, 1, Cmd(0xC8, 0x4A) + Id8("AUTO"));   // the later event's own first request
         EXPECT_CONVERSATION(t.Converse(1, row.asked, 11), (Lines{Tx(11, row.asked), Rx(11, row.reply)}));
         EXPECT_EQ(t.Catalogue(1).clips.count(Id8("AUTO")), 1u);
         EXPECT_EQ(t.Catalogue(1).clips.count(Id8("EARLY")), row.exists ? 1u : 0u);
@@ -377,6 +378,9 @@ TEST(JobAnswers, ALookupOrExistenceAnswerAboutAnEarlierEventsIdLeavesTheJobAlone
         if (long_ids) {
             t.jobs.AwaitSideLookup(2, row.channel, row.asked);
             t.jobs.AwaitSideLookup(2, row.channel, present);
+        } else {
+            t.jobs.AwaitSideStep(12, row.channel, asked);
+            t.jobs.AwaitSideStep(12, row.channel, Cmd(0xA8, 0x18) + present);
         }
         EXPECT_CONVERSATION(t.Converse(row.channel, asked, 12), (Lines{Tx(12, wire), Rx(12, row.reply)}));
         EXPECT_EQ(job.MainID, present);
@@ -404,6 +408,7 @@ TEST(ExactRecord, SecondLookTrimsTheHeadRecordedBeforeTheStartTime) {
     // The second look at an earlier event's recording on the same executor, answered after this
     // event took the job, trims nothing: its clip started elsewhere.
     t.Catalogue(1).AddClip(Id8("EARLY")).som_frames = int64_t{9} * 3600 * 30;
+    t.jobs.AwaitSideStep(113, 1, Cmd(0xC8, 0x4A) + Id8("EXACT"));   // this event's own second look
     EXPECT_EQ(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("EARLY"), 113).size(), 2u);
     ASSERT_EQ(t.log.size(), 1u);
     EXPECT_EQ(t.log[0].rfind("EARLY: ", 0), 0u) << t.log[0];

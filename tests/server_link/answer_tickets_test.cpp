@@ -112,6 +112,49 @@ TEST(AnswerTickets, AskersSharingATagAreToldApartByTheirTickets) {
     EXPECT_EQ(heard, (std::vector<std::string>{"job e"}));
 }
 
+// An answer whose seat has gone (an earlier request's, past twice its limit) is swallowed only
+// while the asker named waits for its own request of the kind on the answer's channel and tag;
+// otherwise it is the asker's as it stands (NoTicket). The asker's own answer still reaches it.
+TEST(AnswerTickets, AnAnswerWithNoSeatIsSwallowedOnlyWhereItsAskerWaits) {
+    enum class Own { Here, OtherChannel, OtherTag, OtherKind, Ended, PastLimit, None };
+    struct Row { const char* what; Own own; Delivery want; };
+    const Row rows[] = {
+        {"the asker waits here", Own::Here, Delivery::Unseated},
+        {"the asker waits on another channel", Own::OtherChannel, Delivery::NoTicket},
+        {"the asker waits under another tag", Own::OtherTag, Delivery::NoTicket},
+        {"the asker waits for another kind", Own::OtherKind, Delivery::NoTicket},
+        {"the asker's ticket has ended", Own::Ended, Delivery::NoTicket},
+        {"the asker's ticket is past its limit", Own::PastLimit, Delivery::NoTicket},
+        {"no asker named", Own::None, Delivery::NoTicket},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        platform::ManualClock clock;
+        AnswerTickets book(clock);
+        std::vector<std::string> heard;
+        Asker window{"window", &heard};
+        const int channel = row.own == Own::OtherChannel ? 4 : 3;
+        const int tag = row.own == Own::OtherTag ? 6 : 3;
+        const TicketKind kind = row.own == Own::OtherKind ? TicketKind::RecordSettings : kKind;
+        AnswerTicket own = book.Issue(kind, channel, tag, "mine", kLimitMs, window.Route());
+        if (row.own == Own::Ended) own.End();
+        if (row.own == Own::PastLimit) clock.Advance(std::chrono::milliseconds(kLimitMs));
+        const AnswerTicket* asker = row.own == Own::None ? nullptr : &own;
+        EXPECT_EQ(book.Deliver(kKind, Answer(3, 3, "late", "earlier"), asker), row.want);
+        EXPECT_TRUE(heard.empty());
+        if (row.own != Own::Here) continue;
+        EXPECT_EQ(book.Deliver(kKind, Answer(3, 3, "own", "mine"), asker), Delivery::Delivered);
+        EXPECT_EQ(heard, (std::vector<std::string>{"window own"}));
+        // Answered, the asker waits for nothing more: a stray answer now is its as it stands.
+        EXPECT_EQ(book.Deliver(kKind, Answer(3, 3, "late", "earlier"), asker), Delivery::NoTicket);
+    }
+    // A ticket of another book names no asker here.
+    platform::ManualClock clock;
+    AnswerTickets book(clock), other(clock);
+    AnswerTicket elsewhere = other.Issue(kKind, 3, 3, "mine", kLimitMs, {});
+    EXPECT_EQ(book.Deliver(kKind, Answer(3, 3, "late", "earlier"), &elsewhere), Delivery::NoTicket);
+}
+
 // A request never answered (its channel fell silent) keeps its empty seat for one more limit
 // only: the next asker under the tag then hears its own answer.
 TEST(AnswerTickets, AnUnansweredRequestsSeatIsClearedAfterTwiceItsLimit) {

@@ -90,5 +90,33 @@ TEST(DeletionCheckTickets, TheChecksAnswerReachesTheDeletionBesideAGangDeleteOnI
     for (const std::string& line : t.log) EXPECT_EQ(line.find("given up"), std::string::npos) << line;
 }
 
+// A tag-7 check of another clip on another channel, asked outside the deletion's tickets, while
+// the deletion of DEL2 runs on channel 1 (its check awaited, or not yet): the answer is the
+// deletion's neither to drop as its own late answer nor to carry on; the deletion goes on on its
+// own channel and deletes DEL2 there only.
+TEST(DeletionCheckTickets, AnAnswerOnAnotherChannelIsNotTheDeletions) {
+    for (const bool awaited : {true, false}) {
+        SCOPED_TRACE(awaited ? "the deletion's check awaited" : "the deletion's check not yet awaited");
+        ConversationStation t;
+        DeletionClips(t);
+        t.Catalogue(1).AddClip(Id8("OTHER"));
+        t.StartAndSettle();
+        ASSERT_TRUE(t.conv.AskDeletion({1, Id8("DEL2"), "DEL2"}));
+        const std::string check = Cmd(0xC8, 0x4A) + Id8("DEL2");
+        if (awaited) t.conv.AwaitDeletionCheck(1, check);
+        const Lines other = t.Converse(2, Cmd(0xC8, 0x4A) + Id8("OTHER"), 7);
+        EXPECT_EQ(other.size(), 2u) << Joined(other);   // the check and its answer, nothing after
+        EXPECT_TRUE(t.Exchanges(1).empty()) << Joined(t.Exchanges(1));
+        EXPECT_TRUE(t.log.empty()) << Joined(t.log);
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("DEL2")), 1u);
+        EXPECT_TRUE(t.conv.DeletionRunning());
+        t.Converse(1, check, 7);
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("DEL2")), 0u);
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("OTHER")), 1u);
+        EXPECT_TRUE(t.boxes.empty()) << t.boxes.size();
+        for (const std::string& line : t.log) EXPECT_EQ(line.find("given up"), std::string::npos) << line;
+    }
+}
+
 }  // namespace
 }  // namespace qvx

@@ -573,8 +573,10 @@ TEST(SubClip, AnAnswerAboutAnEarlierSubClipLeavesThePresentOneAlone) {
         t.Catalogue(1).AddClip(Id8("PART1"), Clip("", false, Id8("PARENT")));
         t.Catalogue(1).AddClip(Id8("PART2"), Clip("", false, Id8("PARENT")));
         t.StartAndSettle();
-        PrepareSubClip(t, 1, "PART2", "PARENT");
         const std::string old_id = row.code2 == 0x4A ? "GONE1" : "PART1";
+        // The earlier sub clip asked about its ID by its check; the next took the variables since.
+        t.conv.AwaitSubClipCheck(1, Cmd(0xC8, row.code2) + Id8(old_id));
+        PrepareSubClip(t, 1, "PART2", "PARENT");
         EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, row.code2) + Id8(old_id), 6),
                             (Lines{Tx(6, Cmd(0xC8, row.code2) + Id8(old_id)), Rx(6, row.reply_after)}));
         EXPECT_EQ(t.Catalogue(1).clips.count(Id8("PART1")), 1u);
@@ -608,8 +610,13 @@ TEST(IdCreation, AnExistsAnswerAboutAnEarlierIdAsksNothingAboutThePresentOne) {
         early.status_word = static_cast<uint16_t>(row.subclips);
         t.StartAndSettle();
         t.answer = BoxAnswer::Yes;
-        if (row.tag == 3) t.Conv(1).AddIDNewID = Id8("NEXT");
-        else PrepareSubClip(t, 1, "NEXT", "PARENT");
+        if (row.tag == 3) {
+            t.Conv(1).AddIDNewID = Id8("NEXT");
+        } else {
+            // The earlier sub clip asked about its ID by its check; the next took the variables since.
+            t.conv.AwaitSubClipCheck(1, Cmd(0xC8, 0x4A) + Id8("EARLY"));
+            PrepareSubClip(t, 1, "NEXT", "PARENT");
+        }
         const Lines got = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("EARLY"), row.tag);
         EXPECT_CONVERSATION(got, (Lines{Tx(row.tag, Cmd(0xC8, 0x4A) + Id8("EARLY")),
                                         Rx(row.tag, Info(Id8("EARLY"), row.subclips))}));
@@ -1052,6 +1059,7 @@ TEST(Rename, AStatusAnswerAboutAnEarlierClipRenamesNothing) {
     t.StartAndSettle();
     t.conv.FollowUp().Attach();
     ASSERT_TRUE(t.conv.AskRename({.channel = 1, .id8 = Id8("TWO"), .new_id = "NEWNAME"}));
+    t.conv.AwaitRenameAnswer(1, 8, Cmd(0xC8, 0x84) + Id8("TWO"));   // as the window's OK asks it
     EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x84) + Id8("ONE"), 8),
                         (Lines{Tx(8, Cmd(0xC8, 0x84) + Id8("ONE")), Rx(8, Bytes({0xD2, 0x84, 0, 0}))}));
     EXPECT_EQ(t.Catalogue(1).clips.count(Id8("TWO")), 1u);

@@ -180,6 +180,7 @@ TEST(IdInformationRename, AnAnswerAboutARenameGivenUpLeavesThePresentOneAlone) {
         rename.id32 = "Morning News";
         rename.pending_fields = Id8("EN000002") + std::string(1, '\x40') + std::string(59, '\0');
         ASSERT_TRUE(t.conv.AskRename(rename));
+        t.conv.AwaitRenameAnswer(3, 2, LongIdLookupBlock(rename.new_id));   // as the window's OK asks it
         t.ClearExchanges();
         t.link.SendChannelCommand(3, status ? Bytes({0xC4, 0xB3}) + ref : earlier, 2, false);
         t.Advance(1000);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "server_link/id_blocks.h"
+#include "server_link/reply_acceptance.h"
 #include "server_link/reply_follow_up.h"
 #include "tests/server_link/conversation_station.h"
 
@@ -118,6 +119,59 @@ TEST(RecordSettingsTickets, AnAnswerToAnEndedAskWritesNothing) {
         t.Advance(300);
         EXPECT_EQ(t.SettingsWrites(3), 1);
         EXPECT_TRUE(t.Sim(3).RecordsWide());
+    }
+}
+
+// The Add ID window's creation and a recording job ask the record settings on one channel, one after
+// the other, and the first ask's wait has run past its limit before its answer comes (its seat
+// ended, not yet cleared). The first asker's late answer is nobody's: the second asker neither
+// takes it (a job's wait goes on, a window's 4:3 is not written over a 16:9 the job asked) nor
+// loses its own, which comes next and is written back in its own aspect. The answers are handed
+// over as the link gives them, with the input select they answer.
+TEST(RecordSettingsTickets, AnEarlierAskersLateAnswerIsNotTheLaterAskers) {
+    struct Row {
+        const char* what;
+        bool window_first;
+        int64_t waited;   // after the first ask, before the second
+    };
+    const Row rows[] = {
+        {"the window first, its wait just ended", true, ReplyFollowUp::kRecordSettingsLimitMs},
+        {"the window first, its wait ended a while ago", true, 2 * ReplyFollowUp::kRecordSettingsLimitMs - 400},
+        {"the job first, its wait just ended", false, ReplyFollowUp::kRecordSettingsLimitMs},
+        {"the job first, its wait ended a while ago", false, 2 * ReplyFollowUp::kRecordSettingsLimitMs - 400},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SettingsStation t;
+        t.StartAndSettle();
+        t.Sim(3).AnswerRecordSettings(false);
+        t.Sim(3).SetRecordsWide(false);
+        if (row.window_first) t.AddIdAsksItsRecordSettings(3, "Own news");
+        else t.JobAsksItsRecordSettings(3, "Job news");
+        t.Advance(row.waited);
+        if (row.window_first) t.JobAsksItsRecordSettings(3, "Job news");
+        else t.AddIdAsksItsRecordSettings(3, "Own news");
+        t.Advance(300);
+        t.ClearExchanges();
+        const auto answer = [&](bool wide) {
+            const std::string payload = SettingsAnswer(wide);
+            const std::string request = InputSelectBlock(t.link.ChannelConfig(3)->auto_input);
+            ServerReplyContext r = DecoderStation::Reply(3, payload, 3);
+            r.request = request;
+            t.link.dispatcher().Run(RouteReply(ReplyCode(r.payload), 3), r);
+            t.Advance(300);
+        };
+        // The first asker's late answer: the window's says 16:9 (the later job wants that), the
+        // job's says 16:9 too (the later window wants 4:3: taken, it would be written).
+        answer(true);
+        EXPECT_EQ(t.SettingsWrites(3), 0);
+        if (row.window_first) EXPECT_EQ(t.conv.RunningCreationId(3, true), "Job news");
+        // The second asker's own answer, 4:3 for the job (written back in 16:9), 16:9 for the
+        // window (written back in 4:3).
+        answer(!row.window_first);
+        EXPECT_EQ(t.SettingsWrites(3), 1);
+        EXPECT_EQ(t.Sim(3).RecordsWide(), row.window_first);
+        if (row.window_first) EXPECT_NE(t.conv.RunningCreationId(3, true), "Job news");
     }
 }
 
