@@ -120,6 +120,10 @@ public:
     // D0 C4 under tag 3, 6 or 9: no clip has the long ID a creation looked up, for the creation
     // whose lookup it answers (IdConversations::AwaitCreationLookup): the clip is created.
     void CreationNameFree(const ServerReplyContext& r);
+    // D4 C2 under tag 3, 6 or 9: the reference of the operation a creation's CF C2 started, for
+    // the creation whose request it answers (IdConversations::AwaitCreationRequest): its status is
+    // asked.
+    void TakeCreationReference(const ServerReplyContext& r);
     // How long a record-settings answer is waited for: the link's resends of its request.
     static constexpr int64_t kRecordSettingsLimitMs = 4 * (1 + kChannelResends) * kClearToSendMs;
     // The reports of general interest: editor levels, gang start, digitizing pre-roll status,
@@ -224,10 +228,11 @@ private:
     // only while the channel still waits on that creation.
     std::array<std::optional<IdConversations::CreationAsked>, kChannelCount> operation_creation_{};
     bool OperationCreationLeft(int channel) const;
-    // Whether a reply about a creation under tag 3, 6 or 9 answers the creation the channel (or
-    // the sub-clip variables) now asks: the CF C2 of its long ID, or the C4 B3 / C4 B4 of its
-    // reference. A creation given up at its limit leaves its request on the wire; its answers are
-    // logged and go no further.
+    // Whether a reply about a creation's operation under tag 3, 6 or 9 answers the operation the
+    // channel (or the sub-clip variables) now waits on: the C4 B3 / C4 B4 of its reference (the
+    // reference itself comes by the CF C2's ticket, IdConversations::AwaitCreationRequest). A
+    // creation given up at its limit leaves its request on the wire; its answers are logged and
+    // go no further.
     bool AnswersCreation(const ServerReplyContext& r, const std::string& ref);
     // The same for the ID information window's rename (tag 2): the CF CA of the rename now asked,
     // or the C4 B3 of its reference.
