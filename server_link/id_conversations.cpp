@@ -183,6 +183,10 @@ bool IdConversations::AnswersLookupOf(const ServerReplyContext& r, const std::st
     return wire && *wire == r.request;
 }
 
+bool IdConversations::SubClipAnswerElsewhere(const ServerReplyContext& r) const {
+    return r.tag == request_tag::kSubClip && sub_clip_road_.Busy() && r.channel != SubClipChannel;
+}
+
 AnswerTicket* IdConversations::CreationLookupTicket(int channel, int tag) {
     if (!ValidChannel(channel)) return nullptr;
     const auto i = static_cast<size_t>(channel);
@@ -215,7 +219,7 @@ bool IdConversations::DeliverCreationLookup(const ServerReplyContext& r) {
         link_.services().Log(AnsweredLoadId(r, server_command::kLongIdLookup) +
                              ": the server's answer came after its creation had asked for another ID or given it up; "
                              "nothing was asked or changed.");
-    return d != AnswerTickets::Delivery::NoTicket;
+    return d != AnswerTickets::Delivery::NoTicket || SubClipAnswerElsewhere(r);
 }
 
 AnswerTicket* IdConversations::CreationRequestTicket(int channel, int tag) {
@@ -245,7 +249,7 @@ bool IdConversations::DeliverCreationRequest(const ServerReplyContext& r) {
         link_.services().Log("SV:" + SignedNumberText(r.channel) +
                              " the server's answer about a creation given up came after the channel went on to "
                              "another; nothing was done.");
-    return d != AnswerTickets::Delivery::NoTicket;
+    return d != AnswerTickets::Delivery::NoTicket || SubClipAnswerElsewhere(r);
 }
 
 void IdConversations::AwaitSubClipCheck(int channel, std::string_view block) {
@@ -263,7 +267,7 @@ bool IdConversations::DeliverSubClipCheck(const ServerReplyContext& r) {
     if (AnswerTickets::Swallowed(d))
         link_.services().Log("Sub clip " + AnsweredId8Text(r, r.request.substr(0, std::min<size_t>(2, r.request.size()))) +
                              ": the server's answer came after its creation was given up; nothing was changed.");
-    return d != AnswerTickets::Delivery::NoTicket;
+    return d != AnswerTickets::Delivery::NoTicket || SubClipAnswerElsewhere(r);
 }
 
 void IdConversations::AskSpotInfoStep(int channel, std::string_view block, int tag, AnswerRoute step) {

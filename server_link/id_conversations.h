@@ -633,6 +633,9 @@ private:
     std::array<AnswerTicket, kChannelCount> creation_request_, crash_record_request_;
     AnswerTicket sub_clip_request_;
     AnswerTicket* CreationRequestTicket(int channel, int tag);
+    // A tag-6 answer no ticket waits for, on another channel than the sub clip under way's: the
+    // station's one sub clip does not take it as it stands; it is nobody's.
+    bool SubClipAnswerElsewhere(const ServerReplyContext& r) const;
     bool JobRecordSettingsAwaited(int channel) const;
     std::array<std::optional<CreationAsked>, kChannelCount> cued_creation_{};
     std::array<std::optional<int64_t>, kChannelCount> crash_record_started_ms_{};
