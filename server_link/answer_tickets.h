@@ -43,6 +43,7 @@ enum class TicketKind {
 
     // the creation chain
     SubClipCheck,     // DF 5F / D0 00 / D2 84 under tag 6: a sub clip's look at its ClipID8 (taken, protected)
+    CreationRequest,  // D4 C2 under tag 3, 6 or 9: the reference of the operation a CF C2 creation started
 
     // renames and job steps
     Rename,           // D2 84 under tag 8; D8 C4 / D0 C4 / D4 CA / D4 B3 under tag 2: the ID information window's rename

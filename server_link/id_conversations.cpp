@@ -177,6 +177,10 @@ std::string IdConversations::AnsweredLoadId(const ServerReplyContext& r, std::st
     return d && d->Unicode ? Utf16LeBytesToUtf8(text) : Windows1252ToUtf8(text);
 }
 
+bool IdConversations::SubClipAnswerElsewhere(const ServerReplyContext& r) const {
+    return r.tag == request_tag::kSubClip && sub_clip_road_.Busy() && r.channel != SubClipChannel;
+}
+
 AnswerTicket* IdConversations::CreationLookupTicket(int channel, int tag) {
     if (!ValidChannel(channel)) return nullptr;
     const auto i = static_cast<size_t>(channel);
@@ -190,6 +194,8 @@ void IdConversations::AwaitCreationLookup(int channel, int tag, std::string_view
     AnswerTicket* held = CreationLookupTicket(channel, tag);
     // A creation of an 8-byte ID asks about its clip's information instead: no lookup.
     if (!held || block.substr(0, 2) != server_command::kLongIdLookup.Bytes()) return;
+    // A new creation of the asker: its last request is nobody's now.
+    CreationRequestTicket(channel, tag)->End();
     const LinkChannelConfig* cc = link_.ChannelConfig(channel);
     const ServerDomain* d = cc ? link_.Domain(cc->domain) : nullptr;
     const std::optional<std::string> wire = BlockForWire(block, d && d->Unicode);
@@ -207,7 +213,37 @@ bool IdConversations::DeliverCreationLookup(const ServerReplyContext& r) {
         link_.services().Log(AnsweredLoadId(r, server_command::kLongIdLookup) +
                              ": the server's answer came after its creation had asked for another ID or given it up; "
                              "nothing was asked or changed.");
-    return d != AnswerTickets::Delivery::NoTicket;
+    return d != AnswerTickets::Delivery::NoTicket || SubClipAnswerElsewhere(r);
+}
+
+AnswerTicket* IdConversations::CreationRequestTicket(int channel, int tag) {
+    if (!ValidChannel(channel)) return nullptr;
+    const auto i = static_cast<size_t>(channel);
+    return tag == request_tag::kManualRecord  ? &creation_request_[i]
+           : tag == request_tag::kCrashRecord ? &crash_record_request_[i]
+           : tag == request_tag::kSubClip     ? &sub_clip_request_
+                                              : nullptr;
+}
+
+void IdConversations::AwaitCreationRequest(int channel, int tag, std::string_view block) {
+    AnswerTicket* held = CreationRequestTicket(channel, tag);
+    if (!held || block.substr(0, 2) != server_command::kLongIdCreation.Bytes()) return;
+    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
+    const ServerDomain* d = cc ? link_.Domain(cc->domain) : nullptr;
+    const std::optional<std::string> wire = BlockForWire(block, d && d->Unicode);
+    *held = link_.tickets().Issue(TicketKind::CreationRequest, channel, tag, wire ? *wire : std::string(block),
+                                  kCreationRequestLimitMs,
+                                  [this](const ServerReplyContext& r) { FollowUp().TakeCreationReference(r); });
+}
+
+bool IdConversations::DeliverCreationRequest(const ServerReplyContext& r) {
+    const AnswerTickets::Delivery d =
+        link_.tickets().Deliver(TicketKind::CreationRequest, r, CreationRequestTicket(r.channel, r.tag));
+    if (AnswerTickets::Swallowed(d))
+        link_.services().Log("SV:" + SignedNumberText(r.channel) +
+                             " the server's answer about a creation given up came after the channel went on to "
+                             "another; nothing was done.");
+    return d != AnswerTickets::Delivery::NoTicket || SubClipAnswerElsewhere(r);
 }
 
 void IdConversations::AwaitSubClipCheck(int channel, std::string_view block) {
@@ -225,7 +261,7 @@ bool IdConversations::DeliverSubClipCheck(const ServerReplyContext& r) {
     if (AnswerTickets::Swallowed(d))
         link_.services().Log("Sub clip " + AnsweredId8Text(r, r.request.substr(0, std::min<size_t>(2, r.request.size()))) +
                              ": the server's answer came after its creation was given up; nothing was changed.");
-    return d != AnswerTickets::Delivery::NoTicket;
+    return d != AnswerTickets::Delivery::NoTicket || SubClipAnswerElsewhere(r);
 }
 
 void IdConversations::AskSpotInfoStep(int channel, std::string_view block, int tag, AnswerRoute step) {
@@ -555,6 +591,7 @@ bool IdConversations::OfferSubClipOpening(int channel, const std::string& parent
 
 void IdConversations::SetSubClip(const SubClipVariables& v) {
     sub_clip_check_.End();
+    sub_clip_request_.End();
     remembered_kill_date_ = v.kill_date;
     SubClipChannel = v.channel;
     SubClipID = v.id;

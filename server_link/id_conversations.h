@@ -212,6 +212,17 @@ public:
     // false where the sub clip waits for no check on the answer's channel (one sent outside
     // AwaitSubClipCheck), which the sub clip as it stands takes.
     bool DeliverSubClipCheck(const ServerReplyContext& r);
+    // A creation's request under a long ID (CF C2 under tag 3, 6 or 9) about to be sent on the
+    // channel as `block`: the reference of the operation it starts carries the creation on by
+    // its ticket, only while this is its asker's last request and within kCreationRequestLimitMs.
+    // The asker's next request or lookup (a sub clip: the variables taken, SetSubClip) ends it;
+    // the reference, when it comes, is left alone with a line in the activity log.
+    void AwaitCreationRequest(int channel, int tag, std::string_view block);
+    static constexpr int64_t kCreationRequestLimitMs = kStatusWaitLimitMs;
+    // Such a reference to its asker by the request's ticket: true when taken or dropped there;
+    // false where its asker waits for no request on the answer's channel and tag (one sent
+    // outside AwaitCreationRequest), which the creation as it stands takes.
+    bool DeliverCreationRequest(const ServerReplyContext& r);
     // The status follow-ups and the second dispatcher that carry these conversations on; the
     // station attaches them (FollowUp().Attach()) once the conversations are attached.
     ReplyFollowUp& FollowUp();
@@ -628,6 +639,13 @@ private:
     AnswerTicket sub_clip_lookup_;
     AnswerTicket sub_clip_check_;   // the station's sub clip's last check (AwaitSubClipCheck)
     AnswerTicket* CreationLookupTicket(int channel, int tag);
+    // The tickets of the creations' requests (AwaitCreationRequest), kept as the lookups' are.
+    std::array<AnswerTicket, kChannelCount> creation_request_, crash_record_request_;
+    AnswerTicket sub_clip_request_;
+    AnswerTicket* CreationRequestTicket(int channel, int tag);
+    // A tag-6 answer no ticket waits for, on another channel than the sub clip under way's: the
+    // station's one sub clip does not take it as it stands; it is nobody's.
+    bool SubClipAnswerElsewhere(const ServerReplyContext& r) const;
     bool JobRecordSettingsAwaited(int channel) const;
     std::array<std::optional<CreationAsked>, kChannelCount> cued_creation_{};
     std::array<std::optional<int64_t>, kChannelCount> crash_record_started_ms_{};

@@ -454,6 +454,7 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
                 if (d.Unicode) Send(r.channel, server_command::kUnicodeMode, request_tag::kOrdinary);
                 if (c.AddIDTimecodeMode >= 1)
                     Send(r.channel, TimecodeModeBlock(c.AddIDTimecodeMode), request_tag::kOrdinary);
+                conv_.AwaitCreationRequest(r.channel, request_tag::kManualRecord, LongIdCreationBlock(kNoParent, c.AddIDNewID32));
                 Send(r.channel, LongIdCreationBlock(kNoParent, c.AddIDNewID32), request_tag::kManualRecord);
             }
             return;
@@ -513,8 +514,9 @@ void IdCreationConversation::SubClipStatus(const ServerReplyContext& r) {
         CreateSubClipOnServer(ch);
     } else {
         if (d.Unicode) Send(ch, server_command::kUnicodeMode, request_tag::kOrdinary);
-        Send(ch, LongIdCreationBlock(std::string(2, '\0') + PadID8(conv_.SubClipParentID), conv_.SubClipID32),
-             request_tag::kSubClip);
+        const std::string block = LongIdCreationBlock(std::string(2, '\0') + PadID8(conv_.SubClipParentID), conv_.SubClipID32);
+        conv_.AwaitCreationRequest(ch, request_tag::kSubClip, block);
+        Send(ch, block, request_tag::kSubClip);
     }
 }
 

@@ -49,9 +49,12 @@ void SendTimecodeMode(ServerLink& link, int channel, int mode) {
     if (mode >= 1) SendQueued(link, channel, TimecodeModeBlock(mode), 0);
 }
 
-// CF C2: the creation of a clip under a long ID.
-void SendCreation(ServerLink& link, int channel, const std::string& head, const std::string& long_id, int tag) {
-    SendQueued(link, channel, LongIdCreationBlock(head, long_id), tag);
+// CF C2: the creation of a clip under a long ID, whose reference comes by the request's ticket.
+void SendCreation(IdConversations& conv, ServerLink& link, int channel, const std::string& head,
+                  const std::string& long_id, int tag) {
+    const std::string block = LongIdCreationBlock(head, long_id);
+    conv.AwaitCreationRequest(channel, tag, block);
+    SendQueued(link, channel, block, tag);
 }
 
 // D0 C3: the clip just loaded has no long ID; the channel's long ID becomes the placeholder.
@@ -107,18 +110,18 @@ void ReplyFollowUp::CreationNameFree(const ServerReplyContext& r) {
             AskCreationRecordSettings(r.channel);
             SendUnicodeFirst(link_, r.domain, r.channel);
             SendTimecodeMode(link_, r.channel, c->AddIDTimecodeMode);
-            SendCreation(link_, r.channel, kNoParent, c->AddIDNewID32, tag::kManualRecord);
+            SendCreation(conv_, link_, r.channel, kNoParent, c->AddIDNewID32, tag::kManualRecord);
             return;
         case tag::kSubClip: {
             const IdConversations::SubClipVariables sub = conv_.SubClip();
             if (!conv_.Channel(sub.channel)) return;
             SendUnicodeFirst(link_, r.domain, sub.channel);
-            SendCreation(link_, sub.channel, std::string(2, '\0') + PadID8(sub.parent_id), sub.id32, tag::kSubClip);
+            SendCreation(conv_, link_, sub.channel, std::string(2, '\0') + PadID8(sub.parent_id), sub.id32, tag::kSubClip);
             return;
         }
         case tag::kCrashRecord:
             SendUnicodeFirst(link_, r.domain, r.channel);
-            SendCreation(link_, r.channel, kNoParent, c->CrashRecordName, tag::kCrashRecord);
+            SendCreation(conv_, link_, r.channel, kNoParent, c->CrashRecordName, tag::kCrashRecord);
             return;
         default: return;
     }
@@ -284,13 +287,16 @@ void ReplyFollowUp::ReversePlay(const ServerReplyContext& r) {
 }
 
 void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
+    if (!Channel(r.channel)) return;
+    // The creation whose request this answers takes it by its ticket.
+    if (conv_.DeliverCreationRequest(r)) return;
+    TakeCreationReference(r);
+}
+
+void ReplyFollowUp::TakeCreationReference(const ServerReplyContext& r) {
     FollowUpChannel* c = Channel(r.channel);
     if (!c) return;
     const std::string ref(r.payload.substr(2));
-    // A creation's reference about a creation given up starts nothing of the present one.
-    if (r.tag == tag::kManualRecord || r.tag == tag::kSubClip || r.tag == tag::kCrashRecord) {
-        if (!AnswersCreation(r, std::string())) return;
-    }
     switch (r.tag) {
         case tag::kManualRecord:
             c->AddIDCreatedRef = ref;
@@ -387,18 +393,8 @@ bool ReplyFollowUp::RepeatOperationStatus(int channel, int tag, const std::strin
 bool ReplyFollowUp::AnswersCreation(const ServerReplyContext& r, const std::string& ref) {
     const std::string_view asked = r.request;
     bool answers = true;
-    if (asked.size() >= 2 && asked.substr(0, 2) == server_command::kLongIdCreation.Bytes()) {
-        const ChannelConversation* cv = conv_.WritableChannel(r.channel);
-        std::string block;
-        if (r.tag == tag::kSubClip) block = LongIdCreationBlock(std::string(2, '\0') + PadID8(conv_.SubClipParentID), conv_.SubClipID32);
-        else if (r.tag == tag::kManualRecord && cv) block = LongIdCreationBlock(kNoParent, cv->AddIDNewID32);
-        else if (r.tag == tag::kCrashRecord && cv) block = LongIdCreationBlock(kNoParent, cv->CrashRecordName);
-        else return true;
-        const ServerDomain* d = link_.Domain(r.domain);
-        const std::optional<std::string> wire = BlockForWire(block, d && d->Unicode);
-        answers = wire && *wire == asked;
-    } else if (asked.size() >= 2 && (asked.substr(0, 2) == server_command::kOperationStatus.Bytes() ||
-                                     asked.substr(0, 2) == server_command::kNextNewId.Bytes())) {
+    if (asked.size() >= 2 && (asked.substr(0, 2) == server_command::kOperationStatus.Bytes() ||
+                              asked.substr(0, 2) == server_command::kNextNewId.Bytes())) {
         answers = asked.substr(2) == ref;
     }
     if (!answers)

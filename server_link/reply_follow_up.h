@@ -126,6 +126,10 @@ public:
     void RenameNameFree(const ServerReplyContext& r);
     void RenameReferenced(const ServerReplyContext& r);
     void RenameStatus(const ServerReplyContext& r);
+    // D4 C2 under tag 3, 6 or 9: the reference of the operation a creation's CF C2 started, for
+    // the creation whose request it answers (IdConversations::AwaitCreationRequest): its status is
+    // asked.
+    void TakeCreationReference(const ServerReplyContext& r);
     // How long a record-settings answer is waited for: the link's resends of its request.
     static constexpr int64_t kRecordSettingsLimitMs = 4 * (1 + kChannelResends) * kClearToSendMs;
     // The reports of general interest: editor levels, gang start, digitizing pre-roll status,
@@ -230,10 +234,11 @@ private:
     // only while the channel still waits on that creation.
     std::array<std::optional<IdConversations::CreationAsked>, kChannelCount> operation_creation_{};
     bool OperationCreationLeft(int channel) const;
-    // Whether a reply about a creation under tag 3, 6 or 9 answers the creation the channel (or
-    // the sub-clip variables) now asks: the CF C2 of its long ID, or the C4 B3 / C4 B4 of its
-    // reference. A creation given up at its limit leaves its request on the wire; its answers are
-    // logged and go no further.
+    // Whether a reply about a creation's operation under tag 3, 6 or 9 answers the operation the
+    // channel (or the sub-clip variables) now waits on: the C4 B3 / C4 B4 of its reference (the
+    // reference itself comes by the CF C2's ticket, IdConversations::AwaitCreationRequest). A
+    // creation given up at its limit leaves its request on the wire; its answers are logged and
+    // go no further.
     bool AnswersCreation(const ServerReplyContext& r, const std::string& ref);
     OperationStatusWaits operation_waits_{loop_, kStatusWaitLimitMs};
     LoopPlayback loop_playback_{link_, decoders_, loop_};

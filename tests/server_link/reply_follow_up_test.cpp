@@ -1006,10 +1006,16 @@ TEST(CreationReplies, AnAnswerAboutACreationGivenUpLeavesThePresentOneAlone) {
             t.Advance(200);
             asked = (row.step == 1 ? Cmd(0xC4, 0xB3) : Cmd(0xC4, 0xB4)) + ref;
         }
+        if (row.step == 0) {
+            // The earlier creation asked by its request's ticket; the channel went on to the later one's.
+            t.conv.AwaitCreationRequest(3, row.tag, LongIdCreationBlock(row.head, "Earlier"));
+            t.conv.AwaitCreationRequest(3, row.tag, LongIdCreationBlock(row.head, "Later"));
+        }
         t.ClearExchanges();
         t.log.clear();
         t.link.SendChannelCommand(3, asked, row.tag, false);
         t.Advance(2000);
+        if (row.step == 0) EXPECT_EQ(t.link.tickets().Waiting(TicketKind::CreationRequest, 3, row.tag), 1u);
         const Lines lines = t.Exchanges(3);
         EXPECT_EQ(lines.size(), 2u) << Joined(lines);
         EXPECT_EQ(t.Conv(3).AddIDNewID, Id8("BEFORE"));

@@ -86,6 +86,31 @@ TEST(SubClipCheckTickets, AnAnswerToAnEndedCheckReachesNobody) {
     }
 }
 
+// While a sub clip is under way on channel 1 (the road taken, its check awaited or not yet), a
+// tag-6 check of another clip on channel 2, asked outside the tickets, is not the sub clip's: it
+// asks no question and is not logged as the sub clip's late answer; the sub clip's own check goes on.
+TEST(SubClipCheckTickets, AnAnswerOnAnotherChannelIsNotTheSubClips) {
+    for (const bool awaited : {true, false}) {
+        SCOPED_TRACE(awaited ? "the sub clip's check awaited" : "the sub clip's check not yet awaited");
+        ConversationStation t;
+        t.Catalogue(1).AddClip(Id8("PARENT"));
+        t.Catalogue(1).AddClip(Id8("EARLY"));
+        t.StartAndSettle();
+        t.answer = BoxAnswer::Yes;
+        ASSERT_TRUE(t.conv.SubClipBusy().Take("the sub-clip window", "NEXT"));
+        SubClipOf(t, "NEXT");
+        const std::string check = Cmd(0xC8, 0x4A) + Id8("NEXT");
+        if (awaited) t.conv.AwaitSubClipCheck(1, check);
+        const Lines other = t.Converse(2, Cmd(0xC8, 0x4A) + Id8("EARLY"), 6);
+        EXPECT_EQ(other.size(), 2u) << Joined(other);   // the check and its answer, nothing after
+        EXPECT_TRUE(t.boxes.empty()) << t.boxes.size();
+        EXPECT_TRUE(t.log.empty()) << Joined(t.log);
+        const Lines own = t.Converse(1, check, 6);
+        EXPECT_NE(Joined(own).find(Hex(Cmd(0xCF, 0x85) + Id8("NEXT"))), std::string::npos) << Joined(own);
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("EARLY")), 1u);
+    }
+}
+
 // The sub clip's check and its long-ID lookup wait under tag 6 on one channel (a window's
 // creation asks its name, a segmenting row its 8-byte ID): each answer reaches its own asker only,
 // and neither ends the other's wait. A lookup that names another ClipID8 takes the sub clip on to
