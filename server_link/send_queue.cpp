@@ -409,14 +409,15 @@ double SendQueue::PollElapsed(const ChannelLinkRecord& c, int64_t at) {
 // The first millisecond whose turn finds one of the channel's idle polls due, as the turn reckons
 // it (the time since the last turn added to each accumulator, PollOver its threshold), with
 // no turn in between; kNoPollDue when the channel has no idle poll.
-int64_t SendQueue::PollDueMs(int channel, bool shown) const {
+int64_t SendQueue::PollDueMs(int channel, bool shown) const { return PollDueFor(channel, SchedulesOf(channel, shown)); }
+
+int64_t SendQueue::PollDueFor(int channel, const ScheduleChain& chain) const {
     const ChannelLinkRecord& c = t_.channels[channel];
     if (c.ChannelPollStampMs < 0) {
         // The first turn finds every poll due.
-        return SchedulesOf(channel, shown)[0] == PollSchedule::None ? kNoPollDue : kDueNow;
+        return chain[0] == PollSchedule::None ? kNoPollDue : kDueNow;
     }
     const int64_t stamp = c.ChannelPollStampMs;
-    const ScheduleChain chain = SchedulesOf(channel, shown);
     PollDueMemo& memo = poll_due_memo_[static_cast<size_t>(channel)];
     if (memo.valid && memo.stamp == stamp && memo.chain == chain && memo.ages == c.ChannelPollAge) return memo.due;
     int64_t due = kNoPollDue;
@@ -514,53 +515,64 @@ bool SendQueue::DueTimes::Matches(const LinkViews& v) const {
            qc_view_channel == v.QCViewChannel && qc_picons == v.QCPiconShown;
 }
 
-// Reckoned again only when something it depends on has moved: a send, an answer, a resend, a
-// queue changed, a turn, a record or setting of the link written (RecordsChanged), the views, or
-// the end of a prompt answer's wait. Between, the pump's looks and the loop's questions (many for
-// each datagram) cost a comparison, not a look at every channel.
+// Reckoned again only for what has moved: a channel's send, answer, resend, queue or turn (that
+// channel), a record or setting of the link written, the views changed or a prompt answer's wait
+// ended (every channel). Between, the pump's looks and the loop's questions (many for each
+// datagram) cost a pass over the kept times, not a reckoning of every channel.
 const SendQueue::DueTimes& SendQueue::CurrentDueTimes(int64_t now) const {
     DueTimes& d = due_times_;
-    if (!visit_every_channel_ && d.valid && d.generation == generation_ && now < d.expires && d.Matches(views_)) return d;
-    d.valid = true;
-    d.generation = generation_;
+    const bool views_moved = !d.Matches(views_);
+    const bool all = visit_every_channel_ || !d.valid || all_dirty_ || views_moved || now >= d.expires;
+    if (!all && !any_dirty_) return d;
+    if (views_moved) {
+        d.window_channels = views_.WindowChannel;
+        d.segmenting_channels = views_.SegmentingViewChannel;
+        d.qc_view_channel = views_.QCViewChannel;
+        d.qc_picons = views_.QCPiconShown;
+    }
+    const std::array<bool, kChannelCount> shown = ShownChannels();
     d.expires = kNoPollDue;
     d.next = kNoPollDue;
     d.any_now = false;
-    d.window_channels = views_.WindowChannel;
-    d.segmenting_channels = views_.SegmentingViewChannel;
-    d.qc_view_channel = views_.QCViewChannel;
-    d.qc_picons = views_.QCPiconShown;
-    const std::array<bool, kChannelCount> shown = ShownChannels();
     for (int ch = 0; ch <= kMaxChannel; ++ch) {
         const size_t i = static_cast<size_t>(ch);
-        d.turn[i] = kNoPollDue;
-        const ScheduleChain chain = SchedulesOf(ch, shown[i]);
-        if (chain != d.chain[i]) {
-            CreditPassedOverTurn(ch, d.chain[i]);
-            d.chain[i] = chain;
-        }
-        if (!t_.config.channels[ch].enabled) continue;
-        const ChannelLinkRecord& c = t_.channels[ch];
-        if (c.queued > 0) {
-            d.turn[i] = kDueNow;
-        } else {
-            d.turn[i] = PollDueMs(ch, shown[i]);
-        }
-        // A channel with a datagram in flight sends nothing on a turn. While a prompt answer
-        // may still come to a channel with datagrams queued the pump keeps turning (the turn
-        // after the answer is then the same millisecond's or the next, as the answer fell);
-        // otherwise the channel needs the pump again only when it comes clear (CameClear).
-        if (c.ChannelClearToSend != 0) {
-            if (!(c.queued > 0 && AwaitingPromptAnswer(c))) continue;
-            d.expires = std::min(d.expires, c.ChannelLastTransmitMs + kPromptAnswerMs);
-        }
+        if (all || dirty_[i]) ReckonChannel(d, ch, shown[i]);
+        dirty_[i] = false;
+        if (!d.counts[i]) continue;
+        d.expires = std::min(d.expires, d.prompt_until[i]);
         if (d.turn[i] == kDueNow) {
             d.any_now = true;
         } else {
             d.next = std::min(d.next, d.turn[i]);
         }
     }
+    d.valid = true;
+    all_dirty_ = any_dirty_ = false;
     return d;
+}
+
+void SendQueue::ReckonChannel(DueTimes& d, int channel, bool shown) const {
+    const size_t i = static_cast<size_t>(channel);
+    d.turn[i] = kNoPollDue;
+    d.counts[i] = false;
+    d.prompt_until[i] = kNoPollDue;
+    const ScheduleChain chain = SchedulesOf(channel, shown);
+    if (chain != d.chain[i]) {
+        CreditPassedOverTurn(channel, d.chain[i]);
+        d.chain[i] = chain;
+    }
+    if (!t_.config.channels[channel].enabled) return;
+    const ChannelLinkRecord& c = t_.channels[channel];
+    d.turn[i] = c.queued > 0 ? kDueNow : PollDueFor(channel, chain);
+    // A channel with a datagram in flight sends nothing on a turn. While a prompt answer may
+    // still come to a channel with datagrams queued the pump keeps turning (the turn after the
+    // answer is then the same millisecond's or the next, as the answer fell); otherwise the
+    // channel needs the pump again only when it comes clear (CameClear).
+    if (c.ChannelClearToSend != 0) {
+        if (!(c.queued > 0 && AwaitingPromptAnswer(c))) return;
+        d.prompt_until[i] = c.ChannelLastTransmitMs + kPromptAnswerMs;
+    }
+    d.counts[i] = true;
 }
 
 bool SendQueue::PumpNeeded() const { return NextPumpTurnMs() <= SteadyNowMs(); }
@@ -677,10 +689,13 @@ void SendQueue::timeBuffer_Timer() {
     last_turn_generation_ = generation_;
     for (int ch = views_.PumpStart; ch <= kMaxChannel; ++ch) TurnChannel(ch, due, now);
     for (int ch = 0; ch < views_.PumpStart; ++ch) TurnChannel(ch, due, now);
-    if (PumpRider* d = roles_.Find<DeviceLinkPumping>())
-        for (int card = 1; card <= 4; ++card) d->PumpCard(card);
-    if (PumpRider* p = roles_.Find<ProcAmpPumping>())
-        for (int card = 1; card <= 4; ++card) p->PumpCard(card);
+    // A rider's cards are pumped when it has work this millisecond (its NextTurnMs, which a
+    // resting pump trusts as well): a card with nothing queued or due sends nothing on a turn.
+    for (PumpRider* rider : {static_cast<PumpRider*>(roles_.Find<DeviceLinkPumping>()),
+                             static_cast<PumpRider*>(roles_.Find<ProcAmpPumping>())}) {
+        if (rider == nullptr || (!visit_every_channel_ && rider->NextTurnMs(now) > now)) continue;
+        for (int card = 1; card <= 4; ++card) rider->PumpCard(card);
+    }
     if (running && timeBuffer_->Enabled()) {
         const int64_t next = NextPumpTurnMs();
         if (next <= loop_.NowMs()) return;

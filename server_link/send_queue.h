@@ -89,7 +89,10 @@ public:
 
     // A record or setting of the channels was written (schedules, settings, poll ages): the due
     // times kept for the pump are reckoned again.
-    void RecordsChanged() { ++generation_; }
+    void RecordsChanged() {
+        ++generation_;
+        all_dirty_ = true;
+    }
 
     // The reference pump, for tests: every turn calls SendChannelCommand for every channel, as
     // the 1 ms pump's form does, instead of passing over the channels with nothing to send.
@@ -131,6 +134,7 @@ private:
     // The time since the channel's last idle turn that a turn at `at` credits, in seconds.
     static double PollElapsed(const ChannelLinkRecord& c, int64_t at);
     int64_t PollDueMs(int channel, bool shown) const;
+    int64_t PollDueFor(int channel, const ScheduleChain& chain) const;
     int64_t SteadyNowMs() const { return loop_.clock().NowMs(); }
     void Resend(int channel);
     // The pump's turn of one channel: its queued head or its idle poll, when it has one to send.
@@ -187,11 +191,12 @@ private:
     // datagram in flight or idle turn, or wrote a record) and the views stand.
     struct DueTimes {
         bool valid = false;
-        uint64_t generation = 0;
         int64_t expires = kNoPollDue;   // a prompt answer's wait ends: reckoned again
         int64_t next = kNoPollDue;      // the first idle poll due of a clear channel
         bool any_now = false;           // a clear channel has work whenever asked
         std::array<int64_t, kChannelCount> turn{};        // kDueNow, a millisecond, kNoPollDue
+        std::array<bool, kChannelCount> counts{};         // for the pump's next turn
+        std::array<int64_t, kChannelCount> prompt_until{};   // counts while its prompt answer may come
         std::array<ScheduleChain, kChannelCount> chain{};   // each channel's schedules then
         std::array<int, 13> window_channels{};
         std::array<int, 13> segmenting_channels{};
@@ -200,11 +205,19 @@ private:
         bool Matches(const LinkViews& v) const;
     };
     const DueTimes& CurrentDueTimes(int64_t now) const;
+    void ReckonChannel(DueTimes& d, int channel, bool shown) const;
     mutable DueTimes due_times_;
+    // What moved since the last reckoning: these channels, or (a record written) every one.
+    mutable std::array<bool, kChannelCount> dirty_{};
+    mutable bool any_dirty_ = false;
+    mutable bool all_dirty_ = false;
     uint64_t generation_ = 0;
     // generation_ when each channel's queue, datagram in flight or idle turn last moved.
     std::array<uint64_t, kChannelCount> channel_moved_{};
-    void Moved(int channel) { channel_moved_[static_cast<size_t>(channel)] = ++generation_; }
+    void Moved(int channel) {
+        channel_moved_[static_cast<size_t>(channel)] = ++generation_;
+        dirty_[static_cast<size_t>(channel)] = any_dirty_ = true;
+    }
     // The pump's last turn: when, and generation_ as it began.
     int64_t last_turn_ms_ = -1;
     uint64_t last_turn_generation_ = 0;
