@@ -693,7 +693,11 @@ void SendQueue::timeBuffer_Timer() {
     // resting pump trusts as well): a card with nothing queued or due sends nothing on a turn.
     for (PumpRider* rider : {static_cast<PumpRider*>(roles_.Find<DeviceLinkPumping>()),
                              static_cast<PumpRider*>(roles_.Find<ProcAmpPumping>())}) {
-        if (rider == nullptr || (!visit_every_channel_ && rider->NextTurnMs(now) > now)) continue;
+        if (rider == nullptr) continue;
+        if (!visit_every_channel_) {
+            const int64_t at = SteadyNowMs();
+            if (rider->NextTurnMs(at) > at) continue;
+        }
         for (int card = 1; card <= 4; ++card) rider->PumpCard(card);
     }
     if (running && timeBuffer_->Enabled()) {
@@ -719,7 +723,9 @@ void SendQueue::TurnChannel(int channel, const DueTimes& due, int64_t now) {
         return;
     }
     const int64_t turn = due.turn[static_cast<size_t>(channel)];
-    if (turn != kDueNow && turn > now) return;
+    // The clock read again as the turn reaches the channel, as its idle turn reads it: a poll
+    // falling due while the turn sends goes in this turn, not in one more.
+    if (turn != kDueNow && turn > now && turn > SteadyNowMs()) return;
     // In flight, the head waits; the queue is compacted before it is sent.
     if (t_.channels[channel].ChannelClearToSend > 0) return;
     SendChannelCommand(channel, "", request_tag::kOrdinary, false);
