@@ -187,8 +187,8 @@ private:
     };
     mutable std::array<PollDueMemo, kChannelCount> poll_due_memo_{};
     // Each channel's next turn with work, and the channels' part of the pump's next turn, as they
-    // stood at the last reckoning; kept while generation_ (counting what moved a channel's queue,
-    // datagram in flight or idle turn, or wrote a record) and the views stand.
+    // stood at the last reckoning; a channel's are kept until its queue, datagram in flight or idle
+    // turn moves (dirty_), every channel's until a record is written or the views change.
     struct DueTimes {
         bool valid = false;
         int64_t expires = kNoPollDue;   // a prompt answer's wait ends: reckoned again
