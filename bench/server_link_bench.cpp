@@ -6,6 +6,9 @@
 //   BM_IdleStation/qc_view:1   the QC view open: every idle channel polled on its share
 //   BM_FullQueues              every channel's queue kept full: datagrams the pump sends per
 //                              second of station time and per CPU second
+//   BM_PanelsAndQc             twelve channels in panels and the QC view's page of 32 picons
+//                              (about 400 idle polls a second): the pump's turns and looks with
+//                              many channels to pass over, the simulator's answers included
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -58,6 +61,20 @@ void BM_IdleStation(benchmark::State& state) {
     state.SetLabel("CPU time per iteration = CPU per second of station time");
 }
 BENCHMARK(BM_IdleStation)->ArgName("qc_view")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_PanelsAndQc(benchmark::State& state) {
+    Station s;
+    for (int slot = 1; slot <= 12; ++slot) s.link.WindowChannel[static_cast<size_t>(slot)] = slot;
+    s.link.QCViewChannel = 0;
+    for (int ch = 13; ch <= 44; ++ch) s.link.QCPiconShown[static_cast<size_t>(ch)] = true;
+    s.clock.Advance(std::chrono::milliseconds(1000));
+    const int64_t before = s.Answered();
+    for (auto _ : state) s.clock.Advance(std::chrono::milliseconds(1000));
+    state.counters["datagrams_per_station_s"] =
+        static_cast<double>(s.Answered() - before) / static_cast<double>(state.iterations());
+    state.SetLabel("CPU time per iteration = CPU per second of station time");
+}
+BENCHMARK(BM_PanelsAndQc)->Unit(benchmark::kMillisecond);
 
 void BM_FullQueues(benchmark::State& state) {
     Station s;

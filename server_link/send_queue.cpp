@@ -97,18 +97,20 @@ platform::UdpSocket* SendQueue::wsSV(int channel) {
 
 void SendQueue::Answered(int channel) {
     if (!LinkTables::Valid(channel)) return;
+    Moved(channel);
     const bool was_in_flight = t_.channels[channel].ChannelClearToSend > 0;
     t_.channels[channel].ChannelClearToSend = 0;
-    timeSVCTS_(channel).SetEnabled(false);
+    ResendTimer(channel).SetEnabled(false);
     if (was_in_flight) CameClear(channel);
 }
 
 void SendQueue::PostponeResend(int channel) {
-    if (LinkTables::Valid(channel)) timeSVCTS_(channel).Restart();
+    if (LinkTables::Valid(channel)) ResendTimer(channel).Restart();
 }
 
 void SendQueue::SetInFlight(int channel, std::string datagram) {
     if (!LinkTables::Valid(channel)) return;
+    Moved(channel);
     ChannelLinkRecord& c = t_.channels[channel];
     c.ChannelLastSent = std::move(datagram);
     c.ChannelClearToSend = kChannelResends;
@@ -116,6 +118,7 @@ void SendQueue::SetInFlight(int channel, std::string datagram) {
 
 void SendQueue::Clear(int channel) {
     if (!LinkTables::Valid(channel)) return;
+    Moved(channel);
     ChannelLinkRecord& c = t_.channels[channel];
     for (std::string& slot : c.ChannelQueue) slot.clear();
     c.queued = 0;
@@ -157,6 +160,7 @@ void SendQueue::SendChannelCommand(int channel, std::string_view block, int tag,
     if (!LinkTables::Valid(channel)) return;
     if (!t_.config.channels[channel].enabled) return;
     if (tag < 0 || tag > 255) return;   // a tag is one byte
+    Moved(channel);
     ChannelLinkRecord& c = t_.channels[channel];
     // A text the channel's server cannot store is refused here, where the request is made,
     // rather than sent with its letters changed.
@@ -244,6 +248,7 @@ void SendQueue::RefuseText(int channel, std::string_view text, std::string_view 
 // Sends a datagram as the channel's one in flight: to the active address and port, traced,
 // remembered for resends and for matching the answer, with four resends to go.
 void SendQueue::Transmit(int channel, const std::string& datagram) {
+    Moved(channel);
     ChannelLinkRecord& c = t_.channels[channel];
     if (platform::UdpSocket* s = sockets_[channel].get()) {
         BindToCard(channel, *s);
@@ -262,7 +267,7 @@ void SendQueue::Transmit(int channel, const std::string& datagram) {
     c.ChannelLastTransmitMs = SteadyNowMs();
     // The server owes an answer from now on, unless it already owes one to an earlier question.
     if (c.ChannelUnansweredSinceMs < 0) c.ChannelUnansweredSinceMs = c.ChannelLastTransmitMs;
-    timeSVCTS_(channel).Restart();
+    ResendTimer(channel).Restart();
 }
 
 void SendQueue::BindToCard(int channel, platform::UdpSocket& socket) {
@@ -274,10 +279,12 @@ void SendQueue::BindToCard(int channel, platform::UdpSocket& socket) {
     // Where the card cannot be had (none named, or its address not on this computer): a station
     // kept to this computer listens on the loopback only; otherwise the socket binds itself at its
     // first send on the card the route to the server leaves by (never on every card).
-    const std::string fallback = platform::LoopbackOnly() ? "127.0.0.1" : "";
-    if (want.empty()) want = fallback;
+    // (Looked up only where it is needed: this runs before every send.)
+    const auto fallback_address = [] { return std::string(platform::LoopbackOnly() ? "127.0.0.1" : ""); };
+    if (want.empty()) want = fallback_address();
     std::string& bound = bound_for_[static_cast<size_t>(channel)];
     if (socket.IsOpen() && bound == want) return;
+    const std::string fallback = fallback_address();
     // A new path on another card: the socket moves there (an answer still owed on the old one is
     // met by the resends).
     socket.Close();
@@ -402,14 +409,15 @@ double SendQueue::PollElapsed(const ChannelLinkRecord& c, int64_t at) {
 // The first millisecond whose turn finds one of the channel's idle polls due, as the turn reckons
 // it (the time since the last turn added to each accumulator, PollOver its threshold), with
 // no turn in between; kNoPollDue when the channel has no idle poll.
-int64_t SendQueue::PollDueMs(int channel, bool shown) const {
+int64_t SendQueue::PollDueMs(int channel, bool shown) const { return PollDueFor(channel, SchedulesOf(channel, shown)); }
+
+int64_t SendQueue::PollDueFor(int channel, const ScheduleChain& chain) const {
     const ChannelLinkRecord& c = t_.channels[channel];
     if (c.ChannelPollStampMs < 0) {
         // The first turn finds every poll due.
-        return SchedulesOf(channel, shown)[0] == PollSchedule::None ? kNoPollDue : SteadyNowMs();
+        return chain[0] == PollSchedule::None ? kNoPollDue : kDueNow;
     }
     const int64_t stamp = c.ChannelPollStampMs;
-    const ScheduleChain chain = SchedulesOf(channel, shown);
     PollDueMemo& memo = poll_due_memo_[static_cast<size_t>(channel)];
     if (memo.valid && memo.stamp == stamp && memo.chain == chain && memo.ages == c.ChannelPollAge) return memo.due;
     int64_t due = kNoPollDue;
@@ -469,7 +477,8 @@ int64_t SendQueue::NextTurnMs(int channel, const std::array<bool, kChannelCount>
     if (!t_.config.channels[channel].enabled) return kNoPollDue;
     const ChannelLinkRecord& c = t_.channels[channel];
     if (c.queued > 0) return SteadyNowMs();
-    return PollDueMs(channel, shown[static_cast<size_t>(channel)]);
+    const int64_t due = PollDueMs(channel, shown[static_cast<size_t>(channel)]);
+    return due == kDueNow ? SteadyNowMs() : due;
 }
 
 int64_t SendQueue::NextPumpTurnMs() const {
@@ -480,17 +489,90 @@ int64_t SendQueue::NextPumpTurnMs() const {
         if (rider) next = std::min(next, rider->NextTurnMs(now));
         if (next <= now) return now;
     }
-    const std::array<bool, kChannelCount> shown = ShownChannels();
-    for (int ch = 0; ch <= kMaxChannel; ++ch) {
-        // A channel with a datagram in flight sends nothing on a turn. While a prompt answer
-        // may still come to a channel with datagrams queued the pump keeps turning (the turn
-        // after the answer is then the same millisecond's or the next, as the answer fell);
-        // otherwise the channel needs the pump again only when it comes clear (CameClear).
-        const ChannelLinkRecord& c = t_.channels[ch];
-        if (c.ChannelClearToSend != 0 && !(c.queued > 0 && AwaitingPromptAnswer(c))) continue;
-        next = std::min(next, NextTurnMs(ch, shown));
+    const DueTimes& due = CurrentDueTimes(now);
+    return std::min(next, due.any_now ? std::min(now, due.next) : due.next);
+}
+
+// The schedule of a channel the pump passed over changed (a window opened on it, the QC view's
+// page turned, loop play set): the last turn it was passed over credits the time until then to the
+// schedule it had, as that turn would have; the time since goes to the new one.
+void SendQueue::CreditPassedOverTurn(int channel, const ScheduleChain& old) const {
+    if (visit_every_channel_ || old[0] == PollSchedule::None) return;
+    ChannelLinkRecord& c = t_.channels[channel];
+    if (c.ChannelPollStampMs < 0 || c.ChannelPollStampMs >= last_turn_ms_) return;
+    // Passed over: nothing queued or in flight, and nothing moved on the channel since that turn.
+    if (!t_.config.channels[channel].enabled || c.queued > 0 || c.ChannelClearToSend > 0) return;
+    if (channel_moved_[static_cast<size_t>(channel)] >= last_turn_generation_) return;
+    const double elapsed = PollElapsed(c, last_turn_ms_);
+    c.ChannelPollStampMs = last_turn_ms_;
+    Poll polls[6];
+    const int n = SchedulePolls(channel, old[0], polls);
+    for (int i = 0; i < n; ++i) c.ChannelPollAge.*polls[i].age += elapsed;
+}
+
+bool SendQueue::DueTimes::Matches(const LinkViews& v) const {
+    return window_channels == v.WindowChannel && segmenting_channels == v.SegmentingViewChannel &&
+           qc_view_channel == v.QCViewChannel && qc_picons == v.QCPiconShown;
+}
+
+// Reckoned again only for what has moved: a channel's send, answer, resend, queue or turn (that
+// channel), a record or setting of the link written, the views changed or a prompt answer's wait
+// ended (every channel). Between, the pump's looks and the loop's questions (many for each
+// datagram) cost a pass over the kept times, not a reckoning of every channel.
+const SendQueue::DueTimes& SendQueue::CurrentDueTimes(int64_t now) const {
+    DueTimes& d = due_times_;
+    const bool views_moved = !d.Matches(views_);
+    const bool all = visit_every_channel_ || !d.valid || all_dirty_ || views_moved || now >= d.expires;
+    if (!all && !any_dirty_) return d;
+    if (views_moved) {
+        d.window_channels = views_.WindowChannel;
+        d.segmenting_channels = views_.SegmentingViewChannel;
+        d.qc_view_channel = views_.QCViewChannel;
+        d.qc_picons = views_.QCPiconShown;
     }
-    return next;
+    const std::array<bool, kChannelCount> shown = ShownChannels();
+    d.expires = kNoPollDue;
+    d.next = kNoPollDue;
+    d.any_now = false;
+    for (int ch = 0; ch <= kMaxChannel; ++ch) {
+        const size_t i = static_cast<size_t>(ch);
+        if (all || dirty_[i]) ReckonChannel(d, ch, shown[i]);
+        dirty_[i] = false;
+        if (!d.counts[i]) continue;
+        d.expires = std::min(d.expires, d.prompt_until[i]);
+        if (d.turn[i] == kDueNow) {
+            d.any_now = true;
+        } else {
+            d.next = std::min(d.next, d.turn[i]);
+        }
+    }
+    d.valid = true;
+    all_dirty_ = any_dirty_ = false;
+    return d;
+}
+
+void SendQueue::ReckonChannel(DueTimes& d, int channel, bool shown) const {
+    const size_t i = static_cast<size_t>(channel);
+    d.turn[i] = kNoPollDue;
+    d.counts[i] = false;
+    d.prompt_until[i] = kNoPollDue;
+    const ScheduleChain chain = SchedulesOf(channel, shown);
+    if (chain != d.chain[i]) {
+        CreditPassedOverTurn(channel, d.chain[i]);
+        d.chain[i] = chain;
+    }
+    if (!t_.config.channels[channel].enabled) return;
+    const ChannelLinkRecord& c = t_.channels[channel];
+    d.turn[i] = c.queued > 0 ? kDueNow : PollDueFor(channel, chain);
+    // A channel with a datagram in flight sends nothing on a turn. While a prompt answer may
+    // still come to a channel with datagrams queued the pump keeps turning (the turn after the
+    // answer is then the same millisecond's or the next, as the answer fell); otherwise the
+    // channel needs the pump again only when it comes clear (CameClear).
+    if (c.ChannelClearToSend != 0) {
+        if (!(c.queued > 0 && AwaitingPromptAnswer(c))) return;
+        d.prompt_until[i] = c.ChannelLastTransmitMs + kPromptAnswerMs;
+    }
+    d.counts[i] = true;
 }
 
 bool SendQueue::PumpNeeded() const { return NextPumpTurnMs() <= SteadyNowMs(); }
@@ -600,12 +682,24 @@ void SendQueue::timeBuffer_Timer() {
     turn_deferred_ = false;
     // A rotating start gives no channel a permanent first place in a tick.
     views_.PumpStart = views_.PumpStart + 1 > kMaxChannel ? 1 : views_.PumpStart + 1;
-    for (int ch = views_.PumpStart; ch <= kMaxChannel; ++ch) SendChannelCommand(ch, "", request_tag::kOrdinary, false);
-    for (int ch = 0; ch < views_.PumpStart; ++ch) SendChannelCommand(ch, "", request_tag::kOrdinary, false);
-    if (PumpRider* d = roles_.Find<DeviceLinkPumping>())
-        for (int card = 1; card <= 4; ++card) d->PumpCard(card);
-    if (PumpRider* p = roles_.Find<ProcAmpPumping>())
-        for (int card = 1; card <= 4; ++card) p->PumpCard(card);
+    const int64_t now = SteadyNowMs();
+    // A copy: the channels' sends in the turn reckon the due times again.
+    const DueTimes due = CurrentDueTimes(now);
+    last_turn_ms_ = now;
+    last_turn_generation_ = generation_;
+    for (int ch = views_.PumpStart; ch <= kMaxChannel; ++ch) TurnChannel(ch, due, now);
+    for (int ch = 0; ch < views_.PumpStart; ++ch) TurnChannel(ch, due, now);
+    // A rider's cards are pumped when it has work this millisecond (its NextTurnMs, which a
+    // resting pump trusts as well): a card with nothing queued or due sends nothing on a turn.
+    for (PumpRider* rider : {static_cast<PumpRider*>(roles_.Find<DeviceLinkPumping>()),
+                             static_cast<PumpRider*>(roles_.Find<ProcAmpPumping>())}) {
+        if (rider == nullptr) continue;
+        if (!visit_every_channel_) {
+            const int64_t at = SteadyNowMs();
+            if (rider->NextTurnMs(at) > at) continue;
+        }
+        for (int card = 1; card <= 4; ++card) rider->PumpCard(card);
+    }
     if (running && timeBuffer_->Enabled()) {
         const int64_t next = NextPumpTurnMs();
         if (next <= loop_.NowMs()) return;
@@ -617,10 +711,30 @@ void SendQueue::timeBuffer_Timer() {
     }
 }
 
+// A channel with nothing to send on this turn (a datagram in flight, or nothing queued and no
+// idle poll due) is passed over: its turn would only credit its polls the time since its last
+// turn, which the turn that finds one due credits as well, and its due time stays as it was
+// reckoned (PollDueMs) instead of being reckoned again for every channel at every turn. (A
+// channel whose schedule changed since its last turn, a window opened on it, is reckoned on the
+// new schedule from that turn, as the next turn would credit it.)
+void SendQueue::TurnChannel(int channel, const DueTimes& due, int64_t now) {
+    if (visit_every_channel_) {
+        SendChannelCommand(channel, "", request_tag::kOrdinary, false);
+        return;
+    }
+    const int64_t turn = due.turn[static_cast<size_t>(channel)];
+    // The clock read again as the turn reaches the channel, as its idle turn reads it: a poll
+    // falling due while the turn sends goes in this turn, not in one more.
+    if (turn != kDueNow && turn > now && turn > SteadyNowMs()) return;
+    // In flight, the head waits; the queue is compacted before it is sent.
+    if (t_.channels[channel].ChannelClearToSend > 0) return;
+    SendChannelCommand(channel, "", request_tag::kOrdinary, false);
+}
+
 void SendQueue::timeSVCTS_Timer(int channel) {
     if (!LinkTables::Valid(channel)) return;
     ChannelLinkRecord& c = t_.channels[channel];
-    platform::Timer& own = timeSVCTS_(channel);
+    platform::Timer& own = ResendTimer(channel);
     if (c.ChannelClearToSend == 0) {
         own.SetEnabled(false);
         return;
@@ -652,6 +766,7 @@ void SendQueue::timeSVCTS_Timer(int channel) {
 
 // One resend of the channel's datagram in flight, where its last send went.
 void SendQueue::Resend(int channel) {
+    Moved(channel);
     ChannelLinkRecord& c = t_.channels[channel];
     --c.ChannelClearToSend;
     if (platform::UdpSocket* s = sockets_[channel].get()) (void)s->Send(c.ChannelLastSent);

@@ -87,6 +87,17 @@ public:
     void timeSVCTS_Timer(int channel);
     void time50ms_Timer(int channel);
 
+    // A record or setting of the channels was written (schedules, settings, poll ages): the due
+    // times kept for the pump are reckoned again.
+    void RecordsChanged() {
+        ++generation_;
+        all_dirty_ = true;
+    }
+
+    // The reference pump, for tests: every turn calls SendChannelCommand for every channel, as
+    // the 1 ms pump's form does, instead of passing over the channels with nothing to send.
+    void VisitEveryChannel(bool every) { visit_every_channel_ = every; }
+
     platform::Timer& timeBuffer() { return *timeBuffer_; }
     platform::Timer* timeSVCTS(int channel) { return timeSVCTS_.Get(channel); }
     platform::Timer* time50ms(int channel) { return time50ms_.Get(channel); }
@@ -103,6 +114,8 @@ private:
         int tag = -1;   // the tag of the call unless set
     };
     static constexpr int64_t kNoPollDue = std::numeric_limits<int64_t>::max();
+    // Due at whatever moment it is asked: a queued datagram, a channel's first turn.
+    static constexpr int64_t kDueNow = std::numeric_limits<int64_t>::min();
 
     std::string BuildDatagram(int channel, int tag, std::string_view block);
     // The datagram of an immediate command: its header is one that no datagram of the queue, the
@@ -121,8 +134,12 @@ private:
     // The time since the channel's last idle turn that a turn at `at` credits, in seconds.
     static double PollElapsed(const ChannelLinkRecord& c, int64_t at);
     int64_t PollDueMs(int channel, bool shown) const;
+    int64_t PollDueFor(int channel, const ScheduleChain& chain) const;
     int64_t SteadyNowMs() const { return loop_.clock().NowMs(); }
     void Resend(int channel);
+    // The pump's turn of one channel: its queued head or its idle poll, when it has one to send.
+    struct DueTimes;
+    void TurnChannel(int channel, const DueTimes& due, int64_t now);
     // Whether the pump must turn this millisecond.
     bool PumpNeeded() const;
     // The millisecond of the pump's next turn that can send something, as things stand: now for
@@ -169,6 +186,42 @@ private:
         int64_t due = 0;
     };
     mutable std::array<PollDueMemo, kChannelCount> poll_due_memo_{};
+    // Each channel's next turn with work, and the channels' part of the pump's next turn, as they
+    // stood at the last reckoning; a channel's are kept until its queue, datagram in flight or idle
+    // turn moves (dirty_), every channel's until a record is written or the views change.
+    struct DueTimes {
+        bool valid = false;
+        int64_t expires = kNoPollDue;   // a prompt answer's wait ends: reckoned again
+        int64_t next = kNoPollDue;      // the first idle poll due of a clear channel
+        bool any_now = false;           // a clear channel has work whenever asked
+        std::array<int64_t, kChannelCount> turn{};        // kDueNow, a millisecond, kNoPollDue
+        std::array<bool, kChannelCount> counts{};         // for the pump's next turn
+        std::array<int64_t, kChannelCount> prompt_until{};   // counts while its prompt answer may come
+        std::array<ScheduleChain, kChannelCount> chain{};   // each channel's schedules then
+        std::array<int, 13> window_channels{};
+        std::array<int, 13> segmenting_channels{};
+        int qc_view_channel = -1;
+        std::array<bool, kChannelCount> qc_picons{};
+        bool Matches(const LinkViews& v) const;
+    };
+    const DueTimes& CurrentDueTimes(int64_t now) const;
+    void ReckonChannel(DueTimes& d, int channel, bool shown) const;
+    mutable DueTimes due_times_;
+    // What moved since the last reckoning: these channels, or (a record written) every one.
+    mutable std::array<bool, kChannelCount> dirty_{};
+    mutable bool any_dirty_ = false;
+    mutable bool all_dirty_ = false;
+    uint64_t generation_ = 0;
+    // generation_ when each channel's queue, datagram in flight or idle turn last moved.
+    std::array<uint64_t, kChannelCount> channel_moved_{};
+    void Moved(int channel) {
+        channel_moved_[static_cast<size_t>(channel)] = ++generation_;
+        dirty_[static_cast<size_t>(channel)] = any_dirty_ = true;
+    }
+    // The pump's last turn: when, and generation_ as it began.
+    int64_t last_turn_ms_ = -1;
+    uint64_t last_turn_generation_ = 0;
+    void CreditPassedOverTurn(int channel, const ScheduleChain& old) const;
     std::array<bool, 5> card_failure_told_{};
     std::unique_ptr<platform::Timer> timeBuffer_;
     // timeBuffer's deep rest between looks.
@@ -176,6 +229,7 @@ private:
     platform::TimerArray timeSVCTS_;
     // timeSVCTS_'s elements, loaded for good: a resend looks at every channel's timer twice.
     std::array<platform::Timer*, kChannelCount> resend_timers_{};
+    platform::Timer& ResendTimer(int channel) { return *resend_timers_[static_cast<size_t>(channel)]; }
     platform::TimerArray time50ms_;
     // The pump rests while no channel with a queued datagram can send and no idle poll is due:
     // each is waiting for the answer to a datagram sent before the last millisecond, or has no
@@ -194,6 +248,7 @@ private:
     // that found nothing). Behind an outer loop whose handlers the loop does not see (the
     // windows), it looks every kPumpRestMs.
     static constexpr int kPumpDeepRestMs = 240 * kPumpRestMs;
+    bool visit_every_channel_ = false;
     bool pump_resting_ = false;
     bool turn_deferred_ = false;    // this millisecond's turn waits for the other timers due
     int64_t pump_rest_since_ = 0;   // the clock time of the last turn before the rest

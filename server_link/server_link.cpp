@@ -71,6 +71,7 @@ void ServerLink::Start(const LinkConfig& config) {
         dom.VozavIvavLogging = cfg.domains[d].logging;
         dom.BulkDownload = cfg.domains[d].bulk_download;
     }
+    queue_.RecordsChanged();
     queue_.OpenSockets([this](int ch, const platform::Datagram& d) {
         RunGuarded(services_, "wsSV_DataArrival", [&] { reception_.wsSV_DataArrival(ch, d); });
     });
@@ -102,6 +103,7 @@ void ServerLink::Stop() {
 }
 
 ChannelLinkRecord* ServerLink::WritableChannel(int channel) {
+    queue_.RecordsChanged();   // the caller may change what the pump's due times are reckoned from
     return Valid(channel) ? &tables_.channels[channel] : nullptr;
 }
 const ChannelLinkRecord* ServerLink::Channel(int channel) const {
@@ -120,6 +122,7 @@ ServerDomain* ServerLink::WritableDomain(int domain) {
     return domain >= 1 && domain <= 8 ? &tables_.domains[domain] : nullptr;
 }
 LinkChannelConfig* ServerLink::WritableConfig(int channel) {
+    queue_.RecordsChanged();
     return Valid(channel) ? &tables_.config.channels[channel] : nullptr;
 }
 bool ServerLink::Online(int channel) const {
@@ -145,11 +148,13 @@ void ServerLink::SetMarkOut(int channel, const Timecode& tc) {
 }
 
 void ServerLink::MakeLoadedIdPollDue(int channel) {
+    queue_.RecordsChanged();
     if (Valid(channel)) tables_.channels[channel].ChannelPollAge.LoadedID = 0;
 }
 
 void ServerLink::AskLoadedIdAfresh(int channel) {
     if (!Valid(channel)) return;
+    queue_.RecordsChanged();
     ChannelLinkRecord& r = tables_.channels[channel];
     r.ChannelPollAge.LoadedID = 0;
     r.ChannelIDPollCount = 0;
@@ -163,6 +168,7 @@ void ServerLink::ForgetReplySeen(int channel) {
 void ServerLink::SetChannelConfig(int channel, const LinkChannelConfig& config) {
     if (!Valid(channel)) return;
     tables_.config.channels[channel] = config;
+    queue_.RecordsChanged();
     // Replies are taken from the addresses and the port the channel now sends to.
     tables_.peers[channel] = PeerOf(config);
 }
