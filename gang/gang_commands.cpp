@@ -20,7 +20,6 @@ namespace {
 namespace sc = server_command;
 
 // Texts of the station's string table.
-constexpr int kGC_TextWarning = 206;
 constexpr int kG_TextNoMembers = 809;
 constexpr int kG_TextAbortQuestion = 810;
 constexpr int kG_TextNoneRecording = 811;
@@ -37,8 +36,6 @@ constexpr const char* kG_Deleting = "Deleteing.";
 constexpr ProtectCopy kG_PlayerSet = ProtectCopy::Play | ProtectCopy::FromServerView;
 constexpr ProtectCopy kG_RecorderSet = ProtectCopy::Record | ProtectCopy::FromServerView;
 constexpr ProtectCopy kG_BothSet = ProtectCopy::Play | ProtectCopy::Record | ProtectCopy::FromServerView;
-
-std::string GangCommandText(int number) { return std::string(StringTable::Station().Text(number)); }
 
 }  // namespace
 
@@ -233,7 +230,7 @@ void frmGang::imgAbort_Click() {
         return;
     }
     const platform::MsgAnswer a = st_.services().MsgBox(platform::MessageBoxRequest{
-        GangCommandText(kG_TextAbortQuestion), GangCommandText(kGC_TextWarning), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, 2});
+        GangText(kG_TextAbortQuestion), GangText(kGangTextWarning), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, 2});
     if (a != platform::MsgAnswer::Yes) return;
     timeAlarm.SetEnabled(false);
     GangBlinkPhase = 0;
@@ -300,7 +297,7 @@ void frmGang::timeAlarm_Timer() {
     GangProblemAlerts* alerts = st_.roles().Find<GangProblemAlerts>();
     if (alerts && alerts->GangProblemShown()) return;
     const GangState& g = gang_.state();
-    std::string text = GangCommandText(kG_TextNoLongerRecording);
+    std::string text = GangText(kG_TextNoLongerRecording);
     bool any = false;
     int listed = 0;
     for (int c = 1; c <= kMaxChannel; ++c) {

@@ -30,7 +30,6 @@ using platform::Rgb;
 namespace sc = server_command;
 
 // Texts of the station's string table.
-constexpr int kG_TextWarning = 206;
 constexpr int kG_TextTitle = 799;            // "Gang Control"
 constexpr int kG_TextInRecord = 785;
 constexpr int kG_TextNoRecorder = 807;
@@ -63,8 +62,6 @@ constexpr platform::Color kG_RowBlack = platform::kBlack;
 constexpr platform::Color kG_RowRed = Rgb(255, 0, 0);
 constexpr platform::Color kG_RowGreen = Rgb(0, 255, 0);
 constexpr platform::Color kG_RowYellow = Rgb(255, 255, 0);
-
-std::string GangText(int number) { return std::string(StringTable::Station().Text(number)); }
 
 // The tab (0 "65-96", 1 "33-64", 2 "1-32") and the row 0..31 on it of a channel.
 int GangTabOf(int channel) { return 2 - (channel - 1) / kGangRowsPerTab; }
@@ -487,7 +484,7 @@ void frmGang::lblID_DragDrop(int channel) {
         const LinkChannelConfig* config = link.ChannelConfig(channel);
         if (Recording(channel) && link.Online(channel) && !(config && config->key_lock) && !LockedElsewhere(channel)) {
             const platform::MsgAnswer a = st_.services().MsgBox(platform::MessageBoxRequest{
-                GangText(kG_TextInRecord), GangText(kG_TextWarning), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, 1});
+                GangText(kG_TextInRecord), GangText(kGangTextWarning), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, 1});
             if (a != platform::MsgAnswer::Yes) return;
         }
     }
@@ -591,7 +588,7 @@ void frmGang::timeBlink_Timer() {
 void frmGang::Warn(int text_number) { Warn(GangText(text_number)); }
 
 void frmGang::Warn(const std::string& text) {
-    st_.services().MsgBox(platform::MessageBoxRequest{text, GangText(kG_TextWarning), platform::MsgButtons::OK,
+    st_.services().MsgBox(platform::MessageBoxRequest{text, GangText(kGangTextWarning), platform::MsgButtons::OK,
                                                       platform::MsgIcon::Exclamation, 1});
 }
 
@@ -646,5 +643,7 @@ void frmGang::StartRecordersStriped() {
     GangBlinkPhase = 1;
     timeBlink.SetEnabled(true);
 }
+
+std::string GangText(int number) { return std::string(StringTable::Station().Text(number)); }
 
 }  // namespace qvx

@@ -41,6 +41,10 @@ namespace qvx {
 class GangControl;
 class ServerReports;
 
+// A text of the station's string table, as the gang window and its commands show it.
+std::string GangText(int number);
+inline constexpr int kGangTextWarning = 206;
+
 inline constexpr int kGangPollMs = 20;
 inline constexpr int kGangBlinkMs = 500;
 inline constexpr int kGangCountdownMs = 1000;
